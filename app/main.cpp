@@ -1,0 +1,31 @@
+#include "app/mainwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
+    QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));
+
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QCoreApplication::translate("main", "Image file to display"));
+    QCommandLineOption fullscreenOption(QStringList{QStringLiteral("f"), QStringLiteral("fullscreen")},
+                                        QCoreApplication::translate("main", "Full Screen Mode"));
+    parser.addOption(fullscreenOption);
+    parser.process(app);
+
+    const QStringList args = parser.positionalArguments();
+    const bool fullscreen = parser.isSet(fullscreenOption);
+
+    MainWindow w;
+    w.show();
+    w.init();
+    w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
+    return app.exec();
+}

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test through CTest; exits non-zero on any failure.
+# Extra arguments go to ctest (for example: scripts/test.sh -R tst_lji).
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEMLARIX_BUILD_DIR:-$top/build}
+
+bash "$top/scripts/build.sh"
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cd "$build"
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@"

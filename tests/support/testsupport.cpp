@@ -1,0 +1,71 @@
+#include "testsupport.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+QTemporaryDir *home = nullptr;
+}
+
+void isolateHome()
+{
+    if (home)
+        return;
+    home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vemlarix-test-home-XXXXXX"));
+    if (!home->isValid())
+        qFatal("cannot make a temporary home");
+    const QByteArray root = QFile::encodeName(home->path());
+    const struct {
+        const char *name;
+        const char *sub;
+    } vars[] = {{"HOME", ""},
+                {"XDG_CONFIG_HOME", "/.config"},
+                {"XDG_DATA_HOME", "/.local/share"},
+                {"XDG_CACHE_HOME", "/.cache"},
+                {"XDG_RUNTIME_DIR", "/.runtime"}};
+    for (const auto &v : vars) {
+        const QByteArray path = root + v.sub;
+        QDir().mkpath(QFile::decodeName(path));
+        qputenv(v.name, path);
+    }
+    QFile::setPermissions(QFile::decodeName(root + "/.runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Pictures, Desktop and the other user folders come from XDG_*_DIR or fall back below HOME.
+    qunsetenv("XDG_PICTURES_DIR");
+    std::atexit([] { delete home; });
+}
+
+QString homePath()
+{
+    return home ? home->path() : QString();
+}
+
+QImage makePicture(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x * 255 / qMax(1, size.width() - 1), y * 255 / qMax(1, size.height() - 1),
+                           (x + y) & 0xff);
+    }
+    return image;
+}
+
+QString writePicture(const QString &dir, const QString &name, const QSize &size, const char *format,
+                     int quality)
+{
+    const QString path = QDir(dir).filePath(name);
+    QImageWriter writer(path, format);
+    writer.setQuality(quality);
+    if (!writer.write(makePicture(size)))
+        return QString();
+    return path;
+}
+
+} // namespace testsupport

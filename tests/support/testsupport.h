@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QApplication>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace testsupport {
+
+// Points HOME and the XDG folders at a fresh temporary folder, so that nothing a test does
+// reaches the real user's files, settings or trash. Call before the application object exists.
+void isolateHome();
+
+// The temporary home made by isolateHome().
+QString homePath();
+
+// Writes a picture of the given size and format ("JPG", "PNG", ...) and returns its path, or an
+// empty string on failure. The pixels form a gradient so that scaled copies are not uniform.
+QString writePicture(const QString &dir, const QString &name, const QSize &size,
+                     const char *format = nullptr, int quality = 90);
+
+// The gradient picture that writePicture() saves.
+QImage makePicture(const QSize &size);
+
+} // namespace testsupport
+
+// Like QTEST_MAIN, with the home isolated before the application starts.
+#define VEMLARIX_TEST_MAIN(TestObject)                                                                \
+    int main(int argc, char *argv[])                                                                  \
+    {                                                                                                 \
+        testsupport::isolateHome();                                                                   \
+        QApplication app(argc, argv);                                                                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                      \
+        QStandardPaths::setTestModeEnabled(true);                                                     \
+        TestObject tc;                                                                                \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                    \
+        return QTest::qExec(&tc, argc, argv);                                                         \
+    }
