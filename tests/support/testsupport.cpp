@@ -40,6 +40,15 @@ void isolateHome()
     std::atexit([] { delete home; });
 }
 
+namespace {
+// Runs before ordinary static initialisers (such as the program's standard-folder paths), so that
+// even those see the temporary home.
+struct EarlyIsolation {
+    EarlyIsolation() { isolateHome(); }
+};
+__attribute__((init_priority(101))) EarlyIsolation earlyIsolation;
+} // namespace
+
 QString homePath()
 {
     return home ? home->path() : QString();
