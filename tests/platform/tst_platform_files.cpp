@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "filehelpers.h"
+
 #include "platform/files.h"
 
 #include <QDir>
@@ -10,18 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct Times
 {
@@ -73,6 +63,20 @@ static void build(const QString &root, const QStringList &entries)
             break;
         }
     }
+}
+
+// Every entry below root with its contents, sorted.
+static QStringList snapshot(const QString &root)
+{
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        entries << p + QLatin1Char('=') + QString::fromUtf8(readFile(p));
+    }
+    entries.sort();
+    return entries;
 }
 
 class TestPlatformFiles : public QObject
@@ -174,29 +178,14 @@ private slots:
         QFETCH(QString, to);
         QTemporaryDir dir;
         build(dir.path(), fixture);
-        QStringList before;
-        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                        QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString p = it.next();
-            before << p + QLatin1Char('=') + QString::fromUtf8(readFile(p));
-        }
-        before.sort();
+        const QStringList before = snapshot(dir.path());
 
         QString error;
         const auto renamer = fallback ? platform::renameNoReplaceFallback : platform::renameNoReplace;
         QVERIFY(!renamer(dir.filePath(from), dir.filePath(to), &error));
         QVERIFY(!error.isEmpty());
 
-        QStringList after;
-        QDirIterator again(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                           QDirIterator::Subdirectories);
-        while (again.hasNext()) {
-            const QString p = again.next();
-            after << p + QLatin1Char('=') + QString::fromUtf8(readFile(p));
-        }
-        after.sort();
-        QCOMPARE(after, before);
+        QCOMPARE(snapshot(dir.path()), before);
     }
 
     void renameWithoutName()

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "filehelpers.h"
+
 #include "platform/trash.h"
 
 #include <QDir>
@@ -11,18 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 struct TrashInfo
 {

@@ -1,16 +1,12 @@
 #include "testsupport.h"
 
+#include "filehelpers.h"
+
 #include "platform/wallpaper.h"
 
 #include <QFile>
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // Each call of the fake as its argument list, from the log it writes.
 QList<QStringList> calls(const QString &log)
