@@ -157,6 +157,10 @@ private slots:
             << QByteArray("echo 'No such schema \"org.gnome.desktop.background\"' >&2; exit 1") << 1
             << "No such schema";
         QTest::newRow("exit code only") << QByteArray("exit 3") << 1 << "failed";
+        QTest::newRow("cannot commit")
+            << QByteArray(
+                   "echo 'dconf-WARNING **: failed to commit changes to dconf: Cannot autolaunch D-Bus' >&2")
+            << 1 << "failed to commit";
         QTest::newRow("memory backend")
             << QByteArray("echo \"Using the 'memory' GSettings backend.\" >&2") << 1 << "memory";
         QTest::newRow("options refused")
