@@ -5,25 +5,41 @@
 
 namespace platform {
 
-// Renames a file or folder without ever replacing an existing target.
+// Renames a file or folder without ever replacing an existing target: when `to` exists, both stay
+// untouched and false is returned. A change of letter case alone ("a.jpg" to "A.JPG") works on
+// case-insensitive file systems too. *error says why a rename failed.
 bool renameNoReplace(const QString &from, const QString &to, QString *error = nullptr);
 
+// What renameNoReplace() falls back to where the file system has no exclusive rename: a hard link
+// and unlink for files, else a rename just after checking that no target exists (not atomic).
+// Exposed so that the fallback can be tested on any file system.
+bool renameNoReplaceFallback(const QString &from, const QString &to, QString *error = nullptr);
+
 // Sets the modification time (and the access time when `accessed` is valid) of a file or folder
-// from a local date and time. The file's contents are not touched.
+// from a local date and time (any QDateTime time spec is honoured). The file is neither opened for
+// writing nor truncated; its contents are not touched. Fails for a missing path or an invalid time.
 bool setFileTimes(const QString &path, const QDateTime &modified, const QDateTime &accessed = QDateTime(),
                   QString *error = nullptr);
 
 // Hides a file. On Linux a leading dot already hides it, so this only reports success for an
-// existing file.
+// existing file (a dangling symbolic link counts as existing) and false for a missing one.
 bool hideFile(const QString &path);
 
-// True when both paths lie on one file system (so a rename can move between them).
+// True when both paths lie on one file system (device number), so a rename can move between them.
+// A path that does not exist yet is taken to lie where its nearest existing parent folder lies.
 bool sameFileSystem(const QString &a, const QString &b);
 
-// True when both paths name one existing file or folder (device and inode).
+// True when both paths name one existing file or folder (device and inode; symbolic links are
+// followed, hard links are one file).
 bool sameFile(const QString &a, const QString &b);
 
-// True when `path` is `folder` or lies below it, compared on canonical paths.
+// True when `path` is `folder` or lies below it, compared on canonical paths (symbolic links
+// resolved): "/a/b/c" is inside "/a/b", "/a/bc" is not. The missing tail of a path that does not
+// exist yet is taken as written below its nearest existing parent.
 bool isInsideFolder(const QString &path, const QString &folder);
+
+// The canonical form of `path` as isInsideFolder() compares it: symbolic links resolved in the
+// part that exists, the rest appended cleaned. Empty for an empty path.
+QString resolvedPath(const QString &path);
 
 } // namespace platform
