@@ -353,59 +353,53 @@ void PreferenceDlg::bgColorComboBox_indexChanged()
     emit bgColorComboBox_indexChanged_sig();
 }
 
-bool PreferenceDlg::chooseColor(QColor &color)
+void PreferenceDlg::chooseColor(QColor &color, void (PreferenceDlg::*paint)(),
+                                void (PreferenceDlg::*notify)())
 {
     const QColor chosen = QColorDialog::getColor(color, this, QString(), QColorDialog::ColorDialogOptions());
     if (!chosen.isValid())
-        return false;
+        return;
     color = chosen;
-    return true;
+    (this->*paint)();
+    writeSettings();
+    emit(this->*notify)();
 }
 
-bool PreferenceDlg::chooseFont(QFont &font)
+void PreferenceDlg::chooseFont(QFont &font, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)())
 {
     bool ok = false;
     const QFont chosen = QFontDialog::getFont(&ok, font, this, QString(), QFontDialog::FontDialogOptions());
     if (!ok)
-        return false;
+        return;
     font = chosen;
-    return true;
+    (this->*paint)();
+    writeSettings();
+    emit(this->*notify)();
 }
 
 void PreferenceDlg::set_for_fileInfo_textItem_font()
 {
-    if (!chooseFont(fileInfo_textItem_font))
-        return;
-    update_fileInfo_textItem_font_label();
-    writeSettings();
-    emit update_viewers_fileInfo_textItem_look_sig();
+    chooseFont(fileInfo_textItem_font, &PreferenceDlg::update_fileInfo_textItem_font_label,
+               &PreferenceDlg::update_viewers_fileInfo_textItem_look_sig);
 }
 
 void PreferenceDlg::set_for_fileInfo_textItem_color()
 {
-    if (!chooseColor(fileInfo_textItem_color))
-        return;
-    update_fileInfo_textItem_color_button();
-    writeSettings();
-    emit update_viewers_fileInfo_textItem_look_sig();
+    chooseColor(fileInfo_textItem_color, &PreferenceDlg::update_fileInfo_textItem_color_button,
+                &PreferenceDlg::update_viewers_fileInfo_textItem_look_sig);
 }
 
 void PreferenceDlg::set_for_fileInfo_textItem_dropShadow_color()
 {
-    if (!chooseColor(fileInfo_textItem_dropShadow_color))
-        return;
-    update_fileInfo_textItem_dropShadow_color_button();
-    writeSettings();
-    emit update_viewers_fileInfo_textItem_look_sig();
+    chooseColor(fileInfo_textItem_dropShadow_color,
+                &PreferenceDlg::update_fileInfo_textItem_dropShadow_color_button,
+                &PreferenceDlg::update_viewers_fileInfo_textItem_look_sig);
 }
 
 void PreferenceDlg::starColor_buttonClicked()
 {
-    if (!chooseColor(star_color))
-        return;
-    update_star_color_button();
-    writeSettings();
-    emit update_starColor_look_sig();
+    chooseColor(star_color, &PreferenceDlg::update_star_color_button,
+                &PreferenceDlg::update_starColor_look_sig);
 }
 
 void PreferenceDlg::star_alpha_valueChanged()
@@ -417,29 +411,20 @@ void PreferenceDlg::star_alpha_valueChanged()
 
 void PreferenceDlg::pushButton_star_shadow_color_clicked()
 {
-    if (!chooseColor(star_shadow_color))
-        return;
-    update_star_shadow_color_button();
-    writeSettings();
-    emit update_star_shadow_color_sig();
+    chooseColor(star_shadow_color, &PreferenceDlg::update_star_shadow_color_button,
+                &PreferenceDlg::update_star_shadow_color_sig);
 }
 
 void PreferenceDlg::pushButton_captionDetail_font_clicked()
 {
-    if (!chooseFont(captionDetail_font))
-        return;
-    update_captionDetail_font_label();
-    writeSettings();
-    emit update_captionDetail_font_sig();
+    chooseFont(captionDetail_font, &PreferenceDlg::update_captionDetail_font_label,
+               &PreferenceDlg::update_captionDetail_font_sig);
 }
 
 void PreferenceDlg::pushButton_caption_shadow_color_clicked()
 {
-    if (!chooseColor(caption_shadow_color))
-        return;
-    update_caption_shadow_color_button();
-    writeSettings();
-    emit update_viewers_tiptionShadow_sig();
+    chooseColor(caption_shadow_color, &PreferenceDlg::update_caption_shadow_color_button,
+                &PreferenceDlg::update_viewers_tiptionShadow_sig);
 }
 
 void PreferenceDlg::paint_color_button(QPushButton *button, const QColor &color, int alpha)

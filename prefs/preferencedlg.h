@@ -109,8 +109,9 @@ private:
     void readGroup(const QString &group);
     void removeGroup(const QString &group);
     void update_startFolder_visibility();
-    bool chooseColor(QColor &color);
-    bool chooseFont(QFont &font);
+    // Standard chooser; on a valid answer: take it, repaint, store, tell the viewers.
+    void chooseColor(QColor &color, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
+    void chooseFont(QFont &font, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
     static void paint_color_button(QPushButton *button, const QColor &color, int alpha);
 
     bool reading_settings = false;
