@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QColor>
+#include <QDialog>
+#include <QFont>
+#include <QString>
+#include <QVector>
+
+#include "ui_preferencedlg.h"
+
+class QCloseEvent;
+class QPushButton;
+
+// The preferences dialog, built once by the main window, and at the same time the live store of the
+// options that the main window, the viewers and the thumbnail grid read whenever they need them.
+//
+// Reaching the options: the dialog derives publicly from the form class Ui::preferenceBox, so every
+// widget of the form is a public member under its object name, e.g.
+//     preferenceDlg->checkBox_autoRotate->isChecked()
+//     connect(preferenceDlg->spinBox_folderSize, SIGNAL(valueChanged(const QString &)), ...)
+// The fonts and colours that have no widget of their own are the public members below.
+//
+// Settings live under organisation "turvanelo", application "turva_preferencedlg", in the groups
+// "fontColor", "options", "slideShow" and "thumbnail". They are read when the dialog is built and
+// written whenever a value changes, when the dialog is closed and when it is destroyed, so that a
+// crash loses nothing the user set.
+class PreferenceDlg : public QDialog, public Ui::preferenceBox
+{
+    Q_OBJECT
+
+public:
+    // Both texts are owned by the main window and must outlive the dialog's settings reads; the
+    // thumbnail folder text is replaced when the settings are read and when the user picks a folder.
+    PreferenceDlg(QWidget *parent, const QString *config_dir_ptr, QString *thumb_dir_ptr);
+    ~PreferenceDlg() override;
+
+    // Outcome of checking a folder before it becomes the thumbnail folder.
+    enum ThumbDirCheck { ThumbDirOk, ThumbDirNotFolder, ThumbDirNotCreatable, ThumbDirNotWritable };
+
+    // Creates the folder when it is missing and proves that a file can be written in it.
+    static ThumbDirCheck check_thumb_dir(const QString &dir);
+    // Makes dir the thumbnail folder when check_thumb_dir() accepts it; otherwise tells the user and
+    // keeps the folder in use. Returns whether the folder was taken.
+    bool accept_thumb_dir(const QString &dir);
+
+    void readSettings_fontColor();
+    void readSettings_options();
+    void readSettings_slideShow();
+    void readSettings_thumbnail();
+    // Writes all four groups; false when the store could not be written.
+    bool writeSettings();
+
+    void update_fileInfo_textItem_color_button();
+    void update_fileInfo_textItem_dropShadow_color_button();
+    void update_star_color_button();
+    void update_star_shadow_color_button();
+    void update_caption_shadow_color_button();
+    void update_fileInfo_textItem_font_label();
+    void update_captionDetail_font_label();
+
+    // "  family  size " with " Bold" and " Italic" appended as they apply.
+    static QString font_label_text(const QFont &font);
+
+    const QString *config_dir_ptr;
+    QString *thumb_dir_ptr;
+
+    QFont fileInfo_textItem_font;
+    QColor fileInfo_textItem_color;
+    QColor fileInfo_textItem_dropShadow_color;
+    // Both star colours always carry the alpha of horizontalSlider_star_alpha.
+    QColor star_color;
+    QColor star_shadow_color;
+    QFont captionDetail_font;
+    QColor caption_shadow_color;
+
+signals:
+    void bgColorComboBox_indexChanged_sig();
+    void update_viewers_fileInfo_textItem_look_sig();
+    void update_starColor_look_sig();
+    void update_star_shadow_color_sig();
+    void update_captionDetail_font_sig();
+    void update_viewers_tiptionShadow_sig();
+    void reIconSize_sig();
+
+public slots:
+    void resetSettings();
+    void bgColorComboBox_indexChanged();
+    void set_for_fileInfo_textItem_font();
+    void set_for_fileInfo_textItem_color();
+    void set_for_fileInfo_textItem_dropShadow_color();
+    void starColor_buttonClicked();
+    void star_alpha_valueChanged();
+    void pushButton_star_shadow_color_clicked();
+    void pushButton_captionDetail_font_clicked();
+    void pushButton_caption_shadow_color_clicked();
+    void set_thumb_dir();
+    void checkBox_start_with_last_clicked();
+    void pushButton_startFolder_clicked();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void settingChanged();
+
+private:
+    struct SettingEntry;
+    QVector<SettingEntry> settingEntries(const QString &group);
+    void readGroup(const QString &group);
+    void removeGroup(const QString &group);
+    void update_startFolder_visibility();
+    // Standard chooser; on a valid answer: take it, repaint, store, tell the viewers.
+    void chooseColor(QColor &color, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
+    void chooseFont(QFont &font, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
+    static void paint_color_button(QPushButton *button, const QColor &color, int alpha);
+
+    bool reading_settings = false;
+    // Stand-ins when the owner passes no texts.
+    QString own_config_dir;
+    QString own_thumb_dir;
+};
