@@ -15,7 +15,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     static int argc = 1;
     static char name[] = "fuzz_lji";
     static char *argv[] = {name, nullptr};
-    static QGuiApplication app(argc, argv);
+    // Kept alive to the end: tearing down the offscreen platform at exit leaks in Qt itself.
+    static QGuiApplication *app = new QGuiApplication(argc, argv);
+    (void)app;
     return 0;
 }
 
