@@ -85,16 +85,6 @@ float sanitizedZoom(float zoom)
     return zoom;
 }
 
-QTransform orientationTransform(int rotation, bool hflip, bool vflip)
-{
-    QTransform turn;
-    turn.rotate(rotation);
-    QTransform mirror;
-    mirror.scale(hflip ? 1 : -1, vflip ? 1 : -1);
-    // Points are turned first, then mirrored.
-    return turn * mirror;
-}
-
 bool fromExifOrientation(int orientation, int *rotation, bool *hflip, bool *vflip)
 {
     static const struct

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QSize>
-#include <QTransform>
 #include <QtGlobal>
 
 // The arithmetic of the viewer's fit and zoom modes, kept free of widgets so that it can be
@@ -46,9 +45,6 @@ float stepTarget(float current, int a, float b, int step, int zoomMax);
 
 // A stored zoom made usable: non-finite or below kMinZoom gives 100.
 float sanitizedZoom(float zoom);
-
-// Rotation (clockwise, degrees) followed by mirroring: factor 1 when the flag is true, else -1.
-QTransform orientationTransform(int rotation, bool hflip, bool vflip);
 
 // Rotation and flips that show a picture with the given EXIF orientation (1 to 8) upright.
 bool fromExifOrientation(int orientation, int *rotation, bool *hflip, bool *vflip);

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "store/jpginfo.h"
 #include "viewer/zoommath.h"
 
 using namespace zoommath;
@@ -185,7 +186,11 @@ private slots:
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
                 stored.setPixel(x, y, qRgb(x * 80, y * 80, 7));
-        const QImage shown = stored.transformed(orientationTransform(rotation, hflip, vflip));
+        JpgInfo rec = JpgInfo::newEntry("a.jpg", false);
+        rec.rotation = qint16(rotation);
+        rec.hflip = hflip;
+        rec.vflip = vflip;
+        const QImage shown = stored.transformed(viewTransform(rec));
         const QStringList parts = mapping.split(',');
         auto coord = [&](const QString &e, int x, int y) {
             const int v = e.endsWith('x') ? x : y;
@@ -198,16 +203,6 @@ private slots:
                 QCOMPARE(shown.pixel(to), stored.pixel(x, y));
             }
         }
-    }
-
-    void transformOfRecord()
-    {
-        // Rotation 90 of a wide picture makes it tall; flips alone keep the size.
-        const QRect r(0, 0, 40, 10);
-        QCOMPARE(orientationTransform(90, true, true).mapRect(r).size(), QSize(10, 40));
-        QCOMPARE(orientationTransform(0, false, true).mapRect(r).size(), QSize(40, 10));
-        QCOMPARE(orientationTransform(180, false, false).mapRect(r).size(), QSize(40, 10));
-        QVERIFY(orientationTransform(0, true, true).isIdentity());
     }
 };
 
