@@ -162,10 +162,11 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     }
     if (target != d.stored)
         reader.setScaledSize(target);
+    // Texts are taken from the header; some readers cannot go back to it after the read.
+    d.text = get_reader_text(reader);
     QImage image;
     if (!reader.read(&image))
         qDebug() << "ImageViewer::decode:" << path << reader.errorString();
-    d.text = get_reader_text(reader);
     reader.setScaledSize(QSize());
     reader.setFileName(QString());
     if (!image.isNull()) {
