@@ -1,5 +1,6 @@
 #include "viewer/imageviewer.h"
 
+#include "metadata/exifinfo.h"
 #include "store/folderlist.h"
 #include "viewer/zoommath.h"
 
@@ -248,6 +249,12 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
     Decoded d = decode(fit ? reader_fast : reader_full, path, index, fit, Qt::FastTransformation);
     pixmapQueue.insert(path, d.pixmap, d.text);
     return true;
+}
+
+bool ImageViewer::exifRotation(const QString &path, int *rotation, bool *hflip, bool *vflip)
+{
+    // Only the orientation is needed: read the segments in front of the EXIF block, not the file.
+    return zoommath::fromExifOrientation(ExifInfo::read_orientation(path), rotation, hflip, vflip);
 }
 
 QString ImageViewer::get_reader_text(QImageReader &reader)
