@@ -137,7 +137,8 @@ private:
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
     Decoded decode(QImageReader &reader, const QString &path, int index, bool fit,
-                   Qt::TransformationMode mode);
+                   Qt::TransformationMode mode, bool may_auto_rotate = true);
+    QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
     float capped_percent(float x, bool *capped) const;
     void place_overlays_later();
