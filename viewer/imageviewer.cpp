@@ -634,15 +634,20 @@ bool ImageViewer::zoom_step(int a, float b)
         if (f < 0)
             f = start;
     }
+    return apply_user_zoom(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax));
+}
+
+bool ImageViewer::apply_user_zoom(float x)
+{
     bool capped = false;
-    const float target = capped_percent(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax), &capped);
+    x = capped_percent(x, &capped);
     if (capped) {
-        qDebug() << "ImageViewer::zoom_step: held at" << target << "% for" << current_dirfn;
-        emit zoom_capped_signal(target);
+        qDebug() << "ImageViewer: zoom held at" << x << "% for" << current_dirfn;
+        emit zoom_capped_signal(x);
     }
     if (!current_record())
         return false;
-    zoom_transform(target, false);
+    zoom_transform(x, false);
     showTiption();
     return true;
 }
@@ -656,22 +661,14 @@ bool ImageViewer::fit_in_zoom_view(int mode)
         return false; // nothing to fit to
     image_width = stored.width();
     image_height = stored.height();
-    float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
+    const float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
     if (fsc_mode == 0 && !fitted_to_zoom) {
         set_view_mode(1);
         pixmapQueue.invalidate(current_dirfn);
         reload();
         fitted_to_zoom = true;
     }
-    bool capped = false;
-    x = capped_percent(x, &capped);
-    if (capped)
-        emit zoom_capped_signal(x);
-    if (!current_record())
-        return false;
-    zoom_transform(x, false);
-    showTiption();
-    return true;
+    return apply_user_zoom(x);
 }
 
 void ImageViewer::scrollBar_changed()

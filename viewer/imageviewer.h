@@ -141,6 +141,8 @@ private:
     QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
     float capped_percent(float x, bool *capped) const;
+    // A zoom command's target, held within the pixel budget (and reported when it was held).
+    bool apply_user_zoom(float x);
     void place_overlays_later();
     void rescale_selectRect() {}
     void prepare_fade_out_item();
