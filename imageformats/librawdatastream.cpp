@@ -43,6 +43,8 @@ int LibRawDatastream::seek(INT64 offset, int whence)
     }
     if (target < 0)
         target = 0;
+    // Past the end, reads give end-of-file as after fseek; some devices would refuse and warn.
+    target = qMin(target, device->size());
     return device->seek(target) ? 0 : 1;
 }
 

@@ -225,10 +225,9 @@ inline QByteArray dng(const Dng &d)
     out.append(T::le(42, 2));
     out.append(T::le(8, 4)); // IFD0 follows at once; its size is known only after building.
 
-    QByteArray raw;
-    raw.reserve(d.pixels.size() * 2);
-    for (quint16 v : d.pixels)
-        raw.append(T::le(v, 2));
+    QByteArray raw(d.pixels.size() * 2, Qt::Uninitialized);
+    for (int i = 0; i < d.pixels.size(); ++i)
+        qToLittleEndian<quint16>(d.pixels[i], raw.data() + 2 * i);
 
     // Lay out: header, IFD0 (fixed size, written below), preview IFD, preview data, raw data.
     // Offsets inside IFD0 are resolved by building it twice.

@@ -471,6 +471,9 @@ private slots:
         QCOMPARE(s.tell(), INT64(0));
         QCOMPARE(s.seek(0, 3), -1);
         QCOMPARE(s.tell(), INT64(0));
+        QCOMPARE(s.seek(1000, SEEK_SET), 0);
+        QVERIFY(s.eof());
+        QCOMPARE(s.get_char(), -1);
 
         QCOMPARE(s.seek(buffer.size() - 7, SEEK_SET), 0);
         char items[20];
