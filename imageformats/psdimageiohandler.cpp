@@ -19,28 +19,12 @@ public:
     explicit Input(QIODevice *device) : dev(device) {}
 
     bool read(void *dst, qint64 n) { return n == 0 || dev->read(static_cast<char *>(dst), n) == n; }
-    bool u16(quint16 &v)
+    template <typename T> bool number(T &v)
     {
-        uchar b[2];
-        if (!read(b, 2))
+        uchar b[sizeof(T)];
+        if (!read(b, sizeof(T)))
             return false;
-        v = qFromBigEndian<quint16>(b);
-        return true;
-    }
-    bool u32(quint32 &v)
-    {
-        uchar b[4];
-        if (!read(b, 4))
-            return false;
-        v = qFromBigEndian<quint32>(b);
-        return true;
-    }
-    bool u64(quint64 &v)
-    {
-        uchar b[8];
-        if (!read(b, 8))
-            return false;
-        v = qFromBigEndian<quint64>(b);
+        v = qFromBigEndian<T>(b);
         return true;
     }
     qint64 remaining() const { return qMax<qint64>(0, dev->size() - dev->pos()); }
@@ -263,7 +247,7 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
     if (!in.read(signature, 4) || memcmp(signature, "8BPS", 4) != 0)
         return false;
     quint16 version = 0;
-    if (!in.u16(version) || (version != 1 && version != 2))
+    if (!in.number(version) || (version != 1 && version != 2))
         return false;
     const bool psb = version == 2;
     setFormat(psb ? "psb" : "psd");
@@ -274,19 +258,19 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
     quint16 depth = 0;
     quint16 mode = 0;
     const quint32 maxSide = psb ? 300000 : 30000;
-    if (!in.skip(6) || !in.u16(channels) || channels == 0 || !in.u32(height) || !in.u32(width))
+    if (!in.skip(6) || !in.number(channels) || channels == 0 || !in.number(height) || !in.number(width))
         return false;
     if (height < 1 || height > maxSide || width < 1 || width > maxSide)
         return false;
-    if (!in.u16(depth) || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
+    if (!in.number(depth) || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
         return false;
-    if (!in.u16(mode) || mode > Lab || mode == 5 || mode == 6)
+    if (!in.number(mode) || mode > Lab || mode == 5 || mode == 6)
         return false;
     if (qint64(width) * height > MaxPixels)
         return false;
 
     quint32 colorDataLength = 0;
-    if (!in.u32(colorDataLength) || colorDataLength > quint64(in.remaining()))
+    if (!in.number(colorDataLength) || colorDataLength > quint64(in.remaining()))
         return false;
     QByteArray colorData;
     if (mode == Indexed) {
@@ -298,15 +282,15 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
     }
 
     quint32 resourcesLength = 0;
-    if (!in.u32(resourcesLength) || !in.skip(resourcesLength))
+    if (!in.number(resourcesLength) || !in.skip(resourcesLength))
         return false;
     quint64 layersLength = 0;
     if (psb) {
-        if (!in.u64(layersLength))
+        if (!in.number(layersLength))
             return false;
     } else {
         quint32 length32 = 0;
-        if (!in.u32(length32))
+        if (!in.number(length32))
             return false;
         layersLength = length32;
     }
@@ -314,7 +298,7 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
         return false;
 
     quint16 compression = 0;
-    if (!in.u16(compression) || compression > 1)
+    if (!in.number(compression) || compression > 1)
         return false;
 
     const int planes = planesUsed(mode, depth, channels);

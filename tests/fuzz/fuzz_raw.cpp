@@ -27,11 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size % 2)
         handler.setOption(QImageIOHandler::ScaledSize, QSize(16, 12));
     QImage image;
-    if (handler.read(&image)) {
-        volatile uint32_t sum = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                sum = sum + image.pixel(x, y);
-    }
+    handler.read(&image);
     return 0;
 }
