@@ -1,0 +1,278 @@
+// Recursive Gaussian blur and the effects built on it: blur, sharpen and sketch.
+
+#include "edit/imageeffects.h"
+#include "edit/imageeffects_p.h"
+
+#include <QColor>
+#include <QDebug>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+using namespace effects_detail;
+
+namespace {
+
+// Sixteen rows (or columns) are filtered side by side: each lane does exactly the scalar
+// arithmetic, so the result is the same as one line at a time, only faster.
+constexpr int kLanes = 16;
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+
+// x and w hold n groups of kLanes values. Forward pass into w, backward pass over x in place;
+// indices beyond either end repeat the end value.
+void filterLanes(float *x, float *w, int n, const ImageEffects::GaussCoefficients &c)
+{
+    const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
+                b3 = Lanes{} + c.b3;
+    constexpr size_t bytes = sizeof(Lanes);
+    Lanes w1, w2, w3, xi;
+    std::memcpy(&w1, x, bytes);
+    std::memcpy(w, &w1, bytes);
+    w2 = w3 = w1;
+    for (int i = 1; i < n; ++i) {
+        std::memcpy(&xi, x + size_t(i) * kLanes, bytes);
+        const Lanes wi = B * xi + (b1 * w1 + b2 * w2 + b3 * w3) / b0;
+        std::memcpy(w + size_t(i) * kLanes, &wi, bytes);
+        w3 = w2;
+        w2 = w1;
+        w1 = wi;
+    }
+    Lanes x1, x2, x3, wv;
+    std::memcpy(&x1, x + size_t(n - 1) * kLanes, bytes);
+    x2 = x3 = x1;
+    for (int i = n - 1; i >= 0; --i) {
+        std::memcpy(&wv, w + size_t(i) * kLanes, bytes);
+        const Lanes xn = B * wv + (b1 * x1 + b2 * x2 + b3 * x3) / b0;
+        std::memcpy(x + size_t(i) * kLanes, &xn, bytes);
+        if (i == n - 1) {
+            // The ends repeat: past the last element reads the value just written.
+            x1 = x2 = x3 = xn;
+        } else {
+            x3 = x2;
+            x2 = x1;
+            x1 = xn;
+        }
+    }
+}
+
+} // namespace
+
+ImageEffects::GaussCoefficients ImageEffects::gaussianCoefficients(int sigma)
+{
+    float q;
+    if (sigma < 2.5)
+        q = float(3.97156 - 4.14554 * std::sqrt(1 - 0.26891 * sigma));
+    else
+        q = float(0.98711 * sigma - 0.96330);
+    GaussCoefficients c;
+    c.b0 = float(1.57825 + 2.44413 * q + 1.4281 * q * q + 0.422205 * q * q * q);
+    c.b1 = float(2.44413 * q + 2.85619 * q * q + 1.26661 * q * q * q);
+    c.b2 = float(-(1.4281 * q * q + 1.26661 * q * q * q));
+    c.b3 = float(0.422205 * q * q * q);
+    c.B = 1 - (c.b1 + c.b2 + c.b3) / c.b0;
+    return c;
+}
+
+bool ImageEffects::smudgeA(QImage *image, const QRect &item_rect, const QPainterPath &path,
+                           const Options &option)
+{
+    Run run(this);
+    if (!run)
+        return false;
+    return smudge(image, item_rect, path, option);
+}
+
+bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option)
+{
+    const int sigma = opt(option, 1);
+    if (sigma <= 0 || !image || image->isNull())
+        return true;
+    if (image->format() != QImage::Format_ARGB32) {
+        *image = image->convertToFormat(QImage::Format_ARGB32);
+        if (image->isNull())
+            return fail(Status::OutOfMemory);
+    }
+    if (!setApplyRect(image, item_rect, path, option))
+        return false;
+    // The filter runs over the whole picture; the mask only decides who takes the result.
+    m_applyRect = image->rect();
+    if (!m_whole_image && m_mask.count(m_applyRect) == 0)
+        return true;
+
+    const int W = image->width(), H = image->height();
+    const size_t n = size_t(W) * size_t(H);
+    const qint64 lineBytes = qint64(std::max(W, H)) * kLanes * sizeof(float) * 2;
+    if (!reserve(qint64(n) * qint64(sizeof(float)) + lineBytes * m_runner.threadCount()))
+        return false;
+    std::unique_ptr<float[]> gauss_data = allocate<float>(n);
+    if (!gauss_data || !image->bits())
+        return fail(Status::OutOfMemory);
+    float *data = gauss_data.get();
+    const GaussCoefficients c = gaussianCoefficients(sigma);
+    std::atomic<bool> outOfMemory{false};
+    const uchar *bits = image->constBits();
+    const qsizetype bpl = image->bytesPerLine();
+    const float scale = 1.0f / 255;
+
+    for (const int shift : {16, 8, 0}) {
+        // Rows, sixteen at a time: load the channel, filter, keep the result in gauss_data.
+        const int rowGroups = (H + kLanes - 1) / kLanes;
+        m_runner.run(rowGroups, 1, qint64(n), [&](int begin, int end) {
+            std::unique_ptr<float[]> gauss_row = allocate<float>(size_t(W) * kLanes * 2);
+            if (!gauss_row) {
+                outOfMemory = true;
+                return;
+            }
+            float *x = gauss_row.get(), *w = x + size_t(W) * kLanes;
+            for (int g = begin; g < end; ++g) {
+                const int y0 = g * kLanes;
+                for (int k = 0; k < kLanes; ++k) {
+                    const int y = y0 + k;
+                    if (y < H) {
+                        const quint32 *line = reinterpret_cast<const quint32 *>(bits + bpl * y);
+                        for (int i = 0; i < W; ++i)
+                            x[size_t(i) * kLanes + k] = float((line[i] >> shift) & 0xff) * scale;
+                    } else {
+                        for (int i = 0; i < W; ++i)
+                            x[size_t(i) * kLanes + k] = 0;
+                    }
+                }
+                filterLanes(x, w, W, c);
+                for (int k = 0; k < kLanes && y0 + k < H; ++k) {
+                    float *out = data + size_t(y0 + k) * W;
+                    for (int i = 0; i < W; ++i)
+                        out[i] = x[size_t(i) * kLanes + k];
+                }
+            }
+        });
+        // Columns, sixteen neighbours at a time.
+        const int colGroups = (W + kLanes - 1) / kLanes;
+        m_runner.run(colGroups, 1, qint64(n), [&](int begin, int end) {
+            std::unique_ptr<float[]> gauss_column = allocate<float>(size_t(H) * kLanes * 2);
+            if (!gauss_column) {
+                outOfMemory = true;
+                return;
+            }
+            float *x = gauss_column.get(), *w = x + size_t(H) * kLanes;
+            for (int g = begin; g < end; ++g) {
+                const int x0 = g * kLanes;
+                const int cw = std::min(kLanes, W - x0);
+                for (int y = 0; y < H; ++y) {
+                    float *dst = x + size_t(y) * kLanes;
+                    std::memcpy(dst, data + size_t(y) * W + x0, size_t(cw) * sizeof(float));
+                    for (int k = cw; k < kLanes; ++k)
+                        dst[k] = 0;
+                }
+                filterLanes(x, w, H, c);
+                for (int y = 0; y < H; ++y)
+                    std::memcpy(data + size_t(y) * W + x0, x + size_t(y) * kLanes, size_t(cw) * sizeof(float));
+            }
+        });
+        if (outOfMemory)
+            return fail(Status::OutOfMemory);
+        // Store where the mask passes; those pixels become opaque.
+        const quint32 keep = ~(0xffu << shift) & 0x00ffffffu;
+        visit(image, [&](quint32 *line, int y, int x0, int x1) {
+            const float *in = data + size_t(y) * W;
+            for (int x = x0; x <= x1; ++x) {
+                const float v = in[x] * 255;
+                const quint32 level = !(v > 0) ? 0u : v >= 255 ? 255u : quint32(v);
+                line[x] = (line[x] & keep) | (level << shift) | 0xff000000u;
+            }
+        });
+    }
+    return true;
+}
+
+QImage *ImageEffects::blur(const QRect &item_rect, const QPainterPath &path, const Options &option)
+{
+    Run run(this);
+    if (!run)
+        return nullptr;
+    QImage *image_write = prepareTarget();
+    if (!image_write || image_write->isNull() || opt(option, 1) <= 0)
+        return image_write;
+    return smudge(image_write, item_rect, path, option) ? image_write : nullptr;
+}
+
+QImage *ImageEffects::sharpen(const QRect &item_rect, const QPainterPath &path, const Options &option)
+{
+    Run run(this);
+    if (!run)
+        return nullptr;
+    QImage *image_write = prepareTarget();
+    if (!image_write || image_write->isNull() || opt(option, 1) <= 0)
+        return image_write;
+    if (!setApplyRect(image_write, item_rect, path, option))
+        return nullptr;
+    QImage blurred = image_write->copy();
+    if (blurred.isNull() || !blurred.bits()) {
+        fail(Status::OutOfMemory);
+        return nullptr;
+    }
+    if (!smudge(&blurred, item_rect, path, option))
+        return nullptr;
+    const uchar *bbits = blurred.constBits();
+    const qsizetype bbpl = blurred.bytesPerLine();
+    visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
+        const quint32 *bline = reinterpret_cast<const quint32 *>(bbits + bbpl * y);
+        for (int x = x0; x <= x1; ++x) {
+            const quint32 o = line[x], b = bline[x];
+            const int vo = std::max({red(o), green(o), blue(o)});
+            const int vb = std::max({red(b), green(b), blue(b)});
+            int h, s, v;
+            QColor(o).getHsv(&h, &s, &v);
+            line[x] = QColor::fromHsv(h, s, clamp255(2 * vo - vb)).rgb() | 0xff000000u;
+        }
+    });
+    return image_write;
+}
+
+QImage *ImageEffects::sketch(const QRect &item_rect, const QPainterPath &path, const Options &option)
+{
+    Run run(this);
+    if (!run)
+        return nullptr;
+    QImage *image_write = prepareTarget();
+    const qint64 level = opt(option, 1);
+    if (!image_write || image_write->isNull() || level < 1)
+        return image_write;
+    if (!setApplyRect(image_write, item_rect, path, option))
+        return nullptr;
+    if (!smudge(image_write, item_rect, path, Options{opt(option, 0), 1}))
+        return nullptr;
+    const int W = image_write->width(), H = image_write->height();
+    const size_t n = size_t(W) * size_t(H);
+    if (!reserve(qint64(n)))
+        return nullptr;
+    std::unique_ptr<quint8[]> greys = allocate<quint8>(n);
+    if (!greys) {
+        fail(Status::OutOfMemory);
+        return nullptr;
+    }
+    quint8 *g = greys.get();
+    const uchar *bits = image_write->constBits();
+    const qsizetype bpl = image_write->bytesPerLine();
+    forRows(0, H - 1, W, [&](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const quint32 *line = reinterpret_cast<const quint32 *>(bits + bpl * y);
+            for (int x = 0; x < W; ++x) {
+                const qint64 v = level * grey(line[x]);
+                g[size_t(y) * W + x] = quint8(v > 254 ? 255 : v);
+            }
+        }
+    });
+    m_applyRect = QRect(QPoint(1, 1), QPoint(W - 2, H - 2));
+    visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
+        const quint8 *top = g + size_t(y - 1) * W, *mid = top + W, *bot = mid + W;
+        for (int x = x0; x <= x1; ++x) {
+            const int gx = (top[x - 1] + 2 * mid[x - 1] + bot[x - 1]) - (top[x + 1] + 2 * mid[x + 1] + bot[x + 1]);
+            const int gy = (top[x - 1] + 2 * top[x] + top[x + 1]) - (bot[x - 1] + 2 * bot[x] + bot[x + 1]);
+            const double m = std::sqrt(double(gx * gx + gy * gy));
+            const int v = m >= 255 ? 0 : int(255 - m);
+            line[x] = argb(255, v, v, v);
+        }
+    });
+    return image_write;
+}
