@@ -60,6 +60,23 @@ QPainterPath ImageEffects::combineSelections(const QVector<QPainterPath> &paths)
     return path;
 }
 
+ImageEffects::Status ImageEffects::apply(int type, const QVector<QPainterPath> &selections, const Options &option)
+{
+    if (m_busy)
+        return Status::Busy;
+    const QPainterPath path = combineSelections(selections);
+    if (selections.isEmpty() || !path.isEmpty())
+        return apply(type, path, option);
+    if (type == 22)
+        return Status::NeedsRedEyeSelection;
+    if (type == 21)
+        return Status::NeedsDotSelection;
+    m_emptySelection = true;
+    const Status status = apply(type, path, option);
+    m_emptySelection = false;
+    return status;
+}
+
 ImageEffects::Status ImageEffects::apply(int type, const QPainterPath &selection, const Options &option)
 {
     if (m_busy)
@@ -125,13 +142,14 @@ bool ImageEffects::setApplyRect(QImage *image, const QRect &item_rect, const QPa
         m_progress.show();
     invert_select = opt(option, 0) != 0;
     const QRect R = image->rect();
-    m_whole_image = item_rect.isNull() && path.isEmpty();
+    m_whole_image = item_rect.isNull() && path.isEmpty() && !m_emptySelection;
     if (m_whole_image || invert_select) {
         m_applyRect = R;
-    } else if (item_rect.width() <= 0 || item_rect.height() <= 0) {
-        // A selection without area holds no pixel.
+    } else if (m_emptySelection) {
         m_applyRect = QRect();
     } else {
+        // Also for a selection whose rectangle rounds to nothing: it is still a selection, and the
+        // grown rectangle holds every pixel position inside its outline.
         m_applyRect = QRect(QPoint(std::max(item_rect.left(), 0), std::max(item_rect.top(), 0)),
                             QPoint(std::min(item_rect.right() + 1, R.right()),
                                    std::min(item_rect.bottom() + 1, R.bottom())));
@@ -146,8 +164,12 @@ bool ImageEffects::setApplyRect(QImage *image, const QRect &item_rect, const QPa
     m_percent = 0;
     const bool visits = m_applyRect.width() > 0 && m_applyRect.height() > 0;
     pixels_per_percent = visits ? int(m_applyRect.width() * 0.01 * m_applyRect.height()) : 0;
-    if (m_whole_image) {
+    if (m_whole_image || (m_emptySelection && invert_select)) {
         m_mask.setWhole(R);
+        return true;
+    }
+    if (m_emptySelection) {
+        m_mask.build(QPainterPath(), R, false);
         return true;
     }
     // Row table plus a few spans per row.

@@ -49,6 +49,9 @@ public:
     // in image pixels (an empty path: no selection). Types 21 and 22 need a selection of non-zero
     // size. On success the current image holds the result.
     Status apply(int type, const QPainterPath &selection, const Options &option);
+    // The same with the outline of each selected selection item (none: no selection). Items whose
+    // outlines hold no area still count as a selection, one that contains no pixel.
+    Status apply(int type, const QVector<QPainterPath> &selections, const Options &option);
 
     // The integer rectangle of a selection outline: x, y, width and height each rounded with halves
     // going up. Null for an empty path.
@@ -151,5 +154,6 @@ private:
     qint64 m_memoryLimit = qint64(4) << 30;
     bool m_busy = false;
     bool m_prepared = false;
+    bool m_emptySelection = false; // a selection exists but holds no area
     Status m_status = Status::Applied;
 };
