@@ -5,6 +5,7 @@
 #include <QDebug>
 
 #include <cmath>
+#include <cstring>
 
 using namespace effects_detail;
 
@@ -121,7 +122,26 @@ QImage *ImageEffects::prepareTarget()
         *new_edit_ptr = false;
     }
     QImage *image_write = current_image_ptr;
-    if (base_image_ptr->format() == QImage::Format_ARGB32 || base_image_ptr->isNull())
+    const QImage &base = *base_image_ptr;
+    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() && image_write->size() == base.size()
+        && image_write->format() == QImage::Format_ARGB32 && !base.isNull() && image_write->constBits() != base.constBits()) {
+        // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
+        // new pages on every slider move.
+        uchar *to = image_write->bits();
+        const uchar *from = base.constBits();
+        const qsizetype toLine = image_write->bytesPerLine(), fromLine = base.bytesPerLine();
+        const size_t rowBytes = size_t(base.width()) * 4;
+        forRows(0, base.height() - 1, base.width(), [&](int y0, int y1) {
+            for (int y = y0; y <= y1; ++y)
+                std::memcpy(to + toLine * y, from + fromLine * y, rowBytes);
+        });
+        image_write->setDotsPerMeterX(base.dotsPerMeterX());
+        image_write->setDotsPerMeterY(base.dotsPerMeterY());
+        image_write->setOffset(base.offset());
+        m_prepared = true;
+        return image_write;
+    }
+    if (base.format() == QImage::Format_ARGB32 || base.isNull())
         *image_write = *base_image_ptr;
     else
         *image_write = base_image_ptr->convertToFormat(QImage::Format_ARGB32);

@@ -19,9 +19,9 @@ namespace {
 constexpr int kLanes = 16;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 
-// x and w hold n groups of kLanes values. Forward pass into w, backward pass over x in place;
+// x holds n groups of kLanes values, `stride` floats apart; w holds n packed groups. Forward pass into w, backward pass over x in place;
 // indices beyond either end repeat the end value.
-void filterLanes(float *x, float *w, int n, const ImageEffects::GaussCoefficients &c)
+void filterLanes(float *x, size_t stride, float *w, int n, const ImageEffects::GaussCoefficients &c)
 {
     const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
                 b3 = Lanes{} + c.b3;
@@ -31,7 +31,7 @@ void filterLanes(float *x, float *w, int n, const ImageEffects::GaussCoefficient
     std::memcpy(w, &w1, bytes);
     w2 = w3 = w1;
     for (int i = 1; i < n; ++i) {
-        std::memcpy(&xi, x + size_t(i) * kLanes, bytes);
+        std::memcpy(&xi, x + size_t(i) * stride, bytes);
         const Lanes wi = B * xi + (b1 * w1 + b2 * w2 + b3 * w3) / b0;
         std::memcpy(w + size_t(i) * kLanes, &wi, bytes);
         w3 = w2;
@@ -39,12 +39,12 @@ void filterLanes(float *x, float *w, int n, const ImageEffects::GaussCoefficient
         w1 = wi;
     }
     Lanes x1, x2, x3, wv;
-    std::memcpy(&x1, x + size_t(n - 1) * kLanes, bytes);
+    std::memcpy(&x1, x + size_t(n - 1) * stride, bytes);
     x2 = x3 = x1;
     for (int i = n - 1; i >= 0; --i) {
         std::memcpy(&wv, w + size_t(i) * kLanes, bytes);
         const Lanes xn = B * wv + (b1 * x1 + b2 * x2 + b3 * x3) / b0;
-        std::memcpy(x + size_t(i) * kLanes, &xn, bytes);
+        std::memcpy(x + size_t(i) * stride, &xn, bytes);
         if (i == n - 1) {
             // The ends repeat: past the last element reads the value just written.
             x1 = x2 = x3 = xn;
@@ -138,7 +138,7 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
                             x[size_t(i) * kLanes + k] = 0;
                     }
                 }
-                filterLanes(x, w, W, c);
+                filterLanes(x, kLanes, w, W, c);
                 for (int k = 0; k < kLanes && y0 + k < H; ++k) {
                     float *out = data + size_t(y0 + k) * W;
                     for (int i = 0; i < W; ++i)
@@ -158,13 +158,18 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
             for (int g = begin; g < end; ++g) {
                 const int x0 = g * kLanes;
                 const int cw = std::min(kLanes, W - x0);
+                if (cw == kLanes) {
+                    // Sixteen whole columns: filter them where they lie.
+                    filterLanes(data + x0, size_t(W), w, H, c);
+                    continue;
+                }
                 for (int y = 0; y < H; ++y) {
                     float *dst = x + size_t(y) * kLanes;
                     std::memcpy(dst, data + size_t(y) * W + x0, size_t(cw) * sizeof(float));
                     for (int k = cw; k < kLanes; ++k)
                         dst[k] = 0;
                 }
-                filterLanes(x, w, H, c);
+                filterLanes(x, kLanes, w, H, c);
                 for (int y = 0; y < H; ++y)
                     std::memcpy(data + size_t(y) * W + x0, x + size_t(y) * kLanes, size_t(cw) * sizeof(float));
             }
