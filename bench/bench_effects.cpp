@@ -24,8 +24,7 @@ const QImage &picture()
                 const int grain = int(rng.bounded(32u)) - 16;
                 const int block = ((x / 250) + (y / 250)) % 2 ? 60 : 0;
                 line[x] = qRgb(qBound(0, x * 255 / 4000 + grain + block, 255),
-                               qBound(0, y * 255 / 3000 + grain, 255),
-                               qBound(0, 128 + grain - block, 255));
+                               qBound(0, y * 255 / 3000 + grain, 255), qBound(0, 128 + grain - block, 255));
             }
         }
         return img;
@@ -33,7 +32,8 @@ const QImage &picture()
     return image;
 }
 
-struct Editor {
+struct Editor
+{
     QImage base = picture();
     QImage current = base;
     int mode = ImageEffects::FullMode;
@@ -45,6 +45,8 @@ void effect(benchmark::State &state, int type, ImageEffects::Options option, int
 {
     Editor e;
     e.fx.setThreadCount(threads);
+    // Previews repeat on the same engine; the first run only sets up its work memory.
+    e.fx.apply(type, QPainterPath(), option);
     for (auto _ : state) {
         if (e.fx.apply(type, QPainterPath(), option) != ImageEffects::Status::Applied)
             state.SkipWithError("effect failed");
@@ -55,10 +57,10 @@ void effect(benchmark::State &state, int type, ImageEffects::Options option, int
 
 } // namespace
 
-#define EFFECT(name, type, threads, ...)                                                                      \
-    BENCHMARK_CAPTURE(effect, name, type, ImageEffects::Options{__VA_ARGS__}, threads)                        \
-        ->Unit(benchmark::kMillisecond)                                                                       \
-        ->UseRealTime()                                                                                       \
+#define EFFECT(name, type, threads, ...)                                                                     \
+    BENCHMARK_CAPTURE(effect, name, type, ImageEffects::Options{__VA_ARGS__}, threads)                       \
+        ->Unit(benchmark::kMillisecond)                                                                      \
+        ->UseRealTime()                                                                                      \
         ->MinTime(0.5)
 
 EFFECT(blur_sigma2, 12, 0, 0, 2);

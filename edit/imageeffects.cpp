@@ -61,7 +61,8 @@ QPainterPath ImageEffects::combineSelections(const QVector<QPainterPath> &paths)
     return path;
 }
 
-ImageEffects::Status ImageEffects::apply(int type, const QVector<QPainterPath> &selections, const Options &option)
+ImageEffects::Status ImageEffects::apply(int type, const QVector<QPainterPath> &selections,
+                                         const Options &option)
 {
     if (m_busy)
         return Status::Busy;
@@ -91,13 +92,27 @@ ImageEffects::Status ImageEffects::apply(int type, const QPainterPath &selection
         return Status::NeedsDotSelection;
     using Op = QImage *(ImageEffects::*)(const QRect &, const QPainterPath &, const Options &);
     static const Op ops[] = {
-        &ImageEffects::adjustRGBA,      &ImageEffects::adjustBCG,         &ImageEffects::adjustHueSaturation,
-        &ImageEffects::setOpacity,      &ImageEffects::alterBit,          &ImageEffects::grayScale,
-        &ImageEffects::negative,        &ImageEffects::sepiaMS,           &ImageEffects::sepia,
-        &ImageEffects::replaceColor,    &ImageEffects::colorArea,         &ImageEffects::blur,
-        &ImageEffects::sharpen,         &ImageEffects::sketch,            &ImageEffects::oilPainting,
-        &ImageEffects::bumpy,           &ImageEffects::emboss,            &ImageEffects::mosaic,
-        &ImageEffects::improveColor,    &ImageEffects::improveBrightness, &ImageEffects::removeUnwantedDot,
+        &ImageEffects::adjustRGBA,
+        &ImageEffects::adjustBCG,
+        &ImageEffects::adjustHueSaturation,
+        &ImageEffects::setOpacity,
+        &ImageEffects::alterBit,
+        &ImageEffects::grayScale,
+        &ImageEffects::negative,
+        &ImageEffects::sepiaMS,
+        &ImageEffects::sepia,
+        &ImageEffects::replaceColor,
+        &ImageEffects::colorArea,
+        &ImageEffects::blur,
+        &ImageEffects::sharpen,
+        &ImageEffects::sketch,
+        &ImageEffects::oilPainting,
+        &ImageEffects::bumpy,
+        &ImageEffects::emboss,
+        &ImageEffects::mosaic,
+        &ImageEffects::improveColor,
+        &ImageEffects::improveBrightness,
+        &ImageEffects::removeUnwantedDot,
         &ImageEffects::fixRedEye,
     };
     if (type < 1 || type > 22)
@@ -123,8 +138,9 @@ QImage *ImageEffects::prepareTarget()
     }
     QImage *image_write = current_image_ptr;
     const QImage &base = *base_image_ptr;
-    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() && image_write->size() == base.size()
-        && image_write->format() == QImage::Format_ARGB32 && !base.isNull() && image_write->constBits() != base.constBits()) {
+    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() &&
+        image_write->size() == base.size() && image_write->format() == QImage::Format_ARGB32 &&
+        !base.isNull() && image_write->constBits() != base.constBits()) {
         // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
         // new pages on every slider move.
         uchar *to = image_write->bits();
@@ -170,9 +186,9 @@ bool ImageEffects::setApplyRect(QImage *image, const QRect &item_rect, const QPa
     } else {
         // Also for a selection whose rectangle rounds to nothing: it is still a selection, and the
         // grown rectangle holds every pixel position inside its outline.
-        m_applyRect = QRect(QPoint(std::max(item_rect.left(), 0), std::max(item_rect.top(), 0)),
-                            QPoint(std::min(item_rect.right() + 1, R.right()),
-                                   std::min(item_rect.bottom() + 1, R.bottom())));
+        m_applyRect = QRect(
+            QPoint(std::max(item_rect.left(), 0), std::max(item_rect.top(), 0)),
+            QPoint(std::min(item_rect.right() + 1, R.right()), std::min(item_rect.bottom() + 1, R.bottom())));
     }
     if (path.isEmpty()) {
         select_path = QPainterPath();
@@ -232,6 +248,39 @@ void ImageEffects::hideProgress()
 {
     if (m_progress.hide)
         m_progress.hide();
+}
+
+void *ImageEffects::scratch(int slot, qint64 bytes)
+{
+    if (!reserve(bytes))
+        return nullptr;
+    Scratch &s = m_scratch[slot];
+    if (s.bytes < bytes) {
+        s.data.reset();
+        s.bytes = 0;
+        s.data = allocate<quint64>(size_t(bytes + 7) / 8);
+        if (!s.data) {
+            fail(Status::OutOfMemory);
+            return nullptr;
+        }
+        s.bytes = bytes;
+    }
+    return s.data.get();
+}
+
+QImage ImageEffects::scratchCopy(int slot, const QImage &image)
+{
+    const qint64 rowBytes = qint64(image.width()) * 4;
+    uchar *to = static_cast<uchar *>(scratch(slot, rowBytes * image.height()));
+    if (!to || image.format() != QImage::Format_ARGB32)
+        return QImage();
+    const uchar *from = image.constBits();
+    const qsizetype fromLine = image.bytesPerLine();
+    forRows(0, image.height() - 1, image.width(), [&](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            std::memcpy(to + rowBytes * y, from + fromLine * y, size_t(rowBytes));
+    });
+    return QImage(to, image.width(), image.height(), qsizetype(rowBytes), QImage::Format_ARGB32);
 }
 
 int ImageEffects::rowGrainFor(int width) const
@@ -315,7 +364,8 @@ QImage *ImageEffects::adjustRGBA(const QRect &item_rect, const QPainterPath &pat
     for (int c = 0; c < 4; ++c)
         for (int v = 0; v < 256; ++v)
             t[c][v] = quint8(clamp255(qint64(v) + amount[c]));
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, t[0], t[1], t[2], t[3]); });
+    visit(image_write,
+          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, t[0], t[1], t[2], t[3]); });
     return image_write;
 }
 
@@ -335,7 +385,8 @@ QImage *ImageEffects::adjustBCG(const QRect &item_rect, const QPainterPath &path
         same[v] = quint8(v);
     }
     // The alpha keeps its value: the tone curve is for colour only.
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, same, table, table, table); });
+    visit(image_write,
+          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, same, table, table, table); });
     return image_write;
 }
 
@@ -534,7 +585,8 @@ QImage *ImageEffects::replaceColor(const QRect &item_rect, const QPainterPath &p
     }
     for (int v = 0; v < 256; ++v)
         opaque[v] = 255;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, opaque, t[0], t[1], t[2]); });
+    visit(image_write,
+          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, opaque, t[0], t[1], t[2]); });
     return image_write;
 }
 
@@ -550,6 +602,7 @@ QImage *ImageEffects::colorArea(const QRect &item_rect, const QPainterPath &path
         return nullptr;
     const quint32 fill = argb(clamp255(opt(option, 4)), clamp255(opt(option, 1)), clamp255(opt(option, 2)),
                               clamp255(opt(option, 3)));
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) { std::fill(line + x0, line + x1 + 1, fill); });
+    visit(image_write,
+          [&](quint32 *line, int, int x0, int x1) { std::fill(line + x0, line + x1 + 1, fill); });
     return image_write;
 }

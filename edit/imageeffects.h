@@ -9,9 +9,11 @@
 #include <QVector>
 
 #include <functional>
+#include <memory>
 
 // How a running effect tells its owner about progress (the edit window wires these to its bar).
-struct EffectProgress {
+struct EffectProgress
+{
     std::function<void()> show;
     std::function<void(int percent)> setValue;
     std::function<void()> hide;
@@ -64,6 +66,12 @@ public:
 
     // Worker threads for large pictures (0: one per core, 1: none). Results do not depend on it.
     void setThreadCount(int threads);
+    // Work memory is kept between runs for speed; the owner frees it when it closes the picture.
+    void releaseWorkMemory()
+    {
+        for (Scratch &s : m_scratch)
+            s = Scratch();
+    }
     // Upper bound for the work buffers of one operation, in bytes.
     void setMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
 
@@ -97,7 +105,8 @@ public:
     // base/current pair. Returns false when it could not run.
     bool smudgeA(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option);
 
-    struct GaussCoefficients {
+    struct GaussCoefficients
+    {
         float b0, b1, b2, b3, B;
     };
     static GaussCoefficients gaussianCoefficients(int sigma);
@@ -130,6 +139,12 @@ private:
     void forRows(int first, int last, int width, const std::function<void(int y0, int y1)> &fn);
     int rowGrainFor(int width) const;
 
+    // Work memory kept between runs, so that repeated previews do not pay for fresh pages each
+    // time. Slots 0 and 3 serve the Gaussian, slots 1 and 2 the copies and tables of other effects.
+    void *scratch(int slot, qint64 bytes);
+    // A copy of `image` in scratch memory (null when it does not fit).
+    QImage scratchCopy(int slot, const QImage &image);
+
     bool smudge(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option);
 
     int pixels_per_percent = 0;
@@ -150,6 +165,12 @@ private:
     int hist_blue[256] = {};
     int hist_peak[3] = {};
 
+    struct Scratch
+    {
+        std::unique_ptr<quint64[]> data;
+        qint64 bytes = 0;
+    };
+    Scratch m_scratch[4];
     ParallelRunner m_runner;
     qint64 m_memoryLimit = qint64(4) << 30;
     bool m_busy = false;

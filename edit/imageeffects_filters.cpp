@@ -23,18 +23,13 @@ QImage *ImageEffects::oilPainting(const QRect &item_rect, const QPainterPath &pa
         return nullptr;
     const int W = image_write->width(), H = image_write->height();
     const size_t n = size_t(W) * size_t(H);
-    if (!reserve(qint64(n) * 5))
-        return nullptr;
     // The neighbourhood is read from the untouched picture: its pixels and their intensity bins.
-    QImage source = image_write->copy();
-    std::unique_ptr<quint8[]> bins = allocate<quint8>(n);
-    if (source.isNull() || !bins) {
-        fail(Status::OutOfMemory);
+    const QImage source = scratchCopy(1, *image_write);
+    quint8 *bin = source.isNull() ? nullptr : static_cast<quint8 *>(scratch(2, qint64(n)));
+    if (!bin)
         return nullptr;
-    }
     const qint64 levels = opt(option, 2);
     const int topBin = int(std::clamp<qint64>(levels, 0, 255));
-    quint8 *bin = bins.get();
     const uchar *sbits = source.constBits();
     const qsizetype sbpl = source.bytesPerLine();
     forRows(0, H - 1, W, [&](int y0, int y1) {
@@ -104,15 +99,10 @@ QImage *ImageEffects::bumpy(const QRect &item_rect, const QPainterPath &path, co
         return nullptr;
     const int W = image_write->width(), H = image_write->height();
     const size_t n = size_t(W) * size_t(H);
-    if (!reserve(qint64(n)))
-        return nullptr;
     // Grey values of the untouched picture; each pixel's own colour is read before it is written.
-    std::unique_ptr<quint8[]> greys = allocate<quint8>(n);
-    if (!greys) {
-        fail(Status::OutOfMemory);
+    quint8 *g = static_cast<quint8 *>(scratch(1, qint64(n)));
+    if (!g)
         return nullptr;
-    }
-    quint8 *g = greys.get();
     const uchar *bits = image_write->constBits();
     const qsizetype bpl = image_write->bytesPerLine();
     forRows(0, H - 1, W, [&](int y0, int y1) {
@@ -221,8 +211,9 @@ QImage *ImageEffects::mosaic(const QRect &item_rect, const QPainterPath &path, c
                         }
                     }
                     const qint64 count = qint64(ey - by + 1) * (ex - bx + 1);
-                    const quint32 colour = argb(255, clamp255(sr / count + shift), clamp255(sg / count + 3 * shift),
-                                                clamp255(sb / count + 2 * shift));
+                    const quint32 colour =
+                        argb(255, clamp255(sr / count + shift), clamp255(sg / count + 3 * shift),
+                             clamp255(sb / count + 2 * shift));
                     for (int y = by; y <= ey; ++y) {
                         quint32 *line = reinterpret_cast<quint32 *>(bits + bpl * y);
                         m_mask.spans(y, bx, ex, spans);

@@ -6,9 +6,10 @@
 #include <QColor>
 #include <QDebug>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 using namespace effects_detail;
 
@@ -19,8 +20,8 @@ namespace {
 constexpr int kLanes = 16;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 
-// x holds n groups of kLanes values, `stride` floats apart; w holds n packed groups. Forward pass into w, backward pass over x in place;
-// indices beyond either end repeat the end value.
+// x holds n groups of kLanes values, `stride` floats apart; w holds n packed groups. Forward pass into w,
+// backward pass over x in place; indices beyond either end repeat the end value.
 void filterLanes(float *x, size_t stride, float *w, int n, const ImageEffects::GaussCoefficients &c)
 {
     const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
@@ -83,7 +84,8 @@ bool ImageEffects::smudgeA(QImage *image, const QRect &item_rect, const QPainter
     return smudge(image, item_rect, path, option);
 }
 
-bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option)
+bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterPath &path,
+                          const Options &option)
 {
     const int sigma = opt(option, 1);
     if (sigma <= 0 || !image || image->isNull())
@@ -102,29 +104,42 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
-    const qint64 lineBytes = qint64(std::max(W, H)) * kLanes * sizeof(float) * 2;
-    if (!reserve(qint64(n) * qint64(sizeof(float)) + lineBytes * m_runner.threadCount()))
-        return false;
-    std::unique_ptr<float[]> gauss_data = allocate<float>(n);
-    if (!gauss_data || !image->bits())
+    float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
+    if (!data || !image->bits())
         return fail(Status::OutOfMemory);
-    float *data = gauss_data.get();
+    // One pair of line buffers per band running at a time, handed out from a small free list.
+    const int slotCount = m_runner.threadCount();
+    const size_t slotFloats = size_t(std::max(W, H)) * kLanes * 2;
+    float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
+    if (!lines)
+        return false;
+    std::mutex slotMutex;
+    std::vector<int> freeSlots;
+    for (int i = 0; i < slotCount; ++i)
+        freeSlots.push_back(i);
+    auto takeSlot = [&] {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        const int slot = freeSlots.back();
+        freeSlots.pop_back();
+        return slot;
+    };
+    auto giveSlot = [&](int slot) {
+        std::lock_guard<std::mutex> lock(slotMutex);
+        freeSlots.push_back(slot);
+    };
     const GaussCoefficients c = gaussianCoefficients(sigma);
-    std::atomic<bool> outOfMemory{false};
     const uchar *bits = image->constBits();
     const qsizetype bpl = image->bytesPerLine();
     const float scale = 1.0f / 255;
+    // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
+    auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
 
     for (const int shift : {16, 8, 0}) {
         // Rows, sixteen at a time: load the channel, filter, keep the result in gauss_data.
         const int rowGroups = (H + kLanes - 1) / kLanes;
-        m_runner.run(rowGroups, 1, qint64(n), [&](int begin, int end) {
-            std::unique_ptr<float[]> gauss_row = allocate<float>(size_t(W) * kLanes * 2);
-            if (!gauss_row) {
-                outOfMemory = true;
-                return;
-            }
-            float *x = gauss_row.get(), *w = x + size_t(W) * kLanes;
+        m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
+            const int slot = takeSlot();
+            float *x = lines + slotFloats * size_t(slot), *w = x + size_t(W) * kLanes; // gauss_row
             for (int g = begin; g < end; ++g) {
                 const int y0 = g * kLanes;
                 for (int k = 0; k < kLanes; ++k) {
@@ -145,16 +160,13 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
                         out[i] = x[size_t(i) * kLanes + k];
                 }
             }
+            giveSlot(slot);
         });
         // Columns, sixteen neighbours at a time.
         const int colGroups = (W + kLanes - 1) / kLanes;
-        m_runner.run(colGroups, 1, qint64(n), [&](int begin, int end) {
-            std::unique_ptr<float[]> gauss_column = allocate<float>(size_t(H) * kLanes * 2);
-            if (!gauss_column) {
-                outOfMemory = true;
-                return;
-            }
-            float *x = gauss_column.get(), *w = x + size_t(H) * kLanes;
+        m_runner.run(colGroups, bandOf(colGroups), qint64(n), [&](int begin, int end) {
+            const int slot = takeSlot();
+            float *x = lines + slotFloats * size_t(slot), *w = x + size_t(H) * kLanes; // gauss_column
             for (int g = begin; g < end; ++g) {
                 const int x0 = g * kLanes;
                 const int cw = std::min(kLanes, W - x0);
@@ -171,11 +183,11 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
                 }
                 filterLanes(x, kLanes, w, H, c);
                 for (int y = 0; y < H; ++y)
-                    std::memcpy(data + size_t(y) * W + x0, x + size_t(y) * kLanes, size_t(cw) * sizeof(float));
+                    std::memcpy(data + size_t(y) * W + x0, x + size_t(y) * kLanes,
+                                size_t(cw) * sizeof(float));
             }
+            giveSlot(slot);
         });
-        if (outOfMemory)
-            return fail(Status::OutOfMemory);
         // Store where the mask passes; those pixels become opaque.
         const quint32 keep = ~(0xffu << shift) & 0x00ffffffu;
         visit(image, [&](quint32 *line, int y, int x0, int x1) {
@@ -211,11 +223,9 @@ QImage *ImageEffects::sharpen(const QRect &item_rect, const QPainterPath &path, 
         return image_write;
     if (!setApplyRect(image_write, item_rect, path, option))
         return nullptr;
-    QImage blurred = image_write->copy();
-    if (blurred.isNull() || !blurred.bits()) {
-        fail(Status::OutOfMemory);
+    QImage blurred = scratchCopy(1, *image_write);
+    if (blurred.isNull())
         return nullptr;
-    }
     if (!smudge(&blurred, item_rect, path, option))
         return nullptr;
     const uchar *bbits = blurred.constBits();
@@ -249,14 +259,9 @@ QImage *ImageEffects::sketch(const QRect &item_rect, const QPainterPath &path, c
         return nullptr;
     const int W = image_write->width(), H = image_write->height();
     const size_t n = size_t(W) * size_t(H);
-    if (!reserve(qint64(n)))
+    quint8 *g = static_cast<quint8 *>(scratch(1, qint64(n)));
+    if (!g)
         return nullptr;
-    std::unique_ptr<quint8[]> greys = allocate<quint8>(n);
-    if (!greys) {
-        fail(Status::OutOfMemory);
-        return nullptr;
-    }
-    quint8 *g = greys.get();
     const uchar *bits = image_write->constBits();
     const qsizetype bpl = image_write->bytesPerLine();
     forRows(0, H - 1, W, [&](int y0, int y1) {
@@ -272,7 +277,8 @@ QImage *ImageEffects::sketch(const QRect &item_rect, const QPainterPath &path, c
     visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
         const quint8 *top = g + size_t(y - 1) * W, *mid = top + W, *bot = mid + W;
         for (int x = x0; x <= x1; ++x) {
-            const int gx = (top[x - 1] + 2 * mid[x - 1] + bot[x - 1]) - (top[x + 1] + 2 * mid[x + 1] + bot[x + 1]);
+            const int gx =
+                (top[x - 1] + 2 * mid[x - 1] + bot[x - 1]) - (top[x + 1] + 2 * mid[x + 1] + bot[x + 1]);
             const int gy = (top[x - 1] + 2 * top[x] + top[x + 1]) - (bot[x - 1] + 2 * bot[x] + bot[x + 1]);
             const double m = std::sqrt(double(gx * gx + gy * gy));
             const int v = m >= 255 ? 0 : int(255 - m);

@@ -12,19 +12,37 @@
 
 namespace effects_detail {
 
-inline int red(quint32 p) { return int((p >> 16) & 0xff); }
-inline int green(quint32 p) { return int((p >> 8) & 0xff); }
-inline int blue(quint32 p) { return int(p & 0xff); }
-inline int alpha(quint32 p) { return int(p >> 24); }
+inline int red(quint32 p)
+{
+    return int((p >> 16) & 0xff);
+}
+inline int green(quint32 p)
+{
+    return int((p >> 8) & 0xff);
+}
+inline int blue(quint32 p)
+{
+    return int(p & 0xff);
+}
+inline int alpha(quint32 p)
+{
+    return int(p >> 24);
+}
 // Grey value used by the relief and sketch filters: (11 R + 16 G + 5 B) / 32.
-inline int grey(quint32 p) { return (11 * red(p) + 16 * green(p) + 5 * blue(p)) >> 5; }
+inline int grey(quint32 p)
+{
+    return (11 * red(p) + 16 * green(p) + 5 * blue(p)) >> 5;
+}
 
 inline quint32 argb(int a, int r, int g, int b)
 {
     return (quint32(a) << 24) | (quint32(r) << 16) | (quint32(g) << 8) | quint32(b);
 }
 
-inline int clamp255(qint64 v) { return v < 0 ? 0 : v > 255 ? 255 : int(v); }
+inline int clamp255(qint64 v)
+{
+    return v < 0 ? 0 : v > 255 ? 255 : int(v);
+}
 
 // Truncates toward zero into 0..255; NaN gives 0.
 inline int clampTrunc(double v)

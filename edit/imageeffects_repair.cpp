@@ -13,7 +13,8 @@ using namespace effects_detail;
 
 namespace {
 
-struct Cut {
+struct Cut
+{
     int low = -1;
     int high = -1;
 };
@@ -99,8 +100,8 @@ QImage *ImageEffects::improveColor(const QRect &item_rect, const QPainterPath &p
         if (c == 0)
             qDebug() << "ImageEffects::improveColor: red cut" << cut.low << cut.high;
         for (int v = 0; v < 256; ++v)
-            table[c][v] = quint8(cut.low < cut.high ? clampTrunc(double((v - cut.low) * 255) / (cut.high - cut.low))
-                                                    : v);
+            table[c][v] = quint8(
+                cut.low < cut.high ? clampTrunc(double((v - cut.low) * 255) / (cut.high - cut.low)) : v);
     }
     std::memset(opaque, 255, sizeof opaque);
     visit(
@@ -115,7 +116,8 @@ QImage *ImageEffects::improveColor(const QRect &item_rect, const QPainterPath &p
     return image_write;
 }
 
-QImage *ImageEffects::improveBrightness(const QRect &item_rect, const QPainterPath &path, const Options &option)
+QImage *ImageEffects::improveBrightness(const QRect &item_rect, const QPainterPath &path,
+                                        const Options &option)
 {
     Run run(this);
     if (!run)
@@ -161,7 +163,8 @@ QImage *ImageEffects::improveBrightness(const QRect &item_rect, const QPainterPa
     return image_write;
 }
 
-QImage *ImageEffects::removeUnwantedDot(const QRect &item_rect, const QPainterPath &path, const Options &option)
+QImage *ImageEffects::removeUnwantedDot(const QRect &item_rect, const QPainterPath &path,
+                                        const Options &option)
 {
     Run run(this);
     if (!run)
@@ -195,7 +198,9 @@ QImage *ImageEffects::removeUnwantedDot(const QRect &item_rect, const QPainterPa
         hist_peak[c] = peak;
         reach[c] = tolerance * spreadOf(hists[c], peak);
     }
-    auto fix = [&](int value, int c) { return std::abs(value - hist_peak[c]) < reach[c] ? value : hist_peak[c]; };
+    auto fix = [&](int value, int c) {
+        return std::abs(value - hist_peak[c]) < reach[c] ? value : hist_peak[c];
+    };
     visit(image_write, [&](quint32 *line, int, int x0, int x1) {
         for (int x = x0; x <= x1; ++x) {
             const quint32 p = line[x];
@@ -227,5 +232,6 @@ QImage *ImageEffects::fixRedEye(const QRect &item_rect, const QPainterPath &path
             line[x] = argb(255, int(v), int((G + v) / 3), int((B + v) / 3));
         }
     });
-    return smudge(image_write, item_rect, path, Options{opt(option, 0), opt(option, 2)}) ? image_write : nullptr;
+    return smudge(image_write, item_rect, path, Options{opt(option, 0), opt(option, 2)}) ? image_write
+                                                                                         : nullptr;
 }

@@ -15,13 +15,15 @@ namespace {
 constexpr double kCurveSlack = 0.01;
 constexpr double kLineSlack = 1e-7;
 
-struct Crossing {
+struct Crossing
+{
     double x;
     int dir;
     double slack;
 };
 
-struct Cubic {
+struct Cubic
+{
     QPointF p0, p1, p2, p3;
 };
 
@@ -136,7 +138,8 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
             const double yb = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), tb);
             const double lo = std::min(ya, yb), hi = std::max(ya, yb);
             const double from = std::max<double>(std::ceil(lo - kCurveSlack), area.top() + rowFirst);
-            const double to = std::min<double>(std::floor(hi + kCurveSlack), area.top() + rowFirst + rowsUsed - 1);
+            const double to =
+                std::min<double>(std::floor(hi + kCurveSlack), area.top() + rowFirst + rowsUsed - 1);
             for (double y = from; y <= to; ++y) {
                 int index;
                 if (!rowIndex(y, index))
@@ -243,7 +246,8 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
                 ++end;
             if (on) {
                 // Joins the run left of the path's columns when inverting.
-                if (!m_spans.empty() && int(m_spans.size()) > m_rowStart[size_t(ry)] && m_spans.back().x1 == x - 1)
+                if (!m_spans.empty() && int(m_spans.size()) > m_rowStart[size_t(ry)] &&
+                    m_spans.back().x1 == x - 1)
                     m_spans.back().x1 = end - 1;
                 else
                     m_spans.push_back({x, end - 1});

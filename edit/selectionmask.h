@@ -11,7 +11,8 @@
 class SelectionMask
 {
 public:
-    struct Span {
+    struct Span
+    {
         int x0; // first column, inclusive
         int x1; // last column, inclusive
     };

@@ -10,7 +10,8 @@
 
 // The edit window's picture state as the engine sees it: base and current image, mode and the
 // new-edit flag, plus a record of the progress reports.
-struct Editor {
+struct Editor
+{
     QImage base;
     QImage current;
     int mode = ImageEffects::FullMode;

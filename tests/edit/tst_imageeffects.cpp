@@ -22,76 +22,79 @@ private slots:
         QTest::addColumn<QRgb>("input");
         QTest::addColumn<QRgb>("expected");
 
-        QTest::newRow("rgba clamps") << 1 << ImageEffects::Options{0, 300, -300, 0, 0} << qRgba(10, 20, 30, 200)
-                                     << qRgba(255, 0, 30, 200);
+        QTest::newRow("rgba clamps") << 1 << ImageEffects::Options{0, 300, -300, 0, 0}
+                                     << qRgba(10, 20, 30, 200) << qRgba(255, 0, 30, 200);
         QTest::newRow("rgba alpha") << 1 << ImageEffects::Options{0, 5, 0, -7, -50} << qRgba(10, 20, 30, 200)
                                     << qRgba(15, 20, 23, 150);
         QTest::newRow("rgba huge amounts") << 1 << ImageEffects::Options{0, INT_MAX, INT_MIN, 0, INT_MAX}
                                            << qRgba(10, 20, 30, 40) << qRgba(255, 0, 30, 255);
         // Gamma 10: exponent 0.5, so 64 becomes trunc(sqrt(64 / 255) * 255) = 127; alpha stays.
-        QTest::newRow("bcg gamma 10") << 2 << ImageEffects::Options{0, 0, 0, 10} << qRgba(64, 64, 0, 128)
-                                      << qRgba(127, 127, 0, 128);
+        QTest::newRow("bcg gamma 10")
+            << 2 << ImageEffects::Options{0, 0, 0, 10} << qRgba(64, 64, 0, 128) << qRgba(127, 127, 0, 128);
         // Contrast -100 pulls every level to 128; gamma 10 then gives trunc(sqrt(128 / 255) * 255).
-        QTest::newRow("bcg contrast -100") << 2 << ImageEffects::Options{0, 0, -100, 10} << qRgba(50, 200, 0, 77)
-                                           << qRgba(180, 180, 180, 77);
-        QTest::newRow("bcg gamma -100") << 2 << ImageEffects::Options{0, 0, 0, -100} << qRgba(255, 254, 10, 100)
-                                        << qRgba(255, 0, 0, 100);
-        QTest::newRow("bcg brightness") << 2 << ImageEffects::Options{0, 300, 0, 0} << qRgba(0, 40, 0, 255)
-                                        << qRgba(255, 255, 255, 255);
-        QTest::newRow("bcg dark keeps alpha") << 2 << ImageEffects::Options{0, -255, 0, 0} << qRgba(90, 40, 200, 255)
-                                              << qRgba(0, 0, 0, 255);
+        QTest::newRow("bcg contrast -100") << 2 << ImageEffects::Options{0, 0, -100, 10}
+                                           << qRgba(50, 200, 0, 77) << qRgba(180, 180, 180, 77);
+        QTest::newRow("bcg gamma -100")
+            << 2 << ImageEffects::Options{0, 0, 0, -100} << qRgba(255, 254, 10, 100) << qRgba(255, 0, 0, 100);
+        QTest::newRow("bcg brightness")
+            << 2 << ImageEffects::Options{0, 300, 0, 0} << qRgba(0, 40, 0, 255) << qRgba(255, 255, 255, 255);
+        QTest::newRow("bcg dark keeps alpha")
+            << 2 << ImageEffects::Options{0, -255, 0, 0} << qRgba(90, 40, 200, 255) << qRgba(0, 0, 0, 255);
         QTest::newRow("hue neutral") << 3 << ImageEffects::Options{0, 0, 0} << qRgba(10, 200, 30, 50)
                                      << qRgba(10, 200, 30, 255);
         // L = sqrt(0.299 * 100 + 0.587 * 40000 + 0.114 * 900) = 153.66
-        QTest::newRow("saturation -100") << 3 << ImageEffects::Options{0, 0, -100} << qRgba(10, 200, 30, 255)
-                                         << qRgba(153, 153, 153, 255);
+        QTest::newRow("saturation -100")
+            << 3 << ImageEffects::Options{0, 0, -100} << qRgba(10, 200, 30, 255) << qRgba(153, 153, 153, 255);
         // L = 135.76, k = 2: L + (X - L) * 2
-        QTest::newRow("saturation +100") << 3 << ImageEffects::Options{0, 0, 100} << qRgba(100, 150, 140, 9)
-                                         << qRgba(64, 164, 144, 255);
-        QTest::newRow("opacity") << 4 << ImageEffects::Options{0, 77} << qRgba(1, 2, 3, 255) << qRgba(1, 2, 3, 77);
-        QTest::newRow("opacity low byte") << 4 << ImageEffects::Options{0, 256 + 5} << qRgba(1, 2, 3, 255)
-                                          << qRgba(1, 2, 3, 5);
-        QTest::newRow("cut transparent") << 4 << ImageEffects::Options{0, 0} << qRgba(1, 2, 3, 255) << qRgba(1, 2, 3, 0);
+        QTest::newRow("saturation +100")
+            << 3 << ImageEffects::Options{0, 0, 100} << qRgba(100, 150, 140, 9) << qRgba(64, 164, 144, 255);
+        QTest::newRow("opacity") << 4 << ImageEffects::Options{0, 77} << qRgba(1, 2, 3, 255)
+                                 << qRgba(1, 2, 3, 77);
+        QTest::newRow("opacity low byte")
+            << 4 << ImageEffects::Options{0, 256 + 5} << qRgba(1, 2, 3, 255) << qRgba(1, 2, 3, 5);
+        QTest::newRow("cut transparent")
+            << 4 << ImageEffects::Options{0, 0} << qRgba(1, 2, 3, 255) << qRgba(1, 2, 3, 0);
         // Distances 219.97 to white and 221.70 to black.
-        QTest::newRow("1 bit mid grey") << 5 << ImageEffects::Options{0, 1, 0} << qRgba(128, 128, 128, 0)
-                                        << qRgba(255, 255, 255, 255);
-        QTest::newRow("1 bit dark grey") << 5 << ImageEffects::Options{0, 1, 0} << qRgba(127, 127, 127, 9)
-                                         << qRgba(0, 0, 0, 255);
+        QTest::newRow("1 bit mid grey")
+            << 5 << ImageEffects::Options{0, 1, 0} << qRgba(128, 128, 128, 0) << qRgba(255, 255, 255, 255);
+        QTest::newRow("1 bit dark grey")
+            << 5 << ImageEffects::Options{0, 1, 0} << qRgba(127, 127, 127, 9) << qRgba(0, 0, 0, 255);
         QTest::newRow("2 bit") << 5 << ImageEffects::Options{0, 2, 0} << qRgba(255, 254, 127, 3)
                                << qRgba(254, 254, 127, 255);
         QTest::newRow("2 bit low") << 5 << ImageEffects::Options{0, 2, 1} << qRgba(200, 100, 30, 3)
                                    << qRgba(127, 0, 0, 255);
         QTest::newRow("4 bit grey") << 5 << ImageEffects::Options{0, 4, 0} << qRgba(200, 100, 30, 3)
                                     << qRgba(108, 108, 108, 255);
-        QTest::newRow("4 bit per channel") << 5 << ImageEffects::Options{0, 4, 1} << qRgba(200, 100, 30, 3)
-                                           << qRgba(186, 93, 0, 255);
-        QTest::newRow("8 bit per channel") << 5 << ImageEffects::Options{0, 8, 1} << qRgba(201, 100, 31, 3)
-                                           << qRgba(201, 100, 31, 255);
+        QTest::newRow("4 bit per channel")
+            << 5 << ImageEffects::Options{0, 4, 1} << qRgba(200, 100, 30, 3) << qRgba(186, 93, 0, 255);
+        QTest::newRow("8 bit per channel")
+            << 5 << ImageEffects::Options{0, 8, 1} << qRgba(201, 100, 31, 3) << qRgba(201, 100, 31, 255);
         QTest::newRow("full bit") << 5 << ImageEffects::Options{0, 9, 0} << qRgba(201, 100, 31, 3)
                                   << qRgba(201, 100, 31, 255);
-        QTest::newRow("bit 0 no change") << 5 << ImageEffects::Options{0, 0, 0} << qRgba(201, 100, 31, 3)
-                                         << qRgba(201, 100, 31, 3);
-        QTest::newRow("bit 10 no change") << 5 << ImageEffects::Options{0, 10, 1} << qRgba(201, 100, 31, 3)
-                                          << qRgba(201, 100, 31, 3);
-        QTest::newRow("grey keeps alpha") << 6 << ImageEffects::Options{0, 1} << qRgba(255, 0, 0, 128)
-                                          << qRgba(87, 87, 87, 128);
+        QTest::newRow("bit 0 no change")
+            << 5 << ImageEffects::Options{0, 0, 0} << qRgba(201, 100, 31, 3) << qRgba(201, 100, 31, 3);
+        QTest::newRow("bit 10 no change")
+            << 5 << ImageEffects::Options{0, 10, 1} << qRgba(201, 100, 31, 3) << qRgba(201, 100, 31, 3);
+        QTest::newRow("grey keeps alpha")
+            << 6 << ImageEffects::Options{0, 1} << qRgba(255, 0, 0, 128) << qRgba(87, 87, 87, 128);
         QTest::newRow("grey off") << 6 << ImageEffects::Options{0, 0} << qRgba(255, 0, 0, 128)
                                   << qRgba(255, 0, 0, 128);
         QTest::newRow("negative") << 7 << ImageEffects::Options{0, 1} << qRgba(10, 20, 30, 10)
                                   << qRgba(245, 235, 225, 255);
-        QTest::newRow("negative off") << 7 << ImageEffects::Options{0, 0} << qRgba(10, 20, 30, 10)
-                                      << qRgba(10, 20, 30, 10);
+        QTest::newRow("negative off")
+            << 7 << ImageEffects::Options{0, 0} << qRgba(10, 20, 30, 10) << qRgba(10, 20, 30, 10);
         // 135.1, 120.3, 93.7
-        QTest::newRow("sepia matrix") << 8 << ImageEffects::Options{0, 1} << qRgba(100, 100, 100, 0)
-                                      << qRgba(135, 120, 93, 255);
-        QTest::newRow("sepia matrix white") << 8 << ImageEffects::Options{0, 1} << qRgba(255, 255, 255, 0)
-                                            << qRgba(255, 255, 238, 255);
-        QTest::newRow("sepia matrix off") << 8 << ImageEffects::Options{0, 0} << qRgba(1, 2, 3, 4) << qRgba(1, 2, 3, 4);
+        QTest::newRow("sepia matrix")
+            << 8 << ImageEffects::Options{0, 1} << qRgba(100, 100, 100, 0) << qRgba(135, 120, 93, 255);
+        QTest::newRow("sepia matrix white")
+            << 8 << ImageEffects::Options{0, 1} << qRgba(255, 255, 255, 0) << qRgba(255, 255, 238, 255);
+        QTest::newRow("sepia matrix off")
+            << 8 << ImageEffects::Options{0, 0} << qRgba(1, 2, 3, 4) << qRgba(1, 2, 3, 4);
         // Y = 21.25 + 107.31 + 14.42 = 142.98
-        QTest::newRow("sepia grey tint") << 9 << ImageEffects::Options{0, 1, 128, 128, 128} << qRgba(100, 150, 200, 7)
-                                         << qRgba(142, 142, 142, 255);
-        QTest::newRow("sepia red tint") << 9 << ImageEffects::Options{0, 1, 255, 0, 0} << qRgba(100, 150, 200, 7)
-                                        << qRgba(142, 0, 0, 255);
+        QTest::newRow("sepia grey tint") << 9 << ImageEffects::Options{0, 1, 128, 128, 128}
+                                         << qRgba(100, 150, 200, 7) << qRgba(142, 142, 142, 255);
+        QTest::newRow("sepia red tint") << 9 << ImageEffects::Options{0, 1, 255, 0, 0}
+                                        << qRgba(100, 150, 200, 7) << qRgba(142, 0, 0, 255);
         QTest::newRow("sepia off") << 9 << ImageEffects::Options{0, 0, 255, 0, 0} << qRgba(1, 2, 3, 4)
                                    << qRgba(1, 2, 3, 4);
         QTest::newRow("replace per channel") << 10 << ImageEffects::Options{0, 100, 100, 100, 0, 0, 0, 10}
@@ -148,7 +151,8 @@ private slots:
         QTest::addColumn<QRectF>("bounds");
         QTest::addColumn<QRect>("expected");
         QTest::newRow("integer") << QRectF(10, 10, 20, 20) << QRect(QPoint(10, 10), QPoint(29, 29));
-        QTest::newRow("half pixel outline") << QRectF(9.5, 9.5, 21, 21) << QRect(QPoint(10, 10), QPoint(30, 30));
+        QTest::newRow("half pixel outline")
+            << QRectF(9.5, 9.5, 21, 21) << QRect(QPoint(10, 10), QPoint(30, 30));
         QTest::newRow("just below half") << QRectF(9.49, 3.2, 20.49, 1.5) << QRect(9, 3, 20, 2);
         QTest::newRow("negative halves go up") << QRectF(-2.5, -0.5, 4, 4) << QRect(-2, 0, 4, 4);
     }
@@ -233,7 +237,8 @@ private slots:
         QFETCH(ImageEffects::Options, option);
         Editor e(noise(12, 12, 5));
         // A zero-size rectangle item has an empty outline; it is still a selected item.
-        QCOMPARE(e.fx->apply(type, QVector<QPainterPath>{rectPath(4, 4, 0, 0)}, option), ImageEffects::Status::Applied);
+        QCOMPARE(e.fx->apply(type, QVector<QPainterPath>{rectPath(4, 4, 0, 0)}, option),
+                 ImageEffects::Status::Applied);
         QCOMPARE(e.current, e.base);
         // Rounds to a null rectangle and holds no pixel position.
         QCOMPARE(e.apply(type, option, rectPath(4.3, 4.3, 0.4, 0.4)), ImageEffects::Status::Applied);
@@ -249,7 +254,8 @@ private slots:
         // The repairs refuse such a selection like none at all.
         QCOMPARE(e.fx->apply(21, QVector<QPainterPath>{rectPath(4, 4, 0, 0)}, {0, 1}),
                  ImageEffects::Status::NeedsDotSelection);
-        QCOMPARE(e.fx->apply(22, QVector<QPainterPath>{}, {0, 1}), ImageEffects::Status::NeedsRedEyeSelection);
+        QCOMPARE(e.fx->apply(22, QVector<QPainterPath>{}, {0, 1}),
+                 ImageEffects::Status::NeedsRedEyeSelection);
     }
 
     void dispatchRefusals_data()
@@ -260,7 +266,8 @@ private slots:
         QTest::newRow("type 0") << 0 << QPainterPath() << ImageEffects::Status::UnknownType;
         QTest::newRow("type -1") << -1 << QPainterPath() << ImageEffects::Status::UnknownType;
         QTest::newRow("type 23") << 23 << rectPath(1, 1, 4, 4) << ImageEffects::Status::UnknownType;
-        QTest::newRow("red eye, no selection") << 22 << QPainterPath() << ImageEffects::Status::NeedsRedEyeSelection;
+        QTest::newRow("red eye, no selection")
+            << 22 << QPainterPath() << ImageEffects::Status::NeedsRedEyeSelection;
         QTest::newRow("dot, no selection") << 21 << QPainterPath() << ImageEffects::Status::NeedsDotSelection;
         QTest::newRow("red eye, empty selection")
             << 22 << rectPath(3, 3, 0, 0) << ImageEffects::Status::NeedsRedEyeSelection;

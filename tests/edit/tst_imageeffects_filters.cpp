@@ -25,10 +25,12 @@ void referenceLine(std::vector<float> &x, const ImageEffects::GaussCoefficients 
     auto wAt = [&](int i) { return w[size_t(std::max(i, 0))]; };
     w[0] = x[0];
     for (int i = 1; i < n; ++i)
-        w[size_t(i)] = c.B * x[size_t(i)] + (c.b1 * wAt(i - 1) + c.b2 * wAt(i - 2) + c.b3 * wAt(i - 3)) / c.b0;
+        w[size_t(i)] =
+            c.B * x[size_t(i)] + (c.b1 * wAt(i - 1) + c.b2 * wAt(i - 2) + c.b3 * wAt(i - 3)) / c.b0;
     auto xAt = [&](int i) { return x[size_t(std::min(i, n - 1))]; };
     for (int i = n - 1; i >= 0; --i)
-        x[size_t(i)] = c.B * w[size_t(i)] + (c.b1 * xAt(i + 1) + c.b2 * xAt(i + 2) + c.b3 * xAt(i + 3)) / c.b0;
+        x[size_t(i)] =
+            c.B * w[size_t(i)] + (c.b1 * xAt(i + 1) + c.b2 * xAt(i + 2) + c.b3 * xAt(i + 3)) / c.b0;
 }
 
 QImage referenceBlur(const QImage &in, int sigma)
@@ -154,7 +156,8 @@ private slots:
         const QImage whole = referenceBlur(picture, 2);
         for (int y = 0; y < 24; ++y)
             for (int x = 0; x < 24; ++x)
-                QCOMPARE(part.current.pixel(x, y), sel.contains(QPointF(x, y)) ? whole.pixel(x, y) : picture.pixel(x, y));
+                QCOMPARE(part.current.pixel(x, y),
+                         sel.contains(QPointF(x, y)) ? whole.pixel(x, y) : picture.pixel(x, y));
     }
 
     void sharpen()
@@ -273,7 +276,8 @@ private slots:
                     if (count[b] > count[best])
                         best = b;
                 const int n = count[best];
-                QCOMPARE(e.current.pixel(x, y), qRgb(int(sum[0][best] / n), int(sum[1][best] / n), int(sum[2][best] / n)));
+                QCOMPARE(e.current.pixel(x, y),
+                         qRgb(int(sum[0][best] / n), int(sum[1][best] / n), int(sum[2][best] / n)));
             }
     }
 
@@ -282,18 +286,21 @@ private slots:
         QTest::addColumn<QImage>("picture");
         QTest::addColumn<ImageEffects::Options>("option");
         QTest::addColumn<QImage>("expected");
-        QTest::newRow("black stays black") << filled(4, 3, qRgba(10, 5, 0, 20)) << ImageEffects::Options{0, 2, 1}
-                                           << filled(4, 3, qRgba(10, 5, 0, 255));
+        QTest::newRow("black stays black")
+            << filled(4, 3, qRgba(10, 5, 0, 20)) << ImageEffects::Options{0, 2, 1}
+            << filled(4, 3, qRgba(10, 5, 0, 255));
         QTest::newRow("flat grey") << filled(4, 3, qRgb(100, 100, 100)) << ImageEffects::Options{0, 1, -1}
                                    << filled(4, 3, qRgb(128, 128, 128));
         // Greys 100 and 110: w = 128 +- (110 + 100 + 110 - 100 - 100 - 100) at both pixels.
-        QTest::newRow("slope") << greyRow({100, 110}) << ImageEffects::Options{0, 1, 1} << greyRow({148, 148});
-        QTest::newRow("slope negative") << greyRow({100, 110}) << ImageEffects::Options{0, 1, -1}
-                                        << greyRow({108, 108});
+        QTest::newRow("slope") << greyRow({100, 110}) << ImageEffects::Options{0, 1, 1}
+                               << greyRow({148, 148});
+        QTest::newRow("slope negative")
+            << greyRow({100, 110}) << ImageEffects::Options{0, 1, -1} << greyRow({108, 108});
         // A red pixel keeps hue and saturation and takes the value w = 128.
         QTest::newRow("red") << filled(2, 2, qRgb(200, 0, 0)) << ImageEffects::Options{0, 1, 1}
                              << filled(2, 2, qRgb(128, 0, 0));
-        QTest::newRow("radius 0") << greyRow({100, 110}) << ImageEffects::Options{0, 0, 1} << greyRow({100, 110});
+        QTest::newRow("radius 0") << greyRow({100, 110}) << ImageEffects::Options{0, 0, 1}
+                                  << greyRow({100, 110});
     }
 
     void bumpy()
@@ -313,7 +320,8 @@ private slots:
         // Greys 10, 20, 30, 40, 50, offset 3: the last columns compare with the last one.
         QTest::newRow("up") << ImageEffects::Options{0, 3, 1} << std::vector<int>{158, 158, 148, 138, 128};
         QTest::newRow("down") << ImageEffects::Options{0, 3, -1} << std::vector<int>{98, 98, 108, 118, 128};
-        QTest::newRow("saturates") << ImageEffects::Options{0, 1, 13} << std::vector<int>{255, 255, 255, 255, 128};
+        QTest::newRow("saturates") << ImageEffects::Options{0, 1, 13}
+                                   << std::vector<int>{255, 255, 255, 255, 128};
         QTest::newRow("black") << ImageEffects::Options{0, 1, -13} << std::vector<int>{0, 0, 0, 0, 128};
         QTest::newRow("offset 0") << ImageEffects::Options{0, 0, 1} << std::vector<int>{10, 20, 30, 40, 50};
     }
@@ -386,14 +394,16 @@ private slots:
         // A cut of 100 finds no threshold: only the alpha changes.
         Editor all(picture);
         all.apply(19, {0, 100});
-        QCOMPARE(all.current, picture.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32));
+        QCOMPARE(all.current,
+                 picture.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_ARGB32));
 
         // Thresholds come from the whole picture, the change only from the selection.
         Editor part(picture);
         const QPainterPath sel = rectPath(40, 0, 21, 1);
         part.apply(19, {0, 1}, sel);
         for (int x = 0; x <= 100; ++x)
-            QCOMPARE(part.current.pixel(x, 0), sel.contains(QPointF(x, 0)) ? e.current.pixel(x, 0) : picture.pixel(x, 0));
+            QCOMPARE(part.current.pixel(x, 0),
+                     sel.contains(QPointF(x, 0)) ? e.current.pixel(x, 0) : picture.pixel(x, 0));
     }
 
     void improveBrightness()
