@@ -250,6 +250,20 @@ void ImageEffects::hideProgress()
         m_progress.hide();
 }
 
+QImage *ImageEffects::operate(const QRect &item_rect, const QPainterPath &path, const Options &option,
+                              bool on, bool frame, const std::function<bool(QImage *image_write)> &body)
+{
+    Run run(this);
+    if (!run)
+        return nullptr;
+    QImage *image_write = prepareTarget();
+    if (!image_write || image_write->isNull() || !on)
+        return image_write;
+    if (frame && !setApplyRect(image_write, item_rect, path, option))
+        return nullptr;
+    return body(image_write) ? image_write : nullptr;
+}
+
 void *ImageEffects::scratch(int slot, qint64 bytes)
 {
     if (!reserve(bytes))
@@ -281,6 +295,23 @@ QImage ImageEffects::scratchCopy(int slot, const QImage &image)
             std::memcpy(to + rowBytes * y, from + fromLine * y, size_t(rowBytes));
     });
     return QImage(to, image.width(), image.height(), qsizetype(rowBytes), QImage::Format_ARGB32);
+}
+
+void ImageEffects::greyPlane(const QImage &image, quint8 *out, qint64 factor)
+{
+    const int W = image.width();
+    const uchar *bits = image.constBits();
+    const qsizetype bpl = image.bytesPerLine();
+    forRows(0, image.height() - 1, W, [&](int y0, int y1) {
+        for (int y = y0; y <= y1; ++y) {
+            const quint32 *line = reinterpret_cast<const quint32 *>(bits + bpl * y);
+            quint8 *to = out + size_t(y) * W;
+            for (int x = 0; x < W; ++x) {
+                const qint64 v = factor * grey(line[x]);
+                to[x] = quint8(v > 254 ? 255 : v);
+            }
+        }
+    });
 }
 
 int ImageEffects::rowGrainFor(int width) const
@@ -351,258 +382,194 @@ int bcgValue(int v, int brightness, int contrast, int gamma)
 
 QImage *ImageEffects::adjustRGBA(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    quint8 t[4][256];
-    const qint32 amount[4] = {opt(option, 4), opt(option, 1), opt(option, 2), opt(option, 3)};
-    for (int c = 0; c < 4; ++c)
-        for (int v = 0; v < 256; ++v)
-            t[c][v] = quint8(clamp255(qint64(v) + amount[c]));
-    visit(image_write,
-          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, t[0], t[1], t[2], t[3]); });
-    return image_write;
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        quint8 t[4][256];
+        const qint32 amount[4] = {opt(option, 4), opt(option, 1), opt(option, 2), opt(option, 3)};
+        for (int c = 0; c < 4; ++c)
+            for (int v = 0; v < 256; ++v)
+                t[c][v] = quint8(clamp255(qint64(v) + amount[c]));
+        visit(image_write,
+              [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, t[0], t[1], t[2], t[3]); });
+        return true;
+    });
 }
 
 QImage *ImageEffects::adjustBCG(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    quint8 table[256], same[256];
-    for (int v = 0; v < 256; ++v) {
-        table[v] = quint8(bcgValue(v, opt(option, 1), opt(option, 2), opt(option, 3)));
-        same[v] = quint8(v);
-    }
-    // The alpha keeps its value: the tone curve is for colour only.
-    visit(image_write,
-          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, same, table, table, table); });
-    return image_write;
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        quint8 table[256], same[256];
+        for (int v = 0; v < 256; ++v) {
+            table[v] = quint8(bcgValue(v, opt(option, 1), opt(option, 2), opt(option, 3)));
+            same[v] = quint8(v);
+        }
+        // The alpha keeps its value: the tone curve is for colour only.
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            mapChannels(line, x0, x1, same, table, table, table);
+        });
+        return true;
+    });
 }
 
 QImage *ImageEffects::adjustHueSaturation(const QRect &item_rect, const QPainterPath &path,
                                           const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const float a = float(opt(option, 1)) * 3.1415927f / 180;
-    const double c = std::cos(double(a));
-    const double s = std::sin(double(a));
-    const double t = (1 - c) * 0.3333333333333333;
-    const double u = s * 0.5773502691896257;
-    const double m = c + (1 - c) / 3;
-    const double p = t - u;
-    const double q = t + u;
-    const double k = opt(option, 2) / 100.0 + 1;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 px = line[x];
-            const int R = red(px), G = green(px), B = blue(px);
-            const int r1 = clampTrunc(R * m + G * p + B * q);
-            const int g1 = clampTrunc(R * q + G * m + B * p);
-            const int b1 = clampTrunc(R * p + G * q + B * m);
-            const double L = std::sqrt(0.299 * r1 * r1 + 0.587 * g1 * g1 + 0.114 * b1 * b1);
-            line[x] = argb(255, clampTrunc(L + (r1 - L) * k), clampTrunc(L + (g1 - L) * k),
-                           clampTrunc(L + (b1 - L) * k));
-        }
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        const float a = float(opt(option, 1)) * 3.1415927f / 180;
+        const double c = std::cos(double(a));
+        const double s = std::sin(double(a));
+        const double t = (1 - c) * 0.3333333333333333;
+        const double u = s * 0.5773502691896257;
+        const double m = c + (1 - c) / 3;
+        const double p = t - u;
+        const double q = t + u;
+        const double k = opt(option, 2) / 100.0 + 1;
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 px = line[x];
+                const int R = red(px), G = green(px), B = blue(px);
+                const int r1 = clampTrunc(R * m + G * p + B * q);
+                const int g1 = clampTrunc(R * q + G * m + B * p);
+                const int b1 = clampTrunc(R * p + G * q + B * m);
+                const double L = std::sqrt(0.299 * r1 * r1 + 0.587 * g1 * g1 + 0.114 * b1 * b1);
+                line[x] = argb(255, clampTrunc(L + (r1 - L) * k), clampTrunc(L + (g1 - L) * k),
+                               clampTrunc(L + (b1 - L) * k));
+            }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::setOpacity(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const quint32 alpha = quint32(opt(option, 1) & 0xff) << 24;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x)
-            line[x] = (line[x] & 0x00ffffffu) | alpha;
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        const quint32 alpha = quint32(opt(option, 1) & 0xff) << 24;
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x)
+                line[x] = (line[x] & 0x00ffffffu) | alpha;
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::alterBit(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
     const int n = opt(option, 1);
     // Level settings outside 1..9 have no step to quantise with.
-    if (!image_write || image_write->isNull() || n < 1 || n > 9)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const int g = int(128 / std::pow(2.0, n - 2) - 1);
-    const int h = g / 2;
-    const bool perChannel = opt(option, 2) != 0;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 px = line[x];
-            const int R = red(px), G = green(px), B = blue(px);
-            if (n == 1) {
-                const int toWhite = (255 - R) * (255 - R) + (255 - G) * (255 - G) + (255 - B) * (255 - B);
-                const int toBlack = R * R + G * G + B * B;
-                line[x] = toWhite <= toBlack ? 0xffffffffu : 0xff000000u;
-            } else if (n == 9) {
-                line[x] = px | 0xff000000u;
-            } else if (n == 2 || perChannel) {
-                line[x] = argb(255, clamp255(g * (R / g)), clamp255(g * (G / g)), clamp255(g * (B / g)));
-            } else {
-                const int v = clamp255(h + g * (((R + G + B) / 3) / g));
-                line[x] = argb(255, v, v, v);
+    return operate(item_rect, path, option, n >= 1 && n <= 9, true, [&](QImage *image_write) {
+        const int g = int(128 / std::pow(2.0, n - 2) - 1);
+        const int h = g / 2;
+        const bool perChannel = opt(option, 2) != 0;
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 px = line[x];
+                const int R = red(px), G = green(px), B = blue(px);
+                if (n == 1) {
+                    const int toWhite = (255 - R) * (255 - R) + (255 - G) * (255 - G) + (255 - B) * (255 - B);
+                    const int toBlack = R * R + G * G + B * B;
+                    line[x] = toWhite <= toBlack ? 0xffffffffu : 0xff000000u;
+                } else if (n == 9) {
+                    line[x] = px | 0xff000000u;
+                } else if (n == 2 || perChannel) {
+                    line[x] = argb(255, clamp255(g * (R / g)), clamp255(g * (G / g)), clamp255(g * (B / g)));
+                } else {
+                    const int v = clamp255(h + g * (((R + G + B) / 3) / g));
+                    line[x] = argb(255, v, v, v);
+                }
             }
-        }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::grayScale(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) == 0)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 px = line[x];
-            const int v = grey(px);
-            line[x] = (px & 0xff000000u) | argb(0, v, v, v);
-        }
+    return operate(item_rect, path, option, opt(option, 1) != 0, true, [&](QImage *image_write) {
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 px = line[x];
+                const int v = grey(px);
+                line[x] = (px & 0xff000000u) | argb(0, v, v, v);
+            }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::negative(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) == 0)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x)
-            line[x] = ~line[x] | 0xff000000u;
+    return operate(item_rect, path, option, opt(option, 1) != 0, true, [&](QImage *image_write) {
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x)
+                line[x] = ~line[x] | 0xff000000u;
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::sepiaMS(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) == 0)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 px = line[x];
-            const int R = red(px), G = green(px), B = blue(px);
-            line[x] = argb(255, clampTrunc(0.393 * R + 0.769 * G + 0.189 * B),
-                           clampTrunc(0.349 * R + 0.686 * G + 0.168 * B),
-                           clampTrunc(0.272 * R + 0.534 * G + 0.131 * B));
-        }
+    return operate(item_rect, path, option, opt(option, 1) != 0, true, [&](QImage *image_write) {
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 px = line[x];
+                const int R = red(px), G = green(px), B = blue(px);
+                line[x] = argb(255, clampTrunc(0.393 * R + 0.769 * G + 0.189 * B),
+                               clampTrunc(0.349 * R + 0.686 * G + 0.168 * B),
+                               clampTrunc(0.272 * R + 0.534 * G + 0.131 * B));
+            }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::sepia(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) == 0)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const QColor tint(clamp255(opt(option, 2)), clamp255(opt(option, 3)), clamp255(opt(option, 4)));
-    int hue, saturation, value;
-    tint.getHsv(&hue, &saturation, &value);
-    // The result depends on the luminance alone.
-    quint32 table[256];
-    for (int y = 0; y < 256; ++y)
-        table[y] = QColor::fromHsv(hue, saturation, y).rgb() | 0xff000000u;
-    visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 px = line[x];
-            const int Y = clampTrunc(0.2125 * red(px) + 0.7154 * green(px) + 0.0721 * blue(px));
-            line[x] = table[Y];
-        }
+    return operate(item_rect, path, option, opt(option, 1) != 0, true, [&](QImage *image_write) {
+        const QColor tint(clamp255(opt(option, 2)), clamp255(opt(option, 3)), clamp255(opt(option, 4)));
+        int hue, saturation, value;
+        tint.getHsv(&hue, &saturation, &value);
+        // The result depends on the luminance alone.
+        quint32 table[256];
+        for (int y = 0; y < 256; ++y)
+            table[y] = QColor::fromHsv(hue, saturation, y).rgb() | 0xff000000u;
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 px = line[x];
+                const int Y = clampTrunc(0.2125 * red(px) + 0.7154 * green(px) + 0.0721 * blue(px));
+                line[x] = table[Y];
+            }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::replaceColor(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const qint64 range = opt(option, 7);
-    quint8 t[3][256], opaque[256];
-    for (int c = 0; c < 3; ++c) {
-        const qint64 source = opt(option, 1 + c);
-        const int replacement = clamp255(opt(option, 4 + c));
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        const qint64 range = opt(option, 7);
+        quint8 t[3][256], opaque[256];
+        for (int c = 0; c < 3; ++c) {
+            const qint64 source = opt(option, 1 + c);
+            const int replacement = clamp255(opt(option, 4 + c));
+            for (int v = 0; v < 256; ++v)
+                t[c][v] = quint8(source - range <= v && v <= source + range ? replacement : v);
+        }
         for (int v = 0; v < 256; ++v)
-            t[c][v] = quint8(source - range <= v && v <= source + range ? replacement : v);
-    }
-    for (int v = 0; v < 256; ++v)
-        opaque[v] = 255;
-    visit(image_write,
-          [&](quint32 *line, int, int x0, int x1) { mapChannels(line, x0, x1, opaque, t[0], t[1], t[2]); });
-    return image_write;
+            opaque[v] = 255;
+        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
+            mapChannels(line, x0, x1, opaque, t[0], t[1], t[2]);
+        });
+        return true;
+    });
 }
 
 QImage *ImageEffects::colorArea(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull())
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    const quint32 fill = argb(clamp255(opt(option, 4)), clamp255(opt(option, 1)), clamp255(opt(option, 2)),
-                              clamp255(opt(option, 3)));
-    visit(image_write,
-          [&](quint32 *line, int, int x0, int x1) { std::fill(line + x0, line + x1 + 1, fill); });
-    return image_write;
+    return operate(item_rect, path, option, true, true, [&](QImage *image_write) {
+        const quint32 fill = argb(clamp255(opt(option, 4)), clamp255(opt(option, 1)),
+                                  clamp255(opt(option, 2)), clamp255(opt(option, 3)));
+        visit(image_write,
+              [&](quint32 *line, int, int x0, int x1) { std::fill(line + x0, line + x1 + 1, fill); });
+        return true;
+    });
 }

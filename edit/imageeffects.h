@@ -123,6 +123,11 @@ private:
     // Called with the row pointer, row number and one span of passing pixels.
     using SpanFn = std::function<void(quint32 *line, int y, int x0, int x1)>;
 
+    // One operation: busy guard, a fresh copy of the base as target and, with `frame`, the visited
+    // area and mask; then `body`, which returns false when it failed. Switched off (`on` false),
+    // the target stays a copy of the base.
+    QImage *operate(const QRect &item_rect, const QPainterPath &path, const Options &option, bool on,
+                    bool frame, const std::function<bool(QImage *image_write)> &body);
     QImage *prepareTarget();
     bool setApplyRect(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option);
     void stepProgress();
@@ -138,6 +143,8 @@ private:
     // Runs fn over rows [first, last] of image, without mask or progress.
     void forRows(int first, int last, int width, const std::function<void(int y0, int y1)> &fn);
     int rowGrainFor(int width) const;
+    // factor x grey value of every pixel, 255 above 254, one byte per pixel.
+    void greyPlane(const QImage &image, quint8 *out, qint64 factor);
 
     // Work memory kept between runs, so that repeated previews do not pay for fresh pages each
     // time. Slots 0 and 3 serve the Gaussian, slots 1 and 2 the copies and tables of other effects.

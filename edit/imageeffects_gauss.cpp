@@ -204,86 +204,60 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
 QImage *ImageEffects::blur(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) <= 0)
-        return image_write;
-    return smudge(image_write, item_rect, path, option) ? image_write : nullptr;
+    return operate(item_rect, path, option, opt(option, 1) > 0, false,
+                   [&](QImage *image_write) { return smudge(image_write, item_rect, path, option); });
 }
 
 QImage *ImageEffects::sharpen(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
-    if (!image_write || image_write->isNull() || opt(option, 1) <= 0)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    QImage blurred = scratchCopy(1, *image_write);
-    if (blurred.isNull())
-        return nullptr;
-    if (!smudge(&blurred, item_rect, path, option))
-        return nullptr;
-    const uchar *bbits = blurred.constBits();
-    const qsizetype bbpl = blurred.bytesPerLine();
-    visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
-        const quint32 *bline = reinterpret_cast<const quint32 *>(bbits + bbpl * y);
-        for (int x = x0; x <= x1; ++x) {
-            const quint32 o = line[x], b = bline[x];
-            const int vo = std::max({red(o), green(o), blue(o)});
-            const int vb = std::max({red(b), green(b), blue(b)});
-            int h, s, v;
-            QColor(o).getHsv(&h, &s, &v);
-            line[x] = QColor::fromHsv(h, s, clamp255(2 * vo - vb)).rgb() | 0xff000000u;
-        }
+    return operate(item_rect, path, option, opt(option, 1) > 0, true, [&](QImage *image_write) {
+        QImage blurred = scratchCopy(1, *image_write);
+        if (blurred.isNull())
+            return false;
+        if (!smudge(&blurred, item_rect, path, option))
+            return false;
+        const uchar *bbits = blurred.constBits();
+        const qsizetype bbpl = blurred.bytesPerLine();
+        visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
+            const quint32 *bline = reinterpret_cast<const quint32 *>(bbits + bbpl * y);
+            for (int x = x0; x <= x1; ++x) {
+                const quint32 o = line[x], b = bline[x];
+                const int vo = std::max({red(o), green(o), blue(o)});
+                const int vb = std::max({red(b), green(b), blue(b)});
+                int h, s, v;
+                QColor(o).getHsv(&h, &s, &v);
+                line[x] = QColor::fromHsv(h, s, clamp255(2 * vo - vb)).rgb() | 0xff000000u;
+            }
+        });
+        return true;
     });
-    return image_write;
 }
 
 QImage *ImageEffects::sketch(const QRect &item_rect, const QPainterPath &path, const Options &option)
 {
-    Run run(this);
-    if (!run)
-        return nullptr;
-    QImage *image_write = prepareTarget();
     const qint64 level = opt(option, 1);
-    if (!image_write || image_write->isNull() || level < 1)
-        return image_write;
-    if (!setApplyRect(image_write, item_rect, path, option))
-        return nullptr;
-    if (!smudge(image_write, item_rect, path, Options{opt(option, 0), 1}))
-        return nullptr;
-    const int W = image_write->width(), H = image_write->height();
-    const size_t n = size_t(W) * size_t(H);
-    quint8 *g = static_cast<quint8 *>(scratch(1, qint64(n)));
-    if (!g)
-        return nullptr;
-    const uchar *bits = image_write->constBits();
-    const qsizetype bpl = image_write->bytesPerLine();
-    forRows(0, H - 1, W, [&](int y0, int y1) {
-        for (int y = y0; y <= y1; ++y) {
-            const quint32 *line = reinterpret_cast<const quint32 *>(bits + bpl * y);
-            for (int x = 0; x < W; ++x) {
-                const qint64 v = level * grey(line[x]);
-                g[size_t(y) * W + x] = quint8(v > 254 ? 255 : v);
+    return operate(item_rect, path, option, level >= 1, true, [&](QImage *image_write) {
+        if (!smudge(image_write, item_rect, path, Options{opt(option, 0), 1}))
+            return false;
+        const int W = image_write->width(), H = image_write->height();
+        const size_t n = size_t(W) * size_t(H);
+        quint8 *g = static_cast<quint8 *>(scratch(1, qint64(n)));
+        if (!g)
+            return false;
+        greyPlane(*image_write, g, level);
+        m_applyRect = QRect(QPoint(1, 1), QPoint(W - 2, H - 2));
+        visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
+            const quint8 *top = g + size_t(y - 1) * W, *mid = top + W, *bot = mid + W;
+            for (int x = x0; x <= x1; ++x) {
+                const int gx =
+                    (top[x - 1] + 2 * mid[x - 1] + bot[x - 1]) - (top[x + 1] + 2 * mid[x + 1] + bot[x + 1]);
+                const int gy =
+                    (top[x - 1] + 2 * top[x] + top[x + 1]) - (bot[x - 1] + 2 * bot[x] + bot[x + 1]);
+                const double m = std::sqrt(double(gx * gx + gy * gy));
+                const int v = m >= 255 ? 0 : int(255 - m);
+                line[x] = argb(255, v, v, v);
             }
-        }
+        });
+        return true;
     });
-    m_applyRect = QRect(QPoint(1, 1), QPoint(W - 2, H - 2));
-    visit(image_write, [&](quint32 *line, int y, int x0, int x1) {
-        const quint8 *top = g + size_t(y - 1) * W, *mid = top + W, *bot = mid + W;
-        for (int x = x0; x <= x1; ++x) {
-            const int gx =
-                (top[x - 1] + 2 * mid[x - 1] + bot[x - 1]) - (top[x + 1] + 2 * mid[x + 1] + bot[x + 1]);
-            const int gy = (top[x - 1] + 2 * top[x] + top[x + 1]) - (bot[x - 1] + 2 * bot[x] + bot[x + 1]);
-            const double m = std::sqrt(double(gx * gx + gy * gy));
-            const int v = m >= 255 ? 0 : int(255 - m);
-            line[x] = argb(255, v, v, v);
-        }
-    });
-    return image_write;
 }
