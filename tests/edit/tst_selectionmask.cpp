@@ -1,0 +1,173 @@
+#include "testsupport.h"
+
+#include "edit/selectionmask.h"
+
+#include <QRandomGenerator>
+#include <QTransform>
+
+Q_DECLARE_METATYPE(QPainterPath)
+
+// The mask must agree with QPainterPath::contains() at integer pixel positions, edges included.
+class TestSelectionMask : public QObject
+{
+    Q_OBJECT
+
+    static QString firstMismatch(const QPainterPath &path, const QRect &area, bool invert)
+    {
+        SelectionMask mask;
+        mask.build(path, area, invert);
+        for (int y = area.top() - 2; y <= area.bottom() + 2; ++y)
+            for (int x = area.left() - 2; x <= area.right() + 2; ++x) {
+                const bool expected = area.contains(x, y) && (path.contains(QPointF(x, y)) != invert);
+                if (mask.contains(x, y) != expected)
+                    return QStringLiteral("(%1, %2) expected %3").arg(x).arg(y).arg(expected);
+            }
+        return QString();
+    }
+
+private slots:
+    void matchesContains_data()
+    {
+        QTest::addColumn<QPainterPath>("path");
+        QPainterPath p;
+
+        p = QPainterPath();
+        p.addRect(10, 10, 20, 20);
+        QTest::newRow("integer rectangle") << p;
+
+        p = QPainterPath();
+        p.addRect(9.5, 9.5, 21, 21);
+        QTest::newRow("half-pixel rectangle") << p;
+
+        p = QPainterPath();
+        p.addEllipse(QRectF(10, 10, 20, 20));
+        QTest::newRow("integer ellipse") << p;
+
+        p = QPainterPath();
+        p.addEllipse(QRectF(3.3, 7.7, 31.4, 17.2));
+        QTest::newRow("fractional ellipse") << p;
+
+        p = QPainterPath();
+        p.addEllipse(QRectF(-10, -6, 30, 25));
+        QTest::newRow("ellipse past the corner") << p;
+
+        p = QPainterPath();
+        p.setFillRule(Qt::WindingFill);
+        p.addRect(5, 5, 15, 15);
+        p.addEllipse(QRectF(12, 8, 18, 22));
+        QTest::newRow("union of two items") << p;
+
+        p = QPainterPath();
+        p.setFillRule(Qt::OddEvenFill);
+        p.addRect(5, 5, 25, 25);
+        p.addRect(10, 10, 10, 10);
+        QTest::newRow("odd-even hole") << p;
+
+        p = QPainterPath();
+        p.moveTo(20, 2);
+        p.lineTo(26, 30);
+        p.lineTo(4, 12);
+        p.lineTo(36, 12);
+        p.lineTo(14, 30);
+        p.closeSubpath();
+        p.setFillRule(Qt::WindingFill);
+        QTest::newRow("winding star") << p;
+
+        p = QPainterPath();
+        p.moveTo(5, 5);
+        p.lineTo(30, 5); // horizontal edges on pixel rows
+        p.lineTo(30, 20);
+        p.lineTo(17, 20);
+        p.lineTo(17, 12);
+        p.lineTo(5, 12);
+        QTest::newRow("open path, horizontal edges") << p;
+
+        p = QPainterPath();
+        p.moveTo(8.25, 3.5);
+        p.cubicTo(40, 0, -10, 25, 30.5, 33.75);
+        p.cubicTo(20, 10, 12, 40, 8.25, 3.5);
+        QTest::newRow("bezier with turning points") << p;
+
+        p = QPainterPath();
+        p.moveTo(10, 10);
+        p.quadTo(30, 10, 30, 30);
+        p.lineTo(10, 30);
+        p.closeSubpath();
+        QTest::newRow("quad on integer rows") << p;
+
+        p = QPainterPath();
+        p.addRect(12, 12, 0, 0);
+        QTest::newRow("zero-size rectangle") << p;
+
+        p = QPainterPath();
+        p.addRect(12, 12, 8, 0);
+        QTest::newRow("flat rectangle") << p;
+
+        p = QPainterPath();
+        p.addRect(100, 100, 10, 10);
+        QTest::newRow("wholly outside") << p;
+
+        p = QPainterPath();
+        p.addEllipse(QRectF(10, 10, 20, 20));
+        p = QTransform().translate(20, 20).rotate(33).translate(-20, -20).map(p);
+        QTest::newRow("rotated ellipse") << p;
+    }
+
+    void matchesContains()
+    {
+        QFETCH(QPainterPath, path);
+        const QRect area(0, 0, 40, 36);
+        QCOMPARE(firstMismatch(path, area, false), QString());
+        QCOMPARE(firstMismatch(path, area, true), QString());
+        // A mask over part of the picture follows the same rule inside that part.
+        QCOMPARE(firstMismatch(path, QRect(7, 9, 19, 14), false), QString());
+    }
+
+    void randomShapesMatchContains()
+    {
+        QRandomGenerator rng(20240611);
+        const QRect area(0, 0, 48, 40);
+        for (int round = 0; round < 60; ++round) {
+            QPainterPath p;
+            p.setFillRule(round % 3 ? Qt::WindingFill : Qt::OddEvenFill);
+            // Half the shapes sit on a quarter-pixel grid, where ties with pixel positions are common.
+            auto coord = [&](double range) {
+                const double v = rng.generateDouble() * range - 4;
+                return round % 2 ? std::round(v * 4) / 4 : v;
+            };
+            p.moveTo(coord(56), coord(48));
+            const int segments = 3 + rng.bounded(8);
+            for (int i = 0; i < segments; ++i) {
+                if (rng.bounded(2))
+                    p.lineTo(coord(56), coord(48));
+                else
+                    p.cubicTo(coord(56), coord(48), coord(56), coord(48), coord(56), coord(48));
+            }
+            if (rng.bounded(2))
+                p.addEllipse(QRectF(coord(40), coord(30), coord(30) + 5, coord(30) + 5));
+            const QString mismatch = firstMismatch(p, area, false);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("shape %1: %2").arg(round).arg(mismatch)));
+        }
+    }
+
+    void spansAreClippedAndCounted()
+    {
+        QPainterPath p;
+        p.addRect(2, 1, 5, 3); // pixels x 2..6, y 1..3
+        SelectionMask mask;
+        mask.build(p, QRect(0, 0, 10, 6), false);
+        std::vector<SelectionMask::Span> spans;
+        QCOMPARE(mask.spans(2, 4, 9, spans), 1);
+        QCOMPARE(spans[0].x0, 4);
+        QCOMPARE(spans[0].x1, 6);
+        QCOMPARE(mask.spans(0, 0, 9, spans), 0);
+        QCOMPARE(mask.count(QRect(0, 0, 10, 6)), qint64(15));
+        mask.build(p, QRect(0, 0, 10, 6), true);
+        QCOMPARE(mask.count(QRect(0, 0, 10, 6)), qint64(45));
+        mask.setWhole(QRect(0, 0, 10, 6));
+        QCOMPARE(mask.count(QRect(-5, -5, 30, 30)), qint64(60));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestSelectionMask)
+#include "tst_selectionmask.moc"
