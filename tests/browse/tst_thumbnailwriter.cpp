@@ -41,9 +41,12 @@ void TestThumbnailWriter::thumbnailName_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("digest"); // from an independent MD5 tool
 
-    QTest::newRow("ascii") << "/home/u/Pictures" << "IMG_0001.JPG" << "7106ba9a4f2652c4fa7af6595b67c196";
-    QTest::newRow("folder case differs")
-        << "/home/u/pictures" << "IMG_0001.JPG" << "c0284c1bf0d99db262ed4337cbea3176";
+    QTest::newRow("ascii") << "/home/u/Pictures"
+                           << "IMG_0001.JPG"
+                           << "7106ba9a4f2652c4fa7af6595b67c196";
+    QTest::newRow("folder case differs") << "/home/u/pictures"
+                                         << "IMG_0001.JPG"
+                                         << "c0284c1bf0d99db262ed4337cbea3176";
     QTest::newRow("non-ascii") << QString::fromUtf8("/kuvat/kesä") << QString::fromUtf8("järvi.jpg")
                                << "d31e9e2da789cb6973e2ef3731f28642";
 }
@@ -290,7 +293,8 @@ void TestThumbnailWriter::unreadablePicture_data()
     QTest::newRow("empty file") << QByteArray() << true;
     QTest::newRow("not a picture") << QByteArray("this is no JPEG at all, only text") << true;
     QTest::newRow("header only") << good.left(20) << true;
-    QTest::newRow("garbage after the start marker") << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
+    QTest::newRow("garbage after the start marker")
+        << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
 }
 
 void TestThumbnailWriter::unreadablePicture()
