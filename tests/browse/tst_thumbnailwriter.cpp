@@ -33,6 +33,18 @@ private slots:
 
 private:
     static QImage readBack(const QString &path) { return QImage(path); }
+    // A producer's job for the default box, with auto-rotate on and a failure memory.
+    static ThumbnailJob jobWithFailures(const QString &folder, const QString &thumbFolder)
+    {
+        ThumbnailJob job;
+        job.folder = folder;
+        job.thumbFolder = thumbFolder;
+        job.box = QSize(100, 70);
+        job.autoRotate = true;
+        job.keepMatching = true;
+        job.failures.reset(new ThumbFailures);
+        return job;
+    }
 };
 
 void TestThumbnailWriter::thumbnailName_data()
@@ -315,12 +327,7 @@ void TestThumbnailWriter::unreadablePicture()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.autoRotate = true;
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("bad.jpg", false);
 
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
@@ -340,11 +347,7 @@ void TestThumbnailWriter::failuresFollowTheFile()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("a.jpg", false);
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
     QVERIFY(job.failures->contains(folder + "/a.jpg"));
