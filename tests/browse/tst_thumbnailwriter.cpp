@@ -29,6 +29,7 @@ private slots:
     void unreadablePicture_data();
     void unreadablePicture();
     void failuresFollowTheFile();
+    void saveFailureIsRemembered();
     void filterRows();
 
 private:
@@ -363,6 +364,24 @@ void TestThumbnailWriter::failuresFollowTheFile()
     job.failures->add(folder + "/b.jpg");
     job.failures->clear();
     QVERIFY(!job.failures->contains(folder + "/b.jpg"));
+}
+
+void TestThumbnailWriter::saveFailureIsRemembered()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(200, 100))).isEmpty());
+    // Something that is no file sits where the thumbnail goes.
+    QVERIFY(QDir().mkpath(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::SaveFailed);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::KnownBad);
+    QVERIFY(QFileInfo(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).isDir());
 }
 
 void TestThumbnailWriter::filterRows()
