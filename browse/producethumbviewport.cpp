@@ -1,0 +1,41 @@
+#include "browse/producethumbviewport.h"
+
+#include "browse/thumbpool.h"
+
+#include <QDebug>
+
+ProduceThumbViewport::ProduceThumbViewport(const QList<int> &rows, const QString &folder,
+                                           const QString &thumbFolder, const QSize &box,
+                                           const QList<JpgInfo> &list, bool autoRotate)
+    : ThumbProducer(folder, thumbFolder, box, list, autoRotate), rows(rows)
+{
+}
+
+void ProduceThumbViewport::run()
+{
+    qDebug() << "produceThumb()";
+    if (rows.isEmpty() || !prepare(tr("Could not create the folder."))) {
+        finish();
+        return;
+    }
+
+    const ThumbnailJob job = this->job();
+    const QList<int> todo = rows;
+    rows.clear();
+    const QList<JpgInfo> &list = list_jpginfo;
+    ThumbPool::run(
+        todo.size(), ThumbPool::threadCount(maxThreads, todo.size()), writer, keep_running,
+        [&](int index, ThumbnailWriter &w) {
+            const int row = todo.at(index);
+            if (row < 0 || row >= list.size())
+                return ThumbnailWriter::Skipped;
+            JpgInfo copy = list.at(row);
+            return w.writeThumbnail(copy, job, nullptr, &keep_running);
+        },
+        [&](int index, ThumbnailWriter::Result result) {
+            if (ThumbnailWriter::wasAttempted(result))
+                emit thumb_produced(todo.at(index));
+        });
+    qDebug() << "produceThumbViewport::run() End";
+    finish();
+}
