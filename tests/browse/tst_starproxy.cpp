@@ -5,6 +5,7 @@
 #include "browse/starrating.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "platform/files.h"
 #include "store/list_jpginfo_model.h"
 
 #include <QClipboard>
@@ -108,6 +109,8 @@ private slots:
     void sortOrders_data();
     void sortOrders();
     void shuffleKeysBeyondTheVector();
+    void resortSeesChangedValues();
+    void sortByDate();
     void copyText_data();
     void copyText();
 };
@@ -275,6 +278,51 @@ void TestStarProxy::shuffleKeysBeyondTheVector()
     f.proxy.random_keys.clear();
     f.proxy.sort(9, Qt::DescendingOrder);
     QCOMPARE(f.order().first(), QString("d1"));
+}
+
+void TestStarProxy::resortSeesChangedValues()
+{
+    ListFixture f({{"a.jpg", false, 1, 5}, {"b.jpg", false, 2, 6}, {"c.jpg", false, 3, 7}});
+    f.proxy.sort(6, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // A rating edit announced by the model re-sorts on the new value.
+    f.list[0].rating = 5;
+    emit f.model.dataChanged(f.model.index(0, 0), f.model.index(0, 9));
+    QCOMPARE(f.order(), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+
+    f.proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // A file that grew on disk counts at the next sort the user asks for.
+    QFile grown(f.dir + "/a.jpg");
+    QVERIFY(grown.open(QIODevice::ReadWrite));
+    QVERIFY(grown.resize(9 * 1024));
+    grown.close();
+    f.proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "c.jpg", "b.jpg"}));
+
+    // Another folder in the same model, rows out and in: nothing of the old rows is kept.
+    f.proxy.sort(6, Qt::DescendingOrder);
+    f.list.clear();
+    f.model.notifyRowsRemoved(0, 3);
+    f.list = {JpgInfo::newEntry("b.jpg", false), JpgInfo::newEntry("x.jpg", false)};
+    f.list[0].rating = 1;
+    f.list[1].rating = 4;
+    f.model.insertRows(0, 2);
+    QCOMPARE(f.order(), (QStringList{"x.jpg", "b.jpg"}));
+}
+
+void TestStarProxy::sortByDate()
+{
+    ListFixture f({{"a.jpg", false, 0, 1}, {"b.jpg", false, 0, 1}, {"c.jpg", false, 0, 1}, {"d", true, 0, 0}});
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    // Across a change of daylight-saving time somewhere in these months, order is by instant.
+    QVERIFY(platform::setFileTimes(f.dir + "/a.jpg", base.addDays(-100)));
+    QVERIFY(platform::setFileTimes(f.dir + "/b.jpg", base));
+    QVERIFY(platform::setFileTimes(f.dir + "/c.jpg", base.addSecs(-1)));
+    f.proxy.sort(4, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"d", "a.jpg", "c.jpg", "b.jpg"}));
+    f.proxy.sort(4, Qt::DescendingOrder);
+    QCOMPARE(f.order(), (QStringList{"d", "b.jpg", "c.jpg", "a.jpg"}));
 }
 
 void TestStarProxy::copyText_data()
