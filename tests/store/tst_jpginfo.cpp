@@ -9,6 +9,8 @@
 #include <QDataStream>
 #include <QRandomGenerator>
 
+#include <functional>
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -362,36 +364,19 @@ private slots:
         const QImage shown = stored.transformed(viewTransform(info));
         const QSize expectedSize = orientation >= 5 ? QSize(h, w) : QSize(w, h);
         QCOMPARE(shown.size(), expectedSize);
+        const std::function<QPoint(int, int)> shownAt[] = {
+            [&](int x, int y) { return QPoint(x, y); },
+            [&](int x, int y) { return QPoint(w - 1 - x, y); },
+            [&](int x, int y) { return QPoint(w - 1 - x, h - 1 - y); },
+            [&](int x, int y) { return QPoint(x, h - 1 - y); },
+            [&](int x, int y) { return QPoint(y, x); },
+            [&](int x, int y) { return QPoint(h - 1 - y, x); },
+            [&](int x, int y) { return QPoint(h - 1 - y, w - 1 - x); },
+            [&](int x, int y) { return QPoint(y, w - 1 - x); },
+        };
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
-                QPoint p;
-                switch (orientation) {
-                case 1:
-                    p = QPoint(x, y);
-                    break;
-                case 2:
-                    p = QPoint(w - 1 - x, y);
-                    break;
-                case 3:
-                    p = QPoint(w - 1 - x, h - 1 - y);
-                    break;
-                case 4:
-                    p = QPoint(x, h - 1 - y);
-                    break;
-                case 5:
-                    p = QPoint(y, x);
-                    break;
-                case 6:
-                    p = QPoint(h - 1 - y, x);
-                    break;
-                case 7:
-                    p = QPoint(h - 1 - y, w - 1 - x);
-                    break;
-                case 8:
-                    p = QPoint(y, w - 1 - x);
-                    break;
-                }
-                QCOMPARE(shown.pixel(p), stored.pixel(x, y));
+                QCOMPARE(shown.pixel(shownAt[orientation - 1](x, y)), stored.pixel(x, y));
             }
         }
     }
