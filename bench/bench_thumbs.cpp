@@ -142,7 +142,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 6 && args.at(1) == "generate")
-        return generate(args.at(2), args.at(3).toInt(), QSize(args.at(4).toInt(), args.at(5).toInt())) ? 0 : 1;
+        return generate(args.at(2), args.at(3).toInt(), QSize(args.at(4).toInt(), args.at(5).toInt())) ? 0
+                                                                                                       : 1;
     if (args.size() == 5 && args.at(1) == "produce")
         return produce(args.at(2), args.at(3), args.at(4).toInt());
 

@@ -18,6 +18,8 @@ fi
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
+else
+    cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
 fi
 cmake --build "$build" --parallel 4 --target bench_thumbs
 bench="$build/bench/bench_thumbs"
@@ -32,29 +34,34 @@ du -sh "$work/pictures" | sed 's/^/pictures: /'
 # run <label> <command...>: best wall time (seconds) and the peak resident memory of that run.
 best_wall=
 best_rss=
+best_cpu=
 run() {
     local label=$1
     shift
     best_wall=
     best_rss=
+    best_cpu=
     local i
     for ((i = 0; i < runs; i++)); do
         rm -rf "$work/out"
         mkdir -p "$work/out"
         /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-        local wall rss
+        local wall rss cpu
         wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
                for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s}' "$work/time.txt")
         rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
+        cpu=$(awk -F': ' '/Percent of CPU/ {p = $2} /User time/ {u = $2} /System time/ {t = $2}
+              END {printf "%s %.2fs", p, u + t}' "$work/time.txt")
         if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN {exit !(a < b)}'; then
             best_wall=$wall
             best_rss=$rss
+            best_cpu=$cpu
         fi
     done
     local made
     made=$(find "$work/out" -name '*.png' | wc -l)
-    awk -v l="$label" -v w="$best_wall" -v r="$best_rss" -v m="$made" \
-        'BEGIN {printf "%-20s %7.2f s  peak %7.1f MB  (%d thumbnails)\n", l, w, r / 1024, m}'
+    awk -v l="$label" -v w="$best_wall" -v r="$best_rss" -v c="$best_cpu" -v m="$made" \
+        'BEGIN {printf "%-18s %6.2f s  cpu %12s  peak %6.1f MB  (%d thumbnails)\n", l, w, c, r / 1024, m}'
 }
 
 shopt -s nullglob
@@ -67,7 +74,7 @@ ours_all=$best_wall
 run "ours, one thread" "$bench" produce "$work/pictures" "$work/out" 1
 ours_one=$best_wall
 
-echo "cores: $(nproc); the machine may be shared, so figures vary between runs"
+echo "cores: $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg); on a shared machine the figures vary"
 awk -v a="$ours_all" -v o="$ours_one" -v v="$vips_wall" 'BEGIN {
     printf "ratio all cores / vipsthumbnail: %.2f (target <= 0.50)\n", a / v
     printf "ratio one thread / vipsthumbnail: %.2f (target <= 1.20)\n", o / v }'

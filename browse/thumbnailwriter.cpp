@@ -81,7 +81,12 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     if (job.failures && job.failures->contains(path))
         return KnownBad;
 
-    if (job.autoRotate && record.isUntouched()) {
+    reader.setScaledSize(QSize());
+    reader.setFileName(path);
+    const QSize size = reader.size();
+    // The EXIF reader knows JPEG only and reads the whole file: spare it other formats.
+    const QByteArray format = reader.format();
+    if (job.autoRotate && record.isUntouched() && (format == "jpeg" || format == "jpg")) {
         int rotation = 0;
         bool hflip = true, vflip = true;
         if (exifRotation(path, rotation, hflip, vflip)) {
@@ -93,9 +98,6 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
         }
     }
 
-    reader.setScaledSize(QSize());
-    reader.setFileName(path);
-    const QSize size = reader.size();
     const QSize scaled = scaledReadSize(size, record.rotation, job.box);
     if (!scaled.isValid()) {
         if (job.failures)
@@ -131,7 +133,12 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);
-    return savePng(image, thumbPath) ? Written : SaveFailed;
+    if (savePng(image, thumbPath))
+        return Written;
+    // Remembered as well: a full disk must not have the grid decode the same pictures over and over.
+    if (job.failures)
+        job.failures->add(path);
+    return SaveFailed;
 }
 
 bool ThumbnailWriter::exifRotation(const QString &path, int &rotation, bool &hflip, bool &vflip)
@@ -155,11 +162,12 @@ bool ThumbnailWriter::exifRotation(ExifInfo &exif, const QString &path, int &rot
 bool ThumbnailWriter::orientationToRecord(int orientation, int &rotation, bool &hflip, bool &vflip)
 {
     // Mirrored orientations become a horizontal mirror plus a turn, so vflip stays true.
-    static const struct {
+    static const struct
+    {
         int rotation;
         bool hflip;
-    } table[] = {{0, true}, {0, false}, {180, true}, {180, false}, {90, false}, {90, true}, {270, false},
-                 {270, true}};
+    } table[] = {{0, true},   {0, false}, {180, true},  {180, false},
+                 {90, false}, {90, true}, {270, false}, {270, true}};
     if (orientation < 1 || orientation > 8)
         return false;
     rotation = table[orientation - 1].rotation;

@@ -73,8 +73,7 @@ public:
     // Releases the file the reader still points at.
     void releaseFile();
 
-    static bool exifRotation(ExifInfo &exif, const QString &path, int &rotation, bool &hflip,
-                             bool &vflip);
+    static bool exifRotation(ExifInfo &exif, const QString &path, int &rotation, bool &hflip, bool &vflip);
     // The orientation table: false (outputs untouched) for 0 and values outside 1 to 8.
     static bool orientationToRecord(int orientation, int &rotation, bool &hflip, bool &vflip);
     // A thumbnail matches the box when one of its sides equals the box's.
@@ -82,14 +81,11 @@ public:
     // The size to decode the unrotated picture at so that, turned by `rotation`, it fills the box.
     static QSize scaledReadSize(const QSize &picture, int rotation, const QSize &box);
     static QString picturePath(const QString &folder, const QString &fileName);
-    static QString thumbnailPath(const QString &thumbFolder, const QString &folder,
-                                 const QString &fileName);
+    static QString thumbnailPath(const QString &thumbFolder, const QString &folder, const QString &fileName);
     // Writes a PNG beside the target and renames it into place; the old file stays whole on failure.
     static bool savePng(const QImage &image, const QString &path);
 
 private:
-    bool readScaled(const QString &path, int rotation, const QSize &box);
-
     QImage image;
     QTransform transform;
     QImageReader reader;

@@ -18,8 +18,7 @@ public:
 
     // Checks the picture folder and makes the thumbnail folder. When the thumbnail folder cannot be
     // made, the GUI thread shows `failureText` in a message box and false is returned.
-    static bool prepareFolders(const QString &folder, const QString &thumbFolder,
-                               const QString &failureText);
+    static bool prepareFolders(const QString &folder, const QString &thumbFolder, const QString &failureText);
 
     // 0 or less: as many threads as cores.
     static int threadCount(int wanted, int count);

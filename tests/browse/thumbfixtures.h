@@ -49,7 +49,8 @@ inline QVector<int> quadrantsOf(const QImage &image)
 {
     const int w = image.width(), h = image.height();
     return {nearestQuadrant(image.pixel(w / 4, h / 4)), nearestQuadrant(image.pixel(3 * w / 4, h / 4)),
-            nearestQuadrant(image.pixel(w / 4, 3 * h / 4)), nearestQuadrant(image.pixel(3 * w / 4, 3 * h / 4))};
+            nearestQuadrant(image.pixel(w / 4, 3 * h / 4)),
+            nearestQuadrant(image.pixel(3 * w / 4, 3 * h / 4))};
 }
 
 // An APP1 segment (marker included) holding an EXIF block with only the orientation tag.
@@ -82,7 +83,8 @@ inline QByteArray exifSegment(quint16 orientation)
 }
 
 // Saves `image` as a JPEG; a non-zero orientation puts an EXIF block right after the start marker.
-inline QString writeJpeg(const QString &dir, const QString &name, const QImage &image, quint16 orientation = 0)
+inline QString writeJpeg(const QString &dir, const QString &name, const QImage &image,
+                         quint16 orientation = 0)
 {
     QByteArray data;
     {

@@ -41,7 +41,10 @@ struct Fixture
         writeBytes(folder + "/broken.jpg", "not a picture");
         list << JpgInfo::newEntry("broken.jpg", false);
     }
-    QString thumb(const QString &name) const { return ThumbnailWriter::thumbnailPath(thumbFolder, folder, name); }
+    QString thumb(const QString &name) const
+    {
+        return ThumbnailWriter::thumbnailPath(thumbFolder, folder, name);
+    }
     QSize thumbSize(const QString &name) const { return QImage(thumb(name)).size(); }
     QStringList thumbFiles() const
     {
@@ -199,7 +202,8 @@ void TestProduceThumb::stopDuringWalk()
     const QString thumbs = tmp.path() + "/thumbs";
     ProduceThumb p(tmp.path(), thumbs, QSize(100, 70), list, true);
     p.setMaxThreads(1);
-    connect(&p, &ProduceThumb::update_EXIFrotation_signal, &p, [&p] { p.stop(); }, Qt::DirectConnection);
+    connect(
+        &p, &ProduceThumb::update_EXIFrotation_signal, &p, [&p] { p.stop(); }, Qt::DirectConnection);
     QVERIFY(runToEnd(p));
     QCOMPARE(QDir(thumbs).entryList(QDir::Files).size(), 1);
     QVERIFY(QFileInfo::exists(ThumbnailWriter::thumbnailPath(thumbs, tmp.path(), "0.jpg")));
@@ -211,8 +215,8 @@ void TestProduceThumb::missingFolderDoesNothing()
     const QString thumbs = tmp.path() + "/thumbs";
     ProduceThumb p(tmp.path() + "/gone", thumbs, QSize(100, 70), {JpgInfo::newEntry("a.jpg", false)}, true);
     QVERIFY(runToEnd(p));
-    ProduceThumbViewport v({0}, tmp.path() + "/gone", thumbs, QSize(100, 70), {JpgInfo::newEntry("a.jpg", false)},
-                           true);
+    ProduceThumbViewport v({0}, tmp.path() + "/gone", thumbs, QSize(100, 70),
+                           {JpgInfo::newEntry("a.jpg", false)}, true);
     QVERIFY(runToEnd(v));
     QVERIFY(!QFileInfo::exists(thumbs));
     QVERIFY(!p.keepRunning());

@@ -29,10 +29,23 @@ private slots:
     void unreadablePicture_data();
     void unreadablePicture();
     void failuresFollowTheFile();
+    void saveFailureIsRemembered();
     void filterRows();
 
 private:
     static QImage readBack(const QString &path) { return QImage(path); }
+    // A producer's job for the default box, with auto-rotate on and a failure memory.
+    static ThumbnailJob jobWithFailures(const QString &folder, const QString &thumbFolder)
+    {
+        ThumbnailJob job;
+        job.folder = folder;
+        job.thumbFolder = thumbFolder;
+        job.box = QSize(100, 70);
+        job.autoRotate = true;
+        job.keepMatching = true;
+        job.failures.reset(new ThumbFailures);
+        return job;
+    }
 };
 
 void TestThumbnailWriter::thumbnailName_data()
@@ -41,9 +54,12 @@ void TestThumbnailWriter::thumbnailName_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("digest"); // from an independent MD5 tool
 
-    QTest::newRow("ascii") << "/home/u/Pictures" << "IMG_0001.JPG" << "7106ba9a4f2652c4fa7af6595b67c196";
-    QTest::newRow("folder case differs")
-        << "/home/u/pictures" << "IMG_0001.JPG" << "c0284c1bf0d99db262ed4337cbea3176";
+    QTest::newRow("ascii") << "/home/u/Pictures"
+                           << "IMG_0001.JPG"
+                           << "7106ba9a4f2652c4fa7af6595b67c196";
+    QTest::newRow("folder case differs") << "/home/u/pictures"
+                                         << "IMG_0001.JPG"
+                                         << "c0284c1bf0d99db262ed4337cbea3176";
     QTest::newRow("non-ascii") << QString::fromUtf8("/kuvat/kesä") << QString::fromUtf8("järvi.jpg")
                                << "d31e9e2da789cb6973e2ef3731f28642";
 }
@@ -290,7 +306,8 @@ void TestThumbnailWriter::unreadablePicture_data()
     QTest::newRow("empty file") << QByteArray() << true;
     QTest::newRow("not a picture") << QByteArray("this is no JPEG at all, only text") << true;
     QTest::newRow("header only") << good.left(20) << true;
-    QTest::newRow("garbage after the start marker") << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
+    QTest::newRow("garbage after the start marker")
+        << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
 }
 
 void TestThumbnailWriter::unreadablePicture()
@@ -311,12 +328,7 @@ void TestThumbnailWriter::unreadablePicture()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.autoRotate = true;
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("bad.jpg", false);
 
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
@@ -336,11 +348,7 @@ void TestThumbnailWriter::failuresFollowTheFile()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("a.jpg", false);
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
     QVERIFY(job.failures->contains(folder + "/a.jpg"));
@@ -356,6 +364,24 @@ void TestThumbnailWriter::failuresFollowTheFile()
     job.failures->add(folder + "/b.jpg");
     job.failures->clear();
     QVERIFY(!job.failures->contains(folder + "/b.jpg"));
+}
+
+void TestThumbnailWriter::saveFailureIsRemembered()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(200, 100))).isEmpty());
+    // Something that is no file sits where the thumbnail goes.
+    QVERIFY(QDir().mkpath(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::SaveFailed);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::KnownBad);
+    QVERIFY(QFileInfo(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).isDir());
 }
 
 void TestThumbnailWriter::filterRows()
