@@ -57,7 +57,8 @@ struct Folder
         for (int i = 0; i < Entries; ++i) {
             const bool folder = i < Folders;
             // Mixed case and digits, as camera and user names come.
-            const QString name = folder ? QString("Album %1").arg(i) : QString(i % 3 ? "IMG_%1.jpg" : "img_%1.JPG").arg(i * 7919 % 100000);
+            const QString name = folder ? QString("Album %1").arg(i)
+                                        : QString(i % 3 ? "IMG_%1.jpg" : "img_%1.JPG").arg(i * 7919 % 100000);
             JpgInfo e = JpgInfo::newEntry(name, folder);
             e.rating = qint8(i % 6);
             if (i % 5 == 0)
@@ -94,7 +95,8 @@ struct Folder
         for (int i = 0; i < Entries; ++i)
             proxy.random_keys[i] = std::rand();
 
-        view.reset(new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, nullptr, nullptr));
+        view.reset(
+            new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, nullptr, nullptr));
         view->set_capacity("99  MB");
         view->setGridSize(QSize(120, 110));
         view->setModel(&proxy);
@@ -150,8 +152,8 @@ void BM_SortColumn(benchmark::State &state)
         f.proxy.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
     }
-    static const char *names[] = {"name", "type", "caption", "size", "date", "category", "rating", "tooltip",
-                                  "filter", "shuffle"};
+    static const char *names[] = {"name",     "type",   "caption", "size",   "date",
+                                  "category", "rating", "tooltip", "filter", "shuffle"};
     state.SetLabel(names[column]);
 }
 BENCHMARK(BM_SortColumn)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);

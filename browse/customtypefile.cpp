@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <QPixmap>
 
-CustomTypeFile::CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth,
-                               int boxHeight, int textHeight, int transformationMode, int *skinStyle)
+CustomTypeFile::CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
+                               int textHeight, int transformationMode, int *skinStyle)
     : text_height(textHeight), thumb_width(boxWidth), thumb_height(boxHeight), thumb_path(thumbPath),
       file_name(fileName), cell_size(boxWidth + 12, boxHeight + textHeight + 12),
       transformation_mode(transformationMode), skin_style(skinStyle)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QSortFilterProxyModel>
 #include <QList>
+#include <QSortFilterProxyModel>
 #include <QVector>
 
 // The one proxy between the folder list model and both the table and the grid. Folders stay above
