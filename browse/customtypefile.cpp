@@ -1,0 +1,39 @@
+#include "browse/customtypefile.h"
+
+#include "browse/gridcellpaint.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+CustomTypeFile::CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
+                               int textHeight, int transformationMode, int *skinStyle)
+    : GridCellValue(fileName, boxWidth, boxHeight, textHeight, transformationMode, skinStyle),
+      thumb_path(thumbPath)
+{
+}
+
+QPoint CustomTypeFile::captionBaseline(const QRect &rect, int textHeight)
+{
+    return QPoint(rect.left() + 20, rect.bottom() - textHeight / 2);
+}
+
+void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) const
+{
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+
+    // QPixmap goes through the pixmap cache, so an unchanged file is decoded once.
+    QPixmap pixmap(thumb_path);
+    if (!pixmap.isNull()) {
+        pixmap = pixmap.scaled(QSize(thumb_width, thumb_height), Qt::KeepAspectRatio,
+                               Qt::TransformationMode(transformation_mode));
+        painter->drawPixmap(gridcell::pixmapOrigin(rect, pixmap.size(), text_height), pixmap);
+    }
+
+    painter->setPen(QColor(Qt::black));
+    painter->drawText(captionBaseline(rect, text_height), gridcell::elidedCaption(file_name, rect, false));
+
+    if (!selected)
+        gridcell::drawFrame(painter, rect, skinStyle());
+    painter->restore();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QList>
+#include <QSortFilterProxyModel>
+#include <QVector>
+
+// The one proxy between the folder list model and both the table and the grid. Folders stay above
+// files in both orders; the name sorts without regard to case, the rating by star count and the
+// shuffle column by the keys of the last shuffle.
+class StarSortFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+public:
+    static constexpr int NameColumn = 0;
+    static constexpr int RatingColumn = 6;
+    static constexpr int ShuffleColumn = 9;
+    static constexpr int FolderRole = Qt::UserRole + 1;
+
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+    void setSourceModel(QAbstractItemModel *source) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // One key per list row, by list-model row; written by the shuffle command.
+    QVector<int> random_keys;
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    // The source's sizes and dates come from the disk; a sort compares each row about log n
+    // times, so each row's value is read once per sort and kept until the source changes.
+    struct SortKey
+    {
+        QVariant value;
+        bool folder = false;
+        bool known = false;
+    };
+    const SortKey &sortKey(const QModelIndex &index) const;
+    bool standardLess(const QVariant &left, const QVariant &right) const;
+    void clearSortKeys();
+
+    mutable int keyColumn = -1;
+    mutable QVector<SortKey> keys;
+    QList<QMetaObject::Connection> sourceConnections;
+};
