@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Byte-level operations on the Exif APP1 segment (an APP1 whose data begins with "Exif") of JPEG files.
+// They walk the marker segments up to the start of scan and copy everything from there on verbatim;
+// the picture is never decoded. A file without SOI, or whose segments in front of the scan are broken,
+// is never rewritten. Rewrites are atomic and keep the file's permissions.
+
+// The Exif segment's data after "Exif" (its stored length − 6 bytes, starting with the two NULs) and its
+// two length bytes as stored. The file is only read.
+bool find_exif_app1(const QString &path, QByteArray &data, char length[2]);
+// Puts an Exif segment with this data directly after SOI and leaves out every Exif segment the file had;
+// all other bytes follow unchanged and in order. Refuses length bytes that do not match the data.
+bool replace_exif_app1(const QString &path, const QByteArray &data, const char length[2]);
+// Copies the source's Exif segment into the destination; false when either step fails.
+bool copy_exif_app1(const QString &source, const QString &destination);
+// Removes every Exif segment (camera and GPS data go with it). True when the file holds none afterwards;
+// a file without one is left untouched (*changed tells whether the file was rewritten).
+bool delete_exif_app1(const QString &path, bool *changed = nullptr);
+
+// The same on bytes in memory, for the functions above and for tests.
+namespace exifsegment {
+bool find(const QByteArray &jpeg, QByteArray &data, char length[2]);
+bool replace(const QByteArray &jpeg, const QByteArray &data, const char length[2], QByteArray *out);
+// *removed counts the Exif segments left out.
+bool remove(const QByteArray &jpeg, QByteArray *out, int *removed);
+} // namespace exifsegment

@@ -1,0 +1,111 @@
+#include "metadata/jpegsegmentwalker.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtDebug>
+
+JpegSegmentWalker::JpegSegmentWalker(const char *data, qint64 size)
+    : m_data(reinterpret_cast<const uchar *>(data)), m_size(data ? size : 0)
+{
+}
+
+bool JpegSegmentWalker::hasSoi(const char *data, qint64 size)
+{
+    return data && size >= 2 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8;
+}
+
+bool JpegSegmentWalker::isStandalone(quint8 marker)
+{
+    return marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8);
+}
+
+JpegSegmentWalker::Step JpegSegmentWalker::stop(Step step, bool truncated)
+{
+    m_truncated = truncated;
+    m_done = true;
+    return step;
+}
+
+JpegSegmentWalker::Step JpegSegmentWalker::next()
+{
+    if (m_done)
+        return End;
+    if (m_pos >= m_size)
+        return stop(End, true);
+    dataLength = -1;
+    if (m_data[m_pos] != 0xFF)
+        return stop(Broken);
+    qint64 p = m_pos;
+    while (p < m_size && m_data[p] == 0xFF)
+        ++p;
+    if (p >= m_size)
+        return stop(End, true); // only fill bytes left
+    start = m_pos;
+    markerPos = p - 1;
+    marker = m_data[p];
+    dataStart = p + 1;
+    if (marker == 0x00)
+        return stop(Broken);
+    if (marker == 0xD9)
+        return stop(End);
+    if (isStandalone(marker)) {
+        m_pos = p + 1;
+        return Segment;
+    }
+    if (p + 3 > m_size)
+        return stop(Broken, true);
+    const qint64 length = (qint64(m_data[p + 1]) << 8) | m_data[p + 2];
+    dataStart = p + 3;
+    if (length < 2)
+        return stop(Broken);
+    dataLength = length - 2;
+    if (dataStart + dataLength > m_size)
+        return stop(Broken, true);
+    m_pos = dataStart + dataLength;
+    if (marker == 0xDA)
+        m_done = true; // the entropy-coded data follows
+    return Segment;
+}
+
+namespace jpegfile {
+
+bool read_file(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    // Only regular files: a device or a pipe named like a picture must not block a worker.
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    *bytes = file.read(size);
+    if (bytes->size() != size) {
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
+bool rewrite_file(const QString &path, const QByteArray &bytes)
+{
+    // QSaveFile writes beside the target, copies its permissions and renames only on commit.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qDebug() << "rewrite_file: cannot open" << path << file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        qDebug() << "rewrite_file: write failed" << path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qDebug() << "rewrite_file: commit failed" << path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace jpegfile

@@ -1,0 +1,268 @@
+#include "store/list_jpginfo_model.h"
+
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QDataStream>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextDocumentFragment>
+
+const QString List_jpgInfo_model::RowsMimeType = QStringLiteral("application/copy_cut_row.list");
+
+List_jpgInfo_model::List_jpgInfo_model(QObject *parent)
+    : QAbstractTableModel(parent), timer_viewportThumb(new QTimer(this))
+{
+    timer_viewportThumb->setSingleShot(true);
+    connect(timer_viewportThumb, &QTimer::timeout, this, &List_jpgInfo_model::timer_viewportThumb_timeout);
+}
+
+List_jpgInfo_model::~List_jpgInfo_model() = default;
+
+int List_jpgInfo_model::rowCount(const QModelIndex &) const
+{
+    return list_jpginfo ? list_jpginfo->size() : 0;
+}
+
+int List_jpgInfo_model::columnCount(const QModelIndex &) const
+{
+    return columns;
+}
+
+QString List_jpgInfo_model::entryPath(const JpgInfo &e) const
+{
+    return (current_dir_ptr ? *current_dir_ptr : QString()) + QLatin1Char('/') + e.filename;
+}
+
+QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
+{
+    switch (column) {
+    case 0:
+        return e.filename;
+    case 1: {
+        if (e.isFolder())
+            return tr("Folder");
+        const int dot = e.filename.indexOf(QLatin1Char('.'));
+        return dot < 0 ? QString() : e.filename.mid(dot + 1);
+    }
+    case 2: {
+        QString text;
+        for (const Tiption &t : e.list_tiption)
+            text += QStringLiteral("; ") + t.caption;
+        return text;
+    }
+    case 3:
+        if (e.isFolder())
+            return QVariant();
+        return qint64(QFileInfo(entryPath(e)).size() / 1024);
+    case 4:
+        return QFileInfo(entryPath(e)).lastModified();
+    case 5: {
+        QString text;
+        for (qint16 id : e.categories) {
+            if (id == 0)
+                continue;
+            text += (categories_hash_ptr ? categories_hash_ptr->value(id) : QString()) + QStringLiteral("; ");
+        }
+        return text;
+    }
+    case 6:
+        if (cell_makers.rating)
+            return cell_makers.rating(e.rating, 5);
+        return int(e.rating);
+    case 7: {
+        QString text;
+        for (const Tiption &t : e.list_tiption)
+            text += QStringLiteral("; ") + QTextDocumentFragment::fromHtml(t.textt).toPlainText();
+        return text;
+    }
+    case 8:
+        if (proxy_filters_ptr && !proxy_filters_ptr->isEmpty() &&
+            proxy_filters_ptr->contains(e.filename, Qt::CaseSensitive))
+            return QStringLiteral("yes");
+        return QString();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
+{
+    const QSize box = thumb_size_ptr ? *thumb_size_ptr : QSize();
+    const int textHeight = text_height_ptr ? *text_height_ptr : 0;
+    const int mode = smooth_thumbnail_ptr && *smooth_thumbnail_ptr ? 1 : 0;
+    if (e.isFolder()) {
+        if (cell_makers.folder)
+            return cell_makers.folder(e.filename, box.width(), box.height(), textHeight, mode,
+                                      skin_style_ptr);
+        return QVariant();
+    }
+    const QString thumbPath = thumbnailFilePath(thumbnail_dir_ptr ? *thumbnail_dir_ptr : QString(),
+                                                current_dir_ptr ? *current_dir_ptr : QString(), e.filename);
+    if (QFile::exists(thumbPath)) {
+        if (cell_makers.file)
+            return cell_makers.file(thumbPath, e.filename, box.width(), box.height(), textHeight, mode,
+                                    skin_style_ptr);
+        return QVariant();
+    }
+    if ((!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
+        rows_waiting.insert(row);
+        rows_viewportItems.append(row);
+        timer_viewportThumb->start(100);
+    }
+    return QVariant();
+}
+
+QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !list_jpginfo || index.row() < 0 || index.row() >= list_jpginfo->size())
+        return QVariant();
+    const JpgInfo &e = list_jpginfo->at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayValue(e, index.column());
+    case Qt::DecorationRole:
+        return decoration(e, index.row());
+    case Qt::ToolTipRole:
+        if (!lji_manager_ptr)
+            return QVariant();
+        return lji_manager_ptr->make_tooltip_html(
+            QFileInfo(current_dir_ptr ? *current_dir_ptr : QString()).absoluteFilePath(), e.filename);
+    case Qt::ForegroundRole:
+        if (e.isFolder())
+            return QColor(QStringLiteral("blue"));
+        return QVariant();
+    case FolderRole:
+        return e.isFolder();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant List_jpgInfo_model::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    switch (section) {
+    case 0:
+        return tr("Name");
+    case 1:
+        return tr("Type");
+    case 2:
+        return tr("Caption");
+    case 3:
+        return tr("Size") + QStringLiteral(" (KB)");
+    case 4:
+        return tr("Date");
+    case 5:
+        return tr("Category");
+    case 6:
+        return tr("Rating");
+    case 7:
+        return tr("Tooltip");
+    default:
+        return QVariant();
+    }
+}
+
+QStringList List_jpgInfo_model::mimeTypes() const
+{
+    return {RowsMimeType, QStringLiteral("text/uri-list")};
+}
+
+QMimeData *List_jpgInfo_model::mimeData(const QModelIndexList &indexes) const
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (const QModelIndex &index : indexes)
+        if (index.isValid() && index.column() == 0)
+            out << qint32(index.row());
+    auto *data = new RowsMimeData;
+    data->setData(RowsMimeType, bytes);
+    return data;
+}
+
+bool List_jpgInfo_model::canDropMimeData(const QMimeData *data, Qt::DropAction, int, int column,
+                                         const QModelIndex &)
+{
+    return data && column <= 0 && data->hasFormat(RowsMimeType);
+}
+
+bool List_jpgInfo_model::dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                                      const QModelIndex &parent)
+{
+    if (!canDropMimeData(data, action, row, column, parent))
+        return false;
+    if (action == Qt::IgnoreAction)
+        return true;
+    // Row numbers mean something only for a drag out of this model in this process.
+    if (!qobject_cast<const RowsMimeData *>(data))
+        return false;
+    const int count = rowCount();
+    if (row == -1)
+        row = parent.isValid() ? parent.row() : count;
+    if (row < 0 || row >= count)
+        return false;
+
+    const QByteArray bytes = data->data(RowsMimeType);
+    QDataStream in(bytes);
+    QList<int> rows;
+    while (bytes.size() - in.device()->pos() >= 4) {
+        qint32 r = 0;
+        in >> r;
+        if (r >= 0 && r < count)
+            rows.append(r);
+    }
+    if (rows.isEmpty())
+        return false;
+    emit drop(rows, entryPath(list_jpginfo->at(row)), action);
+    return true;
+}
+
+Qt::DropActions List_jpgInfo_model::supportedDropActions() const
+{
+    return Qt::CopyAction | Qt::MoveAction;
+}
+
+bool List_jpgInfo_model::insertRows(int row, int count, const QModelIndex &)
+{
+    if (count < 1)
+        return false;
+    beginInsertRows(QModelIndex(), row, row + count - 1);
+    endInsertRows();
+    return true;
+}
+
+bool List_jpgInfo_model::notifyRowsRemoved(int row, int count, const QModelIndex &)
+{
+    if (count < 1)
+        return false;
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    endRemoveRows();
+    return true;
+}
+
+Qt::ItemFlags List_jpgInfo_model::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index) | Qt::ItemIsDropEnabled;
+    if (index.isValid())
+        f |= Qt::ItemIsDragEnabled;
+    return f;
+}
+
+void List_jpgInfo_model::timer_viewportThumb_timeout()
+{
+    const QList<int> rows = rows_viewportItems;
+    rows_viewportItems.clear();
+    rows_waiting.clear();
+    emit timer_viewportThumb_timeout_sig(rows);
+}
+
+void List_jpgInfo_model::rows_viewportItems_clear()
+{
+    rows_viewportItems.clear();
+    rows_waiting.clear();
+}

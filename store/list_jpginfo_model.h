@@ -1,0 +1,105 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QMimeData>
+#include <QSet>
+#include <QSize>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class Lji_manager;
+
+// Drag payload of the model's rows. Its own class, so a drop can tell a drag that began in this
+// process from bytes of the same format offered by another program.
+class RowsMimeData : public QMimeData
+{
+    Q_OBJECT
+};
+
+// The cell values the views paint (stars, thumbnail and folder cells) belong to the views' layer;
+// it hands the model these makers. Unset makers give the rating as a plain number and no decoration.
+struct ListCellValueMakers
+{
+    std::function<QVariant(int starCount, int maxStarCount)> rating;
+    std::function<QVariant(const QString &dirName, int boxWidth, int boxHeight, int textHeight,
+                           int transformationMode, int *skinStyle)>
+        folder;
+    std::function<QVariant(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
+                           int textHeight, int transformationMode, int *skinStyle)>
+        file;
+};
+
+// The current folder's list as a table of ten columns. The list belongs to the main window; the
+// model reads it through the pointer on every call and is told of rows that came or went.
+class List_jpgInfo_model : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static const QString RowsMimeType; // "application/copy_cut_row.list"
+    static constexpr int FolderRole = Qt::UserRole + 1;
+
+    explicit List_jpgInfo_model(QObject *parent = nullptr);
+    ~List_jpgInfo_model() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
+    bool dropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                      const QModelIndex &parent) override;
+    Qt::DropActions supportedDropActions() const override;
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The drop's own check. Deliberately not the virtual one: while dragging, the views keep the
+    // generic check; this one applies when the drop lands.
+    using QAbstractTableModel::canDropMimeData;
+    bool canDropMimeData(const QMimeData *data, Qt::DropAction action, int row, int column,
+                         const QModelIndex &parent);
+    // Announces rows that the caller has already taken out of the list.
+    bool notifyRowsRemoved(int row, int count, const QModelIndex &parent = QModelIndex());
+
+    void set_cell_value_makers(const ListCellValueMakers &makers) { cell_makers = makers; }
+
+    int columns = 10;
+    QList<JpgInfo> *list_jpginfo = nullptr;
+    QString *current_dir_ptr = nullptr;
+    QString *thumbnail_dir_ptr = nullptr;
+    QSize *thumb_size_ptr = nullptr;
+    int *text_height_ptr = nullptr;
+    int *smooth_thumbnail_ptr = nullptr;
+    int *skin_style_ptr = nullptr;
+    QHash<int, QString> *categories_hash_ptr = nullptr;
+    Lji_manager *lji_manager_ptr = nullptr;
+    bool *scrolling_flag_ptr = nullptr;
+    QStringList *name_filters_ptr = nullptr;
+    QStringList *proxy_filters_ptr = nullptr;
+
+signals:
+    void drop(const QList<int> &rows, const QString &target, const Qt::DropAction &action);
+    void timer_viewportThumb_timeout_sig(QList<int> rows);
+
+public slots:
+    void timer_viewportThumb_timeout();
+    void rows_viewportItems_clear();
+
+private:
+    QVariant displayValue(const JpgInfo &e, int column) const;
+    QVariant decoration(const JpgInfo &e, int row) const;
+    QString entryPath(const JpgInfo &e) const;
+
+    QTimer *timer_viewportThumb;
+    // Rows waiting for a thumbnail; changed from data(), which is const.
+    mutable QList<int> rows_viewportItems;
+    mutable QSet<int> rows_waiting;
+    ListCellValueMakers cell_makers;
+};

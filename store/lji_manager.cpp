@@ -1,0 +1,331 @@
+#include "store/lji_manager.h"
+
+#include "store/folderlist.h"
+#include "store/ljifile.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTextDocumentFragment>
+#include <QVector>
+
+const QString Lji_manager::KeepNameMarker = QStringLiteral("0>0NO_FN");
+
+namespace {
+
+// Wildcard patterns matched without regard to case. "*.ext" patterns, the usual ones, take a
+// plain suffix test; the rest go through a regular expression.
+class NameMatcher
+{
+public:
+    explicit NameMatcher(const QStringList &patterns)
+    {
+        for (const QString &p : patterns) {
+            const QString rest = p.mid(1);
+            if (p.startsWith(QLatin1Char('*')) &&
+                !rest.contains(QRegularExpression(QStringLiteral("[*?\\[]"))))
+                suffixes.append(rest);
+            else
+                regexes.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
+                                                  QRegularExpression::CaseInsensitiveOption));
+        }
+    }
+    bool matches(const QString &name) const
+    {
+        for (const QString &s : suffixes)
+            if (name.endsWith(s, Qt::CaseInsensitive))
+                return true;
+        for (const QRegularExpression &re : regexes)
+            if (re.match(name).hasMatch())
+                return true;
+        return false;
+    }
+
+private:
+    QStringList suffixes;
+    QVector<QRegularExpression> regexes;
+};
+
+// Merges stored[sFrom..sTo) into scanned[cFrom..cTo), one block of one kind. An exact name match
+// wins; a match that ignores letter case is taken only for names with no exact match, and each
+// stored record serves one entry. The entry keeps the name found on disk.
+void mergeBlock(const QList<JpgInfo> &stored, int sFrom, int sTo, QList<JpgInfo> &scanned, int cFrom, int cTo,
+                bool folders)
+{
+    if (sFrom >= sTo || cFrom >= cTo)
+        return;
+    QHash<QString, int> exact;
+    exact.reserve(sTo - sFrom);
+    for (int i = sTo - 1; i >= sFrom; --i)
+        exact.insert(stored.at(i).filename, i); // the first of duplicate names wins
+    QVector<bool> used(stored.size(), false);
+    const auto take = [&](int c, int s) {
+        const QString name = scanned.at(c).filename;
+        JpgInfo &entry = scanned[c];
+        entry = stored.at(s);
+        entry.filename = name;
+        // The record's kind follows the disk, whatever a damaged file says.
+        if (folders)
+            entry.rotation = JpgInfo::FolderRotation;
+        else if (entry.isFolder())
+            entry.rotation = 0;
+        used[s] = true;
+    };
+    QVector<int> unmatched;
+    for (int c = cFrom; c < cTo; ++c) {
+        const auto it = exact.constFind(scanned.at(c).filename);
+        if (it != exact.constEnd() && !used.at(it.value()))
+            take(c, it.value());
+        else
+            unmatched.append(c);
+    }
+    if (unmatched.isEmpty())
+        return;
+    QHash<QString, QVector<int>> folded;
+    for (int i = sFrom; i < sTo; ++i)
+        if (!used.at(i))
+            folded[stored.at(i).filename.toCaseFolded()].append(i);
+    if (folded.isEmpty())
+        return;
+    for (int c : qAsConst(unmatched)) {
+        const auto it = folded.constFind(scanned.at(c).filename.toCaseFolded());
+        if (it == folded.constEnd())
+            continue;
+        for (int s : it.value()) {
+            if (!used.at(s)) {
+                take(c, s);
+                break;
+            }
+        }
+    }
+}
+
+QString dateText(const QFileInfo &info)
+{
+    return QLocale::system().toString(info.lastModified(), QStringLiteral("MMM d ddd yyyy"));
+}
+
+} // namespace
+
+QString Lji_manager::lji_path(const QString &dir) const
+{
+    return dir + slash + (lji_filename_ptr ? *lji_filename_ptr : QStringLiteral(".showInfo.lji"));
+}
+
+QList<JpgInfo> Lji_manager::take_list(const QString &dir) const
+{
+    if (is_current_dir(dir) && list_jpginfo_ptr)
+        return *list_jpginfo_ptr;
+    QList<JpgInfo> list;
+    ljifile::readFile(lji_path(dir), &list, nullptr);
+    return list;
+}
+
+JpgInfo Lji_manager::get_jpginfo(const QString &dir, const QString &fn) const
+{
+    const QList<JpgInfo> list = take_list(dir);
+    const int i = folderlist::findFileThenFolder(list, fn);
+    if (i >= 0)
+        return list.at(i);
+    return JpgInfo::newEntry(fn, QFileInfo(dir + slash + fn).isDir());
+}
+
+JpgInfo Lji_manager::get_jpginfo_by_path(const QString &dirfn) const
+{
+    const QFileInfo info(dirfn);
+    return get_jpginfo(info.absolutePath(), info.fileName());
+}
+
+QString Lji_manager::make_tooltip_html(const QString &dir, const QString &fn) const
+{
+    const JpgInfo entry = get_jpginfo(dir, fn);
+    const QString path = dir + slash + fn;
+    const QFileInfo info(path);
+
+    QString categories;
+    for (qint16 id : entry.categories) {
+        if (id == 0)
+            categories += QStringLiteral("[Tag]");
+        else
+            categories += QLatin1Char('[') +
+                          (categories_hash_ptr ? categories_hash_ptr->value(id) : QString()) +
+                          QStringLiteral("] ");
+    }
+    QString stars;
+    if (entry.rating >= 1 && entry.rating <= 5)
+        stars = QStringLiteral("&#9733;").repeated(entry.rating);
+
+    if (info.isFile()) {
+        QSize size = QImageReader(path).size();
+        if (!size.isValid())
+            size = QSize(-1, -1);
+        if (entry.rotation % 180 != 0)
+            size.transpose();
+        QString captions;
+        for (const Tiption &t : entry.list_tiption) {
+            const QString plain = QTextDocumentFragment::fromHtml(t.textt).toPlainText();
+            if (!t.link.isEmpty())
+                captions += QStringLiteral(" <p>%1 (%2 : %3)</p> ").arg(t.caption, plain, t.link);
+            else
+                captions += QStringLiteral(" <p>%1 (%2)</p> ").arg(t.caption, plain);
+        }
+        return QStringLiteral("<p><b>%1</b></p><p>%2</p><p>%3 kB</p><p>%4</p><p>%5</p><p>%6</p>%7")
+            .arg(fn, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+                 QString::number(info.size() / 1024), dateText(info), categories, stars, captions);
+    }
+    if (info.isDir())
+        return QStringLiteral("<p><b>%1</b></p><p>%2</p><p>%3</p><p>%4</p>")
+            .arg(fn, dateText(info), categories, stars);
+    return QString();
+}
+
+QList<JpgInfo> Lji_manager::put_jpginfo(const QString &dir, const JpgInfo &info)
+{
+    QList<JpgInfo> list = take_list(dir);
+    const int split = folderlist::folderBlockEnd(list);
+    int insertAt = 0;
+    const int i = info.isFolder()
+                      ? folderlist::search(list, info.filename, 0, split - 1, &insertAt)
+                      : folderlist::search(list, info.filename, split, list.size() - 1, &insertAt);
+    if (i >= 0)
+        list[i] = info;
+    else
+        list.insert(insertAt, info);
+    QList<JpgInfo> copy = list;
+    save_list_jpginfo(dir, copy, false, KeepNameMarker);
+    return list;
+}
+
+QList<JpgInfo> Lji_manager::load_list_jpginfo(const QString &dir) const
+{
+    return take_list(dir);
+}
+
+bool Lji_manager::merge_list_jpginfo(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn) const
+{
+    QList<JpgInfo> stored;
+    ljifile::readFile(lji_path(dir), &stored, &last_fn);
+    if (stored.isEmpty())
+        return false;
+    const int storedSplit = folderlist::folderBlockEnd(stored);
+    const int scannedSplit = folderlist::folderBlockEnd(list_scanned);
+    mergeBlock(stored, 0, storedSplit, list_scanned, 0, scannedSplit, true);
+    mergeBlock(stored, storedSplit, stored.size(), list_scanned, scannedSplit, list_scanned.size(), false);
+    return true;
+}
+
+bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bool sort,
+                                    const QString &last_fn)
+{
+    if (!saving_on())
+        return false;
+    const QString path = lji_path(dir);
+    const int split = folderlist::folderBlockEnd(list);
+    if (split == list.size()) {
+        bool worthKeeping = false;
+        for (const JpgInfo &e : qAsConst(list))
+            worthKeeping = worthKeeping || e.rating != 0 || !e.categories.isEmpty();
+        if (!worthKeeping) {
+            if (!QFileInfo::exists(path))
+                return true;
+            if (QFile::remove(path))
+                return true;
+            qDebug() << "Lji_manager::save_list_jpginfo: cannot remove" << path;
+            return false;
+        }
+    }
+    if (sort)
+        folderlist::sortList(list);
+    QString name = last_fn;
+    if (last_fn == KeepNameMarker)
+        ljifile::readFile(path, nullptr, &name);
+    if (!ljifile::writeFile(path, list, name))
+        return false;
+    if (is_current_dir(dir) && list_jpginfo_ptr && &list != list_jpginfo_ptr)
+        *list_jpginfo_ptr = list;
+    // The leading dot hides the file here; there is no attribute to set.
+    if (written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive))
+        written_dirs_ptr->append(dir);
+    return true;
+}
+
+bool Lji_manager::rename_list_jpginfo(QList<JpgInfo> &list, const QString &fn_old, const QString &fn_new)
+{
+    const int i = folderlist::findFolderThenFile(list, fn_old);
+    if (i < 0)
+        return false;
+    list[i].filename = fn_new;
+    folderlist::sortList(list);
+    return true;
+}
+
+QList<JpgInfo> Lji_manager::refresh_list_jpginfo(const QString &dir)
+{
+    QString last_fn;
+    return scan_list_jpginfo(dir, last_fn, true);
+}
+
+bool Lji_manager::remove_list_jpginfo_fn(QList<JpgInfo> &list, const QString &fn)
+{
+    const int i = folderlist::findFolderThenFile(list, fn);
+    if (i < 0)
+        return false;
+    list.removeAt(i);
+    return true;
+}
+
+int Lji_manager::find_jpginfo_index(const QList<JpgInfo> &list, const QString &fn)
+{
+    return folderlist::findFileThenFolder(list, fn);
+}
+
+bool Lji_manager::list_folder(const QString &dir, QStringList *dirs, QStringList *files) const
+{
+    const QFileInfo dirInfo(dir);
+    if (dir.isEmpty() || !dirInfo.isDir() || !dirInfo.isReadable() || !dirInfo.isExecutable())
+        return false;
+    const NameMatcher matcher(name_filters_ptr ? *name_filters_ptr : QStringList());
+    // One pass over the folder; plain files and folders only, links left out.
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir())
+            dirs->append(info.fileName());
+        else if (info.isFile() && matcher.matches(info.fileName()))
+            files->append(info.fileName());
+    }
+    return true;
+}
+
+QList<JpgInfo> Lji_manager::scan_list_jpginfo(const QString &dir, QString &last_fn, bool save)
+{
+    QStringList dirs, files;
+    // A folder that cannot be listed gives no entries, and its information file is kept: saving
+    // an empty list would delete it.
+    if (!list_folder(dir, &dirs, &files)) {
+        qDebug() << "Lji_manager::scan_list_jpginfo: cannot list" << dir;
+        return QList<JpgInfo>();
+    }
+    folderlist::sortNames(dirs);
+    folderlist::sortNames(files);
+    QList<JpgInfo> list;
+    list.reserve(dirs.size() + files.size());
+    for (const QString &name : qAsConst(dirs))
+        list.append(JpgInfo::newEntry(name, true));
+    for (const QString &name : qAsConst(files))
+        list.append(JpgInfo::newEntry(name, false));
+    if (!list.isEmpty())
+        merge_list_jpginfo(dir, list, last_fn);
+    if (save) {
+        QList<JpgInfo> copy = list;
+        save_list_jpginfo(dir, copy, false, last_fn);
+    }
+    return list;
+}

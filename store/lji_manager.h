@@ -1,0 +1,55 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// The store of folder lists: scans folders, merges and writes their ".showInfo.lji" files, and
+// fetches, stores, renames and removes single entries. For the folder on show it works on the
+// main window's list, so the views and the file agree.
+//
+// The pointers are borrowed from the main window, which sets them once and outlives the store.
+class Lji_manager
+{
+public:
+    // Asks the store to keep the information stored before instead of a new last-selected name.
+    static const QString KeepNameMarker; // "0>0NO_FN"
+
+    QString *current_dir_ptr = nullptr;
+    QList<JpgInfo> *list_jpginfo_ptr = nullptr;
+    // The "Save ShowInfo" preference; files are written and deleted only while it answers true.
+    // Unset means on, the preference's default.
+    std::function<bool()> saveShowInfo_on;
+    QStringList *name_filters_ptr = nullptr;
+    QString *lji_filename_ptr = nullptr;
+    QStringList *written_dirs_ptr = nullptr;
+    QHash<int, QString> *categories_hash_ptr = nullptr;
+    QString slash = QStringLiteral("/");
+
+    JpgInfo get_jpginfo(const QString &dir, const QString &fn) const;
+    JpgInfo get_jpginfo_by_path(const QString &dirfn) const;
+    QString make_tooltip_html(const QString &dir, const QString &fn) const;
+    QList<JpgInfo> put_jpginfo(const QString &dir, const JpgInfo &info);
+    QList<JpgInfo> load_list_jpginfo(const QString &dir) const;
+    bool merge_list_jpginfo(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn) const;
+    bool save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bool sort, const QString &last_fn);
+    static bool rename_list_jpginfo(QList<JpgInfo> &list, const QString &fn_old, const QString &fn_new);
+    QList<JpgInfo> refresh_list_jpginfo(const QString &dir);
+    static bool remove_list_jpginfo_fn(QList<JpgInfo> &list, const QString &fn);
+    QList<JpgInfo> scan_list_jpginfo(const QString &dir, QString &last_fn, bool save);
+    static int find_jpginfo_index(const QList<JpgInfo> &list, const QString &fn);
+
+    QString lji_path(const QString &dir) const;
+
+private:
+    bool saving_on() const { return !saveShowInfo_on || saveShowInfo_on(); }
+    bool is_current_dir(const QString &dir) const { return current_dir_ptr && dir == *current_dir_ptr; }
+    // The folder's list: a copy of the main window's for the folder on show, else its file's.
+    QList<JpgInfo> take_list(const QString &dir) const;
+    bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
+};
