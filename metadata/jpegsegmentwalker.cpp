@@ -90,6 +90,11 @@ bool read_file(const QString &path, QByteArray *bytes)
 
 bool rewrite_file(const QString &path, const QByteArray &bytes)
 {
+    // A rename would replace even a write-protected file; honour the protection (also for root).
+    if (QFileInfo::exists(path) && !(QFile::permissions(path) & QFile::WriteOwner)) {
+        qDebug() << "rewrite_file: write-protected" << path;
+        return false;
+    }
     // QSaveFile writes beside the target, copies its permissions and renames only on commit.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {

@@ -1,0 +1,673 @@
+#include "testsupport.h"
+
+#include "store/folderlist.h"
+#include "store/jpginfo.h"
+#include "viewer/imageviewer.h"
+#include "viewer/zoommath.h"
+
+#include <QBuffer>
+#include <QGraphicsEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+// Four flat quarters, so that a turned or mirrored copy is easy to recognise after JPEG coding.
+QImage quarters(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    const QRgb colours[4] = {qRgb(230, 20, 20), qRgb(20, 230, 20), qRgb(20, 20, 230), qRgb(230, 230, 20)};
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, colours[(x * 2 / size.width()) + 2 * (y * 2 / size.height())]);
+    return image;
+}
+
+// A JPEG whose EXIF block holds only the orientation tag.
+QString writeJpegWithOrientation(const QString &dir, const QString &name, const QImage &image,
+                                 int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 95))
+        return QString();
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);                   // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, count 1
+    tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    const int length = payload.size() + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += payload;
+    jpeg.insert(2, segment); // right after the start-of-image marker
+    const QString path = QDir(dir).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
+        return QString();
+    return path;
+}
+
+QList<JpgInfo> listOf(const QStringList &files, const QStringList &folders = {})
+{
+    QList<JpgInfo> list;
+    for (const QString &d : folders)
+        list.append(JpgInfo::newEntry(d, true));
+    for (const QString &f : files)
+        list.append(JpgInfo::newEntry(f, false));
+    folderlist::sortList(list);
+    return list;
+}
+
+bool near(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) < 60 && qAbs(qGreen(a) - qGreen(b)) < 60 && qAbs(qBlue(a) - qBlue(b)) < 60;
+}
+
+} // namespace
+
+class TestImageViewer : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QList<JpgInfo> list;
+    QStringList warnings;
+
+    // Closes the next message box and keeps its text.
+    void expectWarning()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                warnings << box->text();
+                box->accept();
+            }
+        });
+    }
+
+    void setUpViewer(ImageViewer &v, const QSize &size, int zoomMode, const ViewerSettings &s = {})
+    {
+        v.set_shared_list(&list);
+        v.current_dir = tmp.path();
+        v.set_settings(s);
+        v.set_view_zoom_mode(zoomMode);
+        v.resize(size);
+        v.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&v));
+    }
+
+    JpgInfo &record(const QString &name) { return list[folderlist::findFileThenFolder(list, name)]; }
+
+private slots:
+    void initTestCase() { QVERIFY(tmp.isValid()); }
+
+    void init()
+    {
+        list.clear();
+        warnings.clear();
+    }
+
+    void findsRecordsByExactName()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "IMG.JPG", QSize(40, 30), "JPG").isEmpty());
+        ImageViewer v;
+        list = listOf({}, {"sub1", "sub2"});
+        setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
+        QVERIFY(!v.refresh_iter3("sub1"));
+        expectWarning();
+        QVERIFY(!v.load_file("sub1"));
+        QCOMPARE(warnings, QStringList{"refresh_iter3(sub1)"});
+        QVERIFY(v.isEmpty());
+
+        list = listOf({"IMG.JPG", "b.jpg"}, {"sub1"});
+        QVERIFY(!v.refresh_iter3("img.jpg"));
+        QVERIFY(!v.refresh_iter3(QString()));
+        QVERIFY(v.load_file("IMG.JPG"));
+        QCOMPARE(v.get_current_dirfn(), tmp.path() + "/IMG.JPG");
+        // A failed name keeps the shown picture.
+        expectWarning();
+        QVERIFY(!v.load_file("img.jpg"));
+        QCOMPARE(warnings.last(), QString("refresh_iter3(img.jpg)"));
+        QCOMPARE(v.get_current_fn(), QString("IMG.JPG"));
+        QVERIFY(v.current_record());
+        QTRY_VERIFY(!v.is_loading());
+    }
+
+    void fitViewDecodesAtFittedSize_data()
+    {
+        QTest::addColumn<QSize>("stored");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("shown");
+        QTest::addColumn<QString>("sizeText");
+        QTest::newRow("fit both") << QSize(400, 300) << 0 << int(zoommath::FitBoth) << QSize(100, 75)
+                                  << "400 x 300";
+        QTest::newRow("fit both, turned")
+            << QSize(400, 300) << 90 << int(zoommath::FitBoth) << QSize(60, 80) << "300 x 400";
+        QTest::newRow("fit width, tall")
+            << QSize(100, 400) << 0 << int(zoommath::FitWidth) << QSize(83, 332) << "100 x 400";
+        QTest::newRow("small stays whole")
+            << QSize(50, 40) << 0 << int(zoommath::FitBoth) << QSize(50, 40) << "50 x 40";
+    }
+
+    void fitViewDecodesAtFittedSize()
+    {
+        QFETCH(QSize, stored);
+        QFETCH(int, rotation);
+        QFETCH(int, mode);
+        QFETCH(QSize, shown);
+        QFETCH(QString, sizeText);
+        QVERIFY(!testsupport::writePicture(tmp.path(), "p.png", stored, "PNG").isEmpty());
+        list = listOf({"p.png"});
+        record("p.png").rotation = qint16(rotation);
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), mode);
+        QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
+        QVERIFY(v.load_file("p.png"));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(v.get_current_pixmap().size(), shown);
+        QCOMPARE(v.get_pixmapItem()->pixmap().size(), shown);
+        QVERIFY(v.transform().isIdentity());
+        QCOMPARE(v.get_size_text(), sizeText);
+        QCOMPARE(v.get_image_width(), stored.width());
+        QVERIFY(qAbs(v.get_ratio_to_original() * v.get_fv_ratio3() - 1) < 1e-6);
+        // From the ring the size text is the same.
+        QVERIFY(v.unload());
+        QVERIFY(v.load_file("p.png"));
+        QCOMPARE(v.get_size_text(), sizeText);
+        QCOMPARE(v.get_current_pixmap().size(), shown);
+    }
+
+    void exifAutoRotation_data()
+    {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("hflip");
+        for (int o = 1; o <= 8; ++o) {
+            int r;
+            bool h, vf;
+            QVERIFY(zoommath::fromExifOrientation(o, &r, &h, &vf));
+            QTest::addRow("orientation %d", o) << o << r << h;
+        }
+    }
+
+    void exifAutoRotation()
+    {
+        QFETCH(int, orientation);
+        QFETCH(int, rotation);
+        QFETCH(bool, hflip);
+        const QString name = QString("o%1.jpg").arg(orientation);
+        const QString path = writeJpegWithOrientation(tmp.path(), name, quarters(QSize(64, 32)), orientation);
+        QVERIFY(!path.isEmpty());
+        list = listOf({name});
+        ViewerSettings s;
+        s.autoRotate = true;
+        ImageViewer v;
+        setUpViewer(v, QSize(400, 400), zoommath::PreviousZoom, s);
+        QSignalSpy thumbs(&v, &ImageViewer::rewrite_thumbnail_signal);
+        QVERIFY(v.load_file(name));
+        const JpgInfo &rec = record(name);
+        QCOMPARE(int(rec.rotation), rotation);
+        QCOMPARE(rec.hflip, hflip);
+        QVERIFY(rec.vflip);
+        QCOMPARE(thumbs.count(), orientation == 1 ? 0 : 1);
+        if (!thumbs.isEmpty())
+            QCOMPARE(thumbs.first(), (QList<QVariant>{0, 0}));
+
+        // The picture shows as the toolkit's own EXIF-aware reading shows it.
+        QImageReader upright(path);
+        upright.setAutoTransform(true);
+        const QImage expected = upright.read();
+        const QImage shown = v.get_current_pixmap().toImage();
+        QCOMPARE(shown.size(), expected.size());
+        for (const QPoint &p : {QPoint(4, 4), QPoint(shown.width() - 5, 4), QPoint(4, shown.height() - 5),
+                                QPoint(shown.width() - 5, shown.height() - 5)})
+            QVERIFY2(near(shown.pixel(p), expected.pixel(p)),
+                     qPrintable(QString("at %1,%2").arg(p.x()).arg(p.y())));
+
+        // Once turned, the record is no longer untouched: EXIF is not consulted again.
+        v.get_pixmapQueue().invalidate_all();
+        QVERIFY(v.load_file(name));
+        QCOMPARE(thumbs.count(), orientation == 1 ? 0 : 1);
+    }
+
+    void exifLeftAloneUnlessWanted()
+    {
+        const QString path = writeJpegWithOrientation(tmp.path(), "six.jpg", quarters(QSize(64, 32)), 6);
+        QVERIFY(!path.isEmpty());
+        list = listOf({"six.jpg"});
+        ImageViewer v;
+        setUpViewer(v, QSize(400, 400), zoommath::FitBoth);
+        QSignalSpy thumbs(&v, &ImageViewer::rewrite_thumbnail_signal);
+        QVERIFY(v.load_file("six.jpg"));
+        QVERIFY(record("six.jpg").isUntouched());
+        QCOMPARE(v.get_current_pixmap().size(), QSize(64, 32));
+
+        // A record already turned by the user keeps its own state.
+        ViewerSettings s;
+        s.autoRotate = true;
+        v.set_settings(s);
+        record("six.jpg").rotation = 180;
+        v.get_pixmapQueue().invalidate_all();
+        QVERIFY(v.load_file("six.jpg"));
+        QCOMPARE(int(record("six.jpg").rotation), 180);
+        QCOMPARE(thumbs.count(), 0);
+    }
+
+    void readAheadIsShownFromTheRing()
+    {
+        for (const char *n : {"a.png", "b.png", "c.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(200, 100), "PNG").isEmpty());
+        list = listOf({"a.png", "b.png", "c.png"}, {"sub"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
+        QVERIFY(v.load_file("a.png"));
+        QVERIFY(v.push_pixmap_in_queue("b.png"));
+        QVERIFY(!v.push_pixmap_in_queue("missing.png"));
+        QVERIFY(v.push_pixmap_in_queue("sub")); // folder entries are found too, and give no picture
+        const QString b = tmp.path() + "/b.png";
+        QPixmap cached;
+        QVERIFY(v.get_pixmapQueue().find(b, &cached, nullptr));
+        QCOMPARE(cached.size(), QSize(100, 50));
+        // The shown picture is not touched by reading ahead.
+        QCOMPARE(v.get_current_fn(), QString("a.png"));
+        QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
+
+        QVERIFY(v.load_file("b.png"));
+        QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
+        QCOMPARE(v.get_pixmapQueue().names().last(), b);
+
+        // A resize invalidates what was read for the old size.
+        v.resize(60, 60);
+        QTRY_VERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
+    }
+
+    void recordFollowsTheListAcrossRebuilds()
+    {
+        for (const char *n : {"m.png", "n.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(200, 200), "PNG").isEmpty());
+        list = listOf({"m.png", "n.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), zoommath::PreviousZoom);
+        QVERIFY(v.load_file("n.png"));
+        QCOMPARE(v.current_record_index(), 1);
+
+        // The main window rebuilds the list: the viewer finds its record at the new place.
+        list = listOf({"a.png", "m.png", "n.png"}, {"d1", "d2"});
+        QCOMPARE(v.current_record_index(), 4);
+        QVERIFY(v.zoom_step(1, -1));
+        QCOMPARE(record("n.png").zoom, 110.f);
+        QCOMPARE(record("m.png").zoom, 100.f);
+
+        // Gone from the list: nothing is written anywhere, and commands report failure.
+        list = listOf({"m.png"});
+        QVERIFY(!v.current_record());
+        QVERIFY(!v.zoom_step(1, -1));
+        QVERIFY(!v.rotate(90));
+        v.horizontalScrollBar()->setValue(5);
+        v.scrollBar_changed();
+        QCOMPARE(list.first().scroll_pos_zoom, QPoint());
+        QCOMPARE(list.first().zoom, 100.f);
+    }
+
+    void unreadablePictureShowsEmpty_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("fit") << int(zoommath::FitWidth);
+        QTest::newRow("zoom") << int(zoommath::ZoomByFactor);
+    }
+
+    void unreadablePictureShowsEmpty()
+    {
+        QFETCH(int, mode);
+        QFile f(tmp.filePath("broken.jpg"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("\xff\xd8\xff\xe0 not really a picture");
+        f.close();
+        list = listOf({"broken.jpg", "gone.jpg"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), mode);
+        for (const QString &name : {QString("broken.jpg"), QString("gone.jpg")}) {
+            QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
+            QVERIFY(v.load_file(name));
+            QVERIFY(!v.isEmpty());
+            QVERIFY(loaded.count() >= 1);
+            QVERIFY(v.get_current_pixmap().isNull());
+            QCOMPARE(v.get_size_text(), QString("0 x 0"));
+            QVERIFY(std::isfinite(v.get_fv_ratio3()) && v.get_fv_ratio3() > 0);
+            QVERIFY(std::isfinite(v.get_ratio_to_original()));
+            QVERIFY(!v.fit_in_zoom_view(zoommath::FitBoth));
+            QVERIFY(v.zoom_step(-1, -1));
+            QVERIFY(v.zoom_step(-1, -1));
+            QVERIFY(std::isfinite(v.transform().m11()));
+            QVERIFY(v.rotate(90));
+            QVERIFY(v.get_unscaledPixmap().isNull());
+        }
+    }
+
+    void zoomViewAppliesRecordZoom_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<float>("stored");
+        QTest::addColumn<float>("expected");
+        QTest::newRow("previous zoom") << int(zoommath::PreviousZoom) << 250.f << 250.f;
+        QTest::newRow("zoom by factor") << int(zoommath::ZoomByFactor) << 250.f << 150.f;
+        QTest::newRow("damaged zoom")
+            << int(zoommath::PreviousZoom) << std::numeric_limits<float>::quiet_NaN() << 100.f;
+        QTest::newRow("zero zoom") << int(zoommath::PreviousZoom) << 0.f << 100.f;
+        QTest::newRow("stored beyond the budget") << int(zoommath::PreviousZoom) << 1e9f << -1.f;
+    }
+
+    void zoomViewAppliesRecordZoom()
+    {
+        QFETCH(int, mode);
+        QFETCH(float, stored);
+        QFETCH(float, expected);
+        QVERIFY(!testsupport::writePicture(tmp.path(), "z.png", QSize(200, 160), "PNG").isEmpty());
+        list = listOf({"z.png"});
+        record("z.png").zoom = stored;
+        ViewerSettings s;
+        s.zoomFactor = 150;
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), mode, s);
+        QSignalSpy capped(&v, &ImageViewer::zoom_capped_signal);
+        QVERIFY(v.load_file("z.png"));
+        if (expected < 0)
+            expected = zoommath::maxPercentFor(QSize(200, 160));
+        QCOMPARE(record("z.png").zoom, expected);
+        QVERIFY(qAbs(v.transform().m11() - expected / 100) < 1e-4);
+        QCOMPARE(v.get_current_pixmap().size(), QSize(200, 160));
+        QCOMPARE(v.dragMode(), QGraphicsView::ScrollHandDrag);
+        QCOMPARE(capped.count(), 0); // not a user command
+        QVERIFY(qAbs(v.get_ratio_to_original() - 100 / expected) < 1e-5);
+    }
+
+    void zoomSteps_data()
+    {
+        QTest::addColumn<bool>("antialiasing");
+        QTest::addColumn<float>("from");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<float>("target");
+        QTest::addColumn<float>("expected");
+        QTest::addColumn<double>("viewScale");  // of the view transform afterwards
+        QTest::addColumn<double>("sceneScale"); // of the picture in the scene against the file
+        QTest::addColumn<int>("zoomMax");
+        QTest::newRow("in") << true << 100.f << 1 << -1.f << 110.f << 1.1 << 1.0 << 5000;
+        QTest::newRow("out, floor") << true << 12.f << -1 << -1.f << 5.f << 1.0 << 0.05 << 5000;
+        QTest::newRow("in, max") << true << 995.f << 1 << -1.f << 1000.f << 10.0 << 1.0 << 1000;
+        QTest::newRow("across 100") << true << 120.f << 1 << 80.f << 80.f << 1.0 << 0.8 << 5000;
+        QTest::newRow("back across 100") << true << 80.f << 1 << 150.f << 150.f << 1.5 << 1.0 << 5000;
+        QTest::newRow("below 100") << true << 80.f << -1 << -1.f << 70.f << 1.0 << 0.7 << 5000;
+        QTest::newRow("no antialiasing, view only")
+            << false << 100.f << 1 << 50.f << 50.f << 0.5 << 1.0 << 5000;
+    }
+
+    void zoomSteps()
+    {
+        QFETCH(bool, antialiasing);
+        QFETCH(float, from);
+        QFETCH(int, direction);
+        QFETCH(float, target);
+        QFETCH(float, expected);
+        QFETCH(double, viewScale);
+        QFETCH(double, sceneScale);
+        QFETCH(int, zoomMax);
+        QVERIFY(!testsupport::writePicture(tmp.path(), "s.png", QSize(400, 300), "PNG").isEmpty());
+        list = listOf({"s.png"});
+        record("s.png").zoom = from;
+        ViewerSettings s;
+        s.antialiasing = antialiasing;
+        s.zoomMax = zoomMax;
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 150), zoommath::PreviousZoom, s);
+        QVERIFY(v.load_file("s.png"));
+        QTRY_VERIFY(!v.is_loading());
+        QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
+        QVERIFY(v.zoom_step(direction, target));
+        QVERIFY(loaded.count() >= 1);
+        QCOMPARE(record("s.png").zoom, expected);
+        QVERIFY2(qAbs(v.transform().m11() - viewScale) < 1e-3,
+                 qPrintable(QString::number(v.transform().m11())));
+        const QSize scene = v.get_pixmapItem()->pixmap().size();
+        QCOMPARE(scene, QSize(int(400 * sceneScale), int(300 * sceneScale)));
+        if (antialiasing && expected < 100)
+            QCOMPARE(v.get_percent_sampled(), expected);
+    }
+
+    void acrossHundredKeepsTheCentre()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "c.png", QSize(400, 400), "PNG").isEmpty());
+        list = listOf({"c.png"});
+        record("c.png").zoom = 120;
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::PreviousZoom);
+        QVERIFY(v.load_file("c.png"));
+        QTRY_VERIFY(!v.is_loading());
+        v.centerOn(300, 100);
+        const QPointF before = v.mapToScene(v.viewport()->rect().center());
+        QVERIFY(v.zoom_step(1, 80));
+        const QPointF after = v.mapToScene(v.viewport()->rect().center());
+        // Scene points of the resampled picture are 0.8 of the whole picture's.
+        QVERIFY(qAbs(after.x() - before.x() * 0.8) < 2);
+        QVERIFY(qAbs(after.y() - before.y() * 0.8) < 2);
+        QCOMPARE(record("c.png").scroll_pos_zoom,
+                 QPoint(v.horizontalScrollBar()->value(), v.verticalScrollBar()->value()));
+    }
+
+    void firstZoomInTheFitView()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "f.png", QSize(400, 300), "PNG").isEmpty());
+        list = listOf({"f.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
+        QVERIFY(v.load_file("f.png"));
+        QCOMPARE(v.get_ratio_to_original(), 4.f);
+        QVERIFY(v.zoom_step(1, -1));
+        QCOMPARE(v.get_view_mode(), 1);
+        QVERIFY(v.is_fitted_to_zoom());
+        QCOMPARE(v.get_zoom_mode(), int(zoommath::FitBoth));
+        QCOMPARE(record("f.png").zoom, 35.f); // 25 % shown, one step of 10
+        QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(140, 105));
+        QVERIFY(v.zoom_step(1, 200));
+        QCOMPARE(v.get_ratio_to_original(), 0.5f);
+
+        // Fitting from the zoom view keeps the zoom view and takes the fit ratio as the percent.
+        QVERIFY(v.fit_in_zoom_view(zoommath::FitBoth));
+        QCOMPARE(record("f.png").zoom, 25.f);
+        v.set_view_zoom_mode(zoommath::FitBoth);
+        QCOMPARE(v.dragMode(), QGraphicsView::NoDrag);
+    }
+
+    void userZoomOverTheBudgetIsHeld()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "big.png", QSize(1000, 1000), "PNG").isEmpty());
+        list = listOf({"big.png"});
+        ViewerSettings s;
+        s.zoomMax = 20000;
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::PreviousZoom, s);
+        QVERIFY(v.load_file("big.png"));
+        QSignalSpy capped(&v, &ImageViewer::zoom_capped_signal);
+        const float cap = zoommath::maxPercentFor(QSize(1000, 1000));
+        QVERIFY(cap < 20000);
+        QVERIFY(v.zoom_step(1, 20000));
+        QCOMPARE(capped.count(), 1);
+        QCOMPARE(capped.first().first().toFloat(), cap);
+        QCOMPARE(record("big.png").zoom, cap);
+        QVERIFY(v.zoom_step(1, 200));
+        QCOMPARE(capped.count(), 1);
+        QCOMPARE(record("big.png").zoom, 200.f);
+    }
+
+    void scrollMemory_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("zoom view") << int(zoommath::PreviousZoom);
+        QTest::newRow("fit view, fit width") << int(zoommath::FitWidth);
+    }
+
+    void scrollMemory()
+    {
+        QFETCH(int, mode);
+        for (const char *n : {"s1.png", "s2.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(200, 1000), "PNG").isEmpty());
+        list = listOf({"s1.png", "s2.png"});
+        record("s1.png").zoom = 300;
+        ImageViewer v;
+        setUpViewer(v, QSize(120, 100), mode);
+        QVERIFY(v.load_file("s1.png"));
+        // Scrolling right after a load is the load settling, not the user.
+        v.verticalScrollBar()->setValue(30);
+        const JpgInfo &rec = record("s1.png");
+        QCOMPARE(mode == zoommath::PreviousZoom ? rec.scroll_pos_zoom : rec.scroll_pos_fit, QPoint());
+        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(v.verticalScrollBar()->maximum() > 200);
+        v.verticalScrollBar()->setValue(200);
+        const QPoint saved(v.horizontalScrollBar()->value(), 200);
+        QCOMPARE(mode == zoommath::PreviousZoom ? rec.scroll_pos_zoom : rec.scroll_pos_fit, saved);
+        QCOMPARE(mode == zoommath::PreviousZoom ? rec.scroll_pos_fit : rec.scroll_pos_zoom, QPoint());
+
+        QVERIFY(v.load_file("s2.png"));
+        QCOMPARE(v.verticalScrollBar()->value(), 0);
+        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(v.load_file("s1.png"));
+        QCOMPARE(v.verticalScrollBar()->value(), 200);
+        QCOMPARE(v.horizontalScrollBar()->value(), saved.x());
+    }
+
+    void rotateAndFlip()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "r.png", QSize(80, 40), "PNG").isEmpty());
+        list = listOf({"r.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 200), zoommath::FitBoth);
+        QVERIFY(!v.rotate(90)); // nothing shown yet
+        QVERIFY(v.load_file("r.png"));
+        const QImage original = v.get_current_pixmap().toImage();
+        QVERIFY(v.rotate(-90));
+        QCOMPARE(int(record("r.png").rotation), 270);
+        QCOMPARE(v.get_current_pixmap().size(), QSize(40, 80));
+        QCOMPARE(v.get_size_text(), QString("40 x 80"));
+        QCOMPARE(v.get_current_pixmap().toImage().pixel(0, 79), original.pixel(0, 0));
+        QVERIFY(v.rotate(90));
+        QCOMPARE(int(record("r.png").rotation), 0);
+
+        v.flip(true, false);
+        QVERIFY(!record("r.png").hflip);
+        QCOMPARE(v.get_current_pixmap().toImage().pixel(79, 0), original.pixel(0, 0));
+        expectWarning();
+        QVERIFY(!v.rotate(90));
+        QCOMPARE(warnings, QStringList{"You cannot rotate after flipping image."});
+        QCOMPARE(int(record("r.png").rotation), 0);
+        v.flip(false, true);
+        QVERIFY(v.rotate(180));
+        QCOMPARE(int(record("r.png").rotation), 180);
+        // Turned 180 after both flips is the picture as stored.
+        QCOMPARE(v.get_current_pixmap().toImage(), original);
+        QCOMPARE(v.get_unscaledPixmap().size(), QSize(80, 40));
+        QCOMPARE(v.get_current_image().size(), QSize(80, 40));
+    }
+
+    void unloadAndReload()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "u.png", QSize(50, 50), "PNG").isEmpty());
+        list = listOf({"u.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
+        QVERIFY(!v.unload());
+        QVERIFY(v.load_file("u.png"));
+
+        struct SelectionFrame : QGraphicsRectItem
+        {
+            bool *gone;
+            explicit SelectionFrame(bool *g) : gone(g) {}
+            ~SelectionFrame() override { *gone = true; }
+            int type() const override { return UserType + ImageViewer::RectCutItemType; }
+        };
+        bool frameGone = false;
+        v.QGraphicsView::scene()->addItem(new SelectionFrame(&frameGone));
+        QVERIFY(v.unload());
+        QVERIFY(frameGone);
+        QVERIFY(v.isEmpty());
+        QVERIFY(v.get_current_dirfn().isEmpty());
+        QVERIFY(!v.reload_for_RFR());
+
+        QVERIFY(v.load_file("u.png"));
+        QVERIFY(!v.isEmpty());
+        // The edit window rewrote the file: the ring must not serve the old picture.
+        QVERIFY(!testsupport::writePicture(tmp.path(), "u.png", QSize(60, 30), "PNG").isEmpty());
+        v.reload_from_file();
+        QCOMPARE(v.get_current_pixmap().size(), QSize(60, 30));
+
+        v.fullScreen_mode = true;
+        v.setSceneRect_adjusted();
+        QCOMPARE(v.sceneRect(), QRectF(0, -1, 60, 30));
+    }
+
+    void slideShowFades()
+    {
+        for (const char *n : {"x.png", "y.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(50, 50), "PNG").isEmpty());
+        list = listOf({"x.png", "y.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
+        QVERIFY(v.load_file("x.png"));
+        QVERIFY(!v.get_pixmapItem()->graphicsEffect());
+        v.slideShow_mode = true;
+        QVERIFY(v.load_file("y.png"));
+        auto *in = qobject_cast<QGraphicsOpacityEffect *>(v.get_pixmapItem()->graphicsEffect());
+        QVERIFY(in);
+        QVERIFY(in->opacity() < 0.5);
+        QList<QGraphicsPixmapItem *> faded;
+        for (QGraphicsItem *item : v.QGraphicsView::scene()->items())
+            if (item != v.get_pixmapItem())
+                if (auto *p = dynamic_cast<QGraphicsPixmapItem *>(item))
+                    faded << p;
+        QCOMPARE(faded.size(), 1);
+        QVERIFY(faded.first()->graphicsEffect());
+        // A rotation during the show reloads without a new fade.
+        const qreal opacity = in->opacity();
+        QVERIFY(v.rotate(90));
+        QCOMPARE(v.get_pixmapItem()->graphicsEffect(), in);
+        QVERIFY(in->opacity() >= opacity);
+    }
+
+    void readerText_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("none") << QStringList() << QString();
+        QTest::newRow("description alone") << QStringList{"Description", "A lake"} << "A lake";
+        QTest::newRow("others keyed")
+            << QStringList{"Author", "Me", "Description", "A lake"} << "Author: Me\n\nA lake";
+    }
+
+    void readerText()
+    {
+        QFETCH(QStringList, keys);
+        QFETCH(QString, expected);
+        QImage image = testsupport::makePicture(QSize(8, 8));
+        for (int i = 0; i + 1 < keys.size(); i += 2)
+            image.setText(keys[i], keys[i + 1]);
+        const QString path = tmp.filePath("t.png");
+        QVERIFY(image.save(path, "PNG"));
+        QImageReader reader(path);
+        QCOMPARE(ImageViewer::get_reader_text(reader), expected);
+
+        list = listOf({"t.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
+        QVERIFY(v.load_file("t.png"));
+        QCOMPARE(v.get_current_text(), expected);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestImageViewer)
+#include "tst_imageviewer.moc"

@@ -1,0 +1,739 @@
+#include "viewer/imageviewer.h"
+
+#include "metadata/exifinfo.h"
+#include "store/folderlist.h"
+#include "viewer/zoommath.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
+{
+    setStyleSheet(QStringLiteral("QGraphicsView { border-style: none; }"));
+    if (QScreen *s = screen())
+        screen_size = s->geometry().size();
+    pixmapItem = new QGraphicsPixmapItem;
+    pixmapItem->setAcceptDrops(true);
+    pixmapItem->setTransformationMode(Qt::SmoothTransformation);
+    scene = new QGraphicsScene(this);
+    setScene(scene);
+    reload_timer = new QTimer(this);
+    reload_timer->setSingleShot(true);
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+    setMouseTracking(true);
+    connect(reload_timer, &QTimer::timeout, this, &ImageViewer::reload_for_RFR);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
+    update_drag_mode();
+}
+
+ImageViewer::~ImageViewer()
+{
+    unload();
+    delete_gistems();
+    // Our own items are kept out of the scene after unload; the scene deletes only what it holds.
+    delete pixmapItem;
+    delete fade_out_pixmapItem;
+}
+
+// Record access
+
+JpgInfo *ImageViewer::current_record()
+{
+    const int i = current_record_index();
+    return i < 0 ? nullptr : &(*shared_list)[i];
+}
+
+int ImageViewer::current_record_index()
+{
+    if (!shared_list || current_fn.isEmpty())
+        return -1;
+    if (iter3 < 0 || iter3 >= shared_list->size() || shared_list->at(iter3).filename != current_fn)
+        iter3 = folderlist::findFileThenFolder(*shared_list, current_fn);
+    return iter3;
+}
+
+int ImageViewer::first_file_index() const
+{
+    return folderlist::folderBlockEnd(*shared_list);
+}
+
+bool ImageViewer::refresh_iter3(const QString &name)
+{
+    if (name.isEmpty() || !shared_list)
+        return false;
+    const int i = folderlist::search(*shared_list, name, first_file_index(), shared_list->size() - 1);
+    if (i < 0)
+        return false;
+    iter3 = i;
+    current_fn = name;
+    current_dirfn = current_dir + QLatin1Char('/') + name;
+    return true;
+}
+
+bool ImageViewer::warn(const QString &text)
+{
+    QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
+    return false;
+}
+
+// Loading
+
+bool ImageViewer::load_file(const QString &name)
+{
+    loading_image_flag = true;
+    // A failed name keeps the shown picture, so remember what was shown.
+    const QString shown_fn = current_fn, shown_dirfn = current_dirfn;
+    const int shown_index = iter3;
+    if (!refresh_iter3(name)) {
+        current_fn = shown_fn;
+        current_dirfn = shown_dirfn;
+        iter3 = shown_index;
+        QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+        return warn(tr("refresh_iter3(%1)").arg(name));
+    }
+    const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
+    if (transition)
+        prepare_fade_out_item();
+
+    get_pixmap_by_reader();
+    pixmapItem->setPixmap(current_pixmap);
+    if (pixmapItem->scene() != scene)
+        scene->addItem(pixmapItem);
+    setSceneRect_adjusted();
+    update_zoom();
+
+    if (transition) {
+        fade(pixmapItem, &fade_in_effect, true);
+        fade(fade_out_pixmapItem, &fade_out_effect, false);
+        if (fade_out_pixmapItem)
+            fade_out_pixmapItem->setPos(mapToScene(fade_out_pixmapItem_viewPos));
+        if (const JpgInfo *rec = current_record())
+            previous_zoom = rec->zoom;
+    }
+    QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+    return true;
+}
+
+QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
+{
+    reader.setFileName(path);
+    const QSize size = reader.size();
+    reader.setFileName(QString());
+    return size;
+}
+
+ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &path, int index, bool fit,
+                                         Qt::TransformationMode mode)
+{
+    Decoded d;
+    if (settings.autoRotate && !reloading_RFR && index >= 0 && shared_list->at(index).isUntouched())
+        apply_exif_rotation(index, path);
+    const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
+
+    reader.setFileName(path);
+    reader.setAutoTransform(false); // the record's rotation and flips say how to show it
+    d.stored = reader.size();
+    if (d.stored.width() <= 0 || d.stored.height() <= 0) {
+        qDebug() << "ImageViewer::decode: no size for" << path << reader.errorString();
+        reader.setFileName(QString());
+        d.stored = QSize();
+        return d;
+    }
+    if (fit)
+        d.ratio = compute_fv_ratio(rec.rotation, d.stored.width(), d.stored.height(), zoom_mode);
+    else
+        d.ratio = qMin(1.0, zoommath::budgetRatio(d.stored));
+    const QSize target = zoommath::scaledSize(d.stored, d.ratio);
+    const qint64 stored_pixels = qint64(d.stored.width()) * d.stored.height();
+    // A reader that cannot scale while decoding would build the whole picture first.
+    if (stored_pixels > zoommath::kPixelBudget && !reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        qDebug() << "ImageViewer::decode: too large to read" << path << d.stored;
+        reader.setFileName(QString());
+        return d;
+    }
+    if (target != d.stored)
+        reader.setScaledSize(target);
+    // Texts are taken from the header; some readers cannot go back to it after the read.
+    d.text = get_reader_text(reader);
+    QImage image;
+    if (!reader.read(&image))
+        qDebug() << "ImageViewer::decode:" << path << reader.errorString();
+    reader.setScaledSize(QSize());
+    reader.setFileName(QString());
+    if (!image.isNull()) {
+        const QTransform t = viewTransform(rec);
+        if (!t.isIdentity())
+            image = image.transformed(t, mode);
+        d.pixmap = QPixmap::fromImage(std::move(image));
+    }
+    return d;
+}
+
+void ImageViewer::apply_exif_rotation(int index, const QString &path)
+{
+    int rotation = 0;
+    bool hflip = true, vflip = true;
+    if (!exifRotation(path, &rotation, &hflip, &vflip))
+        return;
+    JpgInfo &rec = (*shared_list)[index];
+    rec.rotation = qint16(rotation);
+    rec.hflip = hflip;
+    rec.vflip = vflip;
+    if (!rec.isUntouched())
+        emit rewrite_thumbnail_signal(index, 0);
+}
+
+bool ImageViewer::get_pixmap_by_reader()
+{
+    const int index = current_record_index();
+    const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
+    const bool fit = fsc_mode == 0;
+    const bool turned = rec.rotation % 180 != 0;
+    QPixmap cached;
+    if (pixmapQueue.find(current_dirfn, &cached, &current_text)) {
+        current_pixmap = cached;
+        QSize stored = read_stored_size(fit ? reader_fast : reader_full, current_dirfn);
+        if (!stored.isValid() || stored.isEmpty()) {
+            // The file went away after it was cached: the cached picture is all we know.
+            stored = turned ? cached.size().transposed() : cached.size();
+        }
+        image_width = stored.width();
+        image_height = stored.height();
+        if (fit) {
+            fv_ratio3 = compute_fv_ratio(rec.rotation, image_width, image_height, zoom_mode);
+        } else {
+            fv_ratio3 = 1;
+            const QSize shown = turned ? cached.size().transposed() : cached.size();
+            zoom_decode_ratio =
+                image_width > 0 && shown.width() > 0 ? double(shown.width()) / image_width : 1;
+        }
+    } else {
+        Decoded d =
+            decode(fit ? reader_fast : reader_full, current_dirfn, index, fit, Qt::FastTransformation);
+        current_pixmap = d.pixmap;
+        current_text = d.text;
+        image_width = d.stored.isValid() ? d.stored.width() : 0;
+        image_height = d.stored.isValid() ? d.stored.height() : 0;
+        fv_ratio3 = fit ? float(d.ratio) : 1.0f;
+        zoom_decode_ratio = fit ? 1.0 : d.ratio;
+    }
+    source_pixmap = current_pixmap;
+    pixmapQueue.insert(current_dirfn, current_pixmap, current_text);
+    return true;
+}
+
+bool ImageViewer::push_pixmap_in_queue(const QString &name)
+{
+    if (!shared_list || name.isEmpty())
+        return false;
+    const int split = first_file_index();
+    int index = folderlist::search(*shared_list, name, split, shared_list->size() - 1);
+    if (index < 0)
+        index = folderlist::search(*shared_list, name, 0, split - 1);
+    if (index < 0)
+        return false;
+    const QString path = current_dir + QLatin1Char('/') + name;
+    if (pixmapQueue.move_to_newest(path))
+        return true;
+    const bool fit = fsc_mode == 0;
+    Decoded d = decode(fit ? reader_fast : reader_full, path, index, fit, Qt::FastTransformation);
+    pixmapQueue.insert(path, d.pixmap, d.text);
+    return true;
+}
+
+bool ImageViewer::exifRotation(const QString &path, int *rotation, bool *hflip, bool *vflip)
+{
+    // Only the orientation is needed: read the segments in front of the EXIF block, not the file.
+    return zoommath::fromExifOrientation(ExifInfo::read_orientation(path), rotation, hflip, vflip);
+}
+
+QString ImageViewer::get_reader_text(QImageReader &reader)
+{
+    QStringList parts;
+    const QStringList keys = reader.textKeys();
+    for (const QString &key : keys) {
+        const QString value = reader.text(key);
+        if (key.isEmpty() && value.isEmpty())
+            continue;
+        parts.append(key == QLatin1String("Description") ? value : key + QLatin1String(": ") + value);
+    }
+    return parts.join(QLatin1String("\n\n"));
+}
+
+QString ImageViewer::get_size_text() const
+{
+    int w = image_width, h = image_height;
+    if (shared_list && iter3 >= 0 && iter3 < shared_list->size() &&
+        shared_list->at(iter3).filename == current_fn && shared_list->at(iter3).rotation % 180 != 0)
+        std::swap(w, h);
+    return QStringLiteral("%1 x %2").arg(w).arg(h);
+}
+
+QPixmap ImageViewer::get_unscaledPixmap()
+{
+    const int index = current_record_index();
+    if (index < 0)
+        return QPixmap();
+    // Reading for a copy never takes the EXIF orientation into the record.
+    const bool was = reloading_RFR;
+    reloading_RFR = true;
+    Decoded d = decode(reader_fast, current_dirfn, index, false, Qt::SmoothTransformation);
+    reloading_RFR = was;
+    return d.pixmap;
+}
+
+QImage ImageViewer::get_current_image()
+{
+    const int index = current_record_index();
+    if (index < 0)
+        return QImage();
+    const bool was = reloading_RFR;
+    reloading_RFR = true;
+    Decoded d = decode(reader_full, current_dirfn, index, false, Qt::FastTransformation);
+    reloading_RFR = was;
+    return d.pixmap.toImage();
+}
+
+// Unload and reload
+
+bool ImageViewer::isEmpty() const
+{
+    return scene->items().isEmpty();
+}
+
+bool ImageViewer::unload()
+{
+    if (isEmpty())
+        return false;
+    const QList<QGraphicsItem *> items = scene->items(Qt::DescendingOrder);
+    for (QGraphicsItem *item : items) {
+        if (item->parentItem())
+            continue; // stars, handles and frames go with their parents
+        if (item->type() == QGraphicsItem::UserType + RectCutItemType) {
+            delete item;
+            continue;
+        }
+        // The viewer reuses its own items; the overlays keep theirs for the next picture.
+        scene->removeItem(item);
+    }
+    scene->clear();
+    current_fn.clear();
+    current_dirfn.clear();
+    iter3 = -1;
+    return true;
+}
+
+void ImageViewer::delete_gistems()
+{
+    while (!list_graphicsitems_to_delete_later.isEmpty())
+        delete list_graphicsitems_to_delete_later.takeLast();
+}
+
+void ImageViewer::reload()
+{
+    const JpgInfo *rec = current_record();
+    if (!rec)
+        return;
+    load_file(rec->filename);
+    rescale_selectRect();
+}
+
+bool ImageViewer::reload_for_RFR()
+{
+    if (isEmpty() || current_fn.isEmpty())
+        return false;
+    reloading_RFR = true;
+    pixmapQueue.invalidate(current_dirfn);
+    load_file(current_fn);
+    if (fsc_mode == 0) {
+        resetTransform();
+        fit_view_scale = 1;
+        showRating();
+    }
+    setSceneRect_adjusted();
+    rescale_selectRect();
+    reloading_RFR = false;
+    return true;
+}
+
+void ImageViewer::reload_from_file()
+{
+    if (isEmpty() || current_fn.isEmpty())
+        return;
+    pixmapQueue.invalidate(current_dirfn);
+    load_file(current_fn);
+}
+
+bool ImageViewer::rotate(int delta)
+{
+    JpgInfo *rec = current_record();
+    if (!rec)
+        return false;
+    if (rec->hflip != rec->vflip)
+        return warn(tr("You cannot rotate after flipping image."));
+    const int turned = (delta + rec->rotation + 360) % 360;
+    if (turned == rec->rotation)
+        return true;
+    rec->rotation = qint16(turned);
+    reload_for_RFR();
+    if (fsc_mode == 1) {
+        showTiption();
+        showRating();
+        show_fileInfo_textItem();
+    }
+    return true;
+}
+
+void ImageViewer::flip(bool horizontal, bool vertical)
+{
+    if (horizontal) {
+        JpgInfo *rec = current_record();
+        if (!rec)
+            return;
+        rec->hflip = !rec->hflip;
+        reload_for_RFR();
+    }
+    if (vertical) {
+        JpgInfo *rec = current_record();
+        if (!rec)
+            return;
+        rec->vflip = !rec->vflip;
+        reload_for_RFR();
+    }
+    showTiption();
+    showRating();
+    show_fileInfo_textItem();
+}
+
+void ImageViewer::setSceneRect_adjusted()
+{
+    if (isEmpty())
+        return;
+    QRectF r = pixmapItem->sceneBoundingRect();
+    if (fullScreen_mode)
+        r.translate(0, -1);
+    setSceneRect(r);
+}
+
+// Slide-show fades
+
+void ImageViewer::prepare_fade_out_item()
+{
+    if (!fade_out_pixmapItem)
+        fade_out_pixmapItem = new QGraphicsPixmapItem;
+    const QPixmap previous = pixmapItem->pixmap();
+    if (fsc_mode == 1) {
+        const JpgInfo *rec = current_record();
+        const double b = previous_zoom, c = rec ? zoommath::sanitizedZoom(rec->zoom) : 100.0;
+        double a = 1;
+        if (!settings.antialiasing)
+            a = b / c;
+        else if (b < 100 && c >= 100)
+            a = 100 / c;
+        else if (c < 100 && b >= 100)
+            a = b / 100;
+        else if (c >= 100)
+            a = b / c;
+        // The copy only has to look right for 5 s: never build it beyond the pixel budget.
+        a = qMin(a, zoommath::budgetRatio(previous.size()));
+        fade_out_pixmapItem->setPixmap(previous.scaled(int(a * previous.width() + 0.0001),
+                                                       int(a * previous.height() + 0.0001),
+                                                       Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    } else {
+        fade_out_pixmapItem->setPixmap(previous);
+    }
+    if (fade_out_pixmapItem->scene() != scene)
+        scene->addItem(fade_out_pixmapItem);
+    fade_out_pixmapItem_viewPos = mapFromScene(pixmapItem->pos());
+}
+
+void ImageViewer::fade(QGraphicsPixmapItem *item, QGraphicsOpacityEffect **effect, bool in)
+{
+    if (!item)
+        return;
+    // The item owns the effect once it is set; it is made again if the item dropped it.
+    if (!*effect || item->graphicsEffect() != *effect) {
+        *effect = new QGraphicsOpacityEffect(this);
+        item->setGraphicsEffect(*effect);
+    }
+    auto *animation = new QPropertyAnimation(*effect, "opacity", *effect);
+    animation->setDuration(5000);
+    animation->setStartValue(in ? 0.0 : 1.0);
+    animation->setEndValue(in ? 1.0 : 0.0);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Zoom, fit and scroll state
+
+void ImageViewer::set_view_zoom_mode(int mode)
+{
+    if (mode >= zoommath::PreviousZoom && mode <= zoommath::FitHeight) {
+        zoom_mode = mode;
+        fsc_mode = mode <= zoommath::ZoomByFactor ? 1 : 0;
+    }
+    update_drag_mode();
+}
+
+void ImageViewer::update_drag_mode()
+{
+    setDragMode(fsc_mode == 1 ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+}
+
+void ImageViewer::set_view_mode(int mode)
+{
+    fsc_mode = mode;
+    update_drag_mode();
+}
+
+float ImageViewer::compute_fv_ratio(int rotation, int w, int h, int mode) const
+{
+    zoommath::FitInput in;
+    in.widget = size();
+    in.rotation = rotation;
+    in.stored = QSize(w, h);
+    in.mode = mode;
+    in.scrollBarRoom = !fullScreen_mode && !multiView_mode;
+    in.enlargeSmaller = settings.enlargeSmaller;
+    return zoommath::fitRatio(in);
+}
+
+float ImageViewer::max_zoom_percent() const
+{
+    // Percents refer to the stored picture; a picture read reduced shows fewer pixels per percent.
+    return zoommath::maxPercentFor(source_pixmap.size()) * float(zoom_decode_ratio);
+}
+
+float ImageViewer::capped_percent(float x, bool *capped) const
+{
+    const float cap = max_zoom_percent();
+    if (capped)
+        *capped = x > cap;
+    return qMin(x, cap);
+}
+
+void ImageViewer::place_overlays_later()
+{
+    QTimer::singleShot(2, this, &ImageViewer::showRating);
+    QTimer::singleShot(2, this, &ImageViewer::show_fileInfo_textItem);
+}
+
+void ImageViewer::update_zoom()
+{
+    resetTransform();
+    fit_view_scale = 1;
+    JpgInfo *rec = current_record();
+    if (fsc_mode == 1 && rec) {
+        // A damaged or oversized stored zoom must not reach the transform.
+        rec->zoom = capped_percent(zoommath::sanitizedZoom(rec->zoom), nullptr);
+        previouse_percent_sampled = rec->zoom;
+        float x = zoom_mode == zoommath::ZoomByFactor ? float(settings.zoomFactor) : rec->zoom;
+        x = capped_percent(zoommath::sanitizedZoom(x), nullptr);
+        zoom_transform(x, true);
+        if ((rec = current_record())) {
+            horizontalScrollBar()->setValue(rec->scroll_pos_zoom.x());
+            verticalScrollBar()->setValue(rec->scroll_pos_zoom.y());
+        }
+        return;
+    }
+    percent_tmp = fv_ratio3 * 100;
+    if (rec) {
+        horizontalScrollBar()->setValue(rec->scroll_pos_fit.x());
+        verticalScrollBar()->setValue(rec->scroll_pos_fit.y());
+    }
+    emit imageLoaded(this);
+    showTiption();
+    place_overlays_later();
+}
+
+void ImageViewer::zoom_transform(float x, bool absolute)
+{
+    JpgInfo *rec = current_record();
+    if (!rec)
+        return;
+    const float old = zoommath::sanitizedZoom(rec->zoom);
+    percent_tmp = x;
+    rec->zoom = x;
+    const float d = absolute ? 100.0f : old;
+    if (x == d) {
+        showTiption();
+        place_overlays_later();
+        emit imageLoaded(this);
+        return;
+    }
+    const float s = previouse_percent_sampled;
+    if (!settings.antialiasing || (x >= 100 && s >= 100)) {
+        scale(x / d, x / d);
+        showTiption();
+        place_overlays_later();
+    } else if ((x < 100) != (s < 100)) {
+        const int mode = zoom_mode;
+        if (zoom_mode == zoommath::ZoomByFactor)
+            zoom_mode = zoommath::PreviousZoom;
+        const double j = x < 100 ? x / 100.0 : 100.0 / s;
+        const QPointF c = mapToScene(viewport()->rect().center());
+        reload();
+        centerOn(c * j);
+        if ((rec = current_record()))
+            rec->scroll_pos_zoom = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+        zoom_mode = mode;
+        previouse_percent_sampled = percent_tmp;
+        place_overlays_later();
+    } else {
+        below100_pending = true;
+        set_antialiasing();
+    }
+    rescale_selectRect();
+    emit imageLoaded(this);
+}
+
+void ImageViewer::set_antialiasing()
+{
+    if (isEmpty()) {
+        below100_pending = false;
+        return;
+    }
+    const float p = percent_tmp;
+    const float s = previouse_percent_sampled > 0 ? previouse_percent_sampled : p;
+    const QPointF target = mapToScene(viewport()->rect().center()) * (p / s);
+    const QSize size(qMax(1, int(source_pixmap.width() * p / 100)),
+                     qMax(1, int(p * source_pixmap.height() / 100)));
+    const QPixmap resampled =
+        source_pixmap.isNull()
+            ? source_pixmap
+            : source_pixmap.scaled(size, Qt::IgnoreAspectRatio,
+                                   settings.antialiasing ? Qt::SmoothTransformation : Qt::FastTransformation);
+    pixmapItem->setPixmap(resampled);
+    previouse_percent_sampled = p;
+    setSceneRect_adjusted();
+    centerOn(target);
+    showTiption();
+    place_overlays_later();
+    below100_pending = false;
+}
+
+bool ImageViewer::zoom_step(int a, float b)
+{
+    if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
+        return false;
+    float f;
+    if (fsc_mode == 1 || fitted_to_zoom) {
+        f = float(settings.zoomStep) * a + current_record()->zoom;
+    } else {
+        const float start = fv_ratio3 * 100;
+        set_view_mode(1);
+        pixmapQueue.invalidate(current_dirfn);
+        reload();
+        fitted_to_zoom = true;
+        f = float(settings.zoomStep) * a + start;
+        if (f < 0)
+            f = start;
+    }
+    bool capped = false;
+    const float target = capped_percent(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax), &capped);
+    if (capped) {
+        qDebug() << "ImageViewer::zoom_step: held at" << target << "% for" << current_dirfn;
+        emit zoom_capped_signal(target);
+    }
+    if (!current_record())
+        return false;
+    zoom_transform(target, false);
+    showTiption();
+    return true;
+}
+
+bool ImageViewer::fit_in_zoom_view(int mode)
+{
+    if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
+        return false;
+    const QSize stored = read_stored_size(reader_full, current_dirfn);
+    if (stored.width() <= 0 || stored.height() <= 0)
+        return false; // nothing to fit to
+    image_width = stored.width();
+    image_height = stored.height();
+    float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
+    if (fsc_mode == 0 && !fitted_to_zoom) {
+        set_view_mode(1);
+        pixmapQueue.invalidate(current_dirfn);
+        reload();
+        fitted_to_zoom = true;
+    }
+    bool capped = false;
+    x = capped_percent(x, &capped);
+    if (capped)
+        emit zoom_capped_signal(x);
+    if (!current_record())
+        return false;
+    zoom_transform(x, false);
+    showTiption();
+    return true;
+}
+
+void ImageViewer::scrollBar_changed()
+{
+    if (isEmpty() || loading_image_flag || magnify_pressed)
+        return;
+    JpgInfo *rec = current_record();
+    if (!rec)
+        return;
+    const QPoint pos(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    if (fsc_mode == 1)
+        rec->scroll_pos_zoom = pos;
+    else
+        rec->scroll_pos_fit = pos;
+    showRating();
+    show_fileInfo_textItem();
+}
+
+float ImageViewer::get_ratio_to_original() const
+{
+    if (fsc_mode == 1) {
+        const float zoom = percent_tmp > 0 ? percent_tmp : 100;
+        return float(100.0 / zoom / zoom_decode_ratio);
+    }
+    return fv_ratio3 > 0 ? 1 / fv_ratio3 : 1;
+}
+
+void ImageViewer::resizeEvent(QResizeEvent *event)
+{
+    if (!magnify_pressed)
+        pixmapQueue.invalidate_all();
+    if (isEmpty())
+        return;
+    if (fsc_mode == 1) {
+        QGraphicsView::resizeEvent(event);
+        showRating();
+        show_fileInfo_textItem();
+        return;
+    }
+    if (magnify_pressed || loading_image_flag)
+        return;
+    const JpgInfo *rec = current_record();
+    if (!rec || image_width <= 0 || image_height <= 0 || fv_ratio3 <= 0)
+        return;
+    // Stretch the picture read for the old size now; read it again for the new size shortly.
+    zoommath::FitInput in;
+    in.widget = size();
+    in.rotation = rec->rotation;
+    in.stored = QSize(image_width, image_height);
+    in.mode = zoom_mode;
+    in.scrollBarRoom = false;
+    in.enlargeSmaller = true;
+    float r = zoommath::fitRatio(in);
+    if (!settings.enlargeSmaller && r > 1)
+        r = 1;
+    fit_view_scale = r / fv_ratio3;
+    resetTransform();
+    scale(fit_view_scale, fit_view_scale);
+    reload_timer->start(400);
+}

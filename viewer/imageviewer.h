@@ -1,0 +1,184 @@
+#pragma once
+
+#include "store/jpginfo.h"
+#include "viewer/pixmapqueue.h"
+#include "viewer/viewersettings.h"
+
+#include <QGraphicsView>
+#include <QImageReader>
+#include <QList>
+#include <QPixmap>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QGraphicsOpacityEffect;
+class QGraphicsPixmapItem;
+class QGraphicsScene;
+class QTimer;
+
+// Shows one picture of the current folder list. The viewer keeps its record by name and index
+// into the main window's list and looks it up each time it needs it, so that a rebuilt list never
+// leaves it pointing into freed records; pictures are held by value.
+class ImageViewer : public QGraphicsView
+{
+    Q_OBJECT
+
+public:
+    // Graphics item types of the program's own items that the viewer must tell apart.
+    enum ItemType { RectCutItemType = 441 };
+
+    explicit ImageViewer(QWidget *parent = nullptr);
+    ~ImageViewer() override;
+
+    // Set-up by the main window.
+    void set_shared_list(QList<JpgInfo> *list) { shared_list = list; }
+    QList<JpgInfo> *get_shared_list() const { return shared_list; }
+    void set_settings(const ViewerSettings &s) { settings = s; }
+    const ViewerSettings &get_settings() const { return settings; }
+
+    // The record of the shown picture in the shared list, looked up afresh; null when there is
+    // none (no picture, or the list no longer holds the name). Do not keep the pointer.
+    JpgInfo *current_record();
+    // Its index in the shared list (files first, then folders, as the store counts rows), or -1.
+    int current_record_index();
+
+    bool load_file(const QString &name);
+    bool refresh_iter3(const QString &name);
+    bool get_pixmap_by_reader();
+    bool push_pixmap_in_queue(const QString &name);
+    void reload_from_file();
+    bool rotate(int delta);
+    void flip(bool horizontal, bool vertical);
+    QImage get_current_image();
+    QString get_size_text() const;
+    static QString get_reader_text(QImageReader &reader);
+    static bool exifRotation(const QString &path, int *rotation, bool *hflip, bool *vflip);
+
+    QGraphicsPixmapItem *get_pixmapItem() const { return pixmapItem; }
+    PixmapQueue &get_pixmapQueue() { return pixmapQueue; }
+    void reset_pixmapQueue(int capacity) { pixmapQueue.reset(capacity); }
+    void clear_pixmapQueue() { pixmapQueue.invalidate_all(); }
+
+    // Zoom and fit state.
+    void set_view_zoom_mode(int mode);
+    void update_drag_mode();
+    void set_view_mode(int mode);
+    int get_view_mode() const { return fsc_mode; }
+    int get_zoom_mode() const { return zoom_mode; }
+    float get_fv_ratio3() const { return fv_ratio3; }
+    float compute_fv_ratio(int rotation, int w, int h, int mode) const;
+    void update_zoom();
+    void zoom_transform(float x, bool absolute);
+    bool zoom_step(int a, float b);
+    bool fit_in_zoom_view(int mode);
+    float get_ratio_to_original() const;
+    // Largest percent the shown picture may be displayed at within the pixel budget.
+    float max_zoom_percent() const;
+    void clear_fitted_to_zoom() { fitted_to_zoom = false; }
+    bool is_fitted_to_zoom() const { return fitted_to_zoom; }
+    float get_percent() const { return percent_tmp; }
+    float get_percent_sampled() const { return previouse_percent_sampled; }
+
+    QPixmap get_current_pixmap() const { return current_pixmap; }
+    QString get_current_text() const { return current_text; }
+    QString get_current_fn() const { return current_fn; }
+    QString get_current_dirfn() const { return current_dirfn; }
+    int get_image_width() const { return image_width; }
+    int get_image_height() const { return image_height; }
+    bool is_loading() const { return loading_image_flag; }
+
+    // Set by the main window.
+    QString current_dir;
+    bool slideShow_mode = false;
+    bool fullScreen_mode = false;
+    bool multiView_mode = false;
+    bool magnify_pressed = false;
+
+signals:
+    void viewer_pressed_signal(ImageViewer *viewer);
+    void imageLoaded(ImageViewer *viewer);
+    void tiption_changed();
+    // A record took its rotation from the EXIF orientation: its thumbnail must be made again
+    // (connect to the thumbnail writer's writeThumbnail(row, mode)).
+    void rewrite_thumbnail_signal(int row, int mode);
+    // A zoom command asked for more than the pixel budget allows and was held at this percent.
+    void zoom_capped_signal(float percent);
+
+public slots:
+    void set_no_resize_false() { loading_image_flag = false; }
+    bool reload_for_RFR();
+    void reload();
+    bool isEmpty() const;
+    bool unload();
+    void delete_gistems();
+    void set_antialiasing();
+    void setSceneRect_adjusted();
+    void scrollBar_changed();
+    QPixmap get_unscaledPixmap();
+    // Overlay hooks: the rating stars, the file-information line, the captions and the selection
+    // rectangle are placed here once they exist.
+    void showRating() {}
+    void show_fileInfo_textItem() {}
+    void showTiption() {}
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    struct Decoded
+    {
+        QPixmap pixmap;
+        QString text;
+        QSize stored;     // size of the file's picture, invalid when unknown
+        double ratio = 1; // decoded size / stored size
+    };
+
+    int first_file_index() const;
+    QSize read_stored_size(QImageReader &reader, const QString &path);
+    Decoded decode(QImageReader &reader, const QString &path, int index, bool fit,
+                   Qt::TransformationMode mode);
+    void apply_exif_rotation(int index, const QString &path);
+    float capped_percent(float x, bool *capped) const;
+    void place_overlays_later();
+    void rescale_selectRect() {}
+    void prepare_fade_out_item();
+    void fade(QGraphicsPixmapItem *item, QGraphicsOpacityEffect **effect, bool in);
+    bool warn(const QString &text);
+
+    QGraphicsScene *scene = nullptr;
+    QImageReader reader_fast;
+    QImageReader reader_full;
+    QPixmap current_pixmap;
+    QPixmap source_pixmap;
+    QGraphicsPixmapItem *pixmapItem = nullptr;
+    QList<QGraphicsItem *> list_graphicsitems_to_delete_later;
+    QGraphicsPixmapItem *fade_out_pixmapItem = nullptr;
+    PixmapQueue pixmapQueue{12};
+    int zoom_mode = 2;
+    int fsc_mode = 0;
+    ViewerSettings settings;
+    bool mouse_pressed = false;
+    int image_width = 0;
+    int image_height = 0;
+    QTimer *reload_timer = nullptr;
+    bool loading_image_flag = false;
+    float percent_tmp = 100;
+    float previouse_percent_sampled = 100;
+    QSize screen_size;
+    QGraphicsOpacityEffect *fade_out_effect = nullptr;
+    QGraphicsOpacityEffect *fade_in_effect = nullptr;
+    QPoint fade_out_pixmapItem_viewPos;
+    float previous_zoom = 100;
+    bool reloading_RFR = false;
+    float fv_ratio3 = 1;
+    double zoom_decode_ratio = 1; // below 1 only for pictures larger than the pixel budget
+    double fit_view_scale = 1;
+    QString current_fn;
+    QString current_dirfn;
+    QString current_text;
+    QList<JpgInfo> *shared_list = nullptr;
+    int iter3 = -1; // index of the current record, checked against current_fn on every use
+    bool below100_pending = false;
+    bool fitted_to_zoom = false;
+};
