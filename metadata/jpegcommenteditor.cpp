@@ -8,7 +8,6 @@
 #include <QtDebug>
 
 namespace {
-constexpr int kSos = 0xDA;
 constexpr int kCom = 0xFE;
 } // namespace
 

@@ -168,6 +168,15 @@ inline QByteArray plainJpeg()
     return bytes;
 }
 
+inline QByteArray pngBytes()
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
+    return png;
+}
+
 // SOI, the given segments, then the rest of plainJpeg() after its SOI.
 inline QByteArray jpegWith(const QList<QByteArray> &segments)
 {

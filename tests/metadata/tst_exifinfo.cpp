@@ -119,12 +119,7 @@ void TestExifInfo::resultCodes_data()
     const QByteArray block = small.block();
     const QByteArray good = exifJpeg(small);
 
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
-    }
+    const QByteArray png = pngBytes();
     QTest::newRow("three bytes") << QByteArray("\xFF\xD8\xFF", 3) << 1;
     QTest::newRow("png") << png << 1;
     QTest::newRow("text") << QByteArray("just some text, nothing else") << 1;

@@ -19,15 +19,6 @@ QByteArray gpsBlock(quint32 degrees)
     return b.block();
 }
 
-QByteArray pngBytes()
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
-    return png;
-}
-
 // "Exif" and its length bytes as they stand in an APP1 segment made of this block.
 QByteArray lengthOf(const QByteArray &block)
 {

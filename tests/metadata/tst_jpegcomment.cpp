@@ -123,12 +123,7 @@ void TestJpegComment::refused_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<bool>("message");
 
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(4, 4, QImage::Format_RGB32).save(&buffer, "PNG");
-    }
+    const QByteArray png = pngBytes();
     QTest::newRow("png") << png << "text" << false << true;
     QTest::newRow("text file") << QByteArray("hello\n") << "text" << false << true;
     QTest::newRow("missing file") << QByteArray() << "text" << false << true;
