@@ -54,7 +54,8 @@ bool writeFile(const QString &path, const QList<JpgInfo> &list, const QString &l
     QDataStream out(&file);
     out.setVersion(StreamVersion);
     out << list << lastName;
-    if (out.status() != QDataStream::Ok) {
+    // QSaveFile::commit() can miss an error of the final buffer flush, so flush here and check.
+    if (out.status() != QDataStream::Ok || !file.flush()) {
         file.cancelWriting();
         qDebug() << "ljifile::writeFile: write failed" << path;
         return false;
