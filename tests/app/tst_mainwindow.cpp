@@ -4,12 +4,16 @@
 #include "app/gvar.h"
 #include "app/keymap.h"
 #include "app/mainwindow.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
 
 #include <QActionGroup>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDockWidget>
+#include <QHeaderView>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSpinBox>
@@ -182,6 +186,24 @@ private slots:
         QCOMPARE(w->view_splitter->widget(0), reinterpret_cast<QWidget *>(w->image_viewer[0]));
         QCOMPARE(w->current_viewer, w->image_viewer[0]);
         QCOMPARE(w->centralWidget(), w->centralGroupBox);
+        QCOMPARE(w->iconView->parentWidget(), static_cast<QWidget *>(w->centralGroupBox));
+        QCOMPARE(w->iconView->objectName(), QStringLiteral("iconView"));
+        QCOMPARE(w->dock_tableView->widget(), static_cast<QWidget *>(w->tableView));
+
+        // One proxy and one selection for table and grid.
+        QCOMPARE(w->tableView->model(), w->proxyModel);
+        QCOMPARE(w->iconView->model(), w->proxyModel);
+        QCOMPARE(w->iconView->selectionModel(), w->tableView->selectionModel());
+        QCOMPARE(w->iconView->defaultDropAction(), Qt::CopyAction);
+        QCOMPARE(w->treeView->defaultDropAction(), Qt::MoveAction);
+        QVERIFY(w->tableView->verticalHeader()->isHidden());
+        QCOMPARE(w->tableView->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(w->tableView->verticalHeader()->defaultSectionSize(), 20);
+        QCOMPARE(w->tableView->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 w->tableView->palette().color(QPalette::Active, QPalette::Highlight));
+        for (int column : {1, 2, 3})
+            QVERIFY(w->treeView->isColumnHidden(column));
+        QVERIFY(!w->treeView->isColumnHidden(0));
         QCOMPARE(w->toolBar->objectName(), QStringLiteral("toolBar"));
         QCOMPARE(w->comboBox_zoomTo->count(), 30);
         QCOMPARE(w->comboBox_zoomTo->itemText(0), QStringLiteral("2 %"));
@@ -200,6 +222,7 @@ private slots:
         QTest::addColumn<int>("text");
         QTest::addColumn<int>("spacing");
         QTest::addColumn<bool>("smooth");
+        // A 112 x 102 cell in a 120 x 110 grid at least 140 wide.
         QTest::newRow("defaults") << 100 << 70 << 20 << 20 << false;
         QTest::newRow("large, smooth") << 250 << 180 << 30 << 8 << true;
     }
@@ -224,6 +247,8 @@ private slots:
         QCOMPARE(w->thumb_spacing_x, spacing);
         QCOMPARE(w->thumb_spacing_y, spacing);
         QCOMPARE(w->smooth_thumbnail, smooth ? 1 : 0);
+        QCOMPARE(w->iconView->gridSize(), QSize(spacing + width, spacing + height + text));
+        QCOMPARE(w->iconView->minimumWidth(), spacing + width + 20);
     }
 
     void historyMarks()
