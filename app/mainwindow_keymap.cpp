@@ -9,16 +9,36 @@ void MainWindow::load_keymap()
 {
     // Shortcuts of these work whether or not a menu or tool bar showing them is visible.
     // Actions whose set-up step has not joined yet are still null and are left out.
-    for (QAction *a : {actionTool_Zoom_In,       actionTool_Zoom_Out,        actionTool_Default_Zoom,
-                       actionKey_Rotate_Clockwise, actionKey_Rotate_Counter, actionKey_Flip_Horizontally,
-                       actionKey_Flip_Vertically, actionTool_Fit_to_Window,   actionFit_to_Width,
-                       actionFit_to_Height,      actionFull_Screen,          actionStart_Slideshow,
-                       actionPlay_Animation,     actionOpen,                 actionTool_Save_As,
-                       actionTool_Print,         actionQuit,                 actionEdit_Window,
-                       actionSearch_Filter,      actionUnset_Filter,         actionPreference,
-                       actionRename,             actionCopy,                 actionCut,
-                       actionPaste,              actionDelete,               actionCopy_to,
-                       actionMove_to,            actionInvert_Tags,          actionClear_Tags,
+    for (QAction *a : {actionTool_Zoom_In,
+                       actionTool_Zoom_Out,
+                       actionTool_Default_Zoom,
+                       actionKey_Rotate_Clockwise,
+                       actionKey_Rotate_Counter,
+                       actionKey_Flip_Horizontally,
+                       actionKey_Flip_Vertically,
+                       actionTool_Fit_to_Window,
+                       actionFit_to_Width,
+                       actionFit_to_Height,
+                       actionFull_Screen,
+                       actionStart_Slideshow,
+                       actionPlay_Animation,
+                       actionOpen,
+                       actionTool_Save_As,
+                       actionTool_Print,
+                       actionQuit,
+                       actionEdit_Window,
+                       actionSearch_Filter,
+                       actionUnset_Filter,
+                       actionPreference,
+                       actionRename,
+                       actionCopy,
+                       actionCut,
+                       actionPaste,
+                       actionDelete,
+                       actionCopy_to,
+                       actionMove_to,
+                       actionInvert_Tags,
+                       actionClear_Tags,
                        actionOpen_Folder}) {
         if (a)
             addAction(a);
@@ -32,7 +52,9 @@ void MainWindow::load_keymap()
         if (a)
             a->setShortcut(QKeySequence(keymap.code(id)));
     };
-    auto keyText = [&keymap](int id) { return QKeySequence(keymap.code(id)).toString(QKeySequence::NativeText); };
+    auto keyText = [&keymap](int id) {
+        return QKeySequence(keymap.code(id)).toString(QKeySequence::NativeText);
+    };
     // A hint shows the key in the menu text without owning it, so each key has one owner.
     auto viewHint = [&keyText](int id, QAction *a, const QString &text) {
         if (a)
