@@ -9,6 +9,12 @@
 #include <cstdint>
 #include <cstdlib>
 
+// Fontconfig keeps its caches until exit; that is not a leak of the reader.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
