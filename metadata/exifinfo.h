@@ -22,12 +22,11 @@ struct ExifRational
 // One 12-byte directory entry while it is being read.
 struct ExifEntry
 {
-    QByteArray payload;        // the values in file order, count × size bytes; empty until loaded
-    quint32 value_offset = 0;  // the 4-byte value field read as a number
-    quint32 count = 0;         // number of values
-    quint16 tag = 0x00FF;      // 0x00FF marks an unreadable entry
-    quint16 format = 0x00FF;   // TIFF format code
-    qint64 value_position = 0; // where the values lie in the segment data
+    QByteArray payload;       // the values in file order, count × size bytes
+    quint32 value_offset = 0; // the 4-byte value field read as a number
+    quint32 count = 0;        // number of values
+    quint16 tag = 0x00FF;     // 0x00FF marks an unreadable entry
+    quint16 format = 0x00FF;  // TIFF format code
 };
 
 // The EXIF values of one JPEG file. Reused file after file by its owner; one instance is never used by
