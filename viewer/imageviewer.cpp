@@ -133,10 +133,11 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
 }
 
 ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &path, int index, bool fit,
-                                         Qt::TransformationMode mode)
+                                         Qt::TransformationMode mode, bool may_auto_rotate)
 {
     Decoded d;
-    if (settings.autoRotate && !reloading_RFR && index >= 0 && shared_list->at(index).isUntouched())
+    if (may_auto_rotate && settings.autoRotate && !reloading_RFR && index >= 0 &&
+        shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
     const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
 
@@ -279,29 +280,23 @@ QString ImageViewer::get_size_text() const
     return QStringLiteral("%1 x %2").arg(w).arg(h);
 }
 
-QPixmap ImageViewer::get_unscaledPixmap()
+QPixmap ImageViewer::read_whole_copy(QImageReader &reader, Qt::TransformationMode mode)
 {
     const int index = current_record_index();
     if (index < 0)
         return QPixmap();
     // Reading for a copy never takes the EXIF orientation into the record.
-    const bool was = reloading_RFR;
-    reloading_RFR = true;
-    Decoded d = decode(reader_fast, current_dirfn, index, false, Qt::SmoothTransformation);
-    reloading_RFR = was;
-    return d.pixmap;
+    return decode(reader, current_dirfn, index, false, mode, false).pixmap;
+}
+
+QPixmap ImageViewer::get_unscaledPixmap()
+{
+    return read_whole_copy(reader_fast, Qt::SmoothTransformation);
 }
 
 QImage ImageViewer::get_current_image()
 {
-    const int index = current_record_index();
-    if (index < 0)
-        return QImage();
-    const bool was = reloading_RFR;
-    reloading_RFR = true;
-    Decoded d = decode(reader_full, current_dirfn, index, false, Qt::FastTransformation);
-    reloading_RFR = was;
-    return d.pixmap.toImage();
+    return read_whole_copy(reader_full, Qt::FastTransformation).toImage();
 }
 
 // Unload and reload
@@ -639,15 +634,20 @@ bool ImageViewer::zoom_step(int a, float b)
         if (f < 0)
             f = start;
     }
+    return apply_user_zoom(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax));
+}
+
+bool ImageViewer::apply_user_zoom(float x)
+{
     bool capped = false;
-    const float target = capped_percent(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax), &capped);
+    x = capped_percent(x, &capped);
     if (capped) {
-        qDebug() << "ImageViewer::zoom_step: held at" << target << "% for" << current_dirfn;
-        emit zoom_capped_signal(target);
+        qDebug() << "ImageViewer: zoom held at" << x << "% for" << current_dirfn;
+        emit zoom_capped_signal(x);
     }
     if (!current_record())
         return false;
-    zoom_transform(target, false);
+    zoom_transform(x, false);
     showTiption();
     return true;
 }
@@ -661,22 +661,14 @@ bool ImageViewer::fit_in_zoom_view(int mode)
         return false; // nothing to fit to
     image_width = stored.width();
     image_height = stored.height();
-    float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
+    const float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
     if (fsc_mode == 0 && !fitted_to_zoom) {
         set_view_mode(1);
         pixmapQueue.invalidate(current_dirfn);
         reload();
         fitted_to_zoom = true;
     }
-    bool capped = false;
-    x = capped_percent(x, &capped);
-    if (capped)
-        emit zoom_capped_signal(x);
-    if (!current_record())
-        return false;
-    zoom_transform(x, false);
-    showTiption();
-    return true;
+    return apply_user_zoom(x);
 }
 
 void ImageViewer::scrollBar_changed()

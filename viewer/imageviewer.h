@@ -137,9 +137,12 @@ private:
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
     Decoded decode(QImageReader &reader, const QString &path, int index, bool fit,
-                   Qt::TransformationMode mode);
+                   Qt::TransformationMode mode, bool may_auto_rotate = true);
+    QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
     float capped_percent(float x, bool *capped) const;
+    // A zoom command's target, held within the pixel budget (and reported when it was held).
+    bool apply_user_zoom(float x);
     void place_overlays_later();
     void rescale_selectRect() {}
     void prepare_fade_out_item();

@@ -1,0 +1,175 @@
+// Load-to-shown time and peak memory of the image viewer for a 24-megapixel JPEG in a 1600 x 1000
+// viewer. Each scenario runs in a child process of its own so that its peak memory is its own.
+//   bench_viewer            generates the picture and runs every scenario
+//   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode)
+
+#include "store/jpginfo.h"
+#include "viewer/imageviewer.h"
+#include "viewer/zoommath.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const QSize kPicture(6000, 4000);
+const QSize kViewer(1600, 1000);
+constexpr int kRuns = 5;
+
+long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+bool writeTestPicture(const QString &path)
+{
+    QImage image(kPicture, QImage::Format_RGB32);
+    QRandomGenerator rng(11);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.bounded(24));
+            line[x] = qRgb((x * 255 / image.width() + n) & 0xff, (y * 255 / image.height() + n) & 0xff,
+                           ((x ^ y) & 0x7f) + n);
+        }
+    }
+    return image.save(path, "JPG", 90);
+}
+
+// CPU time of this thread: on a shared, loaded machine it says more than the wall clock.
+double cpuMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Timing
+{
+    QVector<double> wall, cpu;
+    void add(double w, double c)
+    {
+        wall << w;
+        cpu << c;
+    }
+};
+
+double median(QVector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
+// Time from the load request until the picture has been painted.
+void timedLoad(Timing &timing, ImageViewer &v, const QString &name)
+{
+    QElapsedTimer t;
+    t.start();
+    const double c = cpuMs();
+    v.load_file(name);
+    v.viewport()->repaint();
+    timing.add(t.nsecsElapsed() / 1e6, cpuMs() - c);
+}
+
+int runScenario(const QString &scenario, const QString &dir)
+{
+    QList<JpgInfo> list{JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
+                        JpgInfo::newEntry(QStringLiteral("b.jpg"), false)};
+    const long baseline = statusKb("VmRSS");
+    Timing ms;
+    QString note;
+
+    if (scenario == QLatin1String("decode")) {
+        for (int i = 0; i < kRuns; ++i) {
+            QElapsedTimer t;
+            t.start();
+            const double c = cpuMs();
+            QImageReader reader(dir + QStringLiteral("/a.jpg"));
+            const QImage image = reader.read();
+            ms.add(t.nsecsElapsed() / 1e6, cpuMs() - c);
+            note = QStringLiteral("%1x%2").arg(image.width()).arg(image.height());
+        }
+    } else {
+        ImageViewer v;
+        v.set_shared_list(&list);
+        v.current_dir = dir;
+        const bool zoom = scenario == QLatin1String("zoom");
+        v.set_view_zoom_mode(zoom ? zoommath::PreviousZoom : zoommath::FitBoth);
+        v.reset_pixmapQueue(zoom ? 3 : 12); // the capacities the main window gives each mode
+        v.resize(kViewer);
+        v.show();
+        QApplication::processEvents();
+        for (int i = 0; i < kRuns; ++i) {
+            v.unload();
+            v.clear_pixmapQueue();
+            if (scenario == QLatin1String("fit") || zoom) {
+                timedLoad(ms, v, QStringLiteral("a.jpg"));
+            } else {
+                v.load_file(QStringLiteral("a.jpg"));
+                if (scenario == QLatin1String("next-hit"))
+                    v.push_pixmap_in_queue(QStringLiteral("b.jpg"));
+                QApplication::processEvents();
+                timedLoad(ms, v, QStringLiteral("b.jpg"));
+            }
+            QApplication::processEvents();
+        }
+        note = QStringLiteral("%1x%2 shown")
+                   .arg(v.get_current_pixmap().width())
+                   .arg(v.get_current_pixmap().height());
+    }
+    std::printf("%-10s wall median %7.1f ms, min %7.1f ms; cpu median %7.1f ms; peak RSS %6.1f MB "
+                "(start %4.1f MB); %s\n",
+                qPrintable(scenario), median(ms.wall), *std::min_element(ms.wall.begin(), ms.wall.end()),
+                median(ms.cpu), statusKb("VmHWM") / 1024.0, baseline / 1024.0, qPrintable(note));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3)
+        return runScenario(args.at(1), args.at(2));
+
+    QTemporaryDir tmp;
+    if (!tmp.isValid() || !writeTestPicture(tmp.filePath(QStringLiteral("a.jpg"))) ||
+        !QFile::copy(tmp.filePath(QStringLiteral("a.jpg")), tmp.filePath(QStringLiteral("b.jpg")))) {
+        std::fprintf(stderr, "cannot write the test picture\n");
+        return 1;
+    }
+    std::printf("24-megapixel JPEG (%dx%d, %.1f MB) in a %dx%d viewer, %d runs each\n", kPicture.width(),
+                kPicture.height(), QFile(tmp.filePath(QStringLiteral("a.jpg"))).size() / 1048576.0,
+                kViewer.width(), kViewer.height(), kRuns);
+    std::fflush(stdout);
+    for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode"}) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), tmp.path()});
+        if (!child.waitForFinished(300000) || child.exitCode() != 0)
+            std::fprintf(stderr, "%s failed\n", scenario);
+    }
+    return 0;
+}
