@@ -1,8 +1,12 @@
 #include "app/mainwindow.h"
 
 #include "app/gvar.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
 #include "metadata/exifinfo.h"
 #include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 
@@ -14,6 +18,7 @@
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QSettings>
@@ -68,10 +73,16 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 MainWindow::~MainWindow()
 {
     qDebug() << "~MainWindow()";
-    if (!in_setup)
+    if (!in_setup) {
+        // Stops the grid's thumbnail threads and trims the thumbnail folder.
+        delete iconView;
+        iconView = nullptr;
         QCoreApplication::quit();
-    // The grid (its threads and cache trim), the printer and the drive-watch thread are taken
-    // down here by their own steps when they join.
+    }
+    // The printer and the drive-watch thread are taken down here when they join.
+    // Views still on these models drop them when they go.
+    delete proxyModel;
+    delete listModel;
     delete startup_timer;
 }
 
@@ -106,14 +117,14 @@ void MainWindow::init()
     // Start-up notice request and the viewers' cursor-hiding timer: not built yet.
 
     name_filters = QStringList{
-        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),  QStringLiteral("*.gif"),
-        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"),  QStringLiteral("*.pgm"),
-        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"),  QStringLiteral("*.xpm"),
-        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"),  QStringLiteral("*.dds"),
-        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"),  QStringLiteral("*.webp"),
-        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"),  QStringLiteral("*.pef"),
-        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"),  QStringLiteral("*.crw"),
-        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"),  QStringLiteral("*.mrw"),
+        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"), QStringLiteral("*.gif"),
+        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"), QStringLiteral("*.pgm"),
+        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"), QStringLiteral("*.xpm"),
+        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"), QStringLiteral("*.dds"),
+        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"), QStringLiteral("*.webp"),
+        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"), QStringLiteral("*.pef"),
+        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"), QStringLiteral("*.crw"),
+        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"), QStringLiteral("*.mrw"),
         QStringLiteral("*.dng")};
 
     lji_file_name = QStringLiteral(".showInfo.lji");
@@ -202,7 +213,13 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
     // loading.
     qDebug() << "start folder" << (QFileInfo::exists(dirfn_tmp) ? dirfn_tmp : start_folder());
 
-    // The table's column widths and hidden key columns are set once its columns exist.
+    const int widths[] = {150, 60, 100, 75, 75, 80, 100};
+    for (int column = 0; column < 7; ++column)
+        tableView->setColumnWidth(column, widths[column]);
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView->hideColumn(8);
+    tableView->hideColumn(9);
+    // Scrolling the table, grid and tree to the current entry joins with the row lookups.
 
     if (fullscreen_tmp)
         showFullScreen();

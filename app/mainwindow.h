@@ -16,12 +16,17 @@
 #include <QStringList>
 
 class ExifInfo;
+class IconView;
 class ImageViewer;
 class Lji_manager;
 class List_jpgInfo_model;
 class PreferenceDlg;
+class StarDelegate;
+class StarSortFilterProxyModel;
+class TableView;
 class ThumbnailWriter;
 class TimerDownButton;
+class TreeModel;
 class QActionGroup;
 class QCloseEvent;
 class QComboBox;
@@ -32,7 +37,6 @@ class QFileSystemWatcher;
 class QGroupBox;
 class QPushButton;
 class QSplitter;
-class QTableView;
 class QTimer;
 class QToolBar;
 class QToolButton;
@@ -160,11 +164,15 @@ public:
     QByteArray fullscreen_saved_geometry;
     QByteArray fullscreen_saved_state;
 
-    // Views and models of the current folder. The table, grid, tree and proxy join with the
-    // grid's classes.
+    // Views and models of the current folder. The grid and the two models below it have no
+    // parent: the destructor frees them, the grid first, so that its threads stop.
     QTreeView *treeView = nullptr;
-    QTableView *tableView = nullptr;
+    TableView *tableView = nullptr;
+    IconView *iconView = nullptr;
+    TreeModel *treeModel = nullptr;
     List_jpgInfo_model *listModel = nullptr;
+    StarSortFilterProxyModel *proxyModel = nullptr;
+    StarDelegate *starDelegate = nullptr;
 
     QString slash;
     QStringList name_filters;

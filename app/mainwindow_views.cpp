@@ -4,7 +4,15 @@
 #include "app/appicons.h"
 #include "app/mainwindow.h"
 
+#include "browse/customitemdelegate.h"
+#include "browse/dirmodel.h"
+#include "browse/gridcellvalues.h"
+#include "browse/iconview.h"
+#include "browse/stardelegate.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
+#include "browse/treemodel.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
@@ -12,6 +20,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -44,12 +53,64 @@ void MainWindow::create_views()
     listModel->scrolling_flag_ptr = &is_scrolling;
     listModel->name_filters_ptr = &name_filters;
     listModel->proxy_filters_ptr = &proxy_filters;
+    listModel->set_cell_value_makers(gridCellValueMakers());
 
-    // The sort/filter proxy, the file table, the thumbnail grid, their delegates, the shared
-    // selection and the folder model join here with the grid's classes.
+    proxyModel = new StarSortFilterProxyModel;
+    proxyModel->setDynamicSortFilter(true);
+    proxyModel->setSourceModel(listModel);
 
+    tableView = new TableView(this);
+    tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    tableView->setSortingEnabled(true);
+    tableView->setIconSize(QSize(0, 0));
+    tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Qt raises the default to the style's minimum, which may be taller than 20.
+    tableView->verticalHeader()->setMinimumSectionSize(20);
+    tableView->verticalHeader()->setDefaultSectionSize(20);
+    tableView->verticalHeader()->hide();
+    tableView->setShowGrid(false);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setAlternatingRowColors(true);
+    // The selection keeps its colour when the table loses the focus.
+    QPalette palette = tableView->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
+    tableView->setPalette(palette);
+
+    iconView = new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, list_jpginfo,
+                            preferenceDlg->checkBox_autoRotate, exifInfo);
+    iconView->setObjectName(QStringLiteral("iconView"));
+
+    tableView->setModel(proxyModel);
+    iconView->setModel(proxyModel);
+    connect(listModel, &List_jpgInfo_model::timer_viewportThumb_timeout_sig, iconView,
+            &IconView::timer_viewportThumb_timeout_slot);
+
+    starDelegate = new StarDelegate(this);
+    tableView->setItemDelegate(starDelegate);
+
+    iconView->setDragEnabled(true);
+    iconView->setAcceptDrops(true);
+    iconView->setDropIndicatorShown(true);
+    iconView->setDragDropMode(QAbstractItemView::DragDrop);
+    iconView->setDefaultDropAction(Qt::CopyAction);
+
+    auto *gridDelegate = new CustomItemDelegate(this);
+    gridDelegate->init_pointers(list_jpginfo, proxyModel, &item_size, iconView->skipNextSelectionFlag());
+    iconView->setItemDelegate(gridDelegate);
+    // Its checkBoxClicked -> tagClicked and mouseDblClicked -> thumbDblClicked join with the
+    // tag and folder-loading commands.
+
+    // Table and grid share one selection and one current index.
+    iconView->setSelectionModel(tableView->selectionModel());
+
+    treeModel = new TreeModel(this);
     treeView = new QTreeView(this);
+    treeView->setModel(treeModel);
+    treeView->setRootIndex(QModelIndex());
     treeView->setHeaderHidden(true);
+    for (int column : {1, 2, 3})
+        treeView->hideColumn(column);
     treeView->setAutoScroll(true);
     treeView->setDragEnabled(true);
     treeView->setAcceptDrops(true);
@@ -94,7 +155,10 @@ void MainWindow::create_navigation_bar()
     dirCompleter = new QCompleter(this);
     dirCompleter->setMaxVisibleItems(25);
     dirCompleter->setWrapAround(false);
-    // Its folder model (DirModel) joins with the folder tree's classes.
+    auto *dirModel = new DirModel(dirCompleter);
+    dirModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    dirModel->setLazyChildCount(true);
+    dirCompleter->setModel(dirModel);
 
     visitedComboBox->setMaxVisibleItems(25);
     visitedComboBox->setEditable(true);
@@ -106,8 +170,7 @@ void MainWindow::create_navigation_bar()
     centralLayout->setContentsMargins(0, 0, 0, 0);
     centralLayout->addWidget(navigationBox);
     centralLayout->addWidget(visitedComboBox);
-    // The thumbnail grid joins the layout here, below the history box.
-    centralLayout->addStretch(1);
+    centralLayout->addWidget(iconView);
     centralGroupBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     // The tool bar's copy/cut/paste/delete, the history button and the completer's and combo
     // box's activation are connected by their commands' own steps.
@@ -155,7 +218,8 @@ void MainWindow::create_view_splitters()
     view_splitter_right = new QSplitter(Qt::Vertical);
     view_splitter_left->setHandleWidth(2);
     view_splitter_right->setHandleWidth(2);
-    view_splitter_left->setStyleSheet(QStringLiteral("QSplitter::handle { image: url(:/icons/arrowj-down.svg); }"));
+    view_splitter_left->setStyleSheet(
+        QStringLiteral("QSplitter::handle { image: url(:/icons/arrowj-down.svg); }"));
     view_splitter->insertWidget(0, image_viewer[0]);
     view_splitter->setChildrenCollapsible(false);
 }
@@ -173,8 +237,11 @@ void MainWindow::setIconSize()
     item_size = QSize(width + 12, height + textHeight + 12);
     thumb_spacing_x = spacing;
     thumb_spacing_y = spacing;
-    // The grid's size (spacing + width, spacing + height + text height), its minimum width
-    // (spacing + width + 20) and the restart of its thumbnail making join with the grid.
+
+    iconView->setGridSize(QSize(spacing + width, spacing + height + textHeight));
+    iconView->setMinimumWidth(spacing + width + 20);
+    if (!(centralGroupBox->isHidden() && in_setup))
+        iconView->start_thumb_thread();
 }
 
 void MainWindow::timer_filesystem_watcher_start()
