@@ -102,11 +102,11 @@ void BM_OpenFolder(benchmark::State &state)
         if (win->tableView->selectionModel()->selectedRows().isEmpty())
             state.SkipWithError("no start row selected");
         state.PauseTiming();
+        state.counters["rows"] = win->proxyModel->rowCount();
         win->dirSelected(f.tmp.path());
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["rows"] = win->proxyModel->rowCount();
 }
 BENCHMARK(BM_OpenFolder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
