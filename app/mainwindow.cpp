@@ -169,6 +169,7 @@ void MainWindow::init()
 
     // Edit window, the Selection and Open With menus with their groups, the favourites menus and
     // the signal wiring (connect_signals): not built yet.
+    connect_signals();
 
     load_keymap();
 

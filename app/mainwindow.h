@@ -242,4 +242,48 @@ private:
     // The folder start-up opens when no existing picture or folder was given.
     QString start_folder() const;
     void log_startup_time(const char *checkpoint) const;
+
+    // ---- Folder loading, row lookups, visited folders and signal wiring (browse/mainwindow_*.cpp,
+    // app/mainwindow_wiring.cpp) ----
+public:
+    int row_of_fn(const QString &fn) const;
+    QModelIndex source_index_of_fn(const QString &fn) const;
+    QModelIndex proxy_index_of_fn(const QString &fn) const;
+    int proxy_row_of_fn(const QString &fn) const;
+    QModelIndex proxy_index_of_viewer(const ImageViewer *viewer) const;
+    int proxy_row_of_viewer(const ImageViewer *viewer) const;
+    int get_first_file_row() const;
+    bool are_viewers_empty() const;
+    QModelIndex get_selected_index_by_fn(const QString &fn) const;
+    QModelIndex get_selected_index_of_viewer(const ImageViewer *viewer) const;
+    QList<QModelIndex> unique_row_indexes(const QList<QModelIndex> &indexes) const;
+    QStringList get_selected_fn_list(bool sort) const;
+    QStringList get_selected_file_fn_list(bool sort) const;
+    void add_visited_dir(const QString &dir);
+    void connect_signals();
+
+public slots:
+    void dirSelected(const QModelIndex &index);
+    bool dirSelected(const QString &path);
+    void iconView_up();
+    void iconView_refresh();
+    void tableDblClicked(const QModelIndex &index);
+    void returnFocus();
+    void refresh_after_filesystem_watcher_timeout();
+    void make_dir();
+    bool save_list_jpginfo_current_dir();
+    bool save_list_jpginfo_current_dir_temporary();
+    void scrollToIndexTree();
+    void scrollToCurrentIndexTableIcon();
+    void iconView_prev();
+    void iconView_next();
+    void completer_Selected(const QString &text);
+    bool dirSelected_by_searchdialog(const QString &dir);
+
+private:
+    // Reports a folder that is gone; the title is "Sorry".
+    void warn_sorry(const QString &text);
+    void unwatch_folders();
+    void watch_folders(const QString &dir, const QString &parentDir);
+    // ---- end of folder loading, lookups, history and wiring ----
 };

@@ -1,0 +1,216 @@
+// The main window's folder loading: leaving the old folder, scanning the new one into the shared
+// list, the start selection, the file-system watcher and the folder commands.
+
+#include "app/mainwindow.h"
+
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "browse/treemodel.h"
+#include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
+#include "store/lji_manager.h"
+#include "viewer/imageviewer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTreeView>
+
+void MainWindow::warn_sorry(const QString &text)
+{
+    QMessageBox::warning(this, tr("Sorry"), text, QMessageBox::Ok);
+}
+
+void MainWindow::unwatch_folders()
+{
+    const QStringList dirs = fsWatcher->directories();
+    if (!dirs.isEmpty())
+        fsWatcher->removePaths(dirs);
+    watched_dirs.clear();
+}
+
+void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
+{
+    for (const QString &path : {dir, parentDir}) {
+        if (path.isEmpty() || watched_dirs.contains(path))
+            continue;
+        if (fsWatcher->addPath(path))
+            watched_dirs.append(path);
+    }
+    connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
+            Qt::UniqueConnection);
+}
+
+void MainWindow::dirSelected(const QModelIndex &index)
+{
+    // The tree's current row can become invalid (a root that went away); nothing to load then.
+    if (!index.isValid())
+        return;
+    const QFileInfo info = treeModel->fileInfo(index);
+    const QString path = info.absoluteFilePath();
+    // Only a folder loads: a file that took a vanished folder's name is as good as gone.
+    if (!info.isDir()) {
+        warn_sorry(tr("There is no such folder") + QStringLiteral("\n %1.").arg(path));
+        const QModelIndex parent = index.parent();
+        treeView->setCurrentIndex(parent);
+        treeModel->refresh(parent);
+        return;
+    }
+    qDebug() << "dirSelected" << path << startup_timer->elapsed() << "ms";
+
+    iconView->stop_viewport_threads();
+    // The animation player is hidden and emptied here once it exists.
+
+    unwatch_folders();
+    setWindowTitle(QString());
+    save_list_jpginfo_current_dir();
+
+    current_dir = treeModel->filePath(index);
+    tableView->selectionModel()->clearSelection();
+    // Re-setting the same source model is a no-op for the proxy in Qt 5.15, so the views learn of
+    // the change as all old rows gone, then all new rows in: one notice each, nothing row by row.
+    const int oldRows = list_jpginfo->size();
+    list_jpginfo->clear();
+    listModel->notifyRowsRemoved(0, oldRows);
+    for (ImageViewer *viewer : image_viewer) {
+        viewer->clear_pixmapQueue();
+        viewer->current_dir = current_dir;
+    }
+    current_viewer = image_viewer[0];
+
+    add_visited_dir(current_dir);
+
+    QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
+    list_jpginfo->swap(scanned);
+    listModel->insertRows(0, list_jpginfo->size());
+    // The table filter is lifted here (except into an empty folder) once it exists.
+    const int first = get_first_file_row();
+    // Thumbnail making for the whole folder starts through showHide_ThumbNail once the viewer
+    // management provides it; until then the grid makes the visible cells' thumbnails itself.
+    // The favourites menus mark the new folder here once they exist.
+    qDebug() << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
+
+    if (restore_selection) {
+        int start = first;
+        if (preferenceDlg->checkBox_restore_last_seen->isChecked())
+            start = qMax(proxy_row_of_fn(last_seen_fn), first);
+        QAbstractItemModel *model = tableView->model();
+        const int last = qMin(start + num_viewers, model->rowCount()) - 1;
+        if (last >= start) {
+            const QModelIndex startIndex = model->index(start, 0);
+            // One range, one selection notice, however many viewers show its rows.
+            tableView->selectionModel()->select(
+                QItemSelection(startIndex, model->index(last, model->columnCount() - 1)),
+                QItemSelectionModel::Select);
+            tableView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
+            iconView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
+            tableView->selectionModel()->setCurrentIndex(startIndex, QItemSelectionModel::Current);
+        }
+    }
+    current_viewer->setFocus(Qt::OtherFocusReason);
+
+    watch_folders(current_dir, info.absolutePath());
+    qDebug() << "dirSelected done" << startup_timer->elapsed() << "ms";
+}
+
+bool MainWindow::dirSelected(const QString &path)
+{
+    if (QFileInfo(path).isDir()) {
+        const QModelIndex index = treeModel->index(path);
+        if (!index.isValid())
+            return false;
+        treeView->setCurrentIndex(index);
+        return true;
+    }
+    warn_sorry(tr("There is no such folder") + QStringLiteral("\n %1.").arg(path));
+    // Folders that differ in letter case only are different folders here.
+    const int entry = visitedComboBox->findText(path, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry >= 0)
+        visitedComboBox->removeItem(entry);
+    return false;
+}
+
+bool MainWindow::save_list_jpginfo_current_dir()
+{
+    qDebug() << "save_list_jpginfo_current_dir" << current_dir
+             << (current_viewer ? current_viewer->get_current_fn() : QString());
+    return save_list_jpginfo_current_dir_temporary();
+}
+
+bool MainWindow::save_list_jpginfo_current_dir_temporary()
+{
+    if (current_dir.isEmpty())
+        return false;
+    if (proxyModel->rowCount() == get_first_file_row())
+        last_seen_fn = QStringLiteral("");
+    QList<JpgInfo> copy = *list_jpginfo;
+    return lji_manager_ptr->save_list_jpginfo(current_dir, copy, false, last_seen_fn);
+}
+
+void MainWindow::iconView_up()
+{
+    if (current_dir.isEmpty())
+        return;
+    dirSelected(QFileInfo(current_dir).absolutePath());
+}
+
+void MainWindow::iconView_refresh()
+{
+    if (current_dir.isEmpty())
+        return;
+    dirSelected(treeModel->index(current_dir));
+}
+
+void MainWindow::tableDblClicked(const QModelIndex &index)
+{
+    const QString name = proxyModel->index(index.row(), 0).data(Qt::DisplayRole).toString();
+    const QString path = current_dir + slash + name;
+    if (QFileInfo(path).isDir())
+        dirSelected(path);
+}
+
+void MainWindow::returnFocus()
+{
+    QApplication::setActiveWindow(this);
+    current_viewer->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::refresh_after_filesystem_watcher_timeout()
+{
+    qDebug() << "refresh_after_filesystem_watcher_timeout" << current_dir;
+    const QModelIndex parent = treeView->currentIndex().parent();
+    if (QFileInfo(current_dir).isDir())
+        dirSelected(treeModel->index(current_dir));
+    else
+        dirSelected(treeModel->filePath(parent));
+    const QModelIndex current = treeView->currentIndex();
+    treeModel->refresh(current);
+    treeModel->refresh(current.parent());
+}
+
+void MainWindow::make_dir()
+{
+    QModelIndex index = treeView->currentIndex();
+    if (!index.isValid())
+        return;
+    const QString name =
+        QInputDialog::getText(this, tr("Create Folder"), tr("Folder Name"), QLineEdit::Normal, QString());
+    if (name.isEmpty())
+        return;
+    if (!treeModel->fileInfo(index).isDir())
+        index = index.parent();
+    if (!QDir(treeModel->filePath(index)).mkdir(name))
+        QMessageBox::information(this, tr("Create Folder failed") + QStringLiteral("..."),
+                                 tr("Failed to create folder"), QMessageBox::Ok);
+    treeModel->refresh(index);
+    dirSelected(treeModel->index(current_dir));
+}

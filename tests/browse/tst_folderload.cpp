@@ -1,0 +1,509 @@
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+#include "store/jpginfo.h"
+#include "store/list_jpginfo_model.h"
+#include "store/ljifile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileSystemWatcher>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+// Answers the window's modal boxes so that the slots under test run to their end: message
+// boxes are accepted (their texts kept), input dialogs get `answer`.
+class DialogAnswerer : public QObject
+{
+public:
+    QStringList texts;
+    QString answer;
+
+    DialogAnswerer()
+    {
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget *w = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(w)) {
+                texts << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->accept();
+            } else if (auto *input = qobject_cast<QInputDialog *>(w)) {
+                input->setTextValue(answer);
+                input->accept();
+            }
+        });
+        timer.start();
+    }
+
+private:
+    QTimer timer;
+};
+
+} // namespace
+
+class TestFolderLoad : public QObject
+{
+    Q_OBJECT
+
+    MainWindow *win = nullptr;
+    DialogAnswerer *answerer = nullptr;
+    QTemporaryDir *tmp = nullptr;
+    int caseNumber = 0;
+
+    // A new folder under the test's temporary folder with the given sub-folders and pictures.
+    QString makeFolder(const QStringList &dirs, const QStringList &files)
+    {
+        const QString path = tmp->filePath(QStringLiteral("case%1").arg(++caseNumber));
+        QDir().mkpath(path);
+        for (const QString &d : dirs)
+            QDir(path).mkpath(d);
+        for (const QString &f : files)
+            testsupport::writePicture(path, f, QSize(8, 6), "PNG");
+        return path;
+    }
+
+    void open(const QString &path)
+    {
+        QVERIFY(win->dirSelected(path));
+        QCOMPARE(win->current_dir, path);
+    }
+
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < win->proxyModel->rowCount(); ++row)
+            names << win->proxyModel->index(row, 0).data().toString();
+        return names;
+    }
+
+    QStringList selectedNames() const
+    {
+        QStringList names;
+        for (const QModelIndex &index : win->tableView->selectionModel()->selectedRows())
+            names << index.data().toString();
+        names.sort();
+        return names;
+    }
+
+    QStringList history() const
+    {
+        QStringList entries;
+        for (int i = 0; i < win->visitedComboBox->count(); ++i)
+            entries << win->visitedComboBox->itemText(i);
+        return entries;
+    }
+
+    int markAt(int entry) const { return win->visitedComboBox->itemData(entry, Qt::UserRole).toInt(); }
+
+    void setHistorySaving(bool on) { win->preferenceDlg->checkBox_save_folder_history->setChecked(on); }
+
+private slots:
+    void initTestCase()
+    {
+        tmp = new QTemporaryDir;
+        QVERIFY(tmp->isValid());
+        answerer = new DialogAnswerer;
+        win = new MainWindow;
+        win->init();
+        QVERIFY(win->restore_selection);
+    }
+
+    void cleanupTestCase()
+    {
+        delete win;
+        delete answerer;
+        delete tmp;
+    }
+
+    void init()
+    {
+        win->visitedComboBox->clear();
+        answerer->texts.clear();
+        setHistorySaving(true);
+        win->preferenceDlg->checkBox_restore_last_seen->setChecked(true);
+        win->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
+        win->num_viewers = 1;
+    }
+
+    void lookupsTellCaseTiesApart()
+    {
+        const QString dir =
+            makeFolder({QStringLiteral("sub"), QStringLiteral("Sub")},
+                       {QStringLiteral("IMG.PNG"), QStringLiteral("img.png"), QStringLiteral("Img.png"),
+                        QStringLiteral("a.png"), QStringLiteral("zz.png"), QStringLiteral("sub.png")});
+        open(dir);
+        QCOMPARE(win->get_first_file_row(), 2);
+
+        const QStringList present = {QStringLiteral("IMG.PNG"), QStringLiteral("img.png"),
+                                     QStringLiteral("Img.png"), QStringLiteral("a.png"),
+                                     QStringLiteral("zz.png"),  QStringLiteral("sub"),
+                                     QStringLiteral("Sub"),     QStringLiteral("sub.png")};
+        for (const QString &name : present) {
+            const int row = win->row_of_fn(name);
+            QVERIFY2(row >= 0, qPrintable(name));
+            QCOMPARE(win->list_jpginfo->at(row).filename, name);
+            const int proxyRow = win->proxy_row_of_fn(name);
+            QCOMPARE(win->proxyModel->index(proxyRow, 0).data().toString(), name);
+        }
+        for (const QString &name :
+             {QStringLiteral("IMG.png"), QStringLiteral("SUB"), QStringLiteral("b.png")}) {
+            QCOMPARE(win->row_of_fn(name), -1);
+            QVERIFY(!win->proxy_index_of_fn(name).isValid());
+        }
+    }
+
+    void firstFileRow_data()
+    {
+        QTest::addColumn<QStringList>("dirs");
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<int>("first");
+        QTest::newRow("empty") << QStringList() << QStringList() << 0;
+        QTest::newRow("folders only") << QStringList{"x", "y", "z"} << QStringList() << 3;
+        QTest::newRow("files only") << QStringList() << QStringList{"p.png", "q.png"} << 0;
+        QTest::newRow("both") << QStringList{"x"} << QStringList{"p.png"} << 1;
+    }
+
+    void firstFileRow()
+    {
+        QFETCH(QStringList, dirs);
+        QFETCH(QStringList, files);
+        QFETCH(int, first);
+        open(makeFolder(dirs, files));
+        QCOMPARE(win->get_first_file_row(), first);
+        // Sorted by name, descending: folders stay on top.
+        win->tableView->sortByColumn(0, Qt::DescendingOrder);
+        QCOMPARE(win->get_first_file_row(), first);
+        win->tableView->sortByColumn(0, Qt::AscendingOrder);
+        if (!files.isEmpty())
+            QCOMPARE(win->row_of_fn(QStringLiteral("nothere.png")), -1);
+    }
+
+    void selectedNamesFoldersFirstEachRowOnce()
+    {
+        open(makeFolder({QStringLiteral("fold")},
+                        {QStringLiteral("b.png"), QStringLiteral("A.png"), QStringLiteral("c.png")}));
+        QItemSelectionModel *sel = win->tableView->selectionModel();
+        sel->clearSelection();
+        QAbstractItemModel *m = win->proxyModel;
+        const int last = m->columnCount() - 1;
+        for (const char *name : {"b.png", "fold", "A.png"}) {
+            const int row = win->proxy_row_of_fn(QLatin1String(name));
+            sel->select(QItemSelection(m->index(row, 0), m->index(row, last)), QItemSelectionModel::Select);
+        }
+        QCOMPARE(win->unique_row_indexes(sel->selectedIndexes()).size(), 3);
+        QCOMPARE(win->get_selected_fn_list(true), (QStringList{"fold", "A.png", "b.png"}));
+        QCOMPARE(win->get_selected_file_fn_list(true), (QStringList{"A.png", "b.png"}));
+        QCOMPARE(win->get_selected_fn_list(false).size(), 3);
+        QCOMPARE(win->get_selected_index_by_fn(QStringLiteral("A.png")).row(),
+                 win->proxy_row_of_fn(QStringLiteral("A.png")));
+        QVERIFY(!win->get_selected_index_by_fn(QStringLiteral("c.png")).isValid());
+        sel->clearSelection();
+        QVERIFY(win->get_selected_fn_list(true).isEmpty());
+    }
+
+    void startSelection_data()
+    {
+        QTest::addColumn<bool>("restoreLastSeen");
+        QTest::addColumn<QString>("lastSeen");
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QStringList>("selected");
+        const QString c = QStringLiteral("c.png");
+        QTest::newRow("last seen") << true << c << 1 << QStringList{c};
+        QTest::newRow("last seen off") << false << c << 1 << QStringList{"a.png"};
+        QTest::newRow("three viewers") << false << c << 3 << QStringList{"a.png", "b.png", c};
+        QTest::newRow("last seen, case differs")
+            << true << QStringLiteral("C.png") << 1 << QStringList{"a.png"};
+        QTest::newRow("last seen gone") << true << QStringLiteral("gone.png") << 1 << QStringList{"a.png"};
+        QTest::newRow("four viewers at the end")
+            << true << QStringLiteral("d.png") << 4 << QStringList{"d.png"};
+    }
+
+    void startSelection()
+    {
+        QFETCH(bool, restoreLastSeen);
+        QFETCH(QString, lastSeen);
+        QFETCH(int, viewers);
+        QFETCH(QStringList, selected);
+        const QString dir = makeFolder({QStringLiteral("sub")}, {"a.png", "b.png", "c.png", "d.png"});
+        const QString other = makeFolder({}, {QStringLiteral("x.png")});
+        open(dir);
+        // What the viewers record when a file is shown; written when the folder is left.
+        win->last_seen_fn = lastSeen;
+        open(other);
+        win->preferenceDlg->checkBox_restore_last_seen->setChecked(restoreLastSeen);
+        win->num_viewers = viewers;
+        open(dir);
+        QCOMPARE(selectedNames(), selected);
+        const QModelIndex current = win->tableView->selectionModel()->currentIndex();
+        QCOMPARE(current.data().toString(), selected.first());
+    }
+
+    void foldersOnlySelectsNothingAndForgetsLastSeen()
+    {
+        open(makeFolder({QStringLiteral("x"), QStringLiteral("y")}, {}));
+        QVERIFY(selectedNames().isEmpty());
+        win->last_seen_fn = QStringLiteral("stale.png");
+        win->save_list_jpginfo_current_dir();
+        QCOMPARE(win->last_seen_fn, QString());
+    }
+
+    void reloadKeepsMarksAndSavingOffDropsThem()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        open(dir);
+        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 4;
+        win->iconView_refresh();
+        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("b.png"))).rating, qint8(4));
+
+        win->preferenceDlg->checkBox_saveShowInfo->setChecked(false);
+        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("a.png"))].rating = 2;
+        win->iconView_refresh();
+        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("a.png"))).rating, qint8(0));
+        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("b.png"))).rating, qint8(4));
+    }
+
+    void navigationCommands()
+    {
+        const QString dir = makeFolder({QStringLiteral("inner")}, {QStringLiteral("a.png")});
+        open(dir + QStringLiteral("/inner"));
+        win->iconView_up();
+        QCOMPARE(win->current_dir, dir);
+
+        // A double click on a file row loads nothing, on a folder row opens it.
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("a.png")));
+        QCOMPARE(resets.count(), 0);
+        win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("inner")));
+        QCOMPARE(win->current_dir, dir + QStringLiteral("/inner"));
+
+        win->iconView_up();
+        win->iconView_up();
+        QCOMPARE(win->current_dir, tmp->path());
+    }
+
+    void onlyFoldersLoad()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png")});
+        open(dir);
+        const QString file = dir + QStringLiteral("/a.png");
+        const QString missing = dir + QStringLiteral("/missing");
+        win->visitedComboBox->addItem(missing);
+        QVERIFY(!win->dirSelected(file));
+        QVERIFY(!win->dirSelected(missing));
+        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(answerer->texts.size(), 2);
+        QVERIFY(answerer->texts.at(1).startsWith(QStringLiteral("Sorry|There is no such folder\n ")));
+        QVERIFY(!history().contains(missing));
+    }
+
+    void makeDir()
+    {
+        const QString dir = makeFolder({QStringLiteral("old")}, {QStringLiteral("a.png")});
+        open(dir);
+        answerer->answer = QStringLiteral("fresh");
+        win->make_dir();
+        QVERIFY(QFileInfo(dir + QStringLiteral("/fresh")).isDir());
+        QVERIFY(win->row_of_fn(QStringLiteral("fresh")) >= 0);
+        QVERIFY(answerer->texts.isEmpty());
+
+        answerer->answer = QStringLiteral("old");
+        win->make_dir();
+        QCOMPARE(answerer->texts, QStringList{"Create Folder failed...|Failed to create folder"});
+        QCOMPARE(win->current_dir, dir);
+    }
+
+    void watcherReloadsOnceAfterABurst()
+    {
+        const QString parent = makeFolder({QStringLiteral("cur")}, {});
+        const QString dir = parent + QStringLiteral("/cur");
+        // Several loads in a row: their own list-file writes never start a reload.
+        open(dir);
+        win->iconView_refresh();
+        win->iconView_refresh();
+        QStringList watched = win->fsWatcher->directories();
+        watched.sort();
+        QCOMPARE(watched, (QStringList{parent, dir}));
+
+        QSignalSpy reloads(win->listModel, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 5; ++i)
+            testsupport::writePicture(dir, QStringLiteral("n%1.png").arg(i), QSize(4, 4), "PNG");
+        QTRY_VERIFY_WITH_TIMEOUT(win->row_of_fn(QStringLiteral("n4.png")) >= 0, 10000);
+        QTest::qWait(1200);
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(win->proxyModel->rowCount(), 5);
+
+        // A change in the parent folder reloads the current one too.
+        reloads.clear();
+        testsupport::writePicture(parent, QStringLiteral("p.png"), QSize(4, 4), "PNG");
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        QCOMPARE(win->current_dir, dir);
+    }
+
+    void debounceRestartsOnEveryNotice()
+    {
+        open(makeFolder({}, {QStringLiteral("a.png")}));
+        QSignalSpy reloads(win->listModel, &QAbstractItemModel::rowsInserted);
+        for (int i = 0; i < 10; ++i)
+            win->timer_filesystem_watcher_start();
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        QTest::qWait(1000);
+        QCOMPARE(reloads.count(), 1);
+    }
+
+    void watcherFollowsARemovedFolder()
+    {
+        const QString parent = makeFolder({QStringLiteral("doomed")}, {QStringLiteral("p.png")});
+        open(parent + QStringLiteral("/doomed"));
+        QVERIFY(QDir(parent + QStringLiteral("/doomed")).removeRecursively());
+        QTRY_COMPARE_WITH_TIMEOUT(win->current_dir, parent, 10000);
+        QVERIFY(win->row_of_fn(QStringLiteral("p.png")) >= 0);
+    }
+
+    void historyWithSavingOn()
+    {
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {});
+        open(a);
+        open(b);
+        open(a);
+        QCOMPARE(history(), (QStringList{a, b}));
+        QCOMPARE(win->visitedComboBox->currentIndex(), 0);
+        QVERIFY(!win->visitedComboBox->itemIcon(0).isNull());
+    }
+
+    void historyWithSavingOff()
+    {
+        const QString kept = makeFolder({}, {});
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {}), c = makeFolder({}, {});
+        open(kept);
+        // Switching saving off keeps the entries there are (through the preference's wiring).
+        win->preferenceDlg->checkBox_save_folder_history->click();
+        QVERIFY(!win->preferenceDlg->checkBox_save_folder_history->isChecked());
+        QCOMPARE(markAt(0), -1);
+        open(a);
+        open(b);
+        open(c);
+        QCOMPARE(history(), (QStringList{c, kept}));
+        // A folder already in the history moves up, marked, and stays at the next load.
+        open(kept);
+        QCOMPARE(history(), (QStringList{kept}));
+        QCOMPARE(markAt(0), -1);
+        open(a);
+        QCOMPARE(history(), (QStringList{a, kept}));
+    }
+
+    void historyKeepsCaseDistinctFolders()
+    {
+        const QString base = makeFolder({QStringLiteral("Pics"), QStringLiteral("pics")}, {});
+        open(base + QStringLiteral("/Pics"));
+        open(base + QStringLiteral("/pics"));
+        QCOMPARE(history(), (QStringList{base + "/pics", base + "/Pics"}));
+    }
+
+    void previousAndNextRotateTheRing()
+    {
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {}), c = makeFolder({}, {});
+        open(c);
+        open(b);
+        open(a);
+        QCOMPARE(history(), (QStringList{a, b, c}));
+        win->iconView_prev();
+        QCOMPARE(win->current_dir, b);
+        QCOMPARE(history(), (QStringList{b, c, a}));
+
+        open(c);
+        open(b);
+        open(a);
+        win->iconView_next();
+        QCOMPARE(win->current_dir, c);
+        QCOMPARE(history(), (QStringList{c, a, b}));
+    }
+
+    void previousSkipsMissingAndDropMarks()
+    {
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {}), c = makeFolder({}, {});
+        open(c);
+        open(b);
+        open(a);
+        QVERIFY(QDir(b).removeRecursively());
+        win->visitedComboBox->setItemData(0, -2, Qt::UserRole); // "Delete current element"
+        win->iconView_prev();
+        QCOMPARE(win->current_dir, c);
+        QCOMPARE(history(), (QStringList{c}));
+    }
+
+    void walkEndsWhenNothingElseExists_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("previous") << false;
+        QTest::newRow("next") << true;
+    }
+
+    void walkEndsWhenNothingElseExists()
+    {
+        QFETCH(bool, next);
+        const QString shown = makeFolder({}, {QStringLiteral("x.png")});
+        open(shown);
+        for (int i = 0; i < 3; ++i)
+            win->visitedComboBox->addItem(tmp->filePath(QStringLiteral("gone%1").arg(i)));
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        if (next)
+            win->iconView_next();
+        else
+            win->iconView_prev();
+        QCOMPARE(history(), QStringList{shown});
+        QCOMPARE(win->current_dir, shown);
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void dropMarkGoesAtNextLoad()
+    {
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {});
+        open(a);
+        win->visitedComboBox->setItemData(0, -2, Qt::UserRole);
+        open(b);
+        QCOMPARE(history(), QStringList{b});
+    }
+
+    void typedPaths()
+    {
+        const QString a = makeFolder({}, {}), b = makeFolder({}, {});
+        open(a);
+        // The editable combo box appends what was typed as an entry without icon.
+        win->visitedComboBox->addItem(b);
+        win->completer_Selected(b);
+        QCOMPARE(win->current_dir, b);
+        QCOMPARE(history(), (QStringList{b, a}));
+        QVERIFY(!win->visitedComboBox->itemIcon(0).isNull());
+
+        const QString missing = tmp->filePath(QStringLiteral("nowhere"));
+        win->visitedComboBox->addItem(missing);
+        win->visitedComboBox->setCurrentIndex(2);
+        win->completer_Selected(missing);
+        QCOMPARE(answerer->texts, QStringList{"Sorry|The path " + missing + " does not exist."});
+        QCOMPARE(history(), (QStringList{b, a}));
+        QCOMPARE(win->visitedComboBox->currentIndex(), 0);
+    }
+
+    void searchDialogFolder()
+    {
+        const QString a = makeFolder({}, {QStringLiteral("x.png")}), b = makeFolder({}, {});
+        open(a);
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        QVERIFY(win->dirSelected_by_searchdialog(a));
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(win->dirSelected_by_searchdialog(b));
+        QCOMPARE(win->current_dir, b);
+        QVERIFY(!win->dirSelected_by_searchdialog(tmp->filePath(QStringLiteral("nowhere"))));
+        QCOMPARE(win->current_dir, b);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestFolderLoad)
+#include "tst_folderload.moc"
