@@ -210,9 +210,10 @@ QString MainWindow::start_folder() const
 void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
 {
     qDebug() << "dirSelected_first_time" << dirfn_tmp << fullscreen_tmp;
-    // Opening the given picture (open_dirfn) or start_folder() (dirSelected) joins with folder
-    // loading.
-    qDebug() << "start folder" << (QFileInfo::exists(dirfn_tmp) ? dirfn_tmp : start_folder());
+    if (!dirfn_tmp.isEmpty() && QFileInfo::exists(dirfn_tmp))
+        open_dirfn(dirfn_tmp);
+    else
+        dirSelected(start_folder());
 
     const int widths[] = {150, 60, 100, 75, 75, 80, 100};
     for (int column = 0; column < 7; ++column)
@@ -220,10 +221,13 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
     tableView->horizontalHeader()->setStretchLastSection(true);
     tableView->hideColumn(8);
     tableView->hideColumn(9);
-    // Scrolling the table, grid and tree to the current entry joins with the row lookups.
 
     if (fullscreen_tmp)
         showFullScreen();
+
+    // Once the layouts have settled, show the current entry in every view.
+    QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);
+    QTimer::singleShot(1000, this, &MainWindow::scrollToIndexTree);
 }
 
 void MainWindow::showHide_menuBar()

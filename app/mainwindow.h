@@ -279,6 +279,8 @@ public slots:
     void iconView_next();
     void completer_Selected(const QString &text);
     bool dirSelected_by_searchdialog(const QString &dir);
+    // Shows a picture or folder given by its full path as the selected row of its folder.
+    void open_dirfn(const QString &dirfn);
 
 private:
     // Reports a folder that is gone; the title is "Sorry".

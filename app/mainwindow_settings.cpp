@@ -157,7 +157,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    // Saving the current folder's list file joins here with folder loading.
+    save_list_jpginfo_current_dir();
 
     QSettings settings(Org, App);
     QString locale = current_locale;

@@ -163,6 +163,35 @@ void MainWindow::iconView_up()
     dirSelected(QFileInfo(current_dir).absolutePath());
 }
 
+void MainWindow::open_dirfn(const QString &dirfn)
+{
+    qDebug() << "open() dirfn_tmp: " << dirfn;
+    const QFileInfo info(dirfn);
+    if (!info.exists())
+        return;
+    const QString filter = QStringLiteral("*.%1").arg(info.suffix());
+    const QString folder = info.absolutePath();
+    if (!name_filters.contains(filter)) {
+        name_filters.append(filter);
+        // The folder is shown already: leave it first so that it loads anew with the new filter.
+        if (folder == current_dir)
+            iconView_up();
+    }
+    restore_selection = false;
+    const bool loaded = dirSelected(folder);
+    restore_selection = true;
+    if (!loaded)
+        return;
+    tableView->selectionModel()->clearSelection();
+    const QModelIndex index = proxy_index_of_fn(info.fileName());
+    if (index.isValid()) {
+        tableView->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Current |
+                                                                QItemSelectionModel::Rows);
+    }
+    QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);
+}
+
 void MainWindow::iconView_refresh()
 {
     if (current_dir.isEmpty())

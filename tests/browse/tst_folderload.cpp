@@ -503,6 +503,62 @@ private slots:
         QVERIFY(!win->dirSelected_by_searchdialog(tmp->filePath(QStringLiteral("nowhere"))));
         QCOMPARE(win->current_dir, b);
     }
+
+    // A picture named on the command line: its folder is shown with that row selected; an
+    // upper-case suffix becomes a filter of its own, since filters compare case-sensitively.
+    void openPictureAddsCaseSensitiveFilter()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png")});
+        testsupport::writePicture(dir, QStringLiteral("B.PNG"), QSize(8, 6), "PNG");
+        win->name_filters.removeAll(QStringLiteral("*.PNG"));
+        QVERIFY(!win->name_filters.contains(QStringLiteral("*.PNG")));
+        win->open_dirfn(dir + QStringLiteral("/B.PNG"));
+        QCOMPARE(win->current_dir, dir);
+        QVERIFY(win->name_filters.contains(QStringLiteral("*.PNG")));
+        QCOMPARE(selectedNames(), QStringList{QStringLiteral("B.PNG")});
+        QVERIFY(win->restore_selection);
+        // Opening it again while its folder is shown changes nothing in the filters.
+        const int filters = win->name_filters.size();
+        win->open_dirfn(dir + QStringLiteral("/B.PNG"));
+        QCOMPARE(win->name_filters.size(), filters);
+        QCOMPARE(selectedNames(), QStringList{QStringLiteral("B.PNG")});
+    }
+
+    void openFolderShowsItAsRowOfItsParent()
+    {
+        const QString parent = makeFolder({QStringLiteral("sub")}, {QStringLiteral("a.png")});
+        win->open_dirfn(parent + QStringLiteral("/sub"));
+        QCOMPARE(win->current_dir, parent);
+        QCOMPARE(selectedNames(), QStringList{QStringLiteral("sub")});
+    }
+
+    void firstTimeWithMissingPathUsesStartFolder()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png")});
+        win->current_dir_saved = dir;
+        win->preferenceDlg->checkBox_start_with_last->setChecked(true);
+        win->dirSelected_first_time(dir + QStringLiteral("/missing.png"), false);
+        QCOMPARE(win->current_dir, dir);
+        QVERIFY(win->tableView->isColumnHidden(8));
+        QVERIFY(win->tableView->isColumnHidden(9));
+    }
+
+    // Closing the window writes the shown folder's list, so a rating given just before is kept.
+    void closeSavesCurrentFolderList()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        open(dir);
+        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 5;
+        QCloseEvent event;
+        QApplication::sendEvent(win, &event);
+        QList<JpgInfo> stored;
+        QString lastName;
+        QVERIFY(ljifile::readFile(dir + QStringLiteral("/.showInfo.lji"), &stored, &lastName));
+        bool found = false;
+        for (const JpgInfo &info : stored)
+            found |= info.filename == QStringLiteral("b.png") && info.rating == 5;
+        QVERIFY(found);
+    }
 };
 
 VEMLARIX_TEST_MAIN(TestFolderLoad)
