@@ -1,29 +1,231 @@
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
-#include "gvar.h"
+#include "app/gvar.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "store/list_jpginfo_model.h"
+#include "metadata/exifinfo.h"
+#include "prefs/preferencedlg.h"
+#include "store/lji_manager.h"
+#include "viewer/imageviewer.h"
 
+#include <QApplication>
+#include <QCheckBox>
 #include <QDebug>
-#include <QIcon>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStyle>
+#include <QTimer>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <ctime>
+
+const char *const MainWindow::RectRatioFile = "rectRatio_pair_data";
+const char *const MainWindow::OpenWithFile = "list_openWith_data";
+const char *const MainWindow::CategoriesFile = "categories_hash_data";
+const char *const MainWindow::CategoriesOrderFile = "categories_hash_keyOrder_data";
+
+QString MainWindow::dataFolder()
+{
+    return Gvar::AppDataLocation + QStringLiteral("/Vemlarix");
+}
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    qDebug() << "MainWindow: data root" << Gvar::AppDataLocation;
-    setWindowTitle(QStringLiteral("Vemlarix"));
-    setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
-    resize(1200, 800);
+    qDebug() << "Gvar::AppDataLocation: " << Gvar::AppDataLocation;
+
+    startup_timer = new QElapsedTimer;
+    startup_timer->start();
+    std::srand(unsigned(std::time(nullptr)));
+
+    translator = new QTranslator(this);
+    translator_qt = new QTranslator(this);
+    qApp->installTranslator(translator);
+    qApp->installTranslator(translator_qt);
+
+    {
+        QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+        current_locale = settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString();
+        // Languages: choosing current_locale and loading both translations join here.
+
+        setupUi(this);
+        setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
+
+        centralGroupBox = new QGroupBox(QString());
+        setCentralWidget(centralGroupBox);
+
+        if (settings.contains(QStringLiteral("saved_geometry_SE")))
+            restoreGeometry(settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+    }
+    // The menus' aboutToShow -> enDisable_menuActions connections join with the actions layer.
+    log_startup_time("constructor");
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    qDebug() << "~MainWindow()";
+    if (!in_setup) {
+        // Stops the grid's thumbnail threads and trims the thumbnail folder.
+        delete iconView;
+        iconView = nullptr;
+        QCoreApplication::quit();
+    }
+    // The printer and the drive-watch thread are taken down here when they join.
+    // Views still on these models drop them when they go.
+    delete proxyModel;
+    delete listModel;
+    delete startup_timer;
+}
+
+void MainWindow::log_startup_time(const char *checkpoint) const
+{
+    qDebug() << "start-up" << checkpoint << startup_timer->elapsed() << "ms";
+}
 
 void MainWindow::init()
 {
-    // The set-up steps are added here by the components that the window owns.
+    slash = QStringLiteral("/");
+
+    data_dir = dataFolder();
+    if (!QFileInfo::exists(data_dir) && !QDir().mkpath(data_dir))
+        QMessageBox::warning(this, tr("Failed"), tr("Could not create %1").arg(data_dir));
+
+    preferenceDlg = new PreferenceDlg(this, &data_dir, &thumb_folder);
+
+    create_actions();
+    current_skin_style = 0;
+
+    list_jpginfo = new QList<JpgInfo>;
+    folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+
+    slideTimer = new QTimer(this);
+    scrollTimer = new QTimer(this);
+    scrollTimer->setSingleShot(true);
+    fsWatcherTimer = new QTimer(this);
+    fsWatcherTimer->setSingleShot(true);
+    // fsWatcherTimer -> refresh_after_filesystem_watcher_timeout joins with folder loading.
+
+    // Start-up notice request and the viewers' cursor-hiding timer: not built yet.
+
+    name_filters = QStringList{
+        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),  QStringLiteral("*.gif"),
+        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"),  QStringLiteral("*.pgm"),
+        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"),  QStringLiteral("*.xpm"),
+        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"),  QStringLiteral("*.dds"),
+        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"),  QStringLiteral("*.webp"),
+        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"),  QStringLiteral("*.pef"),
+        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"),  QStringLiteral("*.crw"),
+        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"),  QStringLiteral("*.mrw"),
+        QStringLiteral("*.dng")};
+
+    lji_file_name = QStringLiteral(".showInfo.lji");
+
+    lji_manager_ptr = new Lji_manager;
+    lji_manager_ptr->current_dir_ptr = &current_dir;
+    lji_manager_ptr->list_jpginfo_ptr = list_jpginfo;
+    PreferenceDlg *prefs = preferenceDlg;
+    lji_manager_ptr->saveShowInfo_on = [prefs] { return prefs->checkBox_saveShowInfo->isChecked(); };
+    lji_manager_ptr->name_filters_ptr = &name_filters;
+    lji_manager_ptr->lji_filename_ptr = &lji_file_name;
+    lji_manager_ptr->written_dirs_ptr = &written_dirs;
+    lji_manager_ptr->categories_hash_ptr = &categories_hash;
+    lji_manager_ptr->slash = QStringLiteral("/");
+
+    // Search dialog and list-file backups (with their pointer hand-over): not built yet.
+
+    exifInfo = new ExifInfo;
+
+    // EXIF panel (exifGroupBox, its widgets and its save signal): not built yet.
+    log_startup_time("services");
+
+    create_views();
+    create_folder_actions();
+    create_navigation_bar();
+    create_docks();
+    // Edit menu (create_edit_menu): not built yet.
+    create_tool_bar();
+    fill_view_menus();
+    create_viewers();
+    create_view_splitters();
+    // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
+    log_startup_time("views");
+
+    restore_selection = true;
+
+    // Caption dialog with its spare caption item, the Language menu and the Skins menu: not
+    // built yet.
+
+    readSettings();
+    log_startup_time("settings");
+
+    // Edit window, the Selection and Open With menus with their groups, the favourites menus and
+    // the signal wiring (connect_signals): not built yet.
+
+    load_keymap();
+
+    actionMenuBar->setChecked(true);
+    showHide_menuBar();
+
+    setIconSize();
+    // comboBox_show_fileInfoText_currentIndexChanged joins with the viewer overlays.
+
+    dock_viewers->setStyleSheet(QStringLiteral("QDockWidget { border-style: none; }"));
+
+    // set_zoom_mode and the hand-over of the shared objects to each viewer join with the viewer
+    // management.
+
+    fsWatcher = new QFileSystemWatcher(this);
+
+    // File progress window, save options, the two list editors, the drive watcher and the
+    // folder-size window: not built yet.
+
+    selectRect_ratio = -1.0;
+
     in_setup = false;
+    log_startup_time("init");
+}
+
+QString MainWindow::start_folder() const
+{
+    const QString candidate = preferenceDlg->checkBox_start_with_last->isChecked()
+                                  ? current_dir_saved
+                                  : preferenceDlg->lineEdit_startFolder->text();
+    if (QFileInfo::exists(candidate))
+        return candidate;
+    if (QFileInfo::exists(Gvar::PicturesLocation))
+        return Gvar::PicturesLocation;
+    return QDir::homePath();
 }
 
 void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
 {
     qDebug() << "dirSelected_first_time" << dirfn_tmp << fullscreen_tmp;
+    // Opening the given picture (open_dirfn) or start_folder() (dirSelected) joins with folder
+    // loading.
+    qDebug() << "start folder" << (QFileInfo::exists(dirfn_tmp) ? dirfn_tmp : start_folder());
+
+    const int widths[] = {150, 60, 100, 75, 75, 80, 100};
+    for (int column = 0; column < 7; ++column)
+        tableView->setColumnWidth(column, widths[column]);
+    tableView->horizontalHeader()->setStretchLastSection(true);
+    tableView->hideColumn(8);
+    tableView->hideColumn(9);
+    // Scrolling the table, grid and tree to the current entry joins with the row lookups.
+
     if (fullscreen_tmp)
         showFullScreen();
+}
+
+void MainWindow::showHide_menuBar()
+{
+    menuBar()->setVisible(actionMenuBar->isChecked());
 }

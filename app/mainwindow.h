@@ -1,8 +1,52 @@
 #pragma once
 
-#include <QMainWindow>
+#include "store/jpginfo.h"
 
-class MainWindow : public QMainWindow
+#include "ui_mainwindow.h"
+
+#include <QByteArray>
+#include <QFont>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QPair>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class ExifInfo;
+class IconView;
+class ImageViewer;
+class Lji_manager;
+class List_jpgInfo_model;
+class PreferenceDlg;
+class StarDelegate;
+class StarSortFilterProxyModel;
+class TableView;
+class ThumbnailWriter;
+class TimerDownButton;
+class TreeModel;
+class QActionGroup;
+class QCloseEvent;
+class QComboBox;
+class QCompleter;
+class QDockWidget;
+class QElapsedTimer;
+class QFileSystemWatcher;
+class QGroupBox;
+class QPushButton;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTranslator;
+class QTreeView;
+
+// The program's one main window. It is built in two stages: the constructor makes the bare
+// window (form, central widget, saved geometry); main() shows it and then runs init(), which
+// creates everything else in a fixed order, because later steps use what earlier ones made.
+class MainWindow : public QMainWindow, public Ui::MainWindow
 {
     Q_OBJECT
 
@@ -10,12 +54,192 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // True from construction until the end of init().
+    // Where the main window keeps its data files, and the names of those files.
+    static QString dataFolder();
+    static const char *const RectRatioFile;
+    static const char *const OpenWithFile;
+    static const char *const CategoriesFile;
+    static const char *const CategoriesOrderFile;
+
+    QString current_locale;
+    QTranslator *translator = nullptr;
+    QTranslator *translator_qt = nullptr;
+    PreferenceDlg *preferenceDlg = nullptr;
+    // True from construction until the last step of init().
     bool in_setup = true;
+    int num_viewers_fullscreen = 1;
+    QIcon folderIcon;
+    QFont tiption_font;
+
+    // Tool bar (create_tool_bar).
+    QToolBar *toolBar = nullptr;
+    QAction *actionTool_Save_As = nullptr;
+    QAction *actionTool_Print = nullptr;
+    QToolButton *toolButton_multiView = nullptr;
+    QToolButton *toolButton_viewMode = nullptr;
+    QToolButton *toolButton_sortBy = nullptr;
+    QAction *actionThumb_nail = nullptr;
+    QAction *actionShow_captions = nullptr;
+    QAction *actionShow_rating = nullptr;
+    QComboBox *comboBox_zoomTo = nullptr;
+    QAction *actionTool_Zoom_In = nullptr;
+    QAction *actionTool_Zoom_Out = nullptr;
+    QAction *actionTool_Default_Zoom = nullptr;
+    QAction *actionTool_Fit_to_Window = nullptr;
+    TimerDownButton *rotateClockwiseButton = nullptr;
+    TimerDownButton *rotateCounterButton = nullptr;
+    QAction *actionKey_Rotate_Clockwise = nullptr;
+    QAction *actionKey_Rotate_Counter = nullptr;
+    QAction *actionKey_Flip_Horizontally = nullptr;
+    QAction *actionKey_Flip_Vertically = nullptr;
+    QAction *actionFull_Screen = nullptr;
+    QAction *actionStart_Slideshow = nullptr;
+
+    // Exclusive choices of the View menus and the menu-bar switch (create_actions).
+    QAction *actionMenuBar = nullptr;
+    QActionGroup *actionGroup_viewMode = nullptr;
+    QActionGroup *actionGroup_multiView = nullptr;
+    QActionGroup *actionGroup_sortBy = nullptr;
+    QAction *actionDescending = nullptr;
+    // Made by the language and skin menus; null until those steps exist.
+    QActionGroup *actionGroup_language = nullptr;
+    QAction *action_set_background_texture = nullptr;
+
+    // Viewers.
+    int num_viewers = 1;
+    ImageViewer *image_viewer[4] = {nullptr, nullptr, nullptr, nullptr};
+    ImageViewer *current_viewer = nullptr;
+    float scale_magnify = 5.0f;
+
+    // Docks and the viewer area.
+    QDockWidget *dock_treeView = nullptr;
+    QDockWidget *dock_tableView = nullptr;
+    QDockWidget *dock_exif = nullptr;
+    QDockWidget *dock_viewers = nullptr;
+    QGroupBox *centralGroupBox = nullptr;
+    QSplitter *view_splitter = nullptr;
+    QSplitter *view_splitter_left = nullptr;
+    QSplitter *view_splitter_right = nullptr;
+
+    // Folder and file actions (create_folder_actions).
+    QAction *actionPrevious_Folder = nullptr;
+    QAction *actionNext_Folder = nullptr;
+    QAction *actionUp_Folder = nullptr;
+    QAction *actionRefresh = nullptr;
+    QAction *actionCreate_New_Folder = nullptr;
+    QAction *actionRename = nullptr;
+    QAction *actionCopy = nullptr;
+    QAction *actionCut = nullptr;
+    QAction *actionPaste = nullptr;
+    QAction *actionDelete = nullptr;
+    QAction *actionCopy_to = nullptr;
+    QAction *actionMove_to = nullptr;
+
+    // View-menu entries (fill_view_menus).
+    QAction *actionFile_Info = nullptr;
+    QAction *actionZoom_In = nullptr;
+    QAction *actionZoom_Out = nullptr;
+    QAction *actionDefault_Zoom = nullptr;
+    QAction *actionFit_to_Window = nullptr;
+    QAction *actionFit_to_Width = nullptr;
+    QAction *actionFit_to_Height = nullptr;
+    QAction *actionRotate_ClockWise = nullptr;
+    QAction *actionRotate_Counter_ClockWise = nullptr;
+    QAction *actionFlip_Horizontally = nullptr;
+    QAction *actionFlip_Vertically = nullptr;
+    QAction *actionAlways_on_Top = nullptr;
+    // Made with the context menus; null until that step exists.
+    QAction *actionPlay_Animation = nullptr;
+    QAction *actionInvert_Tags = nullptr;
+    QAction *actionClear_Tags = nullptr;
+    QAction *actionOpen_Folder = nullptr;
+
+    // Navigation bar above the grid.
+    QToolBar *navigationToolBar = nullptr;
+    QGroupBox *navigationBox = nullptr;
+    QComboBox *visitedComboBox = nullptr;
+    QPushButton *clearHistoryButton = nullptr;
+    QCompleter *dirCompleter = nullptr;
+
+    QByteArray fullscreen_saved_geometry;
+    QByteArray fullscreen_saved_state;
+
+    // Views and models of the current folder. The grid and the two models below it have no
+    // parent: the destructor frees them, the grid first, so that its threads stop.
+    QTreeView *treeView = nullptr;
+    TableView *tableView = nullptr;
+    IconView *iconView = nullptr;
+    TreeModel *treeModel = nullptr;
+    List_jpgInfo_model *listModel = nullptr;
+    StarSortFilterProxyModel *proxyModel = nullptr;
+    StarDelegate *starDelegate = nullptr;
+
+    QString slash;
+    QStringList name_filters;
+    QStringList proxy_filters;
+    QList<JpgInfo> *list_jpginfo = nullptr;
+    QSize item_size;
+    Lji_manager *lji_manager_ptr = nullptr;
+    QStringList written_dirs;
+    ExifInfo *exifInfo = nullptr;
+    QString current_dir_saved;
+    bool restore_selection = false;
+    QString last_seen_fn;
+    QString current_dir;
+    QString thumb_folder;
+    QSize thumb_box{100, 70};
+    int thumb_text_height = 20;
+    int thumb_spacing_x = 20;
+    int thumb_spacing_y = 20;
+    int smooth_thumbnail = 0;
+    ThumbnailWriter *thumbnailWriter = nullptr;
+    bool is_scrolling = false;
+    QString lji_file_name;
+    QString data_dir;
+    QElapsedTimer *startup_timer = nullptr;
+    QTimer *fsWatcherTimer = nullptr;
+    QTimer *slideTimer = nullptr;
+    QTimer *scrollTimer = nullptr;
+    QFileSystemWatcher *fsWatcher = nullptr;
+    QStringList watched_dirs;
+
+    QString paste_dest_dir_last;
+    QList<QPair<QString, QString>> list_favorites;
+    QHash<int, QString> categories_hash;
+    QList<int> categories_hash_keyOrder;
+    QList<QPair<QString, QString>> list_rectRatio;
+    QList<QPair<QString, QString>> list_openWith;
+    double selectRect_ratio = -1.0;
+    int current_skin_style = 0;
 
 public slots:
     // Second-stage set-up, run once by main() right after show().
     void init();
     // Opens the command-line picture or folder, else the start folder.
     void dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp);
+
+    void setIconSize();
+    void timer_filesystem_watcher_start();
+    void checkBox_save_folder_history_clicked();
+    void showHide_menuBar();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void create_actions();
+    void create_views();
+    void create_folder_actions();
+    void create_navigation_bar();
+    void create_docks();
+    void create_tool_bar();
+    void fill_view_menus();
+    void create_viewers();
+    void create_view_splitters();
+    void readSettings();
+    void load_keymap();
+    void write_data_files();
+    // The folder start-up opens when no existing picture or folder was given.
+    QString start_folder() const;
+    void log_startup_time(const char *checkpoint) const;
 };

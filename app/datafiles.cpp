@@ -1,0 +1,140 @@
+#include "app/datafiles.h"
+
+#include <QDataStream>
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+constexpr QDataStream::Version StreamVersion = QDataStream::Qt_5_6;
+
+bool saveBytes(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Opens the file, reads the count and calls readEntry until the count or the data ends.
+// readEntry returns false when the stream failed inside the entry.
+DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(QDataStream &)> &readEntry)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return DataFiles::ReadResult::Missing;
+    QDataStream in(&file);
+    in.setVersion(StreamVersion);
+    quint32 n = 0;
+    in >> n;
+    bool ok = in.status() == QDataStream::Ok;
+    for (quint32 i = 0; ok && i < n; ++i)
+        ok = readEntry(in) && in.status() == QDataStream::Ok;
+    if (ok)
+        return DataFiles::ReadResult::Read;
+
+    // Keep what the user had; the defaults that follow reach the file only at the next save.
+    file.close();
+    if (file.open(QIODevice::ReadOnly)) {
+        if (!saveBytes(DataFiles::backupPath(path), file.readAll()))
+            qDebug() << "DataFiles: could not keep the damaged file" << path;
+    }
+    qDebug() << "DataFiles: damaged" << path;
+    return DataFiles::ReadResult::Damaged;
+}
+
+QByteArray encode(quint32 n, const std::function<void(QDataStream &)> &writeEntries)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setVersion(StreamVersion);
+    out << n;
+    writeEntries(out);
+    return bytes;
+}
+
+} // namespace
+
+namespace DataFiles {
+
+QString backupPath(const QString &path)
+{
+    return path + QStringLiteral(".bak");
+}
+
+ReadResult readPairList(const QString &path, PairList &list)
+{
+    PairList read;
+    const ReadResult r = readCounted(path, [&read](QDataStream &in) {
+        QPair<QString, QString> pair;
+        in >> pair.first >> pair.second;
+        read.append(pair);
+        return in.status() == QDataStream::Ok;
+    });
+    list = r == ReadResult::Read ? read : PairList();
+    return r;
+}
+
+ReadResult readCategoryHash(const QString &path, QHash<int, QString> &hash)
+{
+    QHash<int, QString> read;
+    const ReadResult r = readCounted(path, [&read](QDataStream &in) {
+        qint32 id = 0;
+        QString name;
+        in >> id >> name;
+        // A repeated id: the pair read last counts.
+        read.insert(id, name);
+        return in.status() == QDataStream::Ok;
+    });
+    hash = r == ReadResult::Read ? read : QHash<int, QString>();
+    return r;
+}
+
+ReadResult readIdList(const QString &path, QList<int> &list)
+{
+    QList<int> read;
+    const ReadResult r = readCounted(path, [&read](QDataStream &in) {
+        qint32 id = 0;
+        in >> id;
+        read.append(id);
+        return in.status() == QDataStream::Ok;
+    });
+    list = r == ReadResult::Read ? read : QList<int>();
+    return r;
+}
+
+bool writePairList(const QString &path, const PairList &list)
+{
+    return saveBytes(path, encode(quint32(list.size()), [&list](QDataStream &out) {
+                         for (const auto &pair : list)
+                             out << pair.first << pair.second;
+                     }));
+}
+
+bool writeCategoryHash(const QString &path, const QHash<int, QString> &hash)
+{
+    QList<int> ids = hash.keys();
+    std::sort(ids.begin(), ids.end());
+    return saveBytes(path, encode(quint32(ids.size()), [&](QDataStream &out) {
+                         for (int id : ids)
+                             out << qint32(id) << hash.value(id);
+                     }));
+}
+
+bool writeIdList(const QString &path, const QList<int> &list)
+{
+    return saveBytes(path, encode(quint32(list.size()), [&list](QDataStream &out) {
+                         for (int id : list)
+                             out << qint32(id);
+                     }));
+}
+
+} // namespace DataFiles

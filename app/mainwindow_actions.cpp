@@ -1,0 +1,192 @@
+// The action layer that the form does not hold: exclusive menu choices, folder and file commands,
+// the tool bar and the View and Show menu entries. Their slots join with the commands that
+// implement them; here they get their texts, icons, check states and places.
+
+#include "app/appicons.h"
+#include "app/mainwindow.h"
+#include "app/timerdownbutton.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+
+void MainWindow::create_actions()
+{
+    actionQuit->setIcon(AppIcons::themed("application-exit"));
+
+    actionMenuBar = new QAction(tr("Menu Bar"), this);
+    actionMenuBar->setCheckable(true);
+
+    menuView_Mode->setIcon(AppIcons::own("viewmode"));
+    actionGroup_viewMode = new QActionGroup(menuView_Mode);
+    for (QAction *a : {actionPrevious_Zoom, actionZoom_by_Factor, actionFit_Both, actionFit_Width, actionFit_Height})
+        actionGroup_viewMode->addAction(a);
+
+    menuMulti_Views->setIcon(AppIcons::own("multiview"));
+    actionGroup_multiView = new QActionGroup(menuMulti_Views);
+    for (QAction *a : {actionMultiView1, actionMultiView2, actionMultiView3, actionMultiView4})
+        actionGroup_multiView->addAction(a);
+
+    menuSort_by->setIcon(AppIcons::themed("view-sort-ascending"));
+    actionGroup_sortBy = new QActionGroup(menuSort_by);
+    const QStringList keys{QStringLiteral("name"),     QStringLiteral("type"),   QStringLiteral("caption"),
+                           QStringLiteral("size"),     QStringLiteral("date"),   QStringLiteral("category"),
+                           QStringLiteral("rating"),   QStringLiteral("tooltip")};
+    const QStringList texts{tr("Name"), tr("Type"),     tr("Caption"), tr("Size"),
+                            tr("Date"), tr("Category"), tr("Rating"),  tr("Tooltip")};
+    for (int k = 0; k < keys.size(); ++k) {
+        QAction *a = actionGroup_sortBy->addAction(texts.at(k));
+        a->setCheckable(true);
+        a->setChecked(k == 0);
+        menuSort_by->addAction(a);
+        a->setData(keys.at(k));
+    }
+    actionDescending = new QAction(AppIcons::themed("view-sort-descending"), tr("Descending"), menuSort_by);
+    actionDescending->setCheckable(true);
+    menuSort_by->addSeparator();
+    menuSort_by->addAction(actionDescending);
+    // The groups' and actionSync's slots (view mode, multi view, sync, sort) join with them.
+
+    view_splitter = new QSplitter(Qt::Horizontal);
+}
+
+void MainWindow::create_folder_actions()
+{
+    auto make = [this](const QString &text, const QIcon &icon) { return new QAction(icon, text, this); };
+    actionPrevious_Folder = make(tr("Previous"), AppIcons::themed("go-previous"));
+    actionPrevious_Folder->setStatusTip(tr("Previous Folder"));
+    actionNext_Folder = make(tr("Next"), AppIcons::themed("go-next"));
+    actionUp_Folder = make(tr("Up"), AppIcons::themed("go-up"));
+    actionRefresh = make(tr("Refresh"), AppIcons::themed("view-refresh"));
+    actionCreate_New_Folder = make(tr("Create New Folder") + QStringLiteral("..."), AppIcons::themed("folder-new"));
+    actionRename = make(tr("Rename") + QStringLiteral("..."), AppIcons::own("rename"));
+    actionCopy = make(tr("Copy"), AppIcons::themed("edit-copy"));
+    actionCut = make(tr("Cut"), AppIcons::themed("edit-cut"));
+    actionPaste = make(tr("Paste"), AppIcons::themed("edit-paste"));
+    actionDelete = make(tr("Delete"), AppIcons::themed("edit-delete"));
+    actionCopy_to = make(tr("Copy to") + QStringLiteral("..."), QIcon());
+    actionMove_to = make(tr("Move to") + QStringLiteral("..."), QIcon());
+}
+
+void MainWindow::create_tool_bar()
+{
+    toolBar = addToolBar(tr("Tool Bar"));
+    toolBar->setObjectName(QStringLiteral("toolBar"));
+
+    const QIcon openIcon = AppIcons::themed("document-open");
+    const QIcon saveIcon = AppIcons::themed("document-save-as");
+    const QIcon printIcon = AppIcons::themed("document-print");
+    actionOpen->setIcon(openIcon);
+    actionSave_as->setIcon(saveIcon);
+    actionPrint->setIcon(printIcon);
+
+    toolBar->addAction(openIcon, tr("Open"));
+    actionTool_Save_As = toolBar->addAction(saveIcon, tr("Save As") + QStringLiteral("..."));
+    actionTool_Print = toolBar->addAction(printIcon, tr("Print") + QStringLiteral("..."));
+
+    auto menuButton = [this](QMenu *menu, const QString &tip) {
+        auto *button = new QToolButton;
+        button->setIcon(menu->icon());
+        button->setToolTip(tip);
+        button->setMenu(menu);
+        button->setPopupMode(QToolButton::InstantPopup);
+        toolBar->addWidget(button);
+        return button;
+    };
+    toolButton_multiView = menuButton(menuMulti_Views, tr("Multi Views"));
+    toolButton_viewMode = menuButton(menuView_Mode, tr("View Mode"));
+    toolButton_sortBy = menuButton(menuSort_by, tr("Sort by"));
+
+    actionThumb_nail = toolBar->addAction(AppIcons::own("thumbnails"), tr("Thumbnails"));
+    actionShow_captions = toolBar->addAction(AppIcons::own("caption"), tr("Caption"));
+    actionShow_rating = toolBar->addAction(AppIcons::own("rating"), tr("Rating"));
+    for (QAction *a : {actionThumb_nail, actionShow_captions, actionShow_rating})
+        a->setCheckable(true);
+    toolBar->addSeparator();
+
+    toolBar->addAction(AppIcons::themed("go-previous"), tr("Previous"));
+    toolBar->addAction(AppIcons::themed("go-next"), tr("Next"));
+
+    comboBox_zoomTo = new QComboBox(this);
+    comboBox_zoomTo->setEditable(true);
+    comboBox_zoomTo->setMaxVisibleItems(35);
+    for (int percent : {2,   5,   10,  20,   25,   30,   40,   50,   75,   100,  110,  125,  150,  175,  200,
+                        300, 400, 500, 750, 1000, 1100, 1250, 1500, 1750, 2000, 3000, 4000, 5000, 7500, 10000})
+        comboBox_zoomTo->addItem(QStringLiteral("%1 %").arg(percent));
+    toolBar->addWidget(comboBox_zoomTo);
+
+    actionTool_Zoom_In = toolBar->addAction(AppIcons::themed("zoom-in"), tr("Zoom In"));
+    actionTool_Zoom_Out = toolBar->addAction(AppIcons::themed("zoom-out"), tr("Zoom Out"));
+    actionTool_Default_Zoom = toolBar->addAction(AppIcons::themed("zoom-original"), tr("Default Zoom"));
+    actionTool_Fit_to_Window = toolBar->addAction(AppIcons::themed("zoom-fit-best"), tr("Fit to Window"));
+
+    rotateClockwiseButton = new TimerDownButton;
+    rotateClockwiseButton->setIcon(AppIcons::themed("object-rotate-right"));
+    rotateClockwiseButton->setToolTip(tr("Rotate Clockwise"));
+    rotateCounterButton = new TimerDownButton;
+    rotateCounterButton->setIcon(AppIcons::themed("object-rotate-left"));
+    rotateCounterButton->setToolTip(tr("Rotate Counter-Clockwise"));
+    toolBar->addWidget(rotateClockwiseButton);
+    toolBar->addWidget(rotateCounterButton);
+    toolBar->addSeparator();
+
+    // Keys only: no text, no icon, not on the tool bar.
+    actionKey_Rotate_Clockwise = new QAction(this);
+    actionKey_Rotate_Counter = new QAction(this);
+    actionKey_Flip_Horizontally = new QAction(this);
+    actionKey_Flip_Vertically = new QAction(this);
+
+    actionFull_Screen = toolBar->addAction(AppIcons::themed("view-fullscreen"), tr("Full Screen"));
+    actionStart_Slideshow = toolBar->addAction(AppIcons::themed("media-playback-start"), tr("Start Slideshow"));
+    actionEdit_Window->setIcon(AppIcons::themed("applications-graphics"));
+    toolBar->addAction(actionEdit_Window);
+    // Crop and Scale Image join here with the edit menu's actions.
+    toolBar->addSeparator();
+    actionSearch_Filter->setIcon(AppIcons::themed("edit-find"));
+    toolBar->addAction(actionSearch_Filter);
+    actionScreen_Shot->setIcon(AppIcons::themed("camera-photo"));
+    toolBar->addAction(actionScreen_Shot);
+    actionPreference->setIcon(AppIcons::themed("preferences-system"));
+    toolBar->addAction(actionPreference);
+    // The tool-bar commands (open, save as, print, previous, next, zoom list, zoom and fit,
+    // rotate buttons and keys, full screen, slide show) are connected by the commands' own steps.
+}
+
+void MainWindow::fill_view_menus()
+{
+    menuShow->addAction(actionMenuBar);
+    menuShow->addAction(toolBar->toggleViewAction());
+    menuShow->addSeparator();
+    menuShow->addAction(dock_treeView->toggleViewAction());
+    menuShow->addAction(dock_tableView->toggleViewAction());
+    menuShow->addAction(dock_exif->toggleViewAction());
+    menuShow->addAction(actionThumb_nail);
+    menuShow->addAction(dock_viewers->toggleViewAction());
+    menuShow->addSeparator();
+    menuShow->addAction(actionShow_captions);
+    menuShow->addAction(actionShow_rating);
+    actionFile_Info = menuShow->addAction(tr("File Info"));
+    actionFile_Info->setCheckable(true);
+
+    menuView->addSeparator();
+    actionZoom_In = menuView->addAction(AppIcons::themed("zoom-in"), tr("Zoom In"));
+    actionZoom_Out = menuView->addAction(AppIcons::themed("zoom-out"), tr("Zoom Out"));
+    actionDefault_Zoom = menuView->addAction(AppIcons::themed("zoom-original"), tr("Default Zoom"));
+    actionFit_to_Window = menuView->addAction(AppIcons::themed("zoom-fit-best"), tr("Fit to Window"));
+    actionFit_to_Width = menuView->addAction(AppIcons::own("fit-width"), tr("Fit to Width"));
+    actionFit_to_Height = menuView->addAction(AppIcons::own("fit-height"), tr("Fit to Height"));
+    menuView->addSeparator();
+    actionRotate_ClockWise = menuView->addAction(AppIcons::themed("object-rotate-right"), tr("Rotate ClockWise"));
+    actionRotate_Counter_ClockWise =
+        menuView->addAction(AppIcons::themed("object-rotate-left"), tr("Rotate Counter-ClockWise"));
+    actionFlip_Horizontally = menuView->addAction(AppIcons::themed("object-flip-horizontal"), tr("Flip Horizontally"));
+    actionFlip_Vertically = menuView->addAction(AppIcons::themed("object-flip-vertical"), tr("Flip Vertically"));
+    menuView->addSeparator();
+    actionAlways_on_Top = menuView->addAction(tr("Always on Top"));
+    actionAlways_on_Top->setCheckable(true);
+    menuView->addAction(actionFull_Screen);
+    menuView->addAction(actionStart_Slideshow);
+}

@@ -1,0 +1,256 @@
+// The browsing half of the window: models and views of the current folder, the navigation bar,
+// the docks, the viewer area and the grid geometry.
+
+#include "app/appicons.h"
+#include "app/mainwindow.h"
+
+#include "browse/customitemdelegate.h"
+#include "browse/dirmodel.h"
+#include "browse/gridcellvalues.h"
+#include "browse/iconview.h"
+#include "browse/stardelegate.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "browse/thumbnailwriter.h"
+#include "browse/treemodel.h"
+#include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
+#include "viewer/imageviewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+void MainWindow::create_views()
+{
+    PreferenceDlg *prefs = preferenceDlg;
+    thumbnailWriter = new ThumbnailWriter(&current_dir, list_jpginfo, exifInfo, &thumb_folder, &thumb_box,
+                                          [prefs] { return prefs->checkBox_autoRotate->isChecked(); });
+    is_scrolling = false;
+
+    listModel = new List_jpgInfo_model;
+    listModel->list_jpginfo = list_jpginfo;
+    listModel->current_dir_ptr = &current_dir;
+    listModel->thumbnail_dir_ptr = &thumb_folder;
+    listModel->thumb_size_ptr = &thumb_box;
+    listModel->text_height_ptr = &thumb_text_height;
+    listModel->smooth_thumbnail_ptr = &smooth_thumbnail;
+    listModel->skin_style_ptr = &current_skin_style;
+    listModel->categories_hash_ptr = &categories_hash;
+    listModel->lji_manager_ptr = lji_manager_ptr;
+    listModel->scrolling_flag_ptr = &is_scrolling;
+    listModel->name_filters_ptr = &name_filters;
+    listModel->proxy_filters_ptr = &proxy_filters;
+    listModel->set_cell_value_makers(gridCellValueMakers());
+
+    proxyModel = new StarSortFilterProxyModel;
+    proxyModel->setDynamicSortFilter(true);
+    proxyModel->setSourceModel(listModel);
+
+    tableView = new TableView(this);
+    tableView->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    tableView->setSortingEnabled(true);
+    tableView->setIconSize(QSize(0, 0));
+    tableView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // Qt raises the default to the style's minimum, which may be taller than 20.
+    tableView->verticalHeader()->setMinimumSectionSize(20);
+    tableView->verticalHeader()->setDefaultSectionSize(20);
+    tableView->verticalHeader()->hide();
+    tableView->setShowGrid(false);
+    tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tableView->setAlternatingRowColors(true);
+    // The selection keeps its colour when the table loses the focus.
+    QPalette palette = tableView->palette();
+    palette.setBrush(QPalette::Inactive, QPalette::Highlight,
+                     QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
+    tableView->setPalette(palette);
+
+    iconView = new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, list_jpginfo,
+                            preferenceDlg->checkBox_autoRotate, exifInfo);
+    iconView->setObjectName(QStringLiteral("iconView"));
+
+    tableView->setModel(proxyModel);
+    iconView->setModel(proxyModel);
+    connect(listModel, &List_jpgInfo_model::timer_viewportThumb_timeout_sig, iconView,
+            &IconView::timer_viewportThumb_timeout_slot);
+
+    starDelegate = new StarDelegate(this);
+    tableView->setItemDelegate(starDelegate);
+
+    iconView->setDragEnabled(true);
+    iconView->setAcceptDrops(true);
+    iconView->setDropIndicatorShown(true);
+    iconView->setDragDropMode(QAbstractItemView::DragDrop);
+    iconView->setDefaultDropAction(Qt::CopyAction);
+
+    auto *gridDelegate = new CustomItemDelegate(this);
+    gridDelegate->init_pointers(list_jpginfo, proxyModel, &item_size, iconView->skipNextSelectionFlag());
+    iconView->setItemDelegate(gridDelegate);
+    // Its checkBoxClicked -> tagClicked and mouseDblClicked -> thumbDblClicked join with the
+    // tag and folder-loading commands.
+
+    // Table and grid share one selection and one current index.
+    iconView->setSelectionModel(tableView->selectionModel());
+
+    treeModel = new TreeModel(this);
+    treeView = new QTreeView(this);
+    treeView->setModel(treeModel);
+    treeView->setRootIndex(QModelIndex());
+    treeView->setHeaderHidden(true);
+    for (int column : {1, 2, 3})
+        treeView->hideColumn(column);
+    treeView->setAutoScroll(true);
+    treeView->setDragEnabled(true);
+    treeView->setAcceptDrops(true);
+    treeView->setDropIndicatorShown(true);
+    treeView->setDragDropMode(QAbstractItemView::DragDrop);
+    treeView->setDefaultDropAction(Qt::MoveAction);
+}
+
+void MainWindow::create_navigation_bar()
+{
+    navigationToolBar = new QToolBar(this);
+    navigationToolBar->addAction(actionPrevious_Folder);
+    navigationToolBar->addAction(actionNext_Folder);
+    navigationToolBar->addAction(actionUp_Folder);
+    // Their own actions, distinct from the menus' Copy, Cut, Paste and Delete.
+    navigationToolBar->addAction(actionCopy->icon(), tr("Copy"));
+    navigationToolBar->addAction(actionCut->icon(), tr("Cut"));
+    navigationToolBar->addAction(actionPaste->icon(), tr("Paste"));
+    navigationToolBar->addAction(actionDelete->icon(), tr("Delete"));
+    navigationToolBar->addAction(actionCreate_New_Folder);
+    actionUnset_Filter->setIcon(AppIcons::own("unset-filter"));
+    navigationToolBar->addAction(actionUnset_Filter);
+    navigationToolBar->addAction(actionRefresh);
+
+    visitedComboBox = new QComboBox;
+    visitedComboBox->setMinimumWidth(10);
+
+    clearHistoryButton = new QPushButton(this);
+    clearHistoryButton->setIcon(AppIcons::themed("edit-clear"));
+    clearHistoryButton->setIconSize(QSize(22, 22));
+    clearHistoryButton->setToolTip(tr("Clear History"));
+    clearHistoryButton->setFlat(true);
+
+    navigationBox = new QGroupBox(QString());
+    auto *navLayout = new QHBoxLayout(navigationBox);
+    navLayout->setSpacing(0);
+    navLayout->setContentsMargins(0, 0, 0, 0);
+    navLayout->addWidget(navigationToolBar);
+    navLayout->addStretch(1);
+    navLayout->addWidget(clearHistoryButton);
+
+    dirCompleter = new QCompleter(this);
+    dirCompleter->setMaxVisibleItems(25);
+    dirCompleter->setWrapAround(false);
+    auto *dirModel = new DirModel(dirCompleter);
+    dirModel->setFilter(QDir::AllDirs | QDir::Drives | QDir::NoDotAndDotDot);
+    dirModel->setLazyChildCount(true);
+    dirCompleter->setModel(dirModel);
+
+    visitedComboBox->setMaxVisibleItems(25);
+    visitedComboBox->setEditable(true);
+    visitedComboBox->setCompleter(dirCompleter);
+    dirCompleter->setCompletionMode(QCompleter::PopupCompletion);
+
+    auto *centralLayout = new QVBoxLayout(centralGroupBox);
+    centralLayout->setSpacing(0);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(navigationBox);
+    centralLayout->addWidget(visitedComboBox);
+    centralLayout->addWidget(iconView);
+    centralGroupBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    // The tool bar's copy/cut/paste/delete, the history button and the completer's and combo
+    // box's activation are connected by their commands' own steps.
+}
+
+void MainWindow::create_docks()
+{
+    auto make = [this](const QString &title, const char *name, QWidget *widget, Qt::DockWidgetArea area) {
+        auto *dock = new QDockWidget(title, this);
+        dock->setObjectName(QLatin1String(name));
+        if (widget)
+            dock->setWidget(widget);
+        dock->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+        addDockWidget(area, dock);
+        return dock;
+    };
+    dock_treeView = make(tr("Tree View"), "dock_treeView", treeView, Qt::LeftDockWidgetArea);
+    dock_tableView = make(tr("Table View"), "dock_tableView", tableView, Qt::LeftDockWidgetArea);
+    // The EXIF panel becomes this dock's widget, with showEXIF on its visibility, when it joins.
+    dock_exif = make(tr("EXIF Info"), "dock_exif", nullptr, Qt::LeftDockWidgetArea);
+    dock_viewers = make(tr("Viewer"), "dock_viewers", view_splitter, Qt::RightDockWidgetArea);
+
+    tabifyDockWidget(dock_treeView, dock_tableView);
+    tabifyDockWidget(dock_tableView, dock_exif);
+    dock_treeView->raise();
+    dock_viewers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+void MainWindow::create_viewers()
+{
+    for (ImageViewer *&viewer : image_viewer) {
+        viewer = new ImageViewer(this);
+        viewer->set_shared_list(list_jpginfo);
+        viewer->hide();
+    }
+    image_viewer[0]->show();
+    num_viewers = 1;
+    current_viewer = image_viewer[0];
+}
+
+void MainWindow::create_view_splitters()
+{
+    view_splitter->setStyleSheet(QStringLiteral("QSplitter {  width: 2px;  }"));
+    view_splitter_left = new QSplitter(Qt::Vertical);
+    view_splitter_right = new QSplitter(Qt::Vertical);
+    view_splitter_left->setHandleWidth(2);
+    view_splitter_right->setHandleWidth(2);
+    view_splitter_left->setStyleSheet(QStringLiteral("QSplitter::handle { image: url(:/icons/arrowj-down.svg); }"));
+    view_splitter->insertWidget(0, image_viewer[0]);
+    view_splitter->setChildrenCollapsible(false);
+}
+
+void MainWindow::setIconSize()
+{
+    const int width = preferenceDlg->spinBox_thumb_width->value();
+    const int height = preferenceDlg->spinBox_thumb_height->value();
+    const int textHeight = preferenceDlg->spinBox_thumb_text_height->value();
+    const int spacing = preferenceDlg->spinBox_thumb_spacing->value();
+
+    thumb_box = QSize(width, height);
+    thumb_text_height = textHeight;
+    smooth_thumbnail = preferenceDlg->chekBox_smooth_thumbnail->isChecked() ? 1 : 0;
+    item_size = QSize(width + 12, height + textHeight + 12);
+    thumb_spacing_x = spacing;
+    thumb_spacing_y = spacing;
+
+    iconView->setGridSize(QSize(spacing + width, spacing + height + textHeight));
+    iconView->setMinimumWidth(spacing + width + 20);
+    if (!(centralGroupBox->isHidden() && in_setup))
+        iconView->start_thumb_thread();
+}
+
+void MainWindow::timer_filesystem_watcher_start()
+{
+    fsWatcherTimer->start(500);
+}
+
+void MainWindow::checkBox_save_folder_history_clicked()
+{
+    const int mark = preferenceDlg->checkBox_save_folder_history->isChecked() ? 1 : -1;
+    for (int i = 0; i < visitedComboBox->count(); ++i)
+        visitedComboBox->setItemData(i, mark, Qt::UserRole);
+}

@@ -1,0 +1,25 @@
+#include "browse/gridcellvalues.h"
+
+#include "browse/customtypedir.h"
+#include "browse/customtypefile.h"
+#include "browse/starrating.h"
+
+ListCellValueMakers gridCellValueMakers()
+{
+    qRegisterMetaType<StarRating>("StarRating");
+    qRegisterMetaType<CustomTypeFile>("CustomTypeFile");
+    qRegisterMetaType<CustomTypeDir>("CustomTypeDir");
+
+    ListCellValueMakers makers;
+    makers.rating = [](int starCount, int maxStarCount) {
+        return QVariant::fromValue(StarRating(starCount, maxStarCount));
+    };
+    makers.folder = [](const QString &dirName, int w, int h, int textHeight, int mode, int *skinStyle) {
+        return QVariant::fromValue(CustomTypeDir(dirName, w, h, textHeight, mode, skinStyle));
+    };
+    makers.file = [](const QString &thumbPath, const QString &fileName, int w, int h, int textHeight, int mode,
+                     int *skinStyle) {
+        return QVariant::fromValue(CustomTypeFile(thumbPath, fileName, w, h, textHeight, mode, skinStyle));
+    };
+    return makers;
+}

@@ -1,0 +1,201 @@
+#include "browse/iconview.h"
+
+#include "browse/producethumb.h"
+#include "browse/producethumbviewport.h"
+#include "browse/thumbfailures.h"
+#include "browse/thumbnailcache.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QDropEvent>
+#include <QSettings>
+#include <QSortFilterProxyModel>
+
+namespace {
+QString text(const QString *s)
+{
+    return s ? *s : QString();
+}
+} // namespace
+
+IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *name_filters, QSize *thumb_box,
+                   QList<JpgInfo> *list_jpginfo, QCheckBox *autoRotate, ExifInfo *exifInfo, QWidget *parent)
+    : QListView(parent), current_dir(current_dir), thumb_folder(thumb_folder), name_filters(name_filters),
+      thumb_box(thumb_box), list_jpginfo(list_jpginfo), checkBox_autoRotate(autoRotate), exifInfo(exifInfo),
+      capacity_mib(storedCapacity()), failures(QSharedPointer<ThumbFailures>::create())
+{
+    qRegisterMetaType<JpgInfo>("JpgInfo");
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setResizeMode(QListView::Adjust);
+    // Movement before the view mode, so that icon mode keeps Snap.
+    setMovement(QListView::Snap);
+    setViewMode(QListView::IconMode);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+}
+
+IconView::~IconView()
+{
+    qDebug() << "~IconView()";
+    for (ProduceThumb *p : qAsConst(producers)) {
+        if (!p->isFinished()) {
+            p->stop();
+            p->wait();
+        }
+        delete p;
+    }
+    producers.clear();
+    for (ProduceThumbViewport *p : qAsConst(batches)) {
+        if (!p->isFinished()) {
+            p->stop();
+            p->wait();
+        }
+        delete p;
+    }
+    batches.clear();
+    thumbnailcache::trim(text(thumb_folder), capacity_mib);
+}
+
+qint16 IconView::storedCapacity()
+{
+    const QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva_preferencedlg"));
+    bool ok = false;
+    const qint16 value = settings.value(QStringLiteral("thumbnail/spinBox_folderSize_SE"), 16).toString().toShort(&ok);
+    return ok ? value : 16;
+}
+
+bool IconView::autoRotateNow() const
+{
+    return checkBox_autoRotate && checkBox_autoRotate->isChecked();
+}
+
+void IconView::stop_viewport_threads()
+{
+    for (ProduceThumbViewport *p : qAsConst(batches))
+        p->stop();
+    // A new folder load: pictures that failed in the last one may be tried again. Running threads
+    // keep the old record.
+    failures = QSharedPointer<ThumbFailures>::create();
+}
+
+void IconView::start_thumb_thread()
+{
+    for (ProduceThumb *p : qAsConst(producers))
+        p->stop();
+    auto *producer = new ProduceThumb(text(current_dir), text(thumb_folder), thumb_box ? *thumb_box : QSize(),
+                                      list_jpginfo ? *list_jpginfo : QList<JpgInfo>(), autoRotateNow());
+    producer->setFailures(failures);
+    producers.append(producer);
+    connect(producer, &QThread::finished, this, &IconView::after_finished_thumb_thread);
+    connect(producer, &ProduceThumb::update_EXIFrotation_signal, this, &IconView::update_EXIFrotation);
+    producer->start(QThread::InheritPriority);
+}
+
+void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
+{
+    for (int row : qAsConst(rows))
+        qDebug() << "timer_viewportThumb_timeout_slot i: " << row;
+    const QList<JpgInfo> list = list_jpginfo ? *list_jpginfo : QList<JpgInfo>();
+    const QList<int> todo = failures->filterRows(rows, list, text(current_dir));
+    // Cells of pictures known to fail are painted empty again after every batch; a batch for them
+    // alone would repaint them and so start the next one, forever.
+    if (todo.isEmpty() && !rows.isEmpty())
+        return;
+    for (ProduceThumbViewport *p : qAsConst(batches))
+        p->stop();
+    auto *batch = new ProduceThumbViewport(todo, text(current_dir), text(thumb_folder),
+                                           thumb_box ? *thumb_box : QSize(), list, autoRotateNow());
+    batch->setFailures(failures);
+    batches.append(batch);
+    connect(batch, &QThread::finished, this, &IconView::after_finished_thumbViewport_thread);
+    connect(batch, &ProduceThumbViewport::thumb_produced, this, &IconView::update_iconView,
+            Qt::QueuedConnection);
+    batch->start(QThread::InheritPriority);
+}
+
+namespace {
+template <typename Thread> void deleteFinished(QList<Thread *> &threads)
+{
+    const QList<Thread *> copy = threads;
+    for (Thread *t : copy) {
+        if (t->isFinished() && !t->isRunning()) {
+            threads.removeOne(t);
+            delete t;
+        }
+    }
+}
+} // namespace
+
+void IconView::after_finished_thumb_thread()
+{
+    deleteFinished(producers);
+    refresh_layout();
+}
+
+void IconView::after_finished_thumbViewport_thread()
+{
+    deleteFinished(batches);
+    refresh_layout();
+}
+
+void IconView::update_iconView(int row)
+{
+    QAbstractItemModel *m = model();
+    if (!m)
+        return;
+    QModelIndex index;
+    if (auto *proxy = qobject_cast<QSortFilterProxyModel *>(m)) {
+        if (!proxy->sourceModel())
+            return;
+        index = proxy->mapFromSource(proxy->sourceModel()->index(row, 0));
+    } else {
+        index = m->index(row, 0);
+    }
+    if (index.isValid())
+        update(index);
+}
+
+void IconView::update_EXIFrotation(JpgInfo info)
+{
+    qDebug() << "update_EXIFrotation: " << info.filename;
+}
+
+void IconView::set_capacity(QString capacity_tmp)
+{
+    const QString suffix = QStringLiteral("  MB");
+    if (capacity_tmp.endsWith(suffix))
+        capacity_tmp.chop(suffix.size());
+    bool ok = false;
+    const qint16 value = capacity_tmp.toShort(&ok, 10);
+    capacity_mib = ok ? value : 0;
+}
+
+void IconView::refresh_layout()
+{
+    // A resize makes the view lay its items out again and repaint every visible cell, so cells
+    // whose thumbnails appeared meanwhile show them.
+    const QSize now = size();
+    resize(now.width() + 1, now.height());
+    resize(now);
+    viewport()->update();
+}
+
+void IconView::dropEvent(QDropEvent *event)
+{
+    if (!indexAt(event->posF().toPoint()).isValid()) {
+        event->ignore();
+        return;
+    }
+    QListView::dropEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags IconView::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    if (skip_next_selection) {
+        skip_next_selection = false;
+        return QItemSelectionModel::NoUpdate;
+    }
+    return QListView::selectionCommand(index, event);
+}

@@ -1,0 +1,116 @@
+#include "browse/thumbpool.h"
+
+#include "metadata/exifinfo.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSemaphore>
+#include <QThread>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+int cores()
+{
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Shared by every producer alive, so that a viewport batch next to a folder walk does not
+// put more decodes on the cores than there are cores.
+QSemaphore &decodeSlots()
+{
+    static QSemaphore gate(cores());
+    return gate;
+}
+
+} // namespace
+
+bool ThumbPool::prepareFolders(const QString &folder, const QString &thumbFolder, const QString &failureText)
+{
+    if (!QFileInfo(folder).isDir())
+        return false;
+    if (QFileInfo(thumbFolder).isDir() || QDir().mkpath(thumbFolder))
+        return true;
+    qDebug() << "ThumbPool: cannot create" << thumbFolder;
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        // Widgets live on the GUI thread only; the box is raised there, once per failed run.
+        QMetaObject::invokeMethod(
+            app,
+            [failureText] {
+                QMessageBox box;
+                box.setText(failureText);
+                box.exec();
+            },
+            Qt::QueuedConnection);
+    }
+    return false;
+}
+
+int ThumbPool::threadCount(int wanted, int count)
+{
+    const int n = wanted > 0 ? std::min(wanted, cores()) : cores();
+    return std::max(1, std::min(n, count));
+}
+
+void ThumbPool::run(int count, int threads, ThumbnailWriter &own, const std::atomic_bool &keepRunning,
+                    const Task &task, const Done &done)
+{
+    if (count <= 0)
+        return;
+    std::atomic<int> next{0};
+    QMutex doneLock;
+    std::vector<int> results(size_t(count), -1);
+    int nextDone = 0;
+
+    auto finish = [&](int index, ThumbnailWriter::Result result) {
+        if (!done)
+            return;
+        QMutexLocker lock(&doneLock);
+        results[size_t(index)] = result;
+        while (nextDone < count && results[size_t(nextDone)] >= 0) {
+            done(nextDone, ThumbnailWriter::Result(results[size_t(nextDone)]));
+            ++nextDone;
+        }
+    };
+    auto stopped = [&] { return !keepRunning.load(std::memory_order_relaxed); };
+    auto work = [&](ThumbnailWriter &writer) {
+        QSemaphore &gate = decodeSlots();
+        while (!stopped()) {
+            bool slot = false;
+            while (!(slot = gate.tryAcquire(1, 20)) && !stopped()) {
+            }
+            if (!slot)
+                break;
+            const int index = stopped() ? count : next.fetch_add(1);
+            if (index >= count) {
+                gate.release();
+                break;
+            }
+            const ThumbnailWriter::Result result = task(index, writer);
+            gate.release();
+            finish(index, result);
+        }
+        writer.releaseFile();
+    };
+
+    std::vector<std::unique_ptr<QThread>> helpers;
+    for (int i = 1; i < threads; ++i) {
+        std::unique_ptr<QThread> thread(QThread::create([&work] {
+            ExifInfo exif;
+            ThumbnailWriter writer(&exif);
+            work(writer);
+        }));
+        thread->start(QThread::InheritPriority);
+        helpers.push_back(std::move(thread));
+    }
+    work(own);
+    for (auto &thread : helpers)
+        thread->wait();
+}

@@ -1,0 +1,486 @@
+#include "testsupport.h"
+
+#include "app/datafiles.h"
+#include "app/gvar.h"
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDataStream>
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+QString dataFile(const char *name)
+{
+    return MainWindow::dataFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+QString mainStorePath()
+{
+    return QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName();
+}
+
+bool writeStream(const QString &path, const std::function<void(QDataStream &)> &fill)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&f);
+    out.setVersion(QDataStream::Qt_5_6);
+    fill(out);
+    return out.status() == QDataStream::Ok;
+}
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    // Children added to a shown window appear once the event loop runs, as in the program.
+    QCoreApplication::processEvents();
+    return w;
+}
+
+QStringList entryNames(const QMenu *menu)
+{
+    QStringList names;
+    for (QAction *a : menu->actions())
+        names << (a->isSeparator() ? QStringLiteral("sep") : a->menu() ? a->menu()->objectName() : a->objectName());
+    return names;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Every case starts as a first run: no main store, no data folder, no key map.
+    void init()
+    {
+        QFile::remove(mainStorePath());
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        QFile::remove(KeyMap::filePath());
+        QVERIFY(!QFileInfo::exists(MainWindow::dataFolder()));
+    }
+
+    void firstRunDefaults()
+    {
+        auto w = startWindow();
+        QVERIFY(!w->in_setup);
+        QVERIFY(QFileInfo(MainWindow::dataFolder()).isDir());
+        QCOMPARE(w->data_dir, MainWindow::dataFolder());
+        QCOMPARE(w->thumb_folder, w->data_dir + QStringLiteral("/thumbnails"));
+
+        QVERIFY(w->actionFit_Both->isChecked());
+        for (QAction *a : {w->actionPrevious_Zoom, w->actionZoom_by_Factor, w->actionFit_Width, w->actionFit_Height,
+                           w->actionEnlarge_Smaller})
+            QVERIFY2(!a->isChecked(), qPrintable(a->objectName()));
+        for (QAction *a : {w->actionShow_captions, w->actionShow_rating, w->actionThumb_nail, w->actionMenuBar})
+            QVERIFY(a->isChecked());
+        QCOMPARE(w->current_skin_style, 0);
+        QCOMPARE(w->scale_magnify, 5.0f);
+        QCOMPARE(w->current_dir_saved, Gvar::PicturesLocation);
+        QCOMPARE(w->list_favorites,
+                 (QList<QPair<QString, QString>>{{Gvar::PicturesLocation, QStringLiteral("Pictures")},
+                                                 {Gvar::HomeLocation, QStringLiteral("Home")},
+                                                 {Gvar::DesktopLocation, QStringLiteral("Desktop")},
+                                                 {Gvar::DocumentsLocation, QStringLiteral("Document")}}));
+        QCOMPARE(w->visitedComboBox->count(), 0);
+        QStringList ratios;
+        for (const auto &r : w->list_rectRatio) {
+            ratios << r.first;
+            QVERIFY(r.second.isEmpty());
+        }
+        QCOMPARE(ratios, (QStringList{"Free Ratio", "Same as the original", "Screen Size", "1366 x 768", "1024 x 768",
+                                      "800 x 600", "1:1", "3:2", "4:3", "16:9"}));
+        QVERIFY(w->list_openWith.isEmpty());
+        QCOMPARE(w->categories_hash,
+                 (QHash<int, QString>{{1, "Family"}, {2, "Friends"}, {3, "Travel"}, {4, "Birthday"},
+                                      {5, "Events"}, {6, "Pet"}, {7, "Animal"}, {8, "Nature"}}));
+        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(w->tiption_font.family(), QStringLiteral("Arial"));
+        QCOMPARE(w->tiption_font.pointSize(), 12);
+        QCOMPARE(w->tiption_font.weight(), int(QFont::Normal));
+        QVERIFY(!w->tiption_font.italic());
+        QCOMPARE(w->name_filters.size(), 33);
+        QCOMPARE(w->lji_file_name, QStringLiteral(".showInfo.lji"));
+
+        // Reading wrote nothing: no main store, no data file.
+        QVERIFY(!QFile::exists(mainStorePath()));
+        for (const char *name : {MainWindow::RectRatioFile, MainWindow::OpenWithFile, MainWindow::CategoriesFile,
+                                 MainWindow::CategoriesOrderFile})
+            QVERIFY(!QFile::exists(dataFile(name)));
+    }
+
+    void formActionsAndMenus()
+    {
+        MainWindow w;
+        // The form alone: nothing checked but the first multi-view entry, save-as and print blank.
+        for (QAction *a : {w.actionFit_Both, w.actionPrevious_Zoom, w.actionMultiView2, w.actionSync})
+            QVERIFY(!a->isChecked());
+        QVERIFY(w.actionMultiView1->isChecked());
+        QVERIFY(w.actionSave_as->text().isEmpty());
+        QVERIFY(w.actionPrint->text().isEmpty());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Main Window"));
+        QCOMPARE(w.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly).size(), 30);
+
+        QStringList bar;
+        for (QAction *a : w.main_menubar->actions())
+            bar << a->menu()->objectName();
+        QCOMPARE(bar, (QStringList{"menuFile", "menuEdit", "menuView", "menuFavorites", "menuTools", "menuHelp"}));
+        QCOMPARE(entryNames(w.menuFile),
+                 (QStringList{"actionOpen", "menuOpen_With", "actionSave_as", "actionPrint", "sep", "actionQuit"}));
+        QCOMPARE(entryNames(w.menuEdit),
+                 (QStringList{"menuSelection", "actionEdit_Window", "menuColor", "menuEffects", "menuEnhance",
+                              "actionDraw", "menuCanvas", "sep", "actionCopy_Image", "actionCopy_Image_This_Size",
+                              "actionPaste_Image"}));
+        QCOMPARE(entryNames(w.menuView_Mode),
+                 (QStringList{"actionPrevious_Zoom", "actionZoom_by_Factor", "actionFit_Both", "actionFit_Width",
+                              "actionFit_Height", "sep", "actionEnlarge_Smaller"}));
+        QCOMPARE(entryNames(w.menuTools),
+                 (QStringList{"actionSearch_Filter", "actionUnset_Filter", "actionShuffle_Images",
+                              "actionContact_Sheet", "actionScreen_Shot", "sep", "menuSkins", "actionPreference"}));
+        QCOMPARE(entryNames(w.menuHelp), (QStringList{"menuLanguage", "actionInfo", "actionAbout"}));
+        QCOMPARE(w.menuEnhance->title(), QStringLiteral("Improve"));
+        QCOMPARE(w.actionZoom_by_Factor->text(), QStringLiteral("Default Zoom"));
+        QVERIFY(!w.menuFile->acceptDrops());
+        QVERIFY(!w.main_menubar->isNativeMenuBar());
+    }
+
+    void viewsAndDocks()
+    {
+        auto w = startWindow();
+        const struct {
+            QDockWidget *dock;
+            const char *name;
+            Qt::DockWidgetArea area;
+        } docks[] = {{w->dock_treeView, "dock_treeView", Qt::LeftDockWidgetArea},
+                     {w->dock_tableView, "dock_tableView", Qt::LeftDockWidgetArea},
+                     {w->dock_exif, "dock_exif", Qt::LeftDockWidgetArea},
+                     {w->dock_viewers, "dock_viewers", Qt::RightDockWidgetArea}};
+        for (const auto &d : docks) {
+            QCOMPARE(d.dock->objectName(), QLatin1String(d.name));
+            QCOMPARE(w->dockWidgetArea(d.dock), d.area);
+        }
+        QCOMPARE(w->tabifiedDockWidgets(w->dock_treeView).size(), 2);
+        QCOMPARE(w->dock_treeView->widget(), w->treeView);
+        QCOMPARE(w->dock_viewers->widget(), w->view_splitter);
+        QCOMPARE(w->view_splitter->widget(0), reinterpret_cast<QWidget *>(w->image_viewer[0]));
+        QCOMPARE(w->current_viewer, w->image_viewer[0]);
+        QCOMPARE(w->centralWidget(), w->centralGroupBox);
+        QCOMPARE(w->iconView->parentWidget(), static_cast<QWidget *>(w->centralGroupBox));
+        QCOMPARE(w->iconView->objectName(), QStringLiteral("iconView"));
+        QCOMPARE(w->dock_tableView->widget(), static_cast<QWidget *>(w->tableView));
+
+        // One proxy and one selection for table and grid.
+        QCOMPARE(w->tableView->model(), w->proxyModel);
+        QCOMPARE(w->iconView->model(), w->proxyModel);
+        QCOMPARE(w->iconView->selectionModel(), w->tableView->selectionModel());
+        QCOMPARE(w->iconView->defaultDropAction(), Qt::CopyAction);
+        QCOMPARE(w->treeView->defaultDropAction(), Qt::MoveAction);
+        QVERIFY(w->tableView->verticalHeader()->isHidden());
+        QCOMPARE(w->tableView->verticalHeader()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(w->tableView->verticalHeader()->defaultSectionSize(), 20);
+        QCOMPARE(w->tableView->palette().color(QPalette::Inactive, QPalette::Highlight),
+                 w->tableView->palette().color(QPalette::Active, QPalette::Highlight));
+        for (int column : {1, 2, 3})
+            QVERIFY(w->treeView->isColumnHidden(column));
+        QVERIFY(!w->treeView->isColumnHidden(0));
+        QCOMPARE(w->toolBar->objectName(), QStringLiteral("toolBar"));
+        QCOMPARE(w->comboBox_zoomTo->count(), 30);
+        QCOMPARE(w->comboBox_zoomTo->itemText(0), QStringLiteral("2 %"));
+        QCOMPARE(w->comboBox_zoomTo->itemText(29), QStringLiteral("10000 %"));
+        // The Show menu reopens every dock and the tool bar.
+        const QList<QAction *> shown = w->menuShow->actions();
+        for (QDockWidget *d : {w->dock_treeView, w->dock_tableView, w->dock_exif, w->dock_viewers})
+            QVERIFY(shown.contains(d->toggleViewAction()));
+        QVERIFY(shown.contains(w->toolBar->toggleViewAction()));
+    }
+
+    void iconGeometry_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("text");
+        QTest::addColumn<int>("spacing");
+        QTest::addColumn<bool>("smooth");
+        // A 112 x 102 cell in a 120 x 110 grid at least 140 wide.
+        QTest::newRow("defaults") << 100 << 70 << 20 << 20 << false;
+        QTest::newRow("large, smooth") << 250 << 180 << 30 << 8 << true;
+    }
+
+    void iconGeometry()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, text);
+        QFETCH(int, spacing);
+        QFETCH(bool, smooth);
+        auto w = startWindow();
+        w->preferenceDlg->spinBox_thumb_width->setValue(width);
+        w->preferenceDlg->spinBox_thumb_height->setValue(height);
+        w->preferenceDlg->spinBox_thumb_text_height->setValue(text);
+        w->preferenceDlg->spinBox_thumb_spacing->setValue(spacing);
+        w->preferenceDlg->chekBox_smooth_thumbnail->setChecked(smooth);
+        w->setIconSize();
+        QCOMPARE(w->thumb_box, QSize(width, height));
+        QCOMPARE(w->item_size, QSize(width + 12, height + text + 12));
+        QCOMPARE(w->thumb_text_height, text);
+        QCOMPARE(w->thumb_spacing_x, spacing);
+        QCOMPARE(w->thumb_spacing_y, spacing);
+        QCOMPARE(w->smooth_thumbnail, smooth ? 1 : 0);
+        QCOMPARE(w->iconView->gridSize(), QSize(spacing + width, spacing + height + text));
+        QCOMPARE(w->iconView->minimumWidth(), spacing + width + 20);
+    }
+
+    void historyMarks()
+    {
+        auto w = startWindow();
+        w->visitedComboBox->addItem(QStringLiteral("/a"), -2);
+        w->visitedComboBox->addItem(QStringLiteral("/b"));
+        for (bool on : {false, true}) {
+            w->preferenceDlg->checkBox_save_folder_history->setChecked(on);
+            w->checkBox_save_folder_history_clicked();
+            for (int i = 0; i < 2; ++i)
+                QCOMPARE(w->visitedComboBox->itemData(i, Qt::UserRole), QVariant(on ? 1 : -1));
+        }
+    }
+
+    void watcherTimerIsDebounced()
+    {
+        auto w = startWindow();
+        QVERIFY(w->fsWatcherTimer->isSingleShot());
+        w->timer_filesystem_watcher_start();
+        QVERIFY(w->fsWatcherTimer->isActive());
+        QCOMPARE(w->fsWatcherTimer->interval(), 500);
+    }
+
+    void keyMapDefaultsOnActions()
+    {
+        auto w = startWindow();
+        const struct {
+            QAction *action;
+            const char *key;
+        } bound[] = {{w->actionOpen, "Ctrl+O"},          {w->actionQuit, "Alt+X"},
+                     {w->actionTool_Save_As, "Ctrl+S"},  {w->actionTool_Print, "Ctrl+P"},
+                     {w->actionTool_Zoom_In, "+"},       {w->actionTool_Fit_to_Window, "W"},
+                     {w->actionKey_Rotate_Clockwise, "R"}, {w->actionKey_Rotate_Counter, "Shift+R"},
+                     {w->actionFit_to_Width, "Shift+W"}, {w->actionFull_Screen, "F"},
+                     {w->actionEdit_Window, "E"},        {w->actionCreate_New_Folder, "Ctrl+N"},
+                     {w->actionRename, "F2"},            {w->actionDelete, "Del"},
+                     {w->actionMove_to, "M"}};
+        for (const auto &b : bound)
+            QCOMPARE(b.action->shortcut(), QKeySequence(QLatin1String(b.key)));
+        // Hints carry the key in their text and own no shortcut.
+        QCOMPARE(w->actionZoom_In->text(), QStringLiteral("Zoom In\t +"));
+        QCOMPARE(w->actionRotate_Counter_ClockWise->text(),
+                 QStringLiteral("Rotate Counter-ClockWise\t ") +
+                     QKeySequence(QStringLiteral("Shift+R")).toString(QKeySequence::NativeText));
+        QCOMPARE(w->actionSave_as->text(),
+                 QStringLiteral("Save As...\t ") +
+                     QKeySequence(QStringLiteral("Ctrl+S")).toString(QKeySequence::NativeText));
+        for (QAction *hint : {w->actionZoom_In, w->actionRotate_ClockWise, w->actionSave_as, w->actionPrint})
+            QVERIFY(hint->shortcut().isEmpty());
+        // Keys that work without a visible menu entry belong to the window itself.
+        QVERIFY(w->actions().contains(w->actionKey_Flip_Vertically));
+        QVERIFY(!w->actions().contains(w->actionCreate_New_Folder));
+    }
+
+    void keyMapFileOverrides()
+    {
+        QVERIFY(QDir().mkpath(QFileInfo(KeyMap::filePath()).path()));
+        QVERIFY(writeStream(KeyMap::filePath(), [](QDataStream &out) {
+            out << quint32(2) << qint32(16) << qint32(Qt::CTRL | Qt::Key_Q) << qint32(4) << qint32(0);
+        }));
+        auto w = startWindow();
+        QCOMPARE(w->actionQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QVERIFY(w->actionTool_Zoom_In->shortcut().isEmpty());
+        QCOMPARE(w->actionZoom_In->text(), QStringLiteral("Zoom In\t "));
+        QCOMPARE(w->actionOpen->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+    }
+
+    void restartRoundTrip()
+    {
+        const QString shown = QDir(testsupport::homePath()).filePath(QStringLiteral("shown"));
+        QVERIFY(QDir().mkpath(shown));
+        {
+            auto w = startWindow();
+            w->actionFit_Width->trigger();
+            w->actionShow_captions->setChecked(false);
+            w->actionEnlarge_Smaller->setChecked(true);
+            w->actionThumb_nail->setChecked(false);
+            w->actionMenuBar->setChecked(false);
+            w->scale_magnify = 2.5f;
+            w->current_dir = shown;
+            w->paste_dest_dir_last = QStringLiteral("/last/dest");
+            w->current_skin_style = 1;
+            w->list_favorites = {{Gvar::DesktopLocation, QStringLiteral("My desk")}, {shown, QStringLiteral("Shown")}};
+            for (int i = 0; i < 60; ++i)
+                w->visitedComboBox->addItem(QStringLiteral("/visited/%1").arg(i));
+            w->list_rectRatio.append({QStringLiteral("5:4"), QStringLiteral("kept")});
+            w->list_openWith = {{QStringLiteral("Editor"), QStringLiteral("/usr/bin/editor")}};
+            w->categories_hash.insert(9, QStringLiteral("Sea"));
+            w->categories_hash_keyOrder = {9, 2, 1};
+            w->tiption_font = QFont(QStringLiteral("Serif"), 17, QFont::Bold, true);
+            w->resize(900, 640);
+            w->dock_exif->hide();
+            QVERIFY(w->close());
+        }
+        QVERIFY(QFile::exists(mainStorePath()));
+        auto w = startWindow();
+        QVERIFY(w->actionFit_Width->isChecked());
+        QVERIFY(!w->actionFit_Both->isChecked());
+        QVERIFY(!w->actionShow_captions->isChecked());
+        QVERIFY(w->actionEnlarge_Smaller->isChecked());
+        QVERIFY(!w->actionThumb_nail->isChecked());
+        // The menu bar always comes back.
+        QVERIFY(w->actionMenuBar->isChecked());
+        QCOMPARE(w->scale_magnify, 2.5f);
+        QCOMPARE(w->current_dir_saved, shown);
+        QCOMPARE(w->paste_dest_dir_last, QStringLiteral("/last/dest"));
+        QCOMPARE(w->current_skin_style, 1);
+        QCOMPARE(w->list_favorites, (QList<QPair<QString, QString>>{{Gvar::DesktopLocation, QStringLiteral("Desktop")},
+                                                                     {shown, QStringLiteral("Shown")}}));
+        QCOMPARE(w->visitedComboBox->count(), 50);
+        QCOMPARE(w->visitedComboBox->itemText(49), QStringLiteral("/visited/49"));
+        QCOMPARE(w->list_rectRatio.size(), 11);
+        QCOMPARE(w->list_rectRatio.at(0).first, QStringLiteral("Free Ratio"));
+        QCOMPARE(w->list_rectRatio.last(), qMakePair(QStringLiteral("5:4"), QStringLiteral("kept")));
+        QCOMPARE(w->list_openWith, (QList<QPair<QString, QString>>{{"Editor", "/usr/bin/editor"}}));
+        QCOMPARE(w->categories_hash.value(9), QStringLiteral("Sea"));
+        QCOMPARE(w->categories_hash.size(), 9);
+        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{9, 2, 1}));
+        QCOMPARE(w->tiption_font.family(), QStringLiteral("Serif"));
+        QCOMPARE(w->tiption_font.pointSize(), 17);
+        QVERIFY(w->tiption_font.italic());
+        QCOMPARE(w->size(), QSize(900, 640));
+        QVERIFY(w->dock_exif->isHidden());
+        QVERIFY(!w->dock_treeView->isHidden());
+
+        QSettings store(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+        QVERIFY(!store.contains(QStringLiteral("spinBox_capacity_SE")));
+        QCOMPARE(store.value(QStringLiteral("locale_saved")).toString(), QStringLiteral("NIS"));
+        QCOMPARE(store.value(QStringLiteral("scale_magnify_SE")).userType(), int(QMetaType::Float));
+    }
+
+    void emptiedFavoritesComeBackAsDefaults()
+    {
+        {
+            auto w = startWindow();
+            w->list_favorites.clear();
+            QVERIFY(w->close());
+        }
+        QSettings store(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+        QCOMPARE(store.beginReadArray(QStringLiteral("favorites_stringList_SE")), 0);
+        store.endArray();
+        auto w = startWindow();
+        QCOMPARE(w->list_favorites.size(), 4);
+        QCOMPARE(w->list_favorites.first().first, Gvar::PicturesLocation);
+    }
+
+    void closeDuringSetupWritesNothing()
+    {
+        {
+            MainWindow w;
+            w.show();
+            QVERIFY(w.close());
+        }
+        QVERIFY(!QFile::exists(mainStorePath()));
+        QVERIFY(!QFile::exists(dataFile(MainWindow::CategoriesFile)));
+    }
+
+    void exclusiveZoomModes()
+    {
+        {
+            QSettings store(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+            store.setValue(QStringLiteral("actionPrevious_Zoom_SE"), true);
+            store.setValue(QStringLiteral("actionFit_Both_SE"), true);
+            store.setValue(QStringLiteral("actionFit_Height_SE"), true);
+        }
+        auto w = startWindow();
+        QCOMPARE(w->actionGroup_viewMode->checkedAction(), w->actionFit_Height);
+    }
+
+    void storedRatiosKeepFixedEntriesFirst_data()
+    {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList fixed{"Free Ratio", "Same as the original", "Screen Size"};
+        QTest::newRow("fewer than three") << QStringList{"a", "b"} << fixed;
+        QTest::newRow("another language") << QStringList{"Frei", "Gleich", "Bildschirm", "5:4"}
+                                          << fixed + QStringList{"5:4"};
+    }
+
+    void storedRatiosKeepFixedEntriesFirst()
+    {
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, expected);
+        QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
+        DataFiles::PairList list;
+        for (const QString &s : stored)
+            list.append({s, QString()});
+        QVERIFY(DataFiles::writePairList(dataFile(MainWindow::RectRatioFile), list));
+        auto w = startWindow();
+        QStringList got;
+        for (const auto &r : w->list_rectRatio)
+            got << r.first;
+        QCOMPARE(got, expected);
+    }
+
+    void orderWithoutCategoryNames()
+    {
+        QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
+        QVERIFY(DataFiles::writeIdList(dataFile(MainWindow::CategoriesOrderFile), {12, 3}));
+        auto w = startWindow();
+        QCOMPARE(w->categories_hash.size(), 8);
+        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{12, 3, 1, 2, 3, 4, 5, 6, 7, 8}));
+    }
+
+    // A damaged file is kept as ".bak"; the defaults reach the file at close.
+    void damagedDataFilesAreKept()
+    {
+        QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
+        const QString hashPath = dataFile(MainWindow::CategoriesFile);
+        const QString ratioPath = dataFile(MainWindow::RectRatioFile);
+        QVERIFY(writeStream(hashPath, [](QDataStream &out) { out << quint32(1000000) << qint32(1); }));
+        QVERIFY(writeStream(ratioPath, [](QDataStream &out) { out << quint32(2) << QStringLiteral("4:3"); }));
+        QFile hashFile(hashPath);
+        QVERIFY(hashFile.open(QIODevice::ReadOnly));
+        const QByteArray damagedHash = hashFile.readAll();
+        hashFile.close();
+        {
+            auto w = startWindow();
+            QCOMPARE(w->categories_hash.size(), 8);
+            QCOMPARE(w->list_rectRatio.size(), 10);
+            QVERIFY(w->close());
+        }
+        QFile backup(DataFiles::backupPath(hashPath));
+        QVERIFY(backup.open(QIODevice::ReadOnly));
+        QCOMPARE(backup.readAll(), damagedHash);
+        QVERIFY(QFile::exists(DataFiles::backupPath(ratioPath)));
+        QHash<int, QString> hash;
+        QCOMPARE(DataFiles::readCategoryHash(hashPath, hash), DataFiles::ReadResult::Read);
+        QCOMPARE(hash.size(), 8);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

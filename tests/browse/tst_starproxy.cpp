@@ -1,0 +1,317 @@
+#include "testsupport.h"
+
+#include "browse/gridcellvalues.h"
+#include "browse/stardelegate.h"
+#include "browse/starrating.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "store/list_jpginfo_model.h"
+
+#include <QClipboard>
+#include <QPainter>
+#include <QStandardItemModel>
+
+namespace {
+
+QImage transparentCanvas(const QSize &size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+// Bounding box of the pixels that got any paint.
+QRect inked(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+struct Row
+{
+    const char *name;
+    bool folder;
+    int rating;
+    int kilobytes;
+};
+
+} // namespace
+
+// A folder of real files behind the list model, the way the main window lends them.
+struct ListFixture
+{
+    QTemporaryDir tmp;
+    QString dir = tmp.path();
+    QString thumbDir = tmp.path() + "/thumbs";
+    QList<JpgInfo> list;
+    QSize box{100, 70};
+    int textHeight = 20;
+    int smooth = 0;
+    int skin = 0;
+    bool scrolling = true; // no thumbnail batches
+    List_jpgInfo_model model;
+    StarSortFilterProxyModel proxy;
+
+    explicit ListFixture(const QList<Row> &rows)
+    {
+        for (const Row &r : rows) {
+            JpgInfo e = JpgInfo::newEntry(r.name, r.folder);
+            e.rating = qint8(r.rating);
+            list.append(e);
+            const QString path = dir + "/" + r.name;
+            if (r.folder) {
+                QDir().mkpath(path);
+            } else {
+                QFile f(path);
+                if (f.open(QIODevice::WriteOnly))
+                    f.resize(qint64(r.kilobytes) * 1024);
+            }
+        }
+        model.list_jpginfo = &list;
+        model.current_dir_ptr = &dir;
+        model.thumbnail_dir_ptr = &thumbDir;
+        model.thumb_size_ptr = &box;
+        model.text_height_ptr = &textHeight;
+        model.smooth_thumbnail_ptr = &smooth;
+        model.skin_style_ptr = &skin;
+        model.scrolling_flag_ptr = &scrolling;
+        model.set_cell_value_makers(gridCellValueMakers());
+        proxy.setDynamicSortFilter(true);
+        proxy.setSourceModel(&model);
+    }
+
+    QStringList order() const
+    {
+        QStringList names;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            names << proxy.index(row, 0).data().toString();
+        return names;
+    }
+};
+
+class TestStarProxy : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void starOutline();
+    void starSizeHint();
+    void starsFillFromTheLeft_data();
+    void starsFillFromTheLeft();
+    void starsCentredVertically_data();
+    void starsCentredVertically();
+    void delegatePaintsRatingCells();
+    void sortOrders_data();
+    void sortOrders();
+    void shuffleKeysBeyondTheVector();
+    void copyText_data();
+    void copyText();
+};
+
+void TestStarProxy::starOutline()
+{
+    const StarRating star;
+    QCOMPARE(star.star_count, 1);
+    QCOMPARE(star.max_star_count, 5);
+    const QList<QPointF> expected = {{1.0, 0.5}, {0.0959, 0.7944}, {0.6533, 0.0241}, {0.6563, 0.9749},
+                                     {0.0940, 0.2082}};
+    QCOMPARE(star.star_polygon.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) {
+        QVERIFY2(qAbs(star.star_polygon.at(i).x() - expected.at(i).x()) < 1e-4, qPrintable(QString::number(i)));
+        QVERIFY2(qAbs(star.star_polygon.at(i).y() - expected.at(i).y()) < 1e-4, qPrintable(QString::number(i)));
+    }
+    // A variant without a rating gives the default value.
+    const StarRating fromNothing = QVariant(QStringLiteral("x")).value<StarRating>();
+    QCOMPARE(fromNothing.star_count, 1);
+    QCOMPARE(fromNothing.max_star_count, 5);
+}
+
+void TestStarProxy::starSizeHint()
+{
+    QCOMPARE(StarRating(3, 5).sizeHint(), QSize(100, 20));
+    QCOMPARE(StarRating(0, 3).sizeHint(), QSize(60, 20));
+    QCOMPARE(StarRating(0, 0).sizeHint(), QSize(0, 20));
+}
+
+void TestStarProxy::starsFillFromTheLeft_data()
+{
+    QTest::addColumn<int>("stars");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("maxRight");
+    QTest::addColumn<int>("minRight");
+    QTest::newRow("none") << 0 << -1 << -1 << -1;
+    QTest::newRow("two") << 2 << 10 << 10 + 39 << 10 + 38;
+    QTest::newRow("five") << 5 << 10 << 10 + 99 << 10 + 98;
+}
+
+void TestStarProxy::starsFillFromTheLeft()
+{
+    QFETCH(int, stars);
+    QFETCH(int, left);
+    QFETCH(int, maxRight);
+    QFETCH(int, minRight);
+    QImage canvas = transparentCanvas(QSize(130, 20));
+    QPalette palette;
+    palette.setColor(QPalette::WindowText, Qt::darkRed);
+    {
+        QPainter painter(&canvas);
+        StarRating(stars, 5).paint(&painter, QRect(10, 0, 110, 20), palette);
+    }
+    const QRect box = inked(canvas);
+    if (left < 0) {
+        QVERIFY(box.isNull());
+        return;
+    }
+    // The first star's leftmost point lies 0.094 of a slot in.
+    QVERIFY(box.left() >= left && box.left() <= left + 2);
+    QVERIFY(box.right() <= maxRight);
+    QVERIFY(box.right() >= minRight);
+    const QRgb middle = canvas.pixel(left + 10, 10);
+    QCOMPARE(QColor(middle).rgb(), QColor(Qt::darkRed).rgb());
+}
+
+void TestStarProxy::starsCentredVertically_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("top");
+    QTest::newRow("20") << 20 << 0;
+    QTest::newRow("21") << 21 << 0;
+    QTest::newRow("24") << 24 << 2;
+    QTest::newRow("25: 2 above, 3 below") << 25 << 2;
+    QTest::newRow("30") << 30 << 5;
+}
+
+void TestStarProxy::starsCentredVertically()
+{
+    QFETCH(int, height);
+    QFETCH(int, top);
+    QImage canvas = transparentCanvas(QSize(100, height));
+    {
+        QPainter painter(&canvas);
+        StarRating(5, 5).paint(&painter, QRect(0, 0, 100, height), QPalette());
+    }
+    const QRect box = inked(canvas);
+    QCOMPARE(box.top(), top);
+    QCOMPARE(box.bottom(), top + 19);
+}
+
+void TestStarProxy::delegatePaintsRatingCells()
+{
+    QStandardItemModel model(1, 2);
+    model.setData(model.index(0, 0), QVariant::fromValue(StarRating(1, 5)));
+    model.setData(model.index(0, 1), QStringLiteral("text"));
+    StarDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 120, 24);
+    option.state = QStyle::State_Enabled | QStyle::State_Selected;
+    option.palette.setColor(QPalette::Highlight, QColor(10, 200, 30));
+    option.palette.setColor(QPalette::WindowText, QColor(200, 0, 0));
+    QImage canvas = transparentCanvas(option.rect.size());
+    {
+        QPainter painter(&canvas);
+        delegate.paint(&painter, option, model.index(0, 0));
+    }
+    QCOMPARE(QColor(canvas.pixel(110, 12)).rgb(), QColor(10, 200, 30).rgb()); // empty slot: highlight
+    QCOMPARE(QColor(canvas.pixel(10, 12)).rgb(), QColor(200, 0, 0).rgb());    // first star
+    QCOMPARE(QColor(canvas.pixel(30, 12)).rgb(), QColor(10, 200, 30).rgb());  // second slot is empty
+
+    QCOMPARE(delegate.sizeHint(option, model.index(0, 0)), QSize(100, 20));
+    QStyledItemDelegate plain;
+    QCOMPARE(delegate.sizeHint(option, model.index(0, 1)), plain.sizeHint(option, model.index(0, 1)));
+}
+
+void TestStarProxy::sortOrders_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+
+    // The list: b.jpg, beta/, a.jpg, Alpha/, B.jpg, C.jpg (see sortOrders()).
+    QTest::newRow("name ascending") << 0 << int(Qt::AscendingOrder)
+                                    << QStringList{"Alpha", "beta", "a.jpg", "B.jpg", "b.jpg", "C.jpg"};
+    QTest::newRow("name descending") << 0 << int(Qt::DescendingOrder)
+                                     << QStringList{"beta", "Alpha", "C.jpg", "b.jpg", "B.jpg", "a.jpg"};
+    QTest::newRow("rating ascending") << 6 << int(Qt::AscendingOrder)
+                                      << QStringList{"beta", "Alpha", "a.jpg", "b.jpg", "C.jpg", "B.jpg"};
+    QTest::newRow("rating descending") << 6 << int(Qt::DescendingOrder)
+                                       << QStringList{"beta", "Alpha", "B.jpg", "b.jpg", "C.jpg", "a.jpg"};
+    // Sizes in KB sort as numbers (100 after 9), folders still first.
+    QTest::newRow("size ascending") << 3 << int(Qt::AscendingOrder)
+                                    << QStringList{"beta", "Alpha", "C.jpg", "b.jpg", "B.jpg", "a.jpg"};
+    QTest::newRow("size descending") << 3 << int(Qt::DescendingOrder)
+                                     << QStringList{"beta", "Alpha", "a.jpg", "B.jpg", "b.jpg", "C.jpg"};
+    QTest::newRow("shuffle key ascending")
+        << 9 << int(Qt::AscendingOrder) << QStringList{"beta", "Alpha", "B.jpg", "b.jpg", "C.jpg", "a.jpg"};
+}
+
+void TestStarProxy::sortOrders()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+    ListFixture f({{"b.jpg", false, 2, 9},
+                   {"beta", true, 0, 0},
+                   {"a.jpg", false, 0, 100},
+                   {"Alpha", true, 0, 0},
+                   {"B.jpg", false, 5, 10},
+                   {"C.jpg", false, 2, 0}});
+    f.proxy.random_keys = {5, -3, 7, 0, 2, 6};
+    f.proxy.sort(column, Qt::SortOrder(order));
+    QCOMPARE(f.order(), expected);
+}
+
+void TestStarProxy::shuffleKeysBeyondTheVector()
+{
+    // After a shuffle of a smaller folder the larger one has rows without a key; they come first
+    // among their kind and nothing reads past the keys.
+    ListFixture f({{"d1", true, 0, 0}, {"x.jpg", false, 0, 1}, {"y.jpg", false, 0, 1}, {"z.jpg", false, 0, 1}});
+    f.proxy.random_keys = {0, 9, -2};
+    f.proxy.sort(9, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"d1", "z.jpg", "y.jpg", "x.jpg"}));
+    f.proxy.random_keys.clear();
+    f.proxy.sort(9, Qt::DescendingOrder);
+    QCOMPARE(f.order().first(), QString("d1"));
+}
+
+void TestStarProxy::copyText_data()
+{
+    QTest::addColumn<QList<QPoint>>("cells"); // (column, row)
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("two rows of three")
+        << QList<QPoint>{{2, 2}, {0, 0}, {1, 2}, {1, 0}, {0, 2}, {2, 0}}
+        << QString("r0c0 : \tr0c1 : \tr0c2\nr2c0 : \tr2c1 : \tr2c2");
+    QTest::newRow("nothing selected") << QList<QPoint>{} << QString();
+    QTest::newRow("one cell of a later row") << QList<QPoint>{{1, 3}} << QString("r3c1");
+    QTest::newRow("rating cell gives empty text") << QList<QPoint>{{3, 0}, {0, 0}} << QString("r0c0 : \t");
+    QTest::newRow("empty cells at the start add nothing")
+        << QList<QPoint>{{0, 1}, {1, 1}, {0, 2}} << QString("r1c1\nr2c0");
+}
+
+void TestStarProxy::copyText()
+{
+    QFETCH(QList<QPoint>, cells);
+    QFETCH(QString, expected);
+    QStandardItemModel model(4, 4);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 3; ++column)
+            model.setData(model.index(row, column), QString("r%1c%2").arg(row).arg(column));
+    model.setData(model.index(1, 0), QString());
+    for (int row = 0; row < 4; ++row)
+        model.setData(model.index(row, 3), QVariant::fromValue(StarRating(4, 5)));
+    TableView view;
+    view.setModel(&model);
+    for (const QPoint &cell : cells)
+        view.selectionModel()->select(model.index(cell.y(), cell.x()), QItemSelectionModel::Select);
+
+    QApplication::clipboard()->setText(QStringLiteral("old"));
+    view.copyText();
+    QCOMPARE(QApplication::clipboard()->text(), expected);
+}
+
+VEMLARIX_TEST_MAIN(TestStarProxy)
+#include "tst_starproxy.moc"

@@ -1,0 +1,379 @@
+#include "browse/thumbfailures.h"
+#include "browse/thumbnailwriter.h"
+#include "metadata/exifinfo.h"
+#include "thumbfixtures.h"
+
+#include <QCryptographicHash>
+
+#include <unistd.h>
+
+using namespace thumbfixtures;
+
+class TestThumbnailWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void thumbnailName_data();
+    void thumbnailName();
+    void scaledReadSize_data();
+    void scaledReadSize();
+    void matchesBox_data();
+    void matchesBox();
+    void orientationTable_data();
+    void orientationTable();
+    void writeThumbnail_data();
+    void writeThumbnail();
+    void writerMakesFolderAndAlwaysRewrites();
+    void replacesAtomically();
+    void unreadablePicture_data();
+    void unreadablePicture();
+    void failuresFollowTheFile();
+    void filterRows();
+
+private:
+    static QImage readBack(const QString &path) { return QImage(path); }
+};
+
+void TestThumbnailWriter::thumbnailName_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("digest"); // from an independent MD5 tool
+
+    QTest::newRow("ascii") << "/home/u/Pictures"
+                           << "IMG_0001.JPG"
+                           << "7106ba9a4f2652c4fa7af6595b67c196";
+    QTest::newRow("folder case differs") << "/home/u/pictures"
+                                         << "IMG_0001.JPG"
+                                         << "c0284c1bf0d99db262ed4337cbea3176";
+    QTest::newRow("non-ascii") << QString::fromUtf8("/kuvat/kesä") << QString::fromUtf8("järvi.jpg")
+                               << "d31e9e2da789cb6973e2ef3731f28642";
+}
+
+void TestThumbnailWriter::thumbnailName()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    QFETCH(QString, digest);
+
+    const QByteArray md5 =
+        QCryptographicHash::hash((folder + "/" + file).toUtf8(), QCryptographicHash::Md5).toHex();
+    QCOMPARE(QString::fromLatin1(md5), digest);
+    QCOMPARE(ThumbnailWriter::thumbnailPath("/thumbs", folder, file), "/thumbs/" + digest + ".png");
+}
+
+void TestThumbnailWriter::scaledReadSize_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<QSize>("expected");
+
+    const QSize box(100, 70);
+    QTest::newRow("landscape") << QSize(4000, 3000) << 0 << box << QSize(93, 70);
+    QTest::newRow("landscape turned 90") << QSize(4000, 3000) << 90 << box << QSize(70, 53);
+    QTest::newRow("landscape turned 270") << QSize(4000, 3000) << 270 << box << QSize(70, 53);
+    QTest::newRow("landscape turned 180") << QSize(4000, 3000) << 180 << box << QSize(93, 70);
+    QTest::newRow("small is enlarged") << QSize(50, 35) << 0 << box << QSize(100, 70);
+    QTest::newRow("portrait") << QSize(3000, 4000) << 0 << box << QSize(53, 70);
+    QTest::newRow("thin line keeps a pixel") << QSize(100000, 10) << 0 << box << QSize(100, 1);
+    QTest::newRow("empty picture") << QSize(0, 0) << 0 << box << QSize();
+    QTest::newRow("unreadable size") << QSize() << 0 << box << QSize();
+}
+
+void TestThumbnailWriter::scaledReadSize()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, rotation);
+    QFETCH(QSize, box);
+    QFETCH(QSize, expected);
+    QCOMPARE(ThumbnailWriter::scaledReadSize(picture, rotation, box), expected);
+}
+
+void TestThumbnailWriter::matchesBox_data()
+{
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<QSize>("box");
+    QTest::addColumn<bool>("matches");
+
+    QTest::newRow("height fills") << QSize(93, 70) << QSize(100, 70) << true;
+    QTest::newRow("width fills") << QSize(100, 50) << QSize(100, 70) << true;
+    QTest::newRow("other box") << QSize(93, 70) << QSize(120, 90) << false;
+    QTest::newRow("same height") << QSize(93, 70) << QSize(120, 70) << true;
+    QTest::newRow("no file") << QSize() << QSize(100, 70) << false;
+}
+
+void TestThumbnailWriter::matchesBox()
+{
+    QFETCH(QSize, thumbnail);
+    QFETCH(QSize, box);
+    QFETCH(bool, matches);
+    QCOMPARE(ThumbnailWriter::matchesBox(thumbnail, box), matches);
+}
+
+void TestThumbnailWriter::orientationTable_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<bool>("hflip");
+
+    // Outputs start at 45/true/false so that "left alone" shows.
+    QTest::newRow("absent") << 0 << false << 45 << true;
+    QTest::newRow("1") << 1 << true << 0 << true;
+    QTest::newRow("2") << 2 << true << 0 << false;
+    QTest::newRow("3") << 3 << true << 180 << true;
+    QTest::newRow("4") << 4 << true << 180 << false;
+    QTest::newRow("5") << 5 << true << 90 << false;
+    QTest::newRow("6") << 6 << true << 90 << true;
+    QTest::newRow("7") << 7 << true << 270 << false;
+    QTest::newRow("8") << 8 << true << 270 << true;
+    QTest::newRow("9") << 9 << false << 45 << true;
+    QTest::newRow("65535") << 65535 << false << 45 << true;
+}
+
+void TestThumbnailWriter::orientationTable()
+{
+    QFETCH(int, orientation);
+    QFETCH(bool, result);
+    QFETCH(int, rotation);
+    QFETCH(bool, hflip);
+
+    int r = 45;
+    bool h = true, v = false;
+    QCOMPARE(ThumbnailWriter::orientationToRecord(orientation, r, h, v), result);
+    QCOMPARE(r, rotation);
+    QCOMPARE(h, hflip);
+    QCOMPARE(v, result); // every mapped orientation keeps vflip true
+}
+
+void TestThumbnailWriter::writeThumbnail_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<int>("orientation"); // EXIF, 0 for none
+    QTest::addColumn<int>("rotation");    // the record's own
+    QTest::addColumn<bool>("hflip");
+    QTest::addColumn<bool>("autoRotate");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<QVector<int>>("quadrants"); // what shows at TL, TR, BL, BR
+
+    const QVector<int> upright{0, 1, 2, 3};
+    QTest::newRow("camera size") << QSize(4000, 3000) << 0 << 0 << true << true << QSize(93, 70) << upright;
+    QTest::newRow("camera size turned")
+        << QSize(4000, 3000) << 0 << 90 << true << true << QSize(53, 70) << QVector<int>{2, 0, 3, 1};
+    QTest::newRow("small enlarged") << QSize(50, 35) << 0 << 0 << true << true << QSize(100, 70) << upright;
+
+    // The views each EXIF orientation asks for, as the EXIF standard describes them.
+    const QSize wide(400, 200), flat(100, 50), tall(35, 70);
+    QTest::newRow("exif 1") << wide << 1 << 0 << true << true << flat << upright;
+    QTest::newRow("exif 2 mirrored") << wide << 2 << 0 << true << true << flat << QVector<int>{1, 0, 3, 2};
+    QTest::newRow("exif 3 upside down") << wide << 3 << 0 << true << true << flat << QVector<int>{3, 2, 1, 0};
+    QTest::newRow("exif 4 flipped") << wide << 4 << 0 << true << true << flat << QVector<int>{2, 3, 0, 1};
+    QTest::newRow("exif 5 transposed") << wide << 5 << 0 << true << true << tall << QVector<int>{0, 2, 1, 3};
+    QTest::newRow("exif 6 turn right") << wide << 6 << 0 << true << true << tall << QVector<int>{2, 0, 3, 1};
+    QTest::newRow("exif 7 transversed") << wide << 7 << 0 << true << true << tall << QVector<int>{3, 1, 2, 0};
+    QTest::newRow("exif 8 turn left") << wide << 8 << 0 << true << true << tall << QVector<int>{1, 3, 0, 2};
+    QTest::newRow("exif 6 auto-rotate off") << wide << 6 << 0 << true << false << flat << upright;
+    QTest::newRow("exif 6 user turned 180")
+        << wide << 6 << 180 << true << true << flat << QVector<int>{3, 2, 1, 0};
+    QTest::newRow("user mirrored") << wide << 0 << 0 << false << true << flat << QVector<int>{1, 0, 3, 2};
+}
+
+void TestThumbnailWriter::writeThumbnail()
+{
+    QFETCH(QSize, picture);
+    QFETCH(int, orientation);
+    QFETCH(int, rotation);
+    QFETCH(bool, hflip);
+    QFETCH(bool, autoRotate);
+    QFETCH(QSize, expected);
+    QFETCH(QVector<int>, quadrants);
+
+    QTemporaryDir tmp;
+    QString folder = tmp.path() + "/pictures";
+    QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(picture), quint16(orientation)).isEmpty());
+
+    QList<JpgInfo> list{JpgInfo::newEntry("a.jpg", false)};
+    list[0].rotation = qint16(rotation);
+    list[0].hflip = hflip;
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [autoRotate] { return autoRotate; });
+    writer.writeThumbnail(0);
+
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
+    QCOMPARE(thumb.size(), expected);
+    QCOMPARE(quadrantsOf(thumb), quadrants);
+    // The EXIF turn goes only into the thumbnail, never into the list.
+    QCOMPARE(int(list[0].rotation), rotation);
+    QCOMPARE(list[0].hflip, hflip);
+}
+
+void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
+{
+    QTemporaryDir tmp;
+    QString folder = tmp.path();
+    QString thumbFolder = tmp.path() + "/data/thumbnails";
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(400, 200))).isEmpty());
+    QList<JpgInfo> list{JpgInfo::newEntry("a.jpg", false)};
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return false; });
+
+    writer.writeThumbnail(0);
+    const QString thumbPath = ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg");
+    QCOMPARE(readBack(thumbPath).size(), QSize(100, 50));
+
+    // A thumbnail that already matches the box is made again all the same.
+    QImage black(100, 50, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QVERIFY(black.save(thumbPath, "png"));
+    writer.writeThumbnail(0);
+    QCOMPARE(quadrantsOf(readBack(thumbPath)), (QVector<int>{0, 1, 2, 3}));
+
+    // The box is read at every call.
+    box = QSize(60, 60);
+    writer.writeThumbnail(0);
+    QCOMPARE(readBack(thumbPath).size(), QSize(60, 30));
+}
+
+void TestThumbnailWriter::replacesAtomically()
+{
+    QTemporaryDir tmp;
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    const QString target = thumbFolder + "/t.png";
+    const QString keep = tmp.path() + "/kept.png";
+
+    QImage first(20, 10, QImage::Format_RGB32);
+    first.fill(Qt::red);
+    QVERIFY(ThumbnailWriter::savePng(first, target));
+    // A second name for the old file, as a reader that has it open would hold it.
+    QCOMPARE(::link(QFile::encodeName(target).constData(), QFile::encodeName(keep).constData()), 0);
+    QFile oldFile(target);
+    QVERIFY(oldFile.open(QIODevice::ReadOnly));
+    const QByteArray oldBytes = oldFile.readAll();
+    oldFile.close();
+
+    // A new file is renamed over the name: the old file's data is never written into, so a
+    // reader holding it sees a whole picture.
+    QImage second(30, 15, QImage::Format_RGB32);
+    second.fill(Qt::blue);
+    QVERIFY(ThumbnailWriter::savePng(second, target));
+    QFile kept(keep);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), oldBytes);
+    QCOMPARE(readBack(target).size(), QSize(30, 15));
+    QCOMPARE(QDir(thumbFolder).entryList(QDir::Files | QDir::Hidden), QStringList{"t.png"});
+
+    // Nothing to save: the old thumbnail stays.
+    QVERIFY(!ThumbnailWriter::savePng(QImage(), target));
+    QCOMPARE(readBack(target).size(), QSize(30, 15));
+    // A thumbnail folder that is gone fails without leaving anything behind.
+    QVERIFY(!ThumbnailWriter::savePng(second, tmp.path() + "/gone/t.png"));
+    QVERIFY(!QFileInfo::exists(tmp.path() + "/gone"));
+}
+
+void TestThumbnailWriter::unreadablePicture_data()
+{
+    QTest::addColumn<QByteArray>("bytes"); // empty name: no file at all
+    QTest::addColumn<bool>("exists");
+
+    QByteArray good;
+    {
+        QBuffer buffer(&good);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(quadrantPicture(QSize(64, 64)).save(&buffer, "JPG"));
+    }
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("empty file") << QByteArray() << true;
+    QTest::newRow("not a picture") << QByteArray("this is no JPEG at all, only text") << true;
+    QTest::newRow("header only") << good.left(20) << true;
+    QTest::newRow("garbage after the start marker")
+        << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
+}
+
+void TestThumbnailWriter::unreadablePicture()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, exists);
+
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    if (exists)
+        QVERIFY(writeBytes(folder + "/bad.jpg", bytes));
+    const QString thumbPath = ThumbnailWriter::thumbnailPath(thumbFolder, folder, "bad.jpg");
+    QImage earlier(30, 20, QImage::Format_RGB32);
+    earlier.fill(Qt::green);
+    QVERIFY(earlier.save(thumbPath, "png"));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    ThumbnailJob job;
+    job.folder = folder;
+    job.thumbFolder = thumbFolder;
+    job.box = QSize(100, 70);
+    job.autoRotate = true;
+    job.failures.reset(new ThumbFailures);
+    JpgInfo record = JpgInfo::newEntry("bad.jpg", false);
+
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
+    QCOMPARE(readBack(thumbPath).size(), QSize(30, 20));
+    QCOMPARE(QDir(thumbFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // Tried once: the next try costs no decode.
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::KnownBad);
+}
+
+void TestThumbnailWriter::failuresFollowTheFile()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(writeBytes(folder + "/a.jpg", "broken"));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    ThumbnailJob job;
+    job.folder = folder;
+    job.thumbFolder = thumbFolder;
+    job.box = QSize(100, 70);
+    job.failures.reset(new ThumbFailures);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
+    QVERIFY(job.failures->contains(folder + "/a.jpg"));
+
+    // The user repaired the file: it is tried again and gets its thumbnail.
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(200, 100))).isEmpty());
+    QVERIFY(!job.failures->contains(folder + "/a.jpg"));
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Written);
+    QCOMPARE(readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).size(), QSize(100, 50));
+
+    // A new folder load forgets.
+    QVERIFY(writeBytes(folder + "/b.jpg", "broken too"));
+    job.failures->add(folder + "/b.jpg");
+    job.failures->clear();
+    QVERIFY(!job.failures->contains(folder + "/b.jpg"));
+}
+
+void TestThumbnailWriter::filterRows()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    QVERIFY(writeBytes(folder + "/bad.jpg", "broken"));
+    QVERIFY(!writeJpeg(folder, "good.jpg", quadrantPicture(QSize(20, 20))).isEmpty());
+    const QList<JpgInfo> list{JpgInfo::newEntry("good.jpg", false), JpgInfo::newEntry("bad.jpg", false),
+                              JpgInfo::newEntry("new.jpg", false)};
+    ThumbFailures failures;
+    failures.add(folder + "/bad.jpg");
+    QCOMPARE(failures.filterRows({2, 1, 7, 0, -1}, list, folder), (QList<int>{2, 0}));
+}
+
+VEMLARIX_TEST_MAIN(TestThumbnailWriter)
+#include "tst_thumbnailwriter.moc"
