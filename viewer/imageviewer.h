@@ -2,6 +2,7 @@
 
 #include "store/jpginfo.h"
 #include "viewer/overlaylooks.h"
+#include "viewer/overlaymath.h"
 #include "viewer/pixmapqueue.h"
 #include "viewer/viewersettings.h"
 
@@ -181,6 +182,7 @@ private:
     void place_overlays_later();
     void rescale_selectRect() {}
     void apply_tiption_shadow(QGraphicsItem *item);
+    overlaymath::ZoomState overlay_zoom_state();
     void prepare_fade_out_item();
     void fade(QGraphicsPixmapItem *item, QGraphicsOpacityEffect **effect, bool in);
     bool warn(const QString &text);

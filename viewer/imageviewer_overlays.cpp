@@ -39,7 +39,7 @@ void ImageViewer::set_overlay_actions(QAction *show_captions, QAction *show_rati
     actionShow_rating_ptr = show_rating;
 }
 
-float ImageViewer::overlay_scale()
+overlaymath::ZoomState ImageViewer::overlay_zoom_state()
 {
     overlaymath::ZoomState z;
     z.fsc_mode = fsc_mode;
@@ -49,26 +49,23 @@ float ImageViewer::overlay_scale()
     z.fv_ratio3 = fv_ratio3;
     if (const JpgInfo *rec = current_record())
         z.record_zoom = rec->zoom;
-    return float(overlaymath::overlayScale(z));
+    return z;
+}
+
+float ImageViewer::overlay_scale()
+{
+    return float(overlaymath::overlayScale(overlay_zoom_state()));
 }
 
 float ImageViewer::position_scale()
 {
-    overlaymath::ZoomState z;
-    z.fsc_mode = fsc_mode;
-    z.antialiasing = settings.antialiasing;
-    z.percent_tmp = percent_tmp;
-    z.fv_ratio3 = fv_ratio3;
-    if (const JpgInfo *rec = current_record())
-        z.record_zoom = rec->zoom;
-    return float(overlaymath::positionScale(z));
+    return float(overlaymath::positionScale(overlay_zoom_state()));
 }
 
 QPointF ImageViewer::orig_to_display_pos(double x, double y)
 {
     const JpgInfo *rec = current_record();
-    const JpgInfo plain;
-    const JpgInfo &r = rec ? *rec : plain;
+    const JpgInfo r = rec ? *rec : JpgInfo();
     return overlaymath::origToDisplay(QPointF(x, y), r.rotation, r.hflip, r.vflip,
                                       QSize(image_width, image_height));
 }
@@ -76,8 +73,7 @@ QPointF ImageViewer::orig_to_display_pos(double x, double y)
 QPointF ImageViewer::display_to_orig_pos(double x, double y)
 {
     const JpgInfo *rec = current_record();
-    const JpgInfo plain;
-    const JpgInfo &r = rec ? *rec : plain;
+    const JpgInfo r = rec ? *rec : JpgInfo();
     return overlaymath::displayToOrig(QPointF(x, y), r.rotation, r.hflip, r.vflip,
                                       QSize(image_width, image_height));
 }
