@@ -4,9 +4,9 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
-#include "store/list_jpginfo_model.h"
 #include "metadata/exifinfo.h"
 #include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 
@@ -117,14 +117,14 @@ void MainWindow::init()
     // Start-up notice request and the viewers' cursor-hiding timer: not built yet.
 
     name_filters = QStringList{
-        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"),  QStringLiteral("*.gif"),
-        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"),  QStringLiteral("*.pgm"),
-        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"),  QStringLiteral("*.xpm"),
-        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"),  QStringLiteral("*.dds"),
-        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"),  QStringLiteral("*.webp"),
-        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"),  QStringLiteral("*.pef"),
-        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"),  QStringLiteral("*.crw"),
-        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"),  QStringLiteral("*.mrw"),
+        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"), QStringLiteral("*.gif"),
+        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"), QStringLiteral("*.pgm"),
+        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"), QStringLiteral("*.xpm"),
+        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"), QStringLiteral("*.dds"),
+        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"), QStringLiteral("*.webp"),
+        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"), QStringLiteral("*.pef"),
+        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"), QStringLiteral("*.crw"),
+        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"), QStringLiteral("*.mrw"),
         QStringLiteral("*.dng")};
 
     lji_file_name = QStringLiteral(".showInfo.lji");

@@ -22,7 +22,8 @@ void MainWindow::create_actions()
 
     menuView_Mode->setIcon(AppIcons::own("viewmode"));
     actionGroup_viewMode = new QActionGroup(menuView_Mode);
-    for (QAction *a : {actionPrevious_Zoom, actionZoom_by_Factor, actionFit_Both, actionFit_Width, actionFit_Height})
+    for (QAction *a :
+         {actionPrevious_Zoom, actionZoom_by_Factor, actionFit_Both, actionFit_Width, actionFit_Height})
         actionGroup_viewMode->addAction(a);
 
     menuMulti_Views->setIcon(AppIcons::own("multiview"));
@@ -32,9 +33,9 @@ void MainWindow::create_actions()
 
     menuSort_by->setIcon(AppIcons::themed("view-sort-ascending"));
     actionGroup_sortBy = new QActionGroup(menuSort_by);
-    const QStringList keys{QStringLiteral("name"),     QStringLiteral("type"),   QStringLiteral("caption"),
-                           QStringLiteral("size"),     QStringLiteral("date"),   QStringLiteral("category"),
-                           QStringLiteral("rating"),   QStringLiteral("tooltip")};
+    const QStringList keys{QStringLiteral("name"),   QStringLiteral("type"),   QStringLiteral("caption"),
+                           QStringLiteral("size"),   QStringLiteral("date"),   QStringLiteral("category"),
+                           QStringLiteral("rating"), QStringLiteral("tooltip")};
     const QStringList texts{tr("Name"), tr("Type"),     tr("Caption"), tr("Size"),
                             tr("Date"), tr("Category"), tr("Rating"),  tr("Tooltip")};
     for (int k = 0; k < keys.size(); ++k) {
@@ -61,7 +62,8 @@ void MainWindow::create_folder_actions()
     actionNext_Folder = make(tr("Next"), AppIcons::themed("go-next"));
     actionUp_Folder = make(tr("Up"), AppIcons::themed("go-up"));
     actionRefresh = make(tr("Refresh"), AppIcons::themed("view-refresh"));
-    actionCreate_New_Folder = make(tr("Create New Folder") + QStringLiteral("..."), AppIcons::themed("folder-new"));
+    actionCreate_New_Folder =
+        make(tr("Create New Folder") + QStringLiteral("..."), AppIcons::themed("folder-new"));
     actionRename = make(tr("Rename") + QStringLiteral("..."), AppIcons::own("rename"));
     actionCopy = make(tr("Copy"), AppIcons::themed("edit-copy"));
     actionCut = make(tr("Cut"), AppIcons::themed("edit-cut"));
@@ -113,8 +115,9 @@ void MainWindow::create_tool_bar()
     comboBox_zoomTo = new QComboBox(this);
     comboBox_zoomTo->setEditable(true);
     comboBox_zoomTo->setMaxVisibleItems(35);
-    for (int percent : {2,   5,   10,  20,   25,   30,   40,   50,   75,   100,  110,  125,  150,  175,  200,
-                        300, 400, 500, 750, 1000, 1100, 1250, 1500, 1750, 2000, 3000, 4000, 5000, 7500, 10000})
+    for (int percent :
+         {2,   5,   10,  20,  25,   30,   40,   50,   75,   100,  110,  125,  150,  175,  200,
+          300, 400, 500, 750, 1000, 1100, 1250, 1500, 1750, 2000, 3000, 4000, 5000, 7500, 10000})
         comboBox_zoomTo->addItem(QStringLiteral("%1 %").arg(percent));
     toolBar->addWidget(comboBox_zoomTo);
 
@@ -140,7 +143,8 @@ void MainWindow::create_tool_bar()
     actionKey_Flip_Vertically = new QAction(this);
 
     actionFull_Screen = toolBar->addAction(AppIcons::themed("view-fullscreen"), tr("Full Screen"));
-    actionStart_Slideshow = toolBar->addAction(AppIcons::themed("media-playback-start"), tr("Start Slideshow"));
+    actionStart_Slideshow =
+        toolBar->addAction(AppIcons::themed("media-playback-start"), tr("Start Slideshow"));
     actionEdit_Window->setIcon(AppIcons::themed("applications-graphics"));
     toolBar->addAction(actionEdit_Window);
     // Crop and Scale Image join here with the edit menu's actions.
@@ -179,11 +183,14 @@ void MainWindow::fill_view_menus()
     actionFit_to_Width = menuView->addAction(AppIcons::own("fit-width"), tr("Fit to Width"));
     actionFit_to_Height = menuView->addAction(AppIcons::own("fit-height"), tr("Fit to Height"));
     menuView->addSeparator();
-    actionRotate_ClockWise = menuView->addAction(AppIcons::themed("object-rotate-right"), tr("Rotate ClockWise"));
+    actionRotate_ClockWise =
+        menuView->addAction(AppIcons::themed("object-rotate-right"), tr("Rotate ClockWise"));
     actionRotate_Counter_ClockWise =
         menuView->addAction(AppIcons::themed("object-rotate-left"), tr("Rotate Counter-ClockWise"));
-    actionFlip_Horizontally = menuView->addAction(AppIcons::themed("object-flip-horizontal"), tr("Flip Horizontally"));
-    actionFlip_Vertically = menuView->addAction(AppIcons::themed("object-flip-vertical"), tr("Flip Vertically"));
+    actionFlip_Horizontally =
+        menuView->addAction(AppIcons::themed("object-flip-horizontal"), tr("Flip Horizontally"));
+    actionFlip_Vertically =
+        menuView->addAction(AppIcons::themed("object-flip-vertical"), tr("Flip Vertically"));
     menuView->addSeparator();
     actionAlways_on_Top = menuView->addAction(tr("Always on Top"));
     actionAlways_on_Top->setCheckable(true);

@@ -104,8 +104,9 @@ void MainWindow::readSettings()
 
     const QString dir = data_dir + slash;
     DataFiles::readPairList(dir + QLatin1String(RectRatioFile), list_rectRatio);
-    const QList<QPair<QString, QString>> fixedRatios{
-        {tr("Free Ratio"), QString()}, {tr("Same as the original"), QString()}, {tr("Screen Size"), QString()}};
+    const QList<QPair<QString, QString>> fixedRatios{{tr("Free Ratio"), QString()},
+                                                     {tr("Same as the original"), QString()},
+                                                     {tr("Screen Size"), QString()}};
     if (list_rectRatio.isEmpty()) {
         list_rectRatio = fixedRatios;
         for (const char *ratio : {"1366 x 768", "1024 x 768", "800 x 600", "1:1", "3:2", "4:3", "16:9"})
@@ -124,8 +125,8 @@ void MainWindow::readSettings()
     qDebug() << "categories_hash_keyOrder_dirfn : " << orderPath
              << " categories_hash_keyOrder.size(): " << categories_hash_keyOrder.size();
     if (categories_hash.isEmpty()) {
-        const QStringList names{tr("Family"),   tr("Friends"), tr("Travel"), tr("Birthday"),
-                                tr("Events"),   tr("Pet"),     tr("Animal"), tr("Nature")};
+        const QStringList names{tr("Family"), tr("Friends"), tr("Travel"), tr("Birthday"),
+                                tr("Events"), tr("Pet"),     tr("Animal"), tr("Nature")};
         for (int id = 1; id <= names.size(); ++id) {
             categories_hash.insert(id, names.at(id - 1));
             categories_hash_keyOrder.append(id);
@@ -140,10 +141,11 @@ void MainWindow::readSettings()
 void MainWindow::write_data_files()
 {
     const QString dir = data_dir + slash;
-    const bool ok = DataFiles::writePairList(dir + QLatin1String(RectRatioFile), list_rectRatio) &
-                    DataFiles::writePairList(dir + QLatin1String(OpenWithFile), list_openWith) &
-                    DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) &
-                    DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder);
+    const bool ok =
+        DataFiles::writePairList(dir + QLatin1String(RectRatioFile), list_rectRatio) &
+        DataFiles::writePairList(dir + QLatin1String(OpenWithFile), list_openWith) &
+        DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) &
+        DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder);
     if (!ok)
         qDebug() << "MainWindow: a data file could not be written in" << data_dir;
 }
@@ -163,11 +165,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
         locale = actionGroup_language->checkedAction()->data().toString();
     settings.setValue(QStringLiteral("locale_saved"), locale);
 
-    const QAction *switches[] = {actionShow_captions, actionShow_rating,   actionPrevious_Zoom,
-                                 actionZoom_by_Factor, actionFit_Both,     actionFit_Width,
-                                 actionFit_Height,    actionEnlarge_Smaller};
-    const char *switchKeys[] = {"actionShow_captions_SE", "actionShow_rating_SE",  "actionPrevious_Zoom_SE",
-                                "actionZoom_by_Factor_SE", "actionFit_Both_SE",     "actionFit_Width_SE",
+    const QAction *switches[] = {actionShow_captions,  actionShow_rating,    actionPrevious_Zoom,
+                                 actionZoom_by_Factor, actionFit_Both,       actionFit_Width,
+                                 actionFit_Height,     actionEnlarge_Smaller};
+    const char *switchKeys[] = {"actionShow_captions_SE", "actionShow_rating_SE",
+                                "actionPrevious_Zoom_SE", "actionZoom_by_Factor_SE",
+                                "actionFit_Both_SE",      "actionFit_Width_SE",
                                 "actionFit_Height_SE",    "actionEnlarge_Smaller_SE"};
     for (int i = 0; i < 8; ++i)
         settings.setValue(QLatin1String(switchKeys[i]), switches[i]->isChecked());

@@ -218,7 +218,8 @@ void MainWindow::create_view_splitters()
     view_splitter_right = new QSplitter(Qt::Vertical);
     view_splitter_left->setHandleWidth(2);
     view_splitter_right->setHandleWidth(2);
-    view_splitter_left->setStyleSheet(QStringLiteral("QSplitter::handle { image: url(:/icons/arrowj-down.svg); }"));
+    view_splitter_left->setStyleSheet(
+        QStringLiteral("QSplitter::handle { image: url(:/icons/arrowj-down.svg); }"));
     view_splitter->insertWidget(0, image_viewer[0]);
     view_splitter->setChildrenCollapsible(false);
 }

@@ -50,7 +50,8 @@ run() {
         wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
                for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s}' "$work/time.txt")
         rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-        cpu=$(awk -F': ' '/Percent of CPU/ {print $2}' "$work/time.txt")
+        cpu=$(awk -F': ' '/Percent of CPU/ {p = $2} /User time/ {u = $2} /System time/ {t = $2}
+              END {printf "%s %.2fs", p, u + t}' "$work/time.txt")
         if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN {exit !(a < b)}'; then
             best_wall=$wall
             best_rss=$rss
@@ -60,7 +61,7 @@ run() {
     local made
     made=$(find "$work/out" -name '*.png' | wc -l)
     awk -v l="$label" -v w="$best_wall" -v r="$best_rss" -v c="$best_cpu" -v m="$made" \
-        'BEGIN {printf "%-18s %6.2f s  cpu %5s  peak %6.1f MB  (%d thumbnails)\n", l, w, c, r / 1024, m}'
+        'BEGIN {printf "%-18s %6.2f s  cpu %12s  peak %6.1f MB  (%d thumbnails)\n", l, w, c, r / 1024, m}'
 }
 
 shopt -s nullglob

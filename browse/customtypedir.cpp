@@ -29,9 +29,7 @@ QPixmap folderPixmap(const QSize &box, Qt::TransformationMode mode)
 
 CustomTypeDir::CustomTypeDir(const QString &dirName, int boxWidth, int boxHeight, int textHeight,
                              int transformationMode, int *skinStyle)
-    : text_height(textHeight), thumb_width(boxWidth), thumb_height(boxHeight), file_name(dirName),
-      cell_size(boxWidth + 12, boxHeight + textHeight + 12), transformation_mode(transformationMode),
-      skin_style(skinStyle)
+    : GridCellValue(dirName, boxWidth, boxHeight, textHeight, transformationMode, skinStyle)
 {
 }
 
@@ -43,7 +41,7 @@ QRect CustomTypeDir::captionRect(const QRect &rect, int textHeight)
 void CustomTypeDir::paint(QPainter *painter, const QRect &rect, bool selected) const
 {
     painter->save();
-    const int skin = skin_style ? *skin_style : 0;
+    const int skin = skinStyle();
 
     const QPixmap pixmap =
         folderPixmap(QSize(thumb_width, thumb_height), Qt::TransformationMode(transformation_mode));

@@ -5,11 +5,10 @@
 #include <QPainter>
 #include <QPixmap>
 
-CustomTypeFile::CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth,
-                               int boxHeight, int textHeight, int transformationMode, int *skinStyle)
-    : text_height(textHeight), thumb_width(boxWidth), thumb_height(boxHeight), thumb_path(thumbPath),
-      file_name(fileName), cell_size(boxWidth + 12, boxHeight + textHeight + 12),
-      transformation_mode(transformationMode), skin_style(skinStyle)
+CustomTypeFile::CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
+                               int textHeight, int transformationMode, int *skinStyle)
+    : GridCellValue(fileName, boxWidth, boxHeight, textHeight, transformationMode, skinStyle),
+      thumb_path(thumbPath)
 {
 }
 
@@ -35,6 +34,6 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
     painter->drawText(captionBaseline(rect, text_height), gridcell::elidedCaption(file_name, rect, false));
 
     if (!selected)
-        gridcell::drawFrame(painter, rect, skin_style ? *skin_style : 0);
+        gridcell::drawFrame(painter, rect, skinStyle());
     painter->restore();
 }

@@ -17,8 +17,8 @@ ListCellValueMakers gridCellValueMakers()
     makers.folder = [](const QString &dirName, int w, int h, int textHeight, int mode, int *skinStyle) {
         return QVariant::fromValue(CustomTypeDir(dirName, w, h, textHeight, mode, skinStyle));
     };
-    makers.file = [](const QString &thumbPath, const QString &fileName, int w, int h, int textHeight, int mode,
-                     int *skinStyle) {
+    makers.file = [](const QString &thumbPath, const QString &fileName, int w, int h, int textHeight,
+                     int mode, int *skinStyle) {
         return QVariant::fromValue(CustomTypeFile(thumbPath, fileName, w, h, textHeight, mode, skinStyle));
     };
     return makers;

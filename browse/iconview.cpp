@@ -35,25 +35,25 @@ IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *nam
     setSelectionMode(QAbstractItemView::ExtendedSelection);
 }
 
+namespace {
+template <typename Thread> void stopWaitDelete(QList<Thread *> &threads)
+{
+    for (Thread *t : qAsConst(threads)) {
+        if (!t->isFinished()) {
+            t->stop();
+            t->wait();
+        }
+        delete t;
+    }
+    threads.clear();
+}
+} // namespace
+
 IconView::~IconView()
 {
     qDebug() << "~IconView()";
-    for (ProduceThumb *p : qAsConst(producers)) {
-        if (!p->isFinished()) {
-            p->stop();
-            p->wait();
-        }
-        delete p;
-    }
-    producers.clear();
-    for (ProduceThumbViewport *p : qAsConst(batches)) {
-        if (!p->isFinished()) {
-            p->stop();
-            p->wait();
-        }
-        delete p;
-    }
-    batches.clear();
+    stopWaitDelete(producers);
+    stopWaitDelete(batches);
     thumbnailcache::trim(text(thumb_folder), capacity_mib);
 }
 
@@ -61,7 +61,8 @@ qint16 IconView::storedCapacity()
 {
     const QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva_preferencedlg"));
     bool ok = false;
-    const qint16 value = settings.value(QStringLiteral("thumbnail/spinBox_folderSize_SE"), 16).toString().toShort(&ok);
+    const qint16 value =
+        settings.value(QStringLiteral("thumbnail/spinBox_folderSize_SE"), 16).toString().toShort(&ok);
     return ok ? value : 16;
 }
 

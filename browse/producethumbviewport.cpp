@@ -7,32 +7,19 @@
 ProduceThumbViewport::ProduceThumbViewport(const QList<int> &rows, const QString &folder,
                                            const QString &thumbFolder, const QSize &box,
                                            const QList<JpgInfo> &list, bool autoRotate)
-    : rows(rows), current_dir(folder), thumb_folder(thumbFolder), thumb_box(box), list_jpginfo(list),
-      autoRotate(autoRotate)
+    : ThumbProducer(folder, thumbFolder, box, list, autoRotate), rows(rows)
 {
-}
-
-bool ProduceThumbViewport::exifRotation(const QString &path, int &rotation, bool &hflip, bool &vflip)
-{
-    return ThumbnailWriter::exifRotation(exifInfo, path, rotation, hflip, vflip);
 }
 
 void ProduceThumbViewport::run()
 {
     qDebug() << "produceThumb()";
-    if (rows.isEmpty() ||
-        !ThumbPool::prepareFolders(current_dir, thumb_folder, tr("Could not create the folder."))) {
-        keep_running.store(false, std::memory_order_relaxed);
+    if (rows.isEmpty() || !prepare(tr("Could not create the folder."))) {
+        finish();
         return;
     }
 
-    ThumbnailJob job;
-    job.folder = current_dir;
-    job.thumbFolder = thumb_folder;
-    job.box = thumb_box;
-    job.autoRotate = autoRotate;
-    job.keepMatching = true;
-    job.failures = failures;
+    const ThumbnailJob job = this->job();
     const QList<int> todo = rows;
     rows.clear();
     const QList<JpgInfo> &list = list_jpginfo;
@@ -50,5 +37,5 @@ void ProduceThumbViewport::run()
                 emit thumb_produced(todo.at(index));
         });
     qDebug() << "produceThumbViewport::run() End";
-    keep_running.store(false, std::memory_order_relaxed);
+    finish();
 }

@@ -4,7 +4,8 @@
 
 #include <QPainter>
 
-void StarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void StarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                         const QModelIndex &index) const
 {
     const QVariant value = index.data(Qt::DisplayRole);
     if (value.userType() != qMetaTypeId<StarRating>()) {

@@ -23,8 +23,7 @@ QPolygonF makeStar()
 } // namespace
 
 // The model makes a value per request (and the sort per comparison), so the outline is shared.
-StarRating::StarRating(int starCount, int maxStarCount)
-    : star_count(starCount), max_star_count(maxStarCount)
+StarRating::StarRating(int starCount, int maxStarCount) : star_count(starCount), max_star_count(maxStarCount)
 {
     static const QPolygonF star = makeStar();
     star_polygon = star;

@@ -2,7 +2,10 @@
 
 #include "browse/starrating.h"
 
+#include <QDateTime>
+
 #include <climits>
+#include <limits>
 
 namespace {
 int starCount(const QVariant &value)
@@ -13,13 +16,72 @@ int starCount(const QVariant &value)
 }
 } // namespace
 
+void StarSortFilterProxyModel::setSourceModel(QAbstractItemModel *source)
+{
+    for (const QMetaObject::Connection &c : qAsConst(sourceConnections))
+        disconnect(c);
+    sourceConnections.clear();
+    clearSortKeys();
+    // Connected before the base class connects its own handlers, so that a re-sort after a change
+    // of the source never sees the values from before it.
+    if (source) {
+        const auto clear = [this] { clearSortKeys(); };
+        sourceConnections << connect(source, &QAbstractItemModel::dataChanged, this, clear)
+                          << connect(source, &QAbstractItemModel::rowsInserted, this, clear)
+                          << connect(source, &QAbstractItemModel::rowsRemoved, this, clear)
+                          << connect(source, &QAbstractItemModel::rowsMoved, this, clear)
+                          << connect(source, &QAbstractItemModel::columnsInserted, this, clear)
+                          << connect(source, &QAbstractItemModel::columnsRemoved, this, clear)
+                          << connect(source, &QAbstractItemModel::modelReset, this, clear)
+                          << connect(source, &QAbstractItemModel::layoutChanged, this, clear);
+    }
+    QSortFilterProxyModel::setSourceModel(source);
+}
+
+void StarSortFilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+    // A sort the user asks for reads the rows afresh.
+    clearSortKeys();
+    QSortFilterProxyModel::sort(column, order);
+}
+
+void StarSortFilterProxyModel::clearSortKeys()
+{
+    keyColumn = -1;
+    keys.clear();
+}
+
+const StarSortFilterProxyModel::SortKey &StarSortFilterProxyModel::sortKey(const QModelIndex &index) const
+{
+    if (keyColumn != index.column()) {
+        keys.clear();
+        keyColumn = index.column();
+    }
+    if (index.row() >= keys.size())
+        keys.resize(qMax(index.row() + 1, index.model()->rowCount()));
+    SortKey &key = keys[index.row()];
+    if (!key.known) {
+        key.value = index.data(Qt::DisplayRole);
+        // Comparing local date-times converts time zones at every step; compare instants instead.
+        if (key.value.userType() == QMetaType::QDateTime) {
+            const QDateTime time = key.value.toDateTime();
+            key.value = time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        }
+        key.folder = index.data(FolderRole).toBool();
+        key.known = true;
+    }
+    return key;
+}
+
 bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const
 {
-    const QAbstractItemModel *source = left.model();
-    if (!source)
+    if (!left.model() || left.row() < 0 || right.row() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
-    const bool leftFolder = source->data(left, FolderRole).toBool();
-    const bool rightFolder = source->data(right, FolderRole).toBool();
+    // Copies: reading the second key may grow the vector.
+    const SortKey l = sortKey(left);
+    const SortKey r = sortKey(right);
+    const bool leftFolder = l.folder;
+    const bool rightFolder = r.folder;
     if (leftFolder != rightFolder) {
         // Descending asks whether right < left; answer so that folders stay on top either way.
         const bool ascending = sortOrder() == Qt::AscendingOrder;
@@ -28,14 +90,14 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
 
     switch (left.column()) {
     case NameColumn: {
-        const QString a = source->data(left, Qt::DisplayRole).toString();
-        const QString b = source->data(right, Qt::DisplayRole).toString();
+        const QString a = l.value.toString();
+        const QString b = r.value.toString();
         const int byName = QString::compare(a, b, Qt::CaseInsensitive);
         // "IMG.JPG" and "img.jpg" are two files; give them a fixed order of their own.
         return byName != 0 ? byName < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
     }
     case RatingColumn:
-        return starCount(source->data(left, Qt::DisplayRole)) < starCount(source->data(right, Qt::DisplayRole));
+        return starCount(l.value) < starCount(r.value);
     case ShuffleColumn: {
         // Rows beyond the last shuffle (a larger folder opened since) have no key; they go first.
         const auto key = [this](int row) {
@@ -44,6 +106,42 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
         return key(left.row()) < key(right.row());
     }
     default:
-        return QSortFilterProxyModel::lessThan(left, right);
+        return standardLess(l.value, r.value);
+    }
+}
+
+bool StarSortFilterProxyModel::standardLess(const QVariant &left, const QVariant &right) const
+{
+    // The proxy framework's own ordering of display values, on the values read once per sort.
+    if (!left.isValid())
+        return false;
+    if (!right.isValid())
+        return true;
+    switch (left.userType()) {
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        return left.toLongLong() < right.toLongLong();
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return left.toULongLong() < right.toULongLong();
+    case QMetaType::Float:
+    case QMetaType::Double:
+        return left.toDouble() < right.toDouble();
+    case QMetaType::QChar:
+        return left.toChar() < right.toChar();
+    case QMetaType::QDate:
+        return left.toDate() < right.toDate();
+    case QMetaType::QTime:
+        return left.toTime() < right.toTime();
+    case QMetaType::QDateTime:
+        return left.toDateTime() < right.toDateTime();
+    default:
+        if (isSortLocaleAware())
+            return left.toString().localeAwareCompare(right.toString()) < 0;
+        return left.toString().compare(right.toString(), sortCaseSensitivity()) < 0;
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QSortFilterProxyModel>
 #include <QVector>
 
@@ -17,9 +18,29 @@ public:
 
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
+    void setSourceModel(QAbstractItemModel *source) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
     // One key per list row, by list-model row; written by the shuffle command.
     QVector<int> random_keys;
 
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    // The source's sizes and dates come from the disk; a sort compares each row about log n
+    // times, so each row's value is read once per sort and kept until the source changes.
+    struct SortKey
+    {
+        QVariant value;
+        bool folder = false;
+        bool known = false;
+    };
+    const SortKey &sortKey(const QModelIndex &index) const;
+    bool standardLess(const QVariant &left, const QVariant &right) const;
+    void clearSortKeys();
+
+    mutable int keyColumn = -1;
+    mutable QVector<SortKey> keys;
+    QList<QMetaObject::Connection> sourceConnections;
 };

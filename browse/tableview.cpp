@@ -25,6 +25,7 @@ QString TableView::selectedText(const QModelIndexList &indexes)
 
 void TableView::copyText()
 {
-    const QModelIndexList indexes = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    const QModelIndexList indexes =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     QApplication::clipboard()->setText(selectedText(indexes), QClipboard::Clipboard);
 }

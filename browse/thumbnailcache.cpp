@@ -13,7 +13,8 @@ bool isThumbnailName(const QString &fileName)
         return false;
     for (int i = 0; i < 32; ++i) {
         const QChar c = fileName.at(i);
-        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
             return false;
     }
     return true;

@@ -133,7 +133,12 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);
-    return savePng(image, thumbPath) ? Written : SaveFailed;
+    if (savePng(image, thumbPath))
+        return Written;
+    // Remembered as well: a full disk must not have the grid decode the same pictures over and over.
+    if (job.failures)
+        job.failures->add(path);
+    return SaveFailed;
 }
 
 bool ThumbnailWriter::exifRotation(const QString &path, int &rotation, bool &hflip, bool &vflip)

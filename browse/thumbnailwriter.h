@@ -86,8 +86,6 @@ public:
     static bool savePng(const QImage &image, const QString &path);
 
 private:
-    bool readScaled(const QString &path, int rotation, const QSize &box);
-
     QImage image;
     QTransform transform;
     QImageReader reader;

@@ -53,10 +53,11 @@ private slots:
     void pairListBytes()
     {
         const QString path = dir.filePath(QStringLiteral("rectRatio_pair_data"));
-        const DataFiles::PairList list{{QStringLiteral("4:3"), QString()}, {QStringLiteral("Gimp"), QStringLiteral("")}};
+        const DataFiles::PairList list{{QStringLiteral("4:3"), QString()},
+                                       {QStringLiteral("Gimp"), QStringLiteral("")}};
         QVERIFY(DataFiles::writePairList(path, list));
-        QCOMPARE(readAll(path), u32(2) + str(QStringLiteral("4:3")) + str(QString()) + str(QStringLiteral("Gimp")) +
-                                    u32(0));
+        QCOMPARE(readAll(path),
+                 u32(2) + str(QStringLiteral("4:3")) + str(QString()) + str(QStringLiteral("Gimp")) + u32(0));
 
         DataFiles::PairList back;
         QCOMPARE(DataFiles::readPairList(path, back), DataFiles::ReadResult::Read);
@@ -72,8 +73,8 @@ private slots:
         const QHash<int, QString> hash{{9, QStringLiteral("Sea")}, {-2, QStringLiteral("Ä")}, {1, QString()}};
         QVERIFY(DataFiles::writeCategoryHash(hashPath, hash));
         // Pairs in ascending id order.
-        QCOMPARE(readAll(hashPath), u32(3) + u32(quint32(-2)) + str(QStringLiteral("Ä")) + u32(1) + str(QString()) +
-                                        u32(9) + str(QStringLiteral("Sea")));
+        QCOMPARE(readAll(hashPath), u32(3) + u32(quint32(-2)) + str(QStringLiteral("Ä")) + u32(1) +
+                                        str(QString()) + u32(9) + str(QStringLiteral("Sea")));
         QHash<int, QString> hashBack;
         QCOMPARE(DataFiles::readCategoryHash(hashPath, hashBack), DataFiles::ReadResult::Read);
         QCOMPARE(hashBack, hash);
@@ -91,8 +92,8 @@ private slots:
     void categoryPairsInAnyOrder()
     {
         const QString path = dir.filePath(QStringLiteral("categories_hash_data"));
-        QVERIFY(writeBytes(path, u32(3) + u32(5) + str(QStringLiteral("a")) + u32(2) + str(QStringLiteral("b")) +
-                                     u32(5) + str(QStringLiteral("c"))));
+        QVERIFY(writeBytes(path, u32(3) + u32(5) + str(QStringLiteral("a")) + u32(2) +
+                                     str(QStringLiteral("b")) + u32(5) + str(QStringLiteral("c"))));
         QHash<int, QString> hash;
         QCOMPARE(DataFiles::readCategoryHash(path, hash), DataFiles::ReadResult::Read);
         QCOMPARE(hash, (QHash<int, QString>{{5, QStringLiteral("c")}, {2, QStringLiteral("b")}}));
@@ -113,10 +114,13 @@ private slots:
         QTest::addColumn<int>("kind"); // 0 pair list, 1 hash, 2 id list
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("pairs: empty file") << 0 << QByteArray();
-        QTest::newRow("pairs: count larger than the data") << 0 << u32(3) + str(QStringLiteral("a")) + str(QString());
-        QTest::newRow("pairs: huge count") << 0 << u32(0xfffffff0u) + str(QStringLiteral("a")) + str(QStringLiteral("b"));
+        QTest::newRow("pairs: count larger than the data")
+            << 0 << u32(3) + str(QStringLiteral("a")) + str(QString());
+        QTest::newRow("pairs: huge count")
+            << 0 << u32(0xfffffff0u) + str(QStringLiteral("a")) + str(QStringLiteral("b"));
         QTest::newRow("pairs: odd string length") << 0 << u32(1) + u32(3) + QByteArray("abc") + u32(0);
-        QTest::newRow("pairs: string longer than the file") << 0 << u32(1) + u32(0x7ffffffe) + QByteArray(10, 'x');
+        QTest::newRow("pairs: string longer than the file")
+            << 0 << u32(1) + u32(0x7ffffffe) + QByteArray(10, 'x');
         QTest::newRow("hash: cut inside a pair") << 1 << u32(2) + u32(1) + str(QStringLiteral("a")) + u32(2);
         QTest::newRow("ids: huge count") << 2 << u32(0xffffffffu) + u32(1) + u32(2);
         QTest::newRow("ids: three bytes") << 2 << QByteArray("\0\0\0", 3);
@@ -172,10 +176,10 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("key");
         const char *keys[KeyMap::Count] = {
-            "R",      "Shift+R", "H",      "V",      "+",      "-",      "0",      "W",
-            "Shift+W", "Shift+H", "F",      "S",      "A",      "Ctrl+O", "Ctrl+S", "Ctrl+P",
-            "Alt+X",  "E",       "Ctrl+F", "U",      "P",      "Ctrl+N", "F2",     "Ctrl+C",
-            "Ctrl+X", "Ctrl+V",  "Del",    "C",      "M",      "T",      "Shift+T", "O"};
+            "R",       "Shift+R", "H",      "V", "+", "-",      "0",       "W",
+            "Shift+W", "Shift+H", "F",      "S", "A", "Ctrl+O", "Ctrl+S",  "Ctrl+P",
+            "Alt+X",   "E",       "Ctrl+F", "U", "P", "Ctrl+N", "F2",      "Ctrl+C",
+            "Ctrl+X",  "Ctrl+V",  "Del",    "C", "M", "T",      "Shift+T", "O"};
         for (int id = 0; id < KeyMap::Count; ++id)
             QTest::addRow("id %d", id) << id << QString::fromLatin1(keys[id]);
     }
@@ -205,8 +209,10 @@ private slots:
         QTest::newRow("ids outside 0 to 31 ignored")
             << u32(3) + u32(32) + u32(0x41) + u32(quint32(-1)) + u32(0x41) + u32(31) + u32(0x42) << true
             << QList<int>{31, 0x42};
-        QTest::newRow("count beyond the pairs") << u32(2) + u32(16) + u32(quint32(ctrlQ)) << false << QList<int>{};
-        QTest::newRow("huge count") << u32(0xffffffffu) + u32(16) + u32(quint32(ctrlQ)) << false << QList<int>{};
+        QTest::newRow("count beyond the pairs")
+            << u32(2) + u32(16) + u32(quint32(ctrlQ)) << false << QList<int>{};
+        QTest::newRow("huge count") << u32(0xffffffffu) + u32(16) + u32(quint32(ctrlQ)) << false
+                                    << QList<int>{};
         QTest::newRow("empty file") << QByteArray() << false << QList<int>{};
     }
 

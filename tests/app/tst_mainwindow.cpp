@@ -61,7 +61,9 @@ QStringList entryNames(const QMenu *menu)
 {
     QStringList names;
     for (QAction *a : menu->actions())
-        names << (a->isSeparator() ? QStringLiteral("sep") : a->menu() ? a->menu()->objectName() : a->objectName());
+        names << (a->isSeparator() ? QStringLiteral("sep")
+                  : a->menu()      ? a->menu()->objectName()
+                                   : a->objectName());
     return names;
 }
 
@@ -90,10 +92,11 @@ private slots:
         QCOMPARE(w->thumb_folder, w->data_dir + QStringLiteral("/thumbnails"));
 
         QVERIFY(w->actionFit_Both->isChecked());
-        for (QAction *a : {w->actionPrevious_Zoom, w->actionZoom_by_Factor, w->actionFit_Width, w->actionFit_Height,
-                           w->actionEnlarge_Smaller})
+        for (QAction *a : {w->actionPrevious_Zoom, w->actionZoom_by_Factor, w->actionFit_Width,
+                           w->actionFit_Height, w->actionEnlarge_Smaller})
             QVERIFY2(!a->isChecked(), qPrintable(a->objectName()));
-        for (QAction *a : {w->actionShow_captions, w->actionShow_rating, w->actionThumb_nail, w->actionMenuBar})
+        for (QAction *a :
+             {w->actionShow_captions, w->actionShow_rating, w->actionThumb_nail, w->actionMenuBar})
             QVERIFY(a->isChecked());
         QCOMPARE(w->current_skin_style, 0);
         QCOMPARE(w->scale_magnify, 5.0f);
@@ -109,12 +112,17 @@ private slots:
             ratios << r.first;
             QVERIFY(r.second.isEmpty());
         }
-        QCOMPARE(ratios, (QStringList{"Free Ratio", "Same as the original", "Screen Size", "1366 x 768", "1024 x 768",
-                                      "800 x 600", "1:1", "3:2", "4:3", "16:9"}));
+        QCOMPARE(ratios, (QStringList{"Free Ratio", "Same as the original", "Screen Size", "1366 x 768",
+                                      "1024 x 768", "800 x 600", "1:1", "3:2", "4:3", "16:9"}));
         QVERIFY(w->list_openWith.isEmpty());
-        QCOMPARE(w->categories_hash,
-                 (QHash<int, QString>{{1, "Family"}, {2, "Friends"}, {3, "Travel"}, {4, "Birthday"},
-                                      {5, "Events"}, {6, "Pet"}, {7, "Animal"}, {8, "Nature"}}));
+        QCOMPARE(w->categories_hash, (QHash<int, QString>{{1, "Family"},
+                                                          {2, "Friends"},
+                                                          {3, "Travel"},
+                                                          {4, "Birthday"},
+                                                          {5, "Events"},
+                                                          {6, "Pet"},
+                                                          {7, "Animal"},
+                                                          {8, "Nature"}}));
         QCOMPARE(w->categories_hash_keyOrder, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
         QCOMPARE(w->tiption_font.family(), QStringLiteral("Arial"));
         QCOMPARE(w->tiption_font.pointSize(), 12);
@@ -125,8 +133,8 @@ private slots:
 
         // Reading wrote nothing: no main store, no data file.
         QVERIFY(!QFile::exists(mainStorePath()));
-        for (const char *name : {MainWindow::RectRatioFile, MainWindow::OpenWithFile, MainWindow::CategoriesFile,
-                                 MainWindow::CategoriesOrderFile})
+        for (const char *name : {MainWindow::RectRatioFile, MainWindow::OpenWithFile,
+                                 MainWindow::CategoriesFile, MainWindow::CategoriesOrderFile})
             QVERIFY(!QFile::exists(dataFile(name)));
     }
 
@@ -145,19 +153,21 @@ private slots:
         QStringList bar;
         for (QAction *a : w.main_menubar->actions())
             bar << a->menu()->objectName();
-        QCOMPARE(bar, (QStringList{"menuFile", "menuEdit", "menuView", "menuFavorites", "menuTools", "menuHelp"}));
-        QCOMPARE(entryNames(w.menuFile),
-                 (QStringList{"actionOpen", "menuOpen_With", "actionSave_as", "actionPrint", "sep", "actionQuit"}));
+        QCOMPARE(bar,
+                 (QStringList{"menuFile", "menuEdit", "menuView", "menuFavorites", "menuTools", "menuHelp"}));
+        QCOMPARE(entryNames(w.menuFile), (QStringList{"actionOpen", "menuOpen_With", "actionSave_as",
+                                                      "actionPrint", "sep", "actionQuit"}));
         QCOMPARE(entryNames(w.menuEdit),
                  (QStringList{"menuSelection", "actionEdit_Window", "menuColor", "menuEffects", "menuEnhance",
-                              "actionDraw", "menuCanvas", "sep", "actionCopy_Image", "actionCopy_Image_This_Size",
-                              "actionPaste_Image"}));
+                              "actionDraw", "menuCanvas", "sep", "actionCopy_Image",
+                              "actionCopy_Image_This_Size", "actionPaste_Image"}));
         QCOMPARE(entryNames(w.menuView_Mode),
-                 (QStringList{"actionPrevious_Zoom", "actionZoom_by_Factor", "actionFit_Both", "actionFit_Width",
-                              "actionFit_Height", "sep", "actionEnlarge_Smaller"}));
+                 (QStringList{"actionPrevious_Zoom", "actionZoom_by_Factor", "actionFit_Both",
+                              "actionFit_Width", "actionFit_Height", "sep", "actionEnlarge_Smaller"}));
         QCOMPARE(entryNames(w.menuTools),
                  (QStringList{"actionSearch_Filter", "actionUnset_Filter", "actionShuffle_Images",
-                              "actionContact_Sheet", "actionScreen_Shot", "sep", "menuSkins", "actionPreference"}));
+                              "actionContact_Sheet", "actionScreen_Shot", "sep", "menuSkins",
+                              "actionPreference"}));
         QCOMPARE(entryNames(w.menuHelp), (QStringList{"menuLanguage", "actionInfo", "actionAbout"}));
         QCOMPARE(w.menuEnhance->title(), QStringLiteral("Improve"));
         QCOMPARE(w.actionZoom_by_Factor->text(), QStringLiteral("Default Zoom"));
@@ -168,7 +178,8 @@ private slots:
     void viewsAndDocks()
     {
         auto w = startWindow();
-        const struct {
+        const struct
+        {
             QDockWidget *dock;
             const char *name;
             Qt::DockWidgetArea area;
@@ -276,16 +287,24 @@ private slots:
     void keyMapDefaultsOnActions()
     {
         auto w = startWindow();
-        const struct {
+        const struct
+        {
             QAction *action;
             const char *key;
-        } bound[] = {{w->actionOpen, "Ctrl+O"},          {w->actionQuit, "Alt+X"},
-                     {w->actionTool_Save_As, "Ctrl+S"},  {w->actionTool_Print, "Ctrl+P"},
-                     {w->actionTool_Zoom_In, "+"},       {w->actionTool_Fit_to_Window, "W"},
-                     {w->actionKey_Rotate_Clockwise, "R"}, {w->actionKey_Rotate_Counter, "Shift+R"},
-                     {w->actionFit_to_Width, "Shift+W"}, {w->actionFull_Screen, "F"},
-                     {w->actionEdit_Window, "E"},        {w->actionCreate_New_Folder, "Ctrl+N"},
-                     {w->actionRename, "F2"},            {w->actionDelete, "Del"},
+        } bound[] = {{w->actionOpen, "Ctrl+O"},
+                     {w->actionQuit, "Alt+X"},
+                     {w->actionTool_Save_As, "Ctrl+S"},
+                     {w->actionTool_Print, "Ctrl+P"},
+                     {w->actionTool_Zoom_In, "+"},
+                     {w->actionTool_Fit_to_Window, "W"},
+                     {w->actionKey_Rotate_Clockwise, "R"},
+                     {w->actionKey_Rotate_Counter, "Shift+R"},
+                     {w->actionFit_to_Width, "Shift+W"},
+                     {w->actionFull_Screen, "F"},
+                     {w->actionEdit_Window, "E"},
+                     {w->actionCreate_New_Folder, "Ctrl+N"},
+                     {w->actionRename, "F2"},
+                     {w->actionDelete, "Del"},
                      {w->actionMove_to, "M"}};
         for (const auto &b : bound)
             QCOMPARE(b.action->shortcut(), QKeySequence(QLatin1String(b.key)));
@@ -332,7 +351,8 @@ private slots:
             w->current_dir = shown;
             w->paste_dest_dir_last = QStringLiteral("/last/dest");
             w->current_skin_style = 1;
-            w->list_favorites = {{Gvar::DesktopLocation, QStringLiteral("My desk")}, {shown, QStringLiteral("Shown")}};
+            w->list_favorites = {{Gvar::DesktopLocation, QStringLiteral("My desk")},
+                                 {shown, QStringLiteral("Shown")}};
             for (int i = 0; i < 60; ++i)
                 w->visitedComboBox->addItem(QStringLiteral("/visited/%1").arg(i));
             w->list_rectRatio.append({QStringLiteral("5:4"), QStringLiteral("kept")});
@@ -357,8 +377,9 @@ private slots:
         QCOMPARE(w->current_dir_saved, shown);
         QCOMPARE(w->paste_dest_dir_last, QStringLiteral("/last/dest"));
         QCOMPARE(w->current_skin_style, 1);
-        QCOMPARE(w->list_favorites, (QList<QPair<QString, QString>>{{Gvar::DesktopLocation, QStringLiteral("Desktop")},
-                                                                     {shown, QStringLiteral("Shown")}}));
+        QCOMPARE(w->list_favorites,
+                 (QList<QPair<QString, QString>>{{Gvar::DesktopLocation, QStringLiteral("Desktop")},
+                                                 {shown, QStringLiteral("Shown")}}));
         QCOMPARE(w->visitedComboBox->count(), 50);
         QCOMPARE(w->visitedComboBox->itemText(49), QStringLiteral("/visited/49"));
         QCOMPARE(w->list_rectRatio.size(), 11);
@@ -425,8 +446,8 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList fixed{"Free Ratio", "Same as the original", "Screen Size"};
         QTest::newRow("fewer than three") << QStringList{"a", "b"} << fixed;
-        QTest::newRow("another language") << QStringList{"Frei", "Gleich", "Bildschirm", "5:4"}
-                                          << fixed + QStringList{"5:4"};
+        QTest::newRow("another language")
+            << QStringList{"Frei", "Gleich", "Bildschirm", "5:4"} << fixed + QStringList{"5:4"};
     }
 
     void storedRatiosKeepFixedEntriesFirst()

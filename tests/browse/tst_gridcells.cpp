@@ -298,7 +298,8 @@ void TestGridCells::untaggedWhenRowOutsideList()
 {
     const QString path = solidThumbnail(tmp.path(), "green.png", QSize(100, 70), Qt::green);
     QStandardItemModel model(3, 1);
-    model.setData(model.index(2, 0), QVariant::fromValue(CustomTypeFile(path, "c.jpg", 100, 70, 20, 0, nullptr)),
+    model.setData(model.index(2, 0),
+                  QVariant::fromValue(CustomTypeFile(path, "c.jpg", 100, 70, 20, 0, nullptr)),
                   Qt::DecorationRole);
     QList<JpgInfo> list = {JpgInfo::newEntry("a.jpg", false)};
     list[0].categories = {0};
@@ -350,28 +351,28 @@ void TestGridCells::editorEvents_data()
 
     const int press = QEvent::MouseButtonPress, release = QEvent::MouseButtonRelease,
               dbl = QEvent::MouseButtonDblClick;
-    QTest::newRow("left press, hit corner") << false << press << int(Qt::LeftButton) << QPoint(4, 80) << true
-                                            << 1 << 0 << 0;
-    QTest::newRow("left press, far corner") << false << press << int(Qt::LeftButton) << QPoint(23, 99) << true
-                                            << 1 << 0 << 0;
-    QTest::newRow("left press, left of hit") << false << press << int(Qt::LeftButton) << QPoint(3, 80)
-                                             << false << 0 << 0 << 0;
-    QTest::newRow("left press, below hit") << false << press << int(Qt::LeftButton) << QPoint(23, 100)
-                                           << false << 0 << 0 << 0;
-    QTest::newRow("right press on hit") << false << press << int(Qt::RightButton) << QPoint(10, 90) << true << 0
-                                        << 0 << 0;
+    QTest::newRow("left press, hit corner")
+        << false << press << int(Qt::LeftButton) << QPoint(4, 80) << true << 1 << 0 << 0;
+    QTest::newRow("left press, far corner")
+        << false << press << int(Qt::LeftButton) << QPoint(23, 99) << true << 1 << 0 << 0;
+    QTest::newRow("left press, left of hit")
+        << false << press << int(Qt::LeftButton) << QPoint(3, 80) << false << 0 << 0 << 0;
+    QTest::newRow("left press, below hit")
+        << false << press << int(Qt::LeftButton) << QPoint(23, 100) << false << 0 << 0 << 0;
+    QTest::newRow("right press on hit")
+        << false << press << int(Qt::RightButton) << QPoint(10, 90) << true << 0 << 0 << 0;
     QTest::newRow("release on hit") << false << release << int(Qt::LeftButton) << QPoint(10, 90) << true << 0
                                     << 0 << 1;
-    QTest::newRow("double click on hit") << false << dbl << int(Qt::LeftButton) << QPoint(10, 90) << true << 0
-                                         << 0 << 0;
-    QTest::newRow("double click elsewhere") << false << dbl << int(Qt::LeftButton) << QPoint(50, 30) << true
-                                            << 0 << 1 << 0;
+    QTest::newRow("double click on hit")
+        << false << dbl << int(Qt::LeftButton) << QPoint(10, 90) << true << 0 << 0 << 0;
+    QTest::newRow("double click elsewhere")
+        << false << dbl << int(Qt::LeftButton) << QPoint(50, 30) << true << 0 << 1 << 0;
     QTest::newRow("press elsewhere") << false << press << int(Qt::LeftButton) << QPoint(50, 30) << false << 0
                                      << 0 << 0;
     QTest::newRow("folder: press where a check mark would be")
         << true << press << int(Qt::LeftButton) << QPoint(10, 90) << false << 0 << 0 << 0;
-    QTest::newRow("folder: double click") << true << dbl << int(Qt::LeftButton) << QPoint(10, 90) << true << 0
-                                          << 1 << 0;
+    QTest::newRow("folder: double click")
+        << true << dbl << int(Qt::LeftButton) << QPoint(10, 90) << true << 0 << 1 << 0;
 }
 
 void TestGridCells::editorEvents()
@@ -417,9 +418,10 @@ void TestGridCells::checkMarkPressKeepsSelection()
     const QString path = solidThumbnail(tmp.path(), "cell.png", QSize(100, 70), Qt::gray);
     QStandardItemModel model(3, 1);
     for (int row = 0; row < 3; ++row)
-        model.setData(model.index(row, 0),
-                      QVariant::fromValue(CustomTypeFile(path, QString("p%1.jpg").arg(row), 100, 70, 20, 0, nullptr)),
-                      Qt::DecorationRole);
+        model.setData(
+            model.index(row, 0),
+            QVariant::fromValue(CustomTypeFile(path, QString("p%1.jpg").arg(row), 100, 70, 20, 0, nullptr)),
+            Qt::DecorationRole);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     QList<JpgInfo> list;

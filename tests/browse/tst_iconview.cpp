@@ -100,7 +100,10 @@ struct GridFixture
             list.append(JpgInfo::newEntry(name, false));
         }
     }
-    QString thumb(int row) const { return thumbnailFilePath(thumb_folder, current_dir, list.at(row).filename); }
+    QString thumb(int row) const
+    {
+        return thumbnailFilePath(thumb_folder, current_dir, list.at(row).filename);
+    }
 };
 
 class TestIconView : public QObject
@@ -145,8 +148,8 @@ void TestIconView::thumbnailNames_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("thumbnail");
     QTest::newRow("made by the naming rule") << thumbnailFileName("/home/u/Pictures", "a.jpg") << true;
-    QTest::newRow("upper-case digits") << thumbnailFileName("/p", "a.jpg").toUpper().replace(".PNG", ".png")
-                                       << false;
+    QTest::newRow("upper-case digits")
+        << thumbnailFileName("/p", "a.jpg").toUpper().replace(".PNG", ".png") << false;
     QTest::newRow("upper-case suffix") << thumbnailFileName("/p", "a.jpg").replace(".png", ".PNG") << false;
     QTest::newRow("31 digits") << thumbnailFileName("/p", "a.jpg").mid(1) << false;
     QTest::newRow("not hex") << QString(32, 'g') + ".png" << false;
@@ -171,9 +174,11 @@ void TestIconView::trim_data()
         << QList<CacheFile>{{t0, 100, 5, 0}, {t1, 100, 3, 0}} << 16 << QStringList{t1};
     QTest::newRow("read 5 days ago, made today: gone")
         << QList<CacheFile>{{t0, 100, 0, 5}, {t1, 100, 0, 1}} << 16 << QStringList{t1};
-    QTest::newRow("20 MiB of recent thumbnails over 16: all gone")
-        << QList<CacheFile>{{t0, 5 * MiB, 0, 0}, {t1, 5 * MiB, 1, 0}, {t2, 5 * MiB, 2, 1}, {t3, 5 * MiB, 3, 3}}
-        << 16 << QStringList{};
+    QTest::newRow("20 MiB of recent thumbnails over 16: all gone") << QList<CacheFile>{{t0, 5 * MiB, 0, 0},
+                                                                                       {t1, 5 * MiB, 1, 0},
+                                                                                       {t2, 5 * MiB, 2, 1},
+                                                                                       {t3, 5 * MiB, 3, 3}}
+                                                                   << 16 << QStringList{};
     QTest::newRow("15 MiB under 16: all kept")
         << QList<CacheFile>{{t0, 5 * MiB, 0, 0}, {t1, 5 * MiB, 1, 0}, {t2, 5 * MiB, 2, 1}} << 16
         << QStringList{t0, t1, t2};
@@ -182,13 +187,17 @@ void TestIconView::trim_data()
     QTest::newRow("old ones do not count toward the capacity")
         << QList<CacheFile>{{t0, 30 * MiB, 6, 6}, {t1, 8 * MiB, 1, 0}} << 16 << QStringList{t1};
     QTest::newRow("the user's own pictures survive age and capacity")
-        << QList<CacheFile>{{t0, 20 * MiB, 0, 0}, {"holiday.png", 1000, 30, 30}, {"big.png", 40 * MiB, 0, 0},
+        << QList<CacheFile>{{t0, 20 * MiB, 0, 0},
+                            {"holiday.png", 1000, 30, 30},
+                            {"big.png", 40 * MiB, 0, 0},
                             {t1.toUpper().replace(".PNG", ".png"), 100, 30, 30}}
         << 16 << QStringList{"big.png", "holiday.png", t1.toUpper().replace(".PNG", ".png")};
     QTest::newRow("the user's bytes are not counted")
-        << QList<CacheFile>{{t0, 2 * MiB, 0, 0}, {"big.png", 40 * MiB, 0, 0}} << 16 << QStringList{t0, "big.png"};
+        << QList<CacheFile>{{t0, 2 * MiB, 0, 0}, {"big.png", 40 * MiB, 0, 0}} << 16
+        << QStringList{t0, "big.png"};
     QTest::newRow("capacity 0 empties the cache")
-        << QList<CacheFile>{{t0, 10, 0, 0}, {t1, 10, 1, 0}, {"mine.png", 10, 0, 0}} << 0 << QStringList{"mine.png"};
+        << QList<CacheFile>{{t0, 10, 0, 0}, {t1, 10, 1, 0}, {"mine.png", 10, 0, 0}} << 0
+        << QStringList{"mine.png"};
     QTest::newRow("capacity 0 keeps empty files") << QList<CacheFile>{{t0, 0, 0, 0}} << 0 << QStringList{t0};
 }
 
@@ -219,8 +228,8 @@ void TestIconView::trimAtExit()
     QStringList filters;
     QSize box(100, 70);
     QList<JpgInfo> list;
-    for (const CacheFile &file : {CacheFile{t0, 1000, 0, 0}, CacheFile{t1, 1000, 9, 9},
-                                  CacheFile{"mine.png", 1000, 9, 9}})
+    for (const CacheFile &file :
+         {CacheFile{t0, 1000, 0, 0}, CacheFile{t1, 1000, 9, 9}, CacheFile{"mine.png", 1000, 9, 9}})
         QVERIFY(makeCacheFile(dir.path(), file, now));
     {
         IconView view(&current, &thumbs, &filters, &box, &list, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include "browse/starrating.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "platform/files.h"
 #include "store/list_jpginfo_model.h"
 
 #include <QClipboard>
@@ -108,6 +109,8 @@ private slots:
     void sortOrders_data();
     void sortOrders();
     void shuffleKeysBeyondTheVector();
+    void resortSeesChangedValues();
+    void sortByDate();
     void copyText_data();
     void copyText();
 };
@@ -117,12 +120,14 @@ void TestStarProxy::starOutline()
     const StarRating star;
     QCOMPARE(star.star_count, 1);
     QCOMPARE(star.max_star_count, 5);
-    const QList<QPointF> expected = {{1.0, 0.5}, {0.0959, 0.7944}, {0.6533, 0.0241}, {0.6563, 0.9749},
-                                     {0.0940, 0.2082}};
+    const QList<QPointF> expected = {
+        {1.0, 0.5}, {0.0959, 0.7944}, {0.6533, 0.0241}, {0.6563, 0.9749}, {0.0940, 0.2082}};
     QCOMPARE(star.star_polygon.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i) {
-        QVERIFY2(qAbs(star.star_polygon.at(i).x() - expected.at(i).x()) < 1e-4, qPrintable(QString::number(i)));
-        QVERIFY2(qAbs(star.star_polygon.at(i).y() - expected.at(i).y()) < 1e-4, qPrintable(QString::number(i)));
+        QVERIFY2(qAbs(star.star_polygon.at(i).x() - expected.at(i).x()) < 1e-4,
+                 qPrintable(QString::number(i)));
+        QVERIFY2(qAbs(star.star_polygon.at(i).y() - expected.at(i).y()) < 1e-4,
+                 qPrintable(QString::number(i)));
     }
     // A variant without a rating gives the default value.
     const StarRating fromNothing = QVariant(QStringLiteral("x")).value<StarRating>();
@@ -235,10 +240,10 @@ void TestStarProxy::sortOrders_data()
                                     << QStringList{"Alpha", "beta", "a.jpg", "B.jpg", "b.jpg", "C.jpg"};
     QTest::newRow("name descending") << 0 << int(Qt::DescendingOrder)
                                      << QStringList{"beta", "Alpha", "C.jpg", "b.jpg", "B.jpg", "a.jpg"};
-    QTest::newRow("rating ascending") << 6 << int(Qt::AscendingOrder)
-                                      << QStringList{"beta", "Alpha", "a.jpg", "b.jpg", "C.jpg", "B.jpg"};
-    QTest::newRow("rating descending") << 6 << int(Qt::DescendingOrder)
-                                       << QStringList{"beta", "Alpha", "B.jpg", "b.jpg", "C.jpg", "a.jpg"};
+    QTest::newRow("rating ascending")
+        << 6 << int(Qt::AscendingOrder) << QStringList{"beta", "Alpha", "a.jpg", "b.jpg", "C.jpg", "B.jpg"};
+    QTest::newRow("rating descending")
+        << 6 << int(Qt::DescendingOrder) << QStringList{"beta", "Alpha", "B.jpg", "b.jpg", "C.jpg", "a.jpg"};
     // Sizes in KB sort as numbers (100 after 9), folders still first.
     QTest::newRow("size ascending") << 3 << int(Qt::AscendingOrder)
                                     << QStringList{"beta", "Alpha", "C.jpg", "b.jpg", "B.jpg", "a.jpg"};
@@ -268,7 +273,8 @@ void TestStarProxy::shuffleKeysBeyondTheVector()
 {
     // After a shuffle of a smaller folder the larger one has rows without a key; they come first
     // among their kind and nothing reads past the keys.
-    ListFixture f({{"d1", true, 0, 0}, {"x.jpg", false, 0, 1}, {"y.jpg", false, 0, 1}, {"z.jpg", false, 0, 1}});
+    ListFixture f(
+        {{"d1", true, 0, 0}, {"x.jpg", false, 0, 1}, {"y.jpg", false, 0, 1}, {"z.jpg", false, 0, 1}});
     f.proxy.random_keys = {0, 9, -2};
     f.proxy.sort(9, Qt::AscendingOrder);
     QCOMPARE(f.order(), (QStringList{"d1", "z.jpg", "y.jpg", "x.jpg"}));
@@ -277,14 +283,59 @@ void TestStarProxy::shuffleKeysBeyondTheVector()
     QCOMPARE(f.order().first(), QString("d1"));
 }
 
+void TestStarProxy::resortSeesChangedValues()
+{
+    ListFixture f({{"a.jpg", false, 1, 5}, {"b.jpg", false, 2, 6}, {"c.jpg", false, 3, 7}});
+    f.proxy.sort(6, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // A rating edit announced by the model re-sorts on the new value.
+    f.list[0].rating = 5;
+    emit f.model.dataChanged(f.model.index(0, 0), f.model.index(0, 9));
+    QCOMPARE(f.order(), (QStringList{"b.jpg", "c.jpg", "a.jpg"}));
+
+    f.proxy.sort(3, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
+    // A file that grew on disk counts at the next sort the user asks for.
+    QFile grown(f.dir + "/a.jpg");
+    QVERIFY(grown.open(QIODevice::ReadWrite));
+    QVERIFY(grown.resize(9 * 1024));
+    grown.close();
+    f.proxy.sort(3, Qt::DescendingOrder);
+    QCOMPARE(f.order(), (QStringList{"a.jpg", "c.jpg", "b.jpg"}));
+
+    // Another folder in the same model, rows out and in: nothing of the old rows is kept.
+    f.proxy.sort(6, Qt::DescendingOrder);
+    f.list.clear();
+    f.model.notifyRowsRemoved(0, 3);
+    f.list = {JpgInfo::newEntry("b.jpg", false), JpgInfo::newEntry("x.jpg", false)};
+    f.list[0].rating = 1;
+    f.list[1].rating = 4;
+    f.model.insertRows(0, 2);
+    QCOMPARE(f.order(), (QStringList{"x.jpg", "b.jpg"}));
+}
+
+void TestStarProxy::sortByDate()
+{
+    ListFixture f(
+        {{"a.jpg", false, 0, 1}, {"b.jpg", false, 0, 1}, {"c.jpg", false, 0, 1}, {"d", true, 0, 0}});
+    const QDateTime base = QDateTime::currentDateTime().addDays(-30);
+    // Across a change of daylight-saving time somewhere in these months, order is by instant.
+    QVERIFY(platform::setFileTimes(f.dir + "/a.jpg", base.addDays(-100)));
+    QVERIFY(platform::setFileTimes(f.dir + "/b.jpg", base));
+    QVERIFY(platform::setFileTimes(f.dir + "/c.jpg", base.addSecs(-1)));
+    f.proxy.sort(4, Qt::AscendingOrder);
+    QCOMPARE(f.order(), (QStringList{"d", "a.jpg", "c.jpg", "b.jpg"}));
+    f.proxy.sort(4, Qt::DescendingOrder);
+    QCOMPARE(f.order(), (QStringList{"d", "b.jpg", "c.jpg", "a.jpg"}));
+}
+
 void TestStarProxy::copyText_data()
 {
     QTest::addColumn<QList<QPoint>>("cells"); // (column, row)
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("two rows of three")
-        << QList<QPoint>{{2, 2}, {0, 0}, {1, 2}, {1, 0}, {0, 2}, {2, 0}}
-        << QString("r0c0 : \tr0c1 : \tr0c2\nr2c0 : \tr2c1 : \tr2c2");
+    QTest::newRow("two rows of three") << QList<QPoint>{{2, 2}, {0, 0}, {1, 2}, {1, 0}, {0, 2}, {2, 0}}
+                                       << QString("r0c0 : \tr0c1 : \tr0c2\nr2c0 : \tr2c1 : \tr2c2");
     QTest::newRow("nothing selected") << QList<QPoint>{} << QString();
     QTest::newRow("one cell of a later row") << QList<QPoint>{{1, 3}} << QString("r3c1");
     QTest::newRow("rating cell gives empty text") << QList<QPoint>{{3, 0}, {0, 0}} << QString("r0c0 : \t");

@@ -29,10 +29,23 @@ private slots:
     void unreadablePicture_data();
     void unreadablePicture();
     void failuresFollowTheFile();
+    void saveFailureIsRemembered();
     void filterRows();
 
 private:
     static QImage readBack(const QString &path) { return QImage(path); }
+    // A producer's job for the default box, with auto-rotate on and a failure memory.
+    static ThumbnailJob jobWithFailures(const QString &folder, const QString &thumbFolder)
+    {
+        ThumbnailJob job;
+        job.folder = folder;
+        job.thumbFolder = thumbFolder;
+        job.box = QSize(100, 70);
+        job.autoRotate = true;
+        job.keepMatching = true;
+        job.failures.reset(new ThumbFailures);
+        return job;
+    }
 };
 
 void TestThumbnailWriter::thumbnailName_data()
@@ -315,12 +328,7 @@ void TestThumbnailWriter::unreadablePicture()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.autoRotate = true;
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("bad.jpg", false);
 
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
@@ -340,11 +348,7 @@ void TestThumbnailWriter::failuresFollowTheFile()
 
     ExifInfo exif;
     ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = folder;
-    job.thumbFolder = thumbFolder;
-    job.box = QSize(100, 70);
-    job.failures.reset(new ThumbFailures);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
     JpgInfo record = JpgInfo::newEntry("a.jpg", false);
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Unreadable);
     QVERIFY(job.failures->contains(folder + "/a.jpg"));
@@ -360,6 +364,24 @@ void TestThumbnailWriter::failuresFollowTheFile()
     job.failures->add(folder + "/b.jpg");
     job.failures->clear();
     QVERIFY(!job.failures->contains(folder + "/b.jpg"));
+}
+
+void TestThumbnailWriter::saveFailureIsRemembered()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(200, 100))).isEmpty());
+    // Something that is no file sits where the thumbnail goes.
+    QVERIFY(QDir().mkpath(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::SaveFailed);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::KnownBad);
+    QVERIFY(QFileInfo(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).isDir());
 }
 
 void TestThumbnailWriter::filterRows()

@@ -88,10 +88,14 @@ void TestTreeModel::rootsAndNativePaths_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("folder") << "/home/x" << "/home/x";
-    QTest::newRow("trailing separator") << "/home/x/" << "/home/x";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("folder") << "/home/x"
+                            << "/home/x";
+    QTest::newRow("trailing separator") << "/home/x/"
+                                        << "/home/x";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestTreeModel::rootsAndNativePaths()
@@ -107,7 +111,8 @@ void TestTreeModel::rootsAndNativePaths()
     QCOMPARE(dirModel.data(rootIndex).toString(), QString("/"));
     QCOMPARE(dirModel.data(dirModel.index(root + "/sub")).toString(), root + "/sub");
     // Other columns are the base model's.
-    QCOMPARE(dirModel.data(dirModel.index(root + "/sub", 3)), dirModel.QDirModel::data(dirModel.index(root + "/sub", 3)));
+    QCOMPARE(dirModel.data(dirModel.index(root + "/sub", 3)),
+             dirModel.QDirModel::data(dirModel.index(root + "/sub", 3)));
 
     TreeModel tree;
     QCOMPARE(tree.data(tree.index("/")).toString(), QString("/"));
@@ -116,8 +121,8 @@ void TestTreeModel::rootsAndNativePaths()
 void TestTreeModel::typesFlagsAndActions()
 {
     TreeModel model;
-    QCOMPARE(model.mimeTypes(), (QStringList{"application/copy_cut_dirdn.list", "application/copy_cut_row.list",
-                                             "text/uri-list"}));
+    QCOMPARE(model.mimeTypes(), (QStringList{"application/copy_cut_dirdn.list",
+                                             "application/copy_cut_row.list", "text/uri-list"}));
     QCOMPARE(int(model.supportedDropActions()), int(Qt::CopyAction | Qt::MoveAction));
     const Qt::ItemFlags folder = model.flags(model.index(root + "/sub"));
     QVERIFY(folder & Qt::ItemIsDropEnabled);
@@ -134,7 +139,8 @@ void TestTreeModel::folderPayload()
     QScopedPointer<QMimeData> data(model.mimeData(indexes));
     QCOMPARE(data->formats(), QStringList{"application/copy_cut_dirdn.list"});
     QCOMPARE(data->data("application/copy_cut_dirdn.list"), expectedPayload({root + "/sub", root + "/a.b"}));
-    QCOMPARE(TreeModel::decodeDirs(expectedPayload({root + "/sub", "/ü"})), (QStringList{root + "/sub", "/ü"}));
+    QCOMPARE(TreeModel::decodeDirs(expectedPayload({root + "/sub", "/ü"})),
+             (QStringList{root + "/sub", "/ü"}));
     // A length that claims more than the data holds ends the list.
     QByteArray cut = expectedPayload({"/abc"});
     cut.chop(2);
@@ -156,26 +162,26 @@ void TestTreeModel::drops_data()
 
     const QStringList none;
     const QList<int> noRows;
-    QTest::newRow("folder moved onto folder") << "dirs" << QStringList{"sub"} << noRows << "pics" << 0
-                                              << Qt::MoveAction << true << QStringList{"sub", "pics"} << noRows
-                                              << false;
+    QTest::newRow("folder moved onto folder")
+        << "dirs" << QStringList{"sub"} << noRows << "pics" << 0 << Qt::MoveAction << true
+        << QStringList{"sub", "pics"} << noRows << false;
     QTest::newRow("folder copied") << "dirs" << QStringList{"sub"} << noRows << "pics" << -1 << Qt::CopyAction
                                    << true << QStringList{"sub", "pics"} << noRows << false;
-    QTest::newRow("two folders: the first only") << "dirs" << QStringList{"a.b", "sub"} << noRows << "pics" << 0
-                                                 << Qt::MoveAction << true << QStringList{"a.b", "pics"} << noRows
-                                                 << false;
-    QTest::newRow("empty folder payload") << "dirs" << none << noRows << "pics" << 0 << Qt::MoveAction << true
-                                          << none << noRows << false;
+    QTest::newRow("two folders: the first only")
+        << "dirs" << QStringList{"a.b", "sub"} << noRows << "pics" << 0 << Qt::MoveAction << true
+        << QStringList{"a.b", "pics"} << noRows << false;
+    QTest::newRow("empty folder payload")
+        << "dirs" << none << noRows << "pics" << 0 << Qt::MoveAction << true << none << noRows << false;
     QTest::newRow("column past the name") << "dirs" << QStringList{"sub"} << noRows << "pics" << 1
                                           << Qt::MoveAction << false << none << noRows << false;
     QTest::newRow("uri list only") << "uris" << QStringList{"sub"} << noRows << "pics" << 0 << Qt::CopyAction
                                    << false << none << noRows << false;
-    QTest::newRow("ignore action") << "dirs" << QStringList{"sub"} << noRows << "pics" << 0 << Qt::IgnoreAction
-                                   << true << none << noRows << false;
+    QTest::newRow("ignore action") << "dirs" << QStringList{"sub"} << noRows << "pics" << 0
+                                   << Qt::IgnoreAction << true << none << noRows << false;
     QTest::newRow("folder on the empty area") << "dirs" << QStringList{"sub"} << noRows << "" << 0
                                               << Qt::MoveAction << false << none << noRows << false;
-    QTest::newRow("rows on the empty area") << "rows" << none << QList<int>{1} << "" << 0 << Qt::MoveAction
-                                            << false << none << noRows << false;
+    QTest::newRow("rows on the empty area")
+        << "rows" << none << QList<int>{1} << "" << 0 << Qt::MoveAction << false << none << noRows << false;
     QTest::newRow("folder onto itself") << "dirs" << QStringList{"sub"} << noRows << "sub" << 0
                                         << Qt::MoveAction << false << none << noRows << false;
     QTest::newRow("folder into its sub-folder") << "dirs" << QStringList{"sub"} << noRows << "sub/inner" << 0
@@ -186,14 +192,14 @@ void TestTreeModel::drops_data()
     QTest::newRow("sub-folder onto its parent's sibling with a shared prefix")
         << "dirs" << QStringList{"sub"} << noRows << "sub2" << 0 << Qt::MoveAction << true
         << QStringList{"sub", "sub2"} << noRows << false;
-    QTest::newRow("sub-folder up onto its parent") << "dirs" << QStringList{"sub/inner"} << noRows << "sub" << 0
-                                                   << Qt::MoveAction << true << QStringList{"sub/inner", "sub"}
-                                                   << noRows << false;
-    QTest::newRow("folder payload of another program") << "foreign-dirs" << QStringList{"sub"} << noRows
-                                                       << "pics" << 0 << Qt::CopyAction << true
-                                                       << QStringList{"sub", "pics"} << noRows << false;
-    QTest::newRow("rows of this process") << "rows" << none << QList<int>{3, 1} << "sub" << 0 << Qt::MoveAction
-                                          << true << none << QList<int>{3, 1} << true;
+    QTest::newRow("sub-folder up onto its parent")
+        << "dirs" << QStringList{"sub/inner"} << noRows << "sub" << 0 << Qt::MoveAction << true
+        << QStringList{"sub/inner", "sub"} << noRows << false;
+    QTest::newRow("folder payload of another program")
+        << "foreign-dirs" << QStringList{"sub"} << noRows << "pics" << 0 << Qt::CopyAction << true
+        << QStringList{"sub", "pics"} << noRows << false;
+    QTest::newRow("rows of this process") << "rows" << none << QList<int>{3, 1} << "sub" << 0
+                                          << Qt::MoveAction << true << none << QList<int>{3, 1} << true;
     QTest::newRow("rows of another program") << "foreign-rows" << none << QList<int>{3, 1} << "sub" << 0
                                              << Qt::MoveAction << false << none << noRows << false;
 }

@@ -1,0 +1,174 @@
+// The thumbnail grid and the table over a folder of 20,000 entries: painting one screen of cells
+// and sorting all rows by each column.
+//
+//   bench_grid [benchmark flags]
+
+#include "browse/customitemdelegate.h"
+#include "browse/gridcellvalues.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "store/list_jpginfo_model.h"
+#include "store/thumbnailname.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QPixmapCache>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int Folders = 200;
+constexpr int Entries = 20000;
+constexpr int ThumbnailsMade = 400; // more than one screen
+
+// What the main window lends the model, the proxy, the grid and the delegate.
+struct Folder
+{
+    QTemporaryDir pictures;
+    QTemporaryDir cache;
+    QString current_dir = pictures.path();
+    QString thumb_folder = cache.path();
+    QStringList name_filters = {"*.jpg"};
+    QSize thumb_box{100, 70};
+    QSize item_size{112, 102};
+    int text_height = 20;
+    int smooth = 0;
+    int skin = 0;
+    bool scrolling = false;
+    QStringList proxy_filters;
+    QHash<int, QString> categories = {{1, "Family"}, {2, "Trips"}};
+    QList<JpgInfo> list;
+    List_jpgInfo_model model;
+    StarSortFilterProxyModel proxy;
+    std::unique_ptr<IconView> view;
+    CustomItemDelegate delegate;
+
+    Folder()
+    {
+        QImage thumb(100, 70, QImage::Format_RGB32);
+        for (int i = 0; i < Entries; ++i) {
+            const bool folder = i < Folders;
+            // Mixed case and digits, as camera and user names come.
+            const QString name = folder ? QString("Album %1").arg(i)
+                                        : QString(i % 3 ? "IMG_%1.jpg" : "img_%1.JPG").arg(i * 7919 % 100000);
+            JpgInfo e = JpgInfo::newEntry(name, folder);
+            e.rating = qint8(i % 6);
+            if (i % 5 == 0)
+                e.categories = {0, 1};
+            list.append(e);
+            const QString path = current_dir + "/" + name;
+            if (folder) {
+                QDir().mkpath(path);
+                continue;
+            }
+            QFile f(path);
+            if (f.open(QIODevice::WriteOnly))
+                f.resize(1024 * (i % 977));
+            if (i < Folders + ThumbnailsMade) {
+                thumb.fill(QColor::fromHsv(i % 360, 200, 200));
+                thumb.save(thumbnailFilePath(thumb_folder, current_dir, name), "PNG");
+            }
+        }
+        model.list_jpginfo = &list;
+        model.current_dir_ptr = &current_dir;
+        model.thumbnail_dir_ptr = &thumb_folder;
+        model.thumb_size_ptr = &thumb_box;
+        model.text_height_ptr = &text_height;
+        model.smooth_thumbnail_ptr = &smooth;
+        model.skin_style_ptr = &skin;
+        model.categories_hash_ptr = &categories;
+        model.scrolling_flag_ptr = &scrolling;
+        model.name_filters_ptr = &name_filters;
+        model.proxy_filters_ptr = &proxy_filters;
+        model.set_cell_value_makers(gridCellValueMakers());
+        proxy.setDynamicSortFilter(true);
+        proxy.setSourceModel(&model);
+        proxy.random_keys.resize(Entries);
+        for (int i = 0; i < Entries; ++i)
+            proxy.random_keys[i] = std::rand();
+
+        view.reset(
+            new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, nullptr, nullptr));
+        view->set_capacity("99  MB");
+        view->setGridSize(QSize(120, 110));
+        view->setModel(&proxy);
+        delegate.init_pointers(&list, &proxy, &item_size, view->skipNextSelectionFlag());
+        view->setItemDelegate(&delegate);
+        view->resize(1920, 1080);
+        view->show();
+        QApplication::processEvents();
+    }
+};
+
+// Made on first use, freed before the application object goes.
+std::unique_ptr<Folder> theFolder;
+
+Folder &folder()
+{
+    if (!theFolder)
+        theFolder.reset(new Folder);
+    return *theFolder;
+}
+
+// One screen of the grid (about 150 cells) painted as the view paints it; thumbnails come from
+// the pixmap cache as they do while the user scrolls back and forth.
+void BM_PaintScreen(benchmark::State &state)
+{
+    Folder &f = folder();
+    QPixmap target(f.view->size());
+    const bool cold = state.range(0) != 0;
+    // Back to list order, scrolled to the first pictures (past the folders).
+    f.proxy.sort(-1);
+    f.view->scrollTo(f.proxy.index(Folders + 10, 0), QAbstractItemView::PositionAtTop);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        if (cold) {
+            state.PauseTiming();
+            QPixmapCache::clear();
+            state.ResumeTiming();
+        }
+        f.view->render(&target);
+    }
+    state.SetLabel(cold ? "thumbnails decoded" : "thumbnails cached");
+}
+BENCHMARK(BM_PaintScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// All 20,000 rows sorted by one column, alternating the order so that every run sorts.
+void BM_SortColumn(benchmark::State &state)
+{
+    Folder &f = folder();
+    const int column = int(state.range(0));
+    f.proxy.sort(column, Qt::DescendingOrder);
+    bool ascending = true;
+    for (auto _ : state) {
+        f.proxy.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+    }
+    static const char *names[] = {"name",     "type",   "caption", "size",   "date",
+                                  "category", "rating", "tooltip", "filter", "shuffle"};
+    state.SetLabel(names[column]);
+}
+BENCHMARK(BM_SortColumn)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    theFolder.reset();
+    return 0;
+}
