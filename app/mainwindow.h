@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <QModelIndexList>
 #include <QPair>
 #include <QSize>
 #include <QString>
@@ -18,6 +19,9 @@
 class ExifInfo;
 class IconView;
 class ImageViewer;
+class ViewerManager;
+struct OverlayLooks;
+class QItemSelection;
 class Lji_manager;
 class List_jpgInfo_model;
 class PreferenceDlg;
@@ -222,6 +226,53 @@ public slots:
     void timer_filesystem_watcher_start();
     void checkBox_save_folder_history_clicked();
     void showHide_menuBar();
+
+    // ---- Viewer management (app/mainwindow_viewers.cpp) ----
+public:
+    ViewerManager *viewerManager = nullptr;
+    int wobble_count = 1;
+    QString last_selected_fn;
+    // Hands every viewer its settings, looks and switches and wires the viewer area; run once by
+    // init() after create_view_splitters().
+    void setup_viewer_management();
+    void push_viewer_settings();
+    OverlayLooks overlay_looks() const;
+    int get_selected_row_by_fn(const QString &name) const;
+    int get_selected_row_of_viewer(ImageViewer *viewer) const;
+    int get_min_row_of_viewers() const;
+    int get_max_row_of_viewers() const;
+    QModelIndexList get_selected_column0_indexes() const;
+    bool are_viewers_empty() const;
+
+public slots:
+    void alter_multiView(int count);
+    void alter_multiView(QAction *action);
+    void fileSelected(const QItemSelection &selected, const QItemSelection &deselected);
+    void fileSelected(const QModelIndexList &selected, const QModelIndexList &deselected);
+    void fileSelected(int row, ImageViewer *viewer);
+    void change_current_viewer_current_index(ImageViewer *viewer);
+    void move_to_next_image_viewer();
+    void highlight_current_viewer();
+    void pre_read_next_image1();
+    void pre_read_prev_image();
+    void mark_direction_in_title(int direction);
+    void reload_viewers();
+    void refresh_transform();
+    void showRating();
+    void showTiption();
+    void reload_viewers_after_LjiBackup_restore();
+    void wobble_dock_viewers();
+    void update_backgroundColor();
+    void update_viewers_fileInfo_textItem_look();
+    void update_starColor_look();
+    void update_star_shadow_color();
+    void update_viewers_tiptionShadow();
+    void toggle_sync_scrollBar();
+    void connect_sync_scrollBar();
+    void disconnect_sync_scrollBar();
+    void connect_scrollBars_from_last_viewer();
+    void showHide_ThumbNail();
+    // ---- end of viewer management ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -2,11 +2,13 @@
 
 #include "metadata/exifinfo.h"
 #include "store/folderlist.h"
+#include "viewer/fileinfotextitem.h"
+#include "viewer/staritem.h"
 #include "viewer/zoommath.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
@@ -24,6 +26,13 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
     pixmapItem = new QGraphicsPixmapItem;
     pixmapItem->setAcceptDrops(true);
     pixmapItem->setTransformationMode(Qt::SmoothTransformation);
+    // Stars follow the picture item in and out of the scene; the line is added when shown.
+    for (StarItem *&star : starItems)
+        star = new StarItem(pixmapItem);
+    fileInfo_textItem = new FileInfoTextItem;
+    fileInfo_textItem_shadow = new QGraphicsDropShadowEffect;
+    fileInfo_textItem->setGraphicsEffect(fileInfo_textItem_shadow);
+    fileInfo_textItem->hide();
     scene = new QGraphicsScene(this);
     setScene(scene);
     reload_timer = new QTimer(this);
@@ -43,6 +52,9 @@ ImageViewer::~ImageViewer()
     // Our own items are kept out of the scene after unload; the scene deletes only what it holds.
     delete pixmapItem;
     delete fade_out_pixmapItem;
+    if (fileInfo_textItem->scene())
+        fileInfo_textItem->scene()->removeItem(fileInfo_textItem);
+    delete fileInfo_textItem;
 }
 
 // Record access

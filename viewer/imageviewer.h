@@ -1,6 +1,8 @@
 #pragma once
 
 #include "store/jpginfo.h"
+#include "viewer/overlaylooks.h"
+#include "viewer/overlaymath.h"
 #include "viewer/pixmapqueue.h"
 #include "viewer/viewersettings.h"
 
@@ -9,13 +11,18 @@
 #include <QList>
 #include <QPixmap>
 #include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <QString>
 
+class FileInfoTextItem;
+class QAction;
+class QGraphicsDropShadowEffect;
 class QGraphicsOpacityEffect;
 class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QTimer;
+class StarItem;
 
 // Shows one picture of the current folder list. The viewer keeps its record by name and index
 // into the main window's list and looks it up each time it needs it, so that a rebuilt list never
@@ -26,7 +33,12 @@ class ImageViewer : public QGraphicsView
 
 public:
     // Graphics item types of the program's own items that the viewer must tell apart.
-    enum ItemType { RectCutItemType = 441 };
+    enum ItemType {
+        RectCutItemType = 441,
+        StarItemType = 1701,
+        TiptionItemType = 1702,
+        FileInfoTextItemType = 1703
+    };
 
     explicit ImageViewer(QWidget *parent = nullptr);
     ~ImageViewer() override;
@@ -36,6 +48,11 @@ public:
     QList<JpgInfo> *get_shared_list() const { return shared_list; }
     void set_settings(const ViewerSettings &s) { settings = s; }
     const ViewerSettings &get_settings() const { return settings; }
+    // The overlays' looks; apply them with the update_*_look slots.
+    void set_overlay_looks(const OverlayLooks &l) { looks = l; }
+    const OverlayLooks &get_overlay_looks() const { return looks; }
+    // The main window's "show captions" and "show rating" switches; null counts as checked.
+    void set_overlay_actions(QAction *show_captions, QAction *show_rating);
 
     // The record of the shown picture in the shared list, looked up afresh; null when there is
     // none (no picture, or the list no longer holds the name). Do not keep the pointer.
@@ -88,12 +105,25 @@ public:
     int get_image_height() const { return image_height; }
     bool is_loading() const { return loading_image_flag; }
 
+    // Overlays.
+    float overlay_scale();
+    float position_scale();
+    QPointF orig_to_display_pos(double x, double y);
+    QPointF display_to_orig_pos(double x, double y);
+    StarItem *star_item(int i) const { return i >= 0 && i < 5 ? starItems[i] : nullptr; }
+    FileInfoTextItem *get_fileInfo_textItem() const { return fileInfo_textItem; }
+    // The caption items of the last rebuild, in caption order.
+    const QList<QGraphicsItem *> &tiption_items() const { return list_graphicsitems_to_delete_later; }
+
     // Set by the main window.
     QString current_dir;
     bool slideShow_mode = false;
     bool fullScreen_mode = false;
     bool multiView_mode = false;
     bool magnify_pressed = false;
+    // The two halves of the file-information line, written by the main window.
+    QString fileInfo_text;
+    QString fileNum_text;
 
 signals:
     void viewer_pressed_signal(ImageViewer *viewer);
@@ -116,11 +146,17 @@ public slots:
     void setSceneRect_adjusted();
     void scrollBar_changed();
     QPixmap get_unscaledPixmap();
-    // Overlay hooks: the rating stars, the file-information line, the captions and the selection
-    // rectangle are placed here once they exist.
-    void showRating() {}
-    void show_fileInfo_textItem() {}
-    void showTiption() {}
+    void showRating();
+    void show_fileInfo_textItem();
+    void showTiption();
+    void place_tiptionItems();
+    void hide_tiptionItems();
+    void hide_starItems();
+    void setTiptionShadow();
+    void update_fileInfo_textItem_look();
+    void update_starColor_look();
+    void update_star_shadow_color();
+    void refresh_transform();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -145,6 +181,8 @@ private:
     bool apply_user_zoom(float x);
     void place_overlays_later();
     void rescale_selectRect() {}
+    void apply_tiption_shadow(QGraphicsItem *item);
+    overlaymath::ZoomState overlay_zoom_state();
     void prepare_fade_out_item();
     void fade(QGraphicsPixmapItem *item, QGraphicsOpacityEffect **effect, bool in);
     bool warn(const QString &text);
@@ -156,6 +194,12 @@ private:
     QPixmap source_pixmap;
     QGraphicsPixmapItem *pixmapItem = nullptr;
     QList<QGraphicsItem *> list_graphicsitems_to_delete_later;
+    StarItem *starItems[5] = {};
+    FileInfoTextItem *fileInfo_textItem = nullptr;
+    QGraphicsDropShadowEffect *fileInfo_textItem_shadow = nullptr;
+    OverlayLooks looks;
+    QAction *actionShow_captions_ptr = nullptr;
+    QAction *actionShow_rating_ptr = nullptr;
     QGraphicsPixmapItem *fade_out_pixmapItem = nullptr;
     PixmapQueue pixmapQueue{12};
     int zoom_mode = 2;

@@ -1,0 +1,418 @@
+#include "viewer/viewermanager.h"
+
+#include "store/folderlist.h"
+#include "viewer/fileinfotextitem.h"
+#include "viewer/imageviewer.h"
+#include "viewer/overlaymath.h"
+#include "viewer/viewerslots.h"
+
+#include <QAbstractItemModel>
+#include <QFileInfo>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QItemSelectionModel>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
+#include <QTimer>
+#include <QVector>
+
+ViewerManager::ViewerManager(ImageViewer **image_viewer, int *num_viewers, ImageViewer **current_viewer,
+                             QObject *parent)
+    : QObject(parent), image_viewer(image_viewer), num_viewers(num_viewers), current_viewer(current_viewer)
+{
+}
+
+void ViewerManager::set_views(QAbstractItemModel *p, QItemSelectionModel *s)
+{
+    proxy = p;
+    selection = s;
+}
+
+void ViewerManager::set_splitters(QSplitter *main, QSplitter *left, QSplitter *right)
+{
+    splitter_viewers = main;
+    splitter_column_left = left;
+    splitter_column_right = right;
+}
+
+void ViewerManager::set_folder(const QString *dir, QList<JpgInfo> *l)
+{
+    current_dir = dir;
+    list = l;
+}
+
+int ViewerManager::slot_of(const ImageViewer *viewer) const
+{
+    for (int i = 0; i < 4; ++i)
+        if (image_viewer[i] == viewer)
+            return i;
+    return -1;
+}
+
+bool ViewerManager::are_viewers_empty() const
+{
+    for (int i = 0; i < *num_viewers; ++i)
+        if (!image_viewer[i]->isEmpty())
+            return false;
+    return true;
+}
+
+// Rows
+
+QModelIndexList ViewerManager::unique_row_indexes(const QModelIndexList &indexes)
+{
+    QModelIndexList rows;
+    QSet<int> seen;
+    for (const QModelIndex &i : indexes) {
+        if (seen.contains(i.row()))
+            continue;
+        seen.insert(i.row());
+        rows.append(i.sibling(i.row(), 0));
+    }
+    return rows;
+}
+
+QString ViewerManager::name_of_row(int row) const
+{
+    if (!proxy || row < 0 || row >= proxy->rowCount())
+        return QString();
+    return proxy->index(row, 0).data(Qt::DisplayRole).toString();
+}
+
+int ViewerManager::get_first_file_row() const
+{
+    if (!proxy)
+        return 0;
+    // Folder rows come first; a name the list does not hold is taken as a picture.
+    const int rows = proxy->rowCount();
+    int r = 0;
+    for (; r < rows; ++r) {
+        const QString name = name_of_row(r);
+        const int i = list ? folderlist::findFileThenFolder(*list, name) : -1;
+        if (i < 0 || !list->at(i).isFolder())
+            break;
+    }
+    return r;
+}
+
+int ViewerManager::get_selected_row_by_fn(const QString &name) const
+{
+    if (!selection || name.isEmpty())
+        return -1;
+    const QModelIndexList selected = selection->selectedIndexes();
+    for (const QModelIndex &i : selected)
+        if (i.sibling(i.row(), 0).data(Qt::DisplayRole).toString() == name)
+            return i.row();
+    return -1;
+}
+
+int ViewerManager::get_selected_row_of_viewer(const ImageViewer *viewer) const
+{
+    return get_selected_row_by_fn(viewer->get_current_fn());
+}
+
+QModelIndex ViewerManager::get_selected_index_of_viewer(const ImageViewer *viewer) const
+{
+    const int row = get_selected_row_of_viewer(viewer);
+    return row < 0 ? QModelIndex() : proxy->index(row, 0);
+}
+
+int ViewerManager::get_min_row_of_viewers() const
+{
+    int m = 999999;
+    for (int i = 0; i < *num_viewers; ++i) {
+        const int r = get_selected_row_of_viewer(image_viewer[i]);
+        if (r >= 0)
+            m = qMin(m, r);
+    }
+    return m;
+}
+
+int ViewerManager::get_max_row_of_viewers() const
+{
+    int m = -1;
+    for (int i = 0; i < *num_viewers; ++i)
+        m = qMax(m, get_selected_row_of_viewer(image_viewer[i]));
+    return m;
+}
+
+QModelIndexList ViewerManager::get_selected_column0_indexes() const
+{
+    QModelIndexList found;
+    if (!selection)
+        return found;
+    const QModelIndexList selected = selection->selectedIndexes();
+    for (const QModelIndex &i : selected)
+        if (i.column() == 0)
+            found.append(i);
+    return found;
+}
+
+// Layout
+
+void ViewerManager::deselect_viewer_cell(int slot)
+{
+    if (!selection || !proxy)
+        return;
+    // The whole row: a row left half selected would load the picture straight back.
+    const int row = get_selected_row_of_viewer(image_viewer[slot]);
+    const QModelIndex cell = proxy->index(row, 0);
+    if (cell.isValid())
+        selection->select(cell, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void ViewerManager::rebuild_splitters(int count)
+{
+    // Taking a widget out of a splitter drops its handle with it.
+    for (int i = 0; i < 4; ++i) {
+        image_viewer[i]->hide();
+        image_viewer[i]->setParent(nullptr);
+    }
+    splitter_column_left->setParent(nullptr);
+    splitter_column_right->setParent(nullptr);
+    if (count == 4) {
+        splitter_viewers->insertWidget(0, splitter_column_left);
+        splitter_viewers->insertWidget(1, splitter_column_right);
+        splitter_column_left->insertWidget(0, image_viewer[0]);
+        splitter_column_left->insertWidget(1, image_viewer[2]);
+        splitter_column_right->insertWidget(0, image_viewer[1]);
+        splitter_column_right->insertWidget(1, image_viewer[3]);
+        splitter_column_left->show();
+        splitter_column_right->show();
+        for (QSplitter *s : {splitter_column_left, splitter_column_right})
+            s->setSizes({1000, 1000});
+    } else {
+        for (int i = 0; i < count; ++i)
+            splitter_viewers->insertWidget(i, image_viewer[i]);
+    }
+    for (int i = 0; i < count; ++i)
+        image_viewer[i]->show();
+    splitter_viewers->setSizes(QVector<int>(count == 4 ? 2 : count, 1000).toList());
+}
+
+void ViewerManager::alter_multiView(int count)
+{
+    count = qBound(1, count, 4);
+    int n = *num_viewers;
+    if (count == n)
+        return;
+    if (count < n) {
+        viewerslots::rotateLeft(image_viewer, n,
+                                viewerslots::shrinkRotation(n, count, slot_of(*current_viewer)));
+        // The pictures leaving the layout leave the selection too, from the last slot down.
+        for (int slot = n - 1; slot >= count; --slot)
+            deselect_viewer_cell(slot);
+        if (count == 1) // a single viewer carries no highlight
+            image_viewer[0]->get_fileInfo_textItem()->setDefaultTextColor(
+                image_viewer[0]->get_overlay_looks().fileInfo_color);
+    }
+    if (splitter_viewers && splitter_column_left && splitter_column_right)
+        rebuild_splitters(count);
+    if (count == 4)
+        QTimer::singleShot(2, this, &ViewerManager::refresh_transform);
+
+    *num_viewers = count;
+    *current_viewer = image_viewer[0];
+    if (count > 1) {
+        for (int i = 0; i < count; ++i)
+            image_viewer[i]->multiView_mode = true;
+    } else {
+        image_viewer[0]->multiView_mode = false;
+    }
+    for (int i = 1; i < 4; ++i) {
+        image_viewer[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        image_viewer[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    if (update_scrollBarPolicy)
+        update_scrollBarPolicy();
+    for (int i = 0; i < 4; ++i)
+        image_viewer[i]->setSceneRect(image_viewer[i]->get_pixmapItem()->sceneBoundingRect());
+    QTimer::singleShot(2, this, &ViewerManager::showRating);
+}
+
+// Selection
+
+void ViewerManager::fileSelected(const QModelIndexList &deselected)
+{
+    if (!selection || !proxy)
+        return;
+    const QModelIndexList rows = unique_row_indexes(selection->selectedIndexes());
+    const int n = *num_viewers;
+    if (!rows.isEmpty() && set_zoom_mode) {
+        for (int i = 0; i < n; ++i) {
+            if (image_viewer[i]->is_fitted_to_zoom()) {
+                set_zoom_mode();
+                break;
+            }
+        }
+    }
+
+    QStringList gone;
+    for (const QModelIndex &i : deselected)
+        if (i.column() == 0)
+            gone << i.data(Qt::DisplayRole).toString();
+    for (int i = 0; i < n; ++i) {
+        const QString fn = image_viewer[i]->get_current_fn();
+        if (!fn.isEmpty() && gone.contains(fn, Qt::CaseSensitive))
+            image_viewer[i]->unload();
+    }
+
+    if (!rows.isEmpty()) {
+        QStringList rowNames, slotNames;
+        for (const QModelIndex &i : rows)
+            rowNames << i.data(Qt::DisplayRole).toString();
+        for (int i = 0; i < n; ++i)
+            slotNames << image_viewer[i]->get_current_fn();
+        const QList<QPair<int, int>> plan = viewerslots::fillPlan(rowNames, slotNames);
+        for (const auto &p : plan)
+            fileSelected(rows.at(p.first).row(), image_viewer[p.second]);
+    }
+
+    for (int i = 0; i < n; ++i) {
+        if (!image_viewer[i]->isEmpty()) {
+            *current_viewer = image_viewer[i];
+            break;
+        }
+    }
+}
+
+void ViewerManager::fileSelected(int row, ImageViewer *viewer)
+{
+    const QString name = name_of_row(row);
+    if (name.isEmpty() || !current_dir)
+        return;
+    if (QFileInfo(*current_dir + QLatin1Char('/') + name).isDir())
+        return;
+    viewer->load_file(name);
+    if (after_load)
+        after_load(viewer);
+}
+
+void ViewerManager::change_current_viewer_current_index(ImageViewer *viewer)
+{
+    if (slot_of(viewer) < 0)
+        return;
+    *current_viewer = viewer;
+    if (!selection || !proxy)
+        return;
+    const int row = get_selected_row_of_viewer(viewer);
+    const QModelIndex index = proxy->index(row, qMax(0, selection->currentIndex().column()));
+    if (index.isValid())
+        selection->setCurrentIndex(index, QItemSelectionModel::Current);
+}
+
+ImageViewer *ViewerManager::next_viewer() const
+{
+    QVector<bool> empty;
+    for (int i = 0; i < *num_viewers; ++i)
+        empty << image_viewer[i]->isEmpty();
+    const int j = qMax(0, slot_of(*current_viewer));
+    return image_viewer[viewerslots::nextViewerSlot(j, empty)];
+}
+
+void ViewerManager::highlight_current_viewer(const QColor &fileInfoColor)
+{
+    const QColor h = overlaymath::highlightColor(fileInfoColor);
+    for (int i = 0; i < 4; ++i)
+        image_viewer[i]->get_fileInfo_textItem()->setDefaultTextColor(
+            image_viewer[i] == *current_viewer ? h : fileInfoColor);
+}
+
+// Read-ahead
+
+void ViewerManager::pre_read_images(int count)
+{
+    if (!proxy || count == 0)
+        return;
+    const int last = proxy->rowCount() - 1;
+    const int first = get_first_file_row();
+    const int n = *num_viewers;
+    const QList<QPair<int, int>> plan =
+        count > 0 ? viewerslots::readAheadForward(get_max_row_of_viewers(), first, last, n)
+                  : viewerslots::readAheadBackward(get_min_row_of_viewers(), first, last, n);
+    for (const auto &p : plan)
+        image_viewer[p.first]->push_pixmap_in_queue(name_of_row(p.second));
+}
+
+QString ViewerManager::mark_direction_in_title(int direction)
+{
+    for (int i = 0; i < *num_viewers; ++i) {
+        ImageViewer *v = image_viewer[i];
+        if (v->isEmpty())
+            v->fileNum_text.clear();
+        else
+            v->fileNum_text += direction > 0 ? QLatin1String("  >>") : QLatin1String("  <<");
+        v->show_fileInfo_textItem();
+    }
+    const ImageViewer *c = *current_viewer;
+    return c && !c->isEmpty() ? c->fileInfo_text + c->fileNum_text : QString();
+}
+
+// Scroll bars
+
+void ViewerManager::connect_sync_scrollBar()
+{
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            if (a == b)
+                continue;
+            connect(image_viewer[a]->horizontalScrollBar(), &QScrollBar::valueChanged,
+                    image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+            connect(image_viewer[a]->verticalScrollBar(), &QScrollBar::valueChanged,
+                    image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+        }
+    }
+}
+
+void ViewerManager::disconnect_sync_scrollBar()
+{
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b) {
+            if (a == b)
+                continue;
+            disconnect(image_viewer[a]->horizontalScrollBar(), &QScrollBar::valueChanged,
+                       image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue);
+            disconnect(image_viewer[a]->verticalScrollBar(), &QScrollBar::valueChanged,
+                       image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue);
+        }
+    }
+}
+
+void ViewerManager::connect_scrollBars_from_last_viewer()
+{
+    int source = -1;
+    for (int i = *num_viewers - 1; i >= 0 && source < 0; --i)
+        if (!image_viewer[i]->isEmpty())
+            source = i;
+    if (source < 0)
+        return;
+    for (int b = 0; b < 4; ++b) {
+        if (b == source)
+            continue;
+        connect(image_viewer[source]->horizontalScrollBar(), &QScrollBar::valueChanged,
+                image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+        connect(image_viewer[source]->verticalScrollBar(), &QScrollBar::valueChanged,
+                image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+    }
+}
+
+// Looks
+
+void ViewerManager::set_background(const QColor &color)
+{
+    for (int i = 0; i < 4; ++i)
+        image_viewer[i]->QGraphicsView::scene()->setBackgroundBrush(QBrush(color, Qt::SolidPattern));
+}
+
+void ViewerManager::showRating()
+{
+    for (int i = 0; i < *num_viewers; ++i)
+        image_viewer[i]->showRating();
+}
+
+void ViewerManager::refresh_transform()
+{
+    for (int i = 0; i < *num_viewers; ++i)
+        image_viewer[i]->refresh_transform();
+}

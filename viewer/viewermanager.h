@@ -1,0 +1,89 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QColor>
+#include <QList>
+#include <QModelIndexList>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class ImageViewer;
+class QAbstractItemModel;
+class QItemSelectionModel;
+class QSplitter;
+
+// Arranges the main window's four viewers in one to four splitter cells and keeps them in step
+// with the shared table/grid selection. It works on the main window's own viewer state
+// (image_viewer, num_viewers, current_viewer), which the rest of the window reads directly.
+class ViewerManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    ViewerManager(ImageViewer **image_viewer, int *num_viewers, ImageViewer **current_viewer,
+                  QObject *parent = nullptr);
+
+    void set_views(QAbstractItemModel *proxy, QItemSelectionModel *selection);
+    void set_splitters(QSplitter *main, QSplitter *left, QSplitter *right);
+    void set_folder(const QString *current_dir, QList<JpgInfo> *list);
+
+    // Hooks into the main window's zoom commands and tool bar; unset ones are skipped.
+    std::function<void()> set_zoom_mode;           // before filling, when a viewer was fitted to zoom
+    std::function<void()> update_scrollBarPolicy;  // slot 0's scroll bars after a layout change
+    std::function<void(ImageViewer *)> after_load; // the rotate buttons' turn of a new picture
+
+    int slot_of(const ImageViewer *viewer) const;
+    bool are_viewers_empty() const;
+
+    // Rows of the table.
+    static QModelIndexList unique_row_indexes(const QModelIndexList &indexes);
+    QString name_of_row(int row) const;
+    int get_first_file_row() const;
+    int get_selected_row_by_fn(const QString &name) const;
+    int get_selected_row_of_viewer(const ImageViewer *viewer) const;
+    QModelIndex get_selected_index_of_viewer(const ImageViewer *viewer) const;
+    int get_min_row_of_viewers() const;
+    int get_max_row_of_viewers() const;
+    QModelIndexList get_selected_column0_indexes() const;
+
+    void alter_multiView(int count);
+    // Unloads the viewers of deselected pictures and fills the empty ones from the selection.
+    void fileSelected(const QModelIndexList &deselected);
+    void fileSelected(int row, ImageViewer *viewer);
+    // Makes the viewer current and its picture the current index, leaving the selection alone.
+    void change_current_viewer_current_index(ImageViewer *viewer);
+    ImageViewer *next_viewer() const;
+    void highlight_current_viewer(const QColor &fileInfoColor);
+
+    // Reads the pictures of the next (count > 0) or previous page into the viewers' rings.
+    void pre_read_images(int count);
+    // Appends the paging direction to each shown viewer's counter; returns the window title.
+    QString mark_direction_in_title(int direction);
+
+    void connect_sync_scrollBar();
+    void disconnect_sync_scrollBar();
+    void connect_scrollBars_from_last_viewer();
+
+    void set_background(const QColor &color);
+
+public slots:
+    void showRating();
+    void refresh_transform();
+
+private:
+    void deselect_viewer_cell(int slot);
+    void rebuild_splitters(int count);
+
+    ImageViewer **image_viewer;
+    int *num_viewers;
+    ImageViewer **current_viewer;
+    QAbstractItemModel *proxy = nullptr;
+    QItemSelectionModel *selection = nullptr;
+    QSplitter *splitter_viewers = nullptr;
+    QSplitter *splitter_column_left = nullptr;
+    QSplitter *splitter_column_right = nullptr;
+    const QString *current_dir = nullptr;
+    QList<JpgInfo> *list = nullptr;
+};
