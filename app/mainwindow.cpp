@@ -156,6 +156,7 @@ void MainWindow::init()
     fill_view_menus();
     create_viewers();
     create_view_splitters();
+    setup_viewer_management();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 
@@ -167,8 +168,8 @@ void MainWindow::init()
     readSettings();
     log_startup_time("settings");
 
-    // Edit window, the Selection and Open With menus with their groups, the favourites menus and
-    // the signal wiring (connect_signals): not built yet.
+    // Edit window, the Selection and Open With menus with their groups and the favourites menus:
+    // not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
 
     load_keymap();

@@ -231,7 +231,6 @@ public slots:
 public:
     ViewerManager *viewerManager = nullptr;
     int wobble_count = 1;
-    QString last_selected_fn;
     // Hands every viewer its settings, looks and switches and wires the viewer area; run once by
     // init() after create_view_splitters().
     void setup_viewer_management();
@@ -242,7 +241,6 @@ public:
     int get_min_row_of_viewers() const;
     int get_max_row_of_viewers() const;
     QModelIndexList get_selected_column0_indexes() const;
-    bool are_viewers_empty() const;
 
 public slots:
     void alter_multiView(int count);

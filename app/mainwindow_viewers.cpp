@@ -140,11 +140,6 @@ QModelIndexList MainWindow::get_selected_column0_indexes() const
     return viewerManager->get_selected_column0_indexes();
 }
 
-bool MainWindow::are_viewers_empty() const
-{
-    return viewerManager->are_viewers_empty();
-}
-
 // Layout and selection
 
 void MainWindow::alter_multiView(int count)
@@ -167,7 +162,7 @@ void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &de
 {
     viewerManager->fileSelected(deselected);
     if (!current_viewer->get_current_fn().isEmpty())
-        last_selected_fn = current_viewer->get_current_fn();
+        last_seen_fn = current_viewer->get_current_fn();
     if (num_viewers != 1)
         highlight_current_viewer();
     if (wobble_count > 0) {
