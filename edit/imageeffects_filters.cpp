@@ -3,8 +3,6 @@
 #include "edit/imageeffects.h"
 #include "edit/imageeffects_p.h"
 
-#include <QColor>
-
 #include <atomic>
 #include <cstring>
 
@@ -97,14 +95,20 @@ QImage *ImageEffects::bumpy(const QRect &item_rect, const QPainterPath &path, co
             [&](quint32 *line, int y, int x0, int x1) {
                 const int ya = std::max(y - radius, 0), yb = std::min(y + radius, H - 1);
                 const quint8 *r0 = g + size_t(ya) * W, *r = g + size_t(y) * W, *r1 = g + size_t(yb) * W;
+                const QtHsv &hsv = QtHsv::get();
+                // Neighbours often share a colour; its hue and saturation are then reused.
+                quint32 last = 0xffffffffu;
+                int h = -1, sat = 0;
                 for (int x = x0; x <= x1; ++x) {
                     const int xa = std::max(x - radius, 0), xb = std::min(x + radius, W - 1);
                     const int w = clamp255(128 + s * (r[xb] + r1[x] + r1[xb] - r0[xa] - r0[x] - r[xa]));
                     const quint32 p = line[x];
                     if (red(p) > 10 || green(p) > 10 || blue(p) > 10) {
-                        int h, sat, v;
-                        QColor(p).getHsv(&h, &sat, &v);
-                        line[x] = QColor::fromHsv(h, sat, w).rgb() | 0xff000000u;
+                        if ((p & 0xffffffu) != last) {
+                            last = p & 0xffffffu;
+                            hsv.hueSat(p, h, sat);
+                        }
+                        line[x] = hsv.fromHsv(h, sat, w);
                     } else {
                         line[x] = p | 0xff000000u;
                     }

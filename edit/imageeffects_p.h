@@ -6,6 +6,7 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <new>
@@ -51,6 +52,76 @@ inline int clampTrunc(double v)
         return 0;
     return v >= 255 ? 255 : int(v);
 }
+
+// QColor(p).getHsv() then QColor::fromHsv(h, s, v).rgb() as Qt 5.15 computes them, in the same
+// doubles and roundings so that results are bit-identical, minus QColor's per-call overhead and most
+// of its divisions. QColor keeps channels as 16-bit values (8-bit x 257) and rounds to 8 bits by 257.
+class QtHsv
+{
+public:
+    static const QtHsv &get()
+    {
+        static const QtHsv tables;
+        return tables;
+    }
+
+    // Hue 0..359 (-1 for grey) and saturation 0..255, as getHsv() gives them.
+    void hueSat(quint32 p, int &h, int &s) const
+    {
+        const int c[5] = {red(p), green(p), blue(p), red(p), green(p)};
+        // The largest channel, the first one on ties; its sector's hue runs from the next two channels.
+        const int k = c[0] >= c[1] && c[0] >= c[2] ? 0 : c[1] >= c[2] ? 1 : 2;
+        const double max = m_unit[c[k]], delta = max - m_unit[std::min(c[k + 1], c[k + 2])];
+        if (delta == 0) {
+            h = -1;
+            s = 0;
+            return;
+        }
+        s = from16(delta / max);
+        double hue = (2.0 * k + (m_unit[c[k + 1]] - m_unit[c[k + 2]]) / delta) * 60.0;
+        if (hue < 0)
+            hue += 360.0;
+        h = int(hue * 100 + 0.5) / 100;
+    }
+
+    // Opaque RGB of fromHsv(h, s, v); h is -1 or 0..359.
+    quint32 fromHsv(int h, int s, int v) const
+    {
+        if (h < 0 || s == 0)
+            return argb(255, v, v, v);
+        const double sd = m_unit[s], vd = m_unit[v];
+        const int p = from16(vd * (1.0 - sd)), m = from16(vd * (1.0 - sd * m_fall[h]));
+        const quint8 *at = m_shift[h];
+        return 0xff000000u | quint32(v) << at[0] | quint32(m) << at[1] | quint32(p) << at[2];
+    }
+
+private:
+    QtHsv()
+    {
+        for (int c = 0; c < 256; ++c)
+            m_unit[c] = double(c * 257) / 65535.0;
+        // Bit positions of v, the varying channel and p in each sixth of the hue circle.
+        static const quint8 shifts[6][3] = {{16, 8, 0}, {8, 16, 0}, {8, 0, 16},
+                                            {0, 8, 16}, {0, 16, 8}, {16, 0, 8}};
+        for (int h = 0; h < 360; ++h) {
+            const double hh = (h * 100) / 6000.0;
+            const int i = int(hh);
+            const double f = hh - i;
+            m_fall[h] = i & 1 ? f : 1.0 - f;
+            std::copy(shifts[i], shifts[i] + 3, m_shift[h]);
+        }
+    }
+    // qRound (for unit >= 0) to 16 bits, then the nearest of c / 257.
+    static int from16(double unit)
+    {
+        const int c = int(unit * 65535 + 0.5);
+        return (c - ((c + 0x80) >> 8) + 0x80) >> 8;
+    }
+
+    double m_unit[256]; // an 8-bit channel as QColor's fraction of 65535
+    double m_fall[360]; // per hue: how far the varying channel falls below v, per unit of saturation
+    quint8 m_shift[360][3];
+};
 
 // An uninitialised array whose size was computed in size_t; null when it does not fit.
 template <typename T> std::unique_ptr<T[]> allocate(size_t count)
