@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStyle>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QTranslator>
 
@@ -63,8 +65,14 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         centralGroupBox = new QGroupBox(QString());
         setCentralWidget(centralGroupBox);
 
-        if (settings.contains(QStringLiteral("saved_geometry_SE")))
+        if (settings.contains(QStringLiteral("saved_geometry_SE"))) {
             restoreGeometry(settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+        } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+            // First run: the form's own size is far too small for a picture viewer.
+            const QRect available = screen->availableGeometry();
+            const QSize size = available.size() * 0.85;
+            setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available));
+        }
     }
     // The menus' aboutToShow -> enDisable_menuActions connections join with the actions layer.
     log_startup_time("constructor");

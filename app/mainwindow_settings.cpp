@@ -69,7 +69,10 @@ void MainWindow::readSettings()
     current_dir_saved = settings.value(QStringLiteral("current_dir_SE"), Gvar::PicturesLocation).toString();
     paste_dest_dir_last = settings.value(QStringLiteral("paste_dest_dir_last_SE"), QString()).toString();
     view_splitter->restoreState(settings.value(QStringLiteral("view_splitter_SE")).toByteArray());
-    restoreState(settings.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
+    if (settings.contains(QStringLiteral("saved_state_SE")))
+        restoreState(settings.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
+    else
+        resizeDocks({dock_viewers}, {width() / 2}, Qt::Horizontal); // first run: room for the picture
 
     const QList<QPair<QString, QString>> standardFolders{
         {Gvar::PicturesLocation, tr("Pictures")},
