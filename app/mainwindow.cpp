@@ -170,8 +170,8 @@ void MainWindow::init()
 
     restore_selection = true;
 
-    // Caption dialog with its spare caption item, the Language menu and the Skins menu: not
-    // built yet.
+    // Caption dialog with its spare caption item and the Language menu: not built yet.
+    create_skin_menu();
 
     readSettings();
     log_startup_time("settings");

@@ -47,6 +47,8 @@ class QToolButton;
 class QTranslator;
 class QTreeView;
 
+class BWskinStyle;
+
 // The program's one main window. It is built in two stages: the constructor makes the bare
 // window (form, central widget, saved geometry); main() shows it and then runs init(), which
 // creates everything else in a fixed order, because later steps use what earlier ones made.
@@ -108,6 +110,8 @@ public:
     // Made by the language and skin menus; null until those steps exist.
     QActionGroup *actionGroup_language = nullptr;
     QAction *action_set_background_texture = nullptr;
+    QActionGroup *actionGroup_skin = nullptr;
+    BWskinStyle *bwSkinStyle = nullptr;
 
     // Viewers.
     int num_viewers = 1;
@@ -226,6 +230,15 @@ public slots:
     void timer_filesystem_watcher_start();
     void checkBox_save_folder_history_clicked();
     void showHide_menuBar();
+
+    // ---- Skins (app/mainwindow_skins.cpp) ----
+public:
+    void create_skin_menu();
+    void setSkin(int index);
+    void check_skin_action(int index);
+public slots:
+    void setSkin(QAction *action);
+    void apply_current_skin_style();
 
     // ---- Viewer management (app/mainwindow_viewers.cpp) ----
 public:

@@ -60,7 +60,7 @@ void MainWindow::readSettings()
     if (action_set_background_texture)
         action_set_background_texture->setChecked(texture);
     current_skin_style = settings.value(QStringLiteral("current_skin_style_SE"), 0).toInt();
-    // Applying the skin (with the "Fusion" style) joins here with the skins.
+    apply_current_skin_style();
     preferenceDlg->bgColorComboBox->setCurrentIndex(bgIndex);
 
     actionMenuBar->setChecked(settings.value(QStringLiteral("actionMenuBar_SE"), true).toBool());

@@ -4,6 +4,7 @@
 #include "app/gvar.h"
 #include "app/keymap.h"
 #include "app/mainwindow.h"
+#include "app/bwskinstyle.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
@@ -260,6 +261,48 @@ private slots:
         QCOMPARE(w->smooth_thumbnail, smooth ? 1 : 0);
         QCOMPARE(w->iconView->gridSize(), QSize(spacing + width, spacing + height + text));
         QCOMPARE(w->iconView->minimumWidth(), spacing + width + 20);
+    }
+
+    void skins()
+    {
+        auto w = startWindow();
+        QCOMPARE(QApplication::style()->objectName().toLower(), QStringLiteral("fusion"));
+        QStringList shown;
+        for (QAction *a : w->menuSkins->actions())
+            if (!a->isSeparator() && a->isVisible())
+                shown << a->text();
+        QCOMPARE(shown, (QStringList{QStringLiteral("Default"), QStringLiteral("Gray")}));
+        QCOMPARE(w->actionGroup_skin->actions().size(), 13);
+        QVERIFY(w->actionGroup_skin->actions().at(0)->isChecked());
+
+        auto skinAction = [&](const QString &data) -> QAction * {
+            for (QAction *a : w->actionGroup_skin->actions())
+                if (a->data().toString() == data)
+                    return a;
+            return nullptr;
+        };
+        skinAction(QStringLiteral("gray"))->trigger();
+        QCOMPARE(w->current_skin_style, 1);
+        QCOMPARE(w->treeView->viewport()->styleSheet(), QStringLiteral("background: lightgrey"));
+        QCOMPARE(w->iconView->style(), static_cast<QStyle *>(w->bwSkinStyle));
+        // A skin without a look of its own re-applies the one in effect.
+        skinAction(QStringLiteral("winter"))->trigger();
+        QCOMPARE(w->current_skin_style, 1);
+        QVERIFY(skinAction(QStringLiteral("gray"))->isChecked());
+        skinAction(QStringLiteral("default"))->trigger();
+        QCOMPARE(w->current_skin_style, 0);
+        QCOMPARE(w->treeView->viewport()->styleSheet(), QStringLiteral("background: none"));
+
+        // Drop targets in the tree and the grid get a wide orange frame.
+        QImage image(40, 40, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOption option;
+        option.rect = QRect(10, 10, 20, 20);
+        w->bwSkinStyle->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, nullptr);
+        painter.end();
+        QCOMPARE(image.pixelColor(10, 20), QColor(QStringLiteral("#ff5500")));
+        QCOMPARE(image.pixelColor(20, 20), QColor(Qt::white));
     }
 
     void historyMarks()
