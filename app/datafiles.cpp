@@ -3,7 +3,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
+#include "platform/savefile.h"
 
 #include <algorithm>
 #include <functional>
@@ -11,18 +11,6 @@
 namespace {
 
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_5_6;
-
-bool saveBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 // Opens the file, reads the count and calls readEntry until the count or the data ends.
 // readEntry returns false when the stream failed inside the entry.
@@ -44,7 +32,7 @@ DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(
     // Keep what the user had; the defaults that follow reach the file only at the next save.
     file.close();
     if (file.open(QIODevice::ReadOnly)) {
-        if (!saveBytes(DataFiles::backupPath(path), file.readAll()))
+        if (!platform::saveFile(DataFiles::backupPath(path), file.readAll()))
             qDebug() << "DataFiles: could not keep the damaged file" << path;
     }
     qDebug() << "DataFiles: damaged" << path;
@@ -113,7 +101,7 @@ ReadResult readIdList(const QString &path, QList<int> &list)
 
 bool writePairList(const QString &path, const PairList &list)
 {
-    return saveBytes(path, encode(quint32(list.size()), [&list](QDataStream &out) {
+    return platform::saveFile(path, encode(quint32(list.size()), [&list](QDataStream &out) {
                          for (const auto &pair : list)
                              out << pair.first << pair.second;
                      }));
@@ -123,7 +111,7 @@ bool writeCategoryHash(const QString &path, const QHash<int, QString> &hash)
 {
     QList<int> ids = hash.keys();
     std::sort(ids.begin(), ids.end());
-    return saveBytes(path, encode(quint32(ids.size()), [&](QDataStream &out) {
+    return platform::saveFile(path, encode(quint32(ids.size()), [&](QDataStream &out) {
                          for (int id : ids)
                              out << qint32(id) << hash.value(id);
                      }));
@@ -131,7 +119,7 @@ bool writeCategoryHash(const QString &path, const QHash<int, QString> &hash)
 
 bool writeIdList(const QString &path, const QList<int> &list)
 {
-    return saveBytes(path, encode(quint32(list.size()), [&list](QDataStream &out) {
+    return platform::saveFile(path, encode(quint32(list.size()), [&list](QDataStream &out) {
                          for (int id : list)
                              out << qint32(id);
                      }));

@@ -9,7 +9,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
+#include "platform/savefile.h"
 
 #include <algorithm>
 
@@ -208,15 +208,5 @@ bool ThumbnailWriter::savePng(const QImage &image, const QString &path)
 {
     if (image.isNull())
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "ThumbnailWriter::savePng: cannot open" << path << file.errorString();
-        return false;
-    }
-    if (!image.save(&file, "png", -1)) {
-        file.cancelWriting();
-        qDebug() << "ThumbnailWriter::savePng: cannot write" << path;
-        return false;
-    }
-    return file.commit();
+    return platform::saveFile(path, [&image](QIODevice &device) { return image.save(&device, "png", -1); });
 }

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include "platform/savefile.h"
 #include <QtDebug>
 
 JpegSegmentWalker::JpegSegmentWalker(const char *data, qint64 size)
@@ -95,22 +95,7 @@ bool rewrite_file(const QString &path, const QByteArray &bytes)
         qDebug() << "rewrite_file: write-protected" << path;
         return false;
     }
-    // QSaveFile writes beside the target, copies its permissions and renames only on commit.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "rewrite_file: cannot open" << path << file.errorString();
-        return false;
-    }
-    if (file.write(bytes) != bytes.size()) {
-        qDebug() << "rewrite_file: write failed" << path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qDebug() << "rewrite_file: commit failed" << path << file.errorString();
-        return false;
-    }
-    return true;
+    return platform::saveFile(path, bytes);
 }
 
 } // namespace jpegfile

@@ -3,7 +3,7 @@
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
+#include "platform/savefile.h"
 
 namespace ljifile {
 
@@ -46,25 +46,12 @@ QByteArray serialize(const QList<JpgInfo> &list, const QString &lastName)
 
 bool writeFile(const QString &path, const QList<JpgInfo> &list, const QString &lastName)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "ljifile::writeFile: cannot open" << path << file.errorString();
-        return false;
-    }
-    QDataStream out(&file);
-    out.setVersion(StreamVersion);
-    out << list << lastName;
-    // QSaveFile::commit() can miss an error of the final buffer flush, so flush here and check.
-    if (out.status() != QDataStream::Ok || !file.flush()) {
-        file.cancelWriting();
-        qDebug() << "ljifile::writeFile: write failed" << path;
-        return false;
-    }
-    if (!file.commit()) {
-        qDebug() << "ljifile::writeFile: commit failed" << path << file.errorString();
-        return false;
-    }
-    return true;
+    return platform::saveFile(path, [&](QIODevice &device) {
+        QDataStream out(&device);
+        out.setVersion(StreamVersion);
+        out << list << lastName;
+        return out.status() == QDataStream::Ok;
+    });
 }
 
 } // namespace ljifile

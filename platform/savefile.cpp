@@ -1,0 +1,41 @@
+#include "platform/savefile.h"
+
+#include <QDebug>
+#include <QSaveFile>
+
+namespace platform {
+
+bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
+{
+    QSaveFile file(path);
+    auto fail = [&](const char *what) {
+        const QString message = file.errorString();
+        qDebug() << "saveFile:" << what << path << message;
+        if (error)
+            *error = message;
+        file.cancelWriting();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        return fail("cannot open");
+    if (!write(file))
+        return fail("write failed");
+    // QSaveFile::commit() does not notice a failed flush of its last buffer, so flush and check
+    // first: otherwise a full disk would commit a truncated file.
+    if (!file.flush())
+        return fail("flush failed");
+    if (!file.commit()) {
+        qDebug() << "saveFile: commit failed" << path << file.errorString();
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    return saveFile(path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+} // namespace platform
