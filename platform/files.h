@@ -16,7 +16,7 @@ bool renameNoReplace(const QString &from, const QString &to, QString *error = nu
 bool renameNoReplaceFallback(const QString &from, const QString &to, QString *error = nullptr);
 
 // Sets the modification time (and the access time when `accessed` is valid) of a file or folder
-// from a local date and time (any QDateTime time spec is honoured). The file is neither opened for
+// from a local date and time (UTC or local times alike). The file is neither opened for
 // writing nor truncated; its contents are not touched. Fails for a missing path or an invalid time.
 bool setFileTimes(const QString &path, const QDateTime &modified, const QDateTime &accessed = QDateTime(),
                   QString *error = nullptr);

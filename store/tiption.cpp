@@ -18,7 +18,7 @@ QDataStream &operator<<(QDataStream &out, const Tiption &t)
 QDataStream &operator>>(QDataStream &in, Tiption &t)
 {
     in >> t.caption >> t.textt >> t.link >> t.pos >> t.font >> t.color >> t.alpha >> t.reserved16;
-    // The colour reader takes the spec byte as it stands; an unknown spec would reach QColor's
+    // The colour reader takes the colour-type byte as it stands; an unknown type would reach QColor's
     // conversions later, so a damaged colour becomes the invalid one.
     switch (t.color.spec()) {
     case QColor::Invalid:

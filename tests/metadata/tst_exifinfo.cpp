@@ -301,9 +301,9 @@ void TestExifInfo::numbers_data()
         << true << 0x9204 << 5 << QVector<quint32>{quint32(-1), 1} << "exposure_bias_value" << 4294967295.0;
     QTest::newRow("one focal plane rational")
         << false << 0xA20F << 5 << QVector<quint32>{5000, 2} << "focal_plane_y_resolution" << 2500.0;
-    QTest::newRow("lens spec with two values")
+    QTest::newRow("lens range with two values")
         << true << 0xA432 << 5 << QVector<quint32>{24, 1, 70, 1} << "lens_focal_max" << 70.0;
-    QTest::newRow("lens spec with two values, no fstop")
+    QTest::newRow("lens range with two values, no fstop")
         << true << 0xA432 << 5 << QVector<quint32>{24, 1, 70, 1} << "lens_fstop_min" << 0.0;
     QTest::newRow("flash 0x19") << true << 0x9209 << 3 << QVector<quint32>{0x19} << "flash_mode" << 3.0;
     QTest::newRow("flash 0x19 fired")

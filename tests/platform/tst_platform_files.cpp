@@ -42,9 +42,9 @@ qint64 nanoseconds(const QDateTime &time)
 static void build(const QString &root, const QStringList &entries)
 {
     for (const QString &e : entries) {
-        const QString spec = e.mid(2);
-        const QString name = spec.section(QLatin1Char('='), 0, 0);
-        const QString value = spec.section(QLatin1Char('='), 1);
+        const QString entry = e.mid(2);
+        const QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString value = entry.section(QLatin1Char('='), 1);
         const QString path = root + QLatin1Char('/') + name;
         QDir().mkpath(QFileInfo(path).path());
         switch (e.at(0).toLatin1()) {

@@ -141,7 +141,7 @@ private slots:
             Tiption(QStringLiteral("Ho"), QString(), QString(), QPoint(), QFont(), QColor(), 0, 0));
 
         const QByteArray bytes = streamed(info);
-        // A caption ends with its colour (spec, alpha, three components, padding), alpha and the
+        // A caption ends with its colour (colour type, alpha, three components, padding), alpha and the
         // carried 16-bit value; the record ends with its last caption.
         QCOMPARE(bytes.right(14), hex("00 FFFF 0000 0000 0000 0000 00 0000"));
         const JpgInfo back = readRecord(bytes);
@@ -169,7 +169,7 @@ private slots:
         QVERIFY(!back.list_tiption.at(1).color.isValid());
         // Written again, the record gives the same bytes.
         QCOMPARE(streamed(back), bytes);
-        // The red colour's own bytes: RGB spec, full alpha, red, no green, no blue, padding.
+        // The red colour's own bytes: RGB type, full alpha, red, no green, no blue, padding.
         QVERIFY(bytes.contains(hex("01 FFFF FFFF 0000 0000 0000 C8 FFF9")));
     }
 
