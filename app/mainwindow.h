@@ -231,6 +231,11 @@ public slots:
     void checkBox_save_folder_history_clicked();
     void showHide_menuBar();
 
+    // ---- Command slots (app/mainwindow_commands.cpp) ----
+public slots:
+    void preferenceClicked();
+    void quit();
+
     // ---- Skins (app/mainwindow_skins.cpp) ----
 public:
     void create_skin_menu();

@@ -48,4 +48,6 @@ void MainWindow::connect_signals()
     connect(actionUp_Folder, SIGNAL(triggered()), this, SLOT(iconView_up()));
     connect(actionRefresh, SIGNAL(triggered()), this, SLOT(iconView_refresh()));
     connect(actionCreate_New_Folder, SIGNAL(triggered()), this, SLOT(make_dir()));
+    connect(actionPreference, SIGNAL(triggered()), this, SLOT(preferenceClicked()));
+    connect(actionQuit, SIGNAL(triggered()), this, SLOT(quit()));
 }

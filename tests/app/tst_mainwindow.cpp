@@ -305,6 +305,26 @@ private slots:
         QCOMPARE(image.pixelColor(20, 20), QColor(Qt::white));
     }
 
+    void preferenceAndQuitCommands()
+    {
+        auto w = startWindow();
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            shown = w->preferenceDlg->isVisible() && w->preferenceDlg->isModal();
+            w->preferenceDlg->close();
+        });
+        w->actionPreference->trigger();
+        QVERIFY(shown);
+        QVERIFY(!w->preferenceDlg->isVisible());
+
+        QVERIFY(w->isVisible());
+        w->actionQuit->trigger();
+        QVERIFY(!w->isVisible());
+        // Quitting went through the close handler, which stores the settings.
+        QVERIFY(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
+                    .contains(QStringLiteral("saved_geometry_SE")));
+    }
+
     void historyMarks()
     {
         auto w = startWindow();
