@@ -307,13 +307,24 @@ private slots:
 
     void preferenceAndQuitCommands()
     {
+        // Earlier cases destroyed windows, which quits the application; until an exec() ends,
+        // every modal dialog would return at once. Run one short exec() to clear that.
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        QCoreApplication::exec();
         auto w = startWindow();
+        // The dialog runs modally; a timer that lives only in this scope closes it.
         bool shown = false;
-        QTimer::singleShot(0, [&] {
-            shown = w->preferenceDlg->isVisible() && w->preferenceDlg->isModal();
-            w->preferenceDlg->close();
+        QTimer closer;
+        closer.setInterval(10);
+        connect(&closer, &QTimer::timeout, [&] {
+            if (w->preferenceDlg->isVisible()) {
+                shown = w->preferenceDlg->isModal();
+                w->preferenceDlg->close();
+            }
         });
+        closer.start();
         w->actionPreference->trigger();
+        closer.stop();
         QVERIFY(shown);
         QVERIFY(!w->preferenceDlg->isVisible());
 
