@@ -1,6 +1,7 @@
 #include "store/tiption.h"
 
 #include <QDataStream>
+#include <QIODevice>
 
 Tiption::Tiption(const QString &caption, const QString &textt, const QString &link, const QPoint &pos,
                  const QFont &font, const QColor &color, quint8 alpha, qint16 reserved16)
@@ -17,19 +18,13 @@ QDataStream &operator<<(QDataStream &out, const Tiption &t)
 
 QDataStream &operator>>(QDataStream &in, Tiption &t)
 {
-    in >> t.caption >> t.textt >> t.link >> t.pos >> t.font >> t.color >> t.alpha >> t.reserved16;
-    // The colour reader takes the colour-type byte as it stands; an unknown type would reach QColor's
-    // conversions later, so a damaged colour becomes the invalid one.
-    switch (t.color.spec()) {
-    case QColor::Invalid:
-    case QColor::Rgb:
-    case QColor::Hsv:
-    case QColor::Cmyk:
-    case QColor::Hsl:
-    case QColor::ExtendedRgb:
-        break;
-    default:
+    in >> t.caption >> t.textt >> t.link >> t.pos >> t.font;
+    // A colour starts with the byte that names its type, which the colour reader takes as it stands;
+    // an unknown type would reach QColor's conversions later, so such a colour becomes the invalid one.
+    const QByteArray peeked = in.device() ? in.device()->peek(1) : QByteArray();
+    in >> t.color >> t.alpha >> t.reserved16;
+    const int type = peeked.size() == 1 ? qint8(peeked.at(0)) : QColor::Invalid;
+    if (type < QColor::Invalid || type > QColor::ExtendedRgb)
         t.color = QColor();
-    }
     return in;
 }

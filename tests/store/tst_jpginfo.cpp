@@ -173,6 +173,40 @@ private slots:
         QVERIFY(bytes.contains(hex("01 FFFF FFFF 0000 0000 0000 C8 FFF9")));
     }
 
+    // A caption colour whose type byte is damaged reads as the invalid colour; the fields after it
+    // still read, and known types keep their colour.
+    void damagedColourType_data()
+    {
+        QTest::addColumn<quint8>("type");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("rgb") << quint8(0x01) << true;
+        QTest::newRow("extended rgb") << quint8(0x05) << true;
+        QTest::newRow("past the known types") << quint8(0x06) << false;
+        QTest::newRow("negative") << quint8(0xFF) << false;
+    }
+
+    void damagedColourType()
+    {
+        QFETCH(quint8, type);
+        QFETCH(bool, kept);
+        JpgInfo info = JpgInfo::newEntry(QStringLiteral("a.jpg"), false);
+        info.list_tiption.append(Tiption(QStringLiteral("Hi"), QString(), QString(), QPoint(1, 2), QFont(),
+                                         QColor(255, 0, 0), 200, -7));
+        QByteArray bytes = streamed(info);
+        const QByteArray red = hex("01 FFFF FFFF 0000 0000 0000");
+        const int at = bytes.indexOf(red);
+        QVERIFY(at > 0);
+        bytes[at] = char(type);
+        const JpgInfo back = readRecord(bytes);
+        QCOMPARE(back.list_tiption.size(), 1);
+        const Tiption &t = back.list_tiption.at(0);
+        QCOMPARE(t.color.isValid(), kept);
+        if (kept && type == 0x01)
+            QCOMPARE(t.color, QColor(255, 0, 0));
+        QCOMPARE(t.alpha, quint8(200));
+        QCOMPARE(t.reserved16, qint16(-7));
+    }
+
     void damagedFiles_data()
     {
         QTest::addColumn<QByteArray>("bytes");

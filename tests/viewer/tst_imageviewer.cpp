@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "viewerfixture.h"
 
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
@@ -94,13 +95,7 @@ class TestImageViewer : public QObject
 
     void setUpViewer(ImageViewer &v, const QSize &size, int zoomMode, const ViewerSettings &s = {})
     {
-        v.set_shared_list(&list);
-        v.current_dir = tmp.path();
-        v.set_settings(s);
-        v.set_view_zoom_mode(zoomMode);
-        v.resize(size);
-        v.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        showViewer(v, &list, tmp.path(), size, zoomMode, s);
     }
 
     JpgInfo &record(const QString &name) { return list[folderlist::findFileThenFolder(list, name)]; }

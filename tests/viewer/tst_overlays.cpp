@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "viewerfixture.h"
 
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
@@ -59,13 +60,7 @@ class TestOverlays : public QObject
     // A 400 x 300 picture shown in a viewer of the given size and zoom mode.
     void show(ImageViewer &v, const QSize &size, int zoomMode, const ViewerSettings &s = {})
     {
-        v.set_shared_list(&list);
-        v.current_dir = tmp.path();
-        v.set_settings(s);
-        v.set_view_zoom_mode(zoomMode);
-        v.resize(size);
-        v.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&v));
+        showViewer(v, &list, tmp.path(), size, zoomMode, s);
         QVERIFY(v.load_file("p.png"));
         QTRY_VERIFY(!v.is_loading());
     }

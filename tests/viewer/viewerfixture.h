@@ -1,0 +1,19 @@
+#pragma once
+
+#include "testsupport.h"
+
+#include "store/jpginfo.h"
+#include "viewer/imageviewer.h"
+
+// Shows a viewer on the given folder list and waits until it is on screen.
+inline void showViewer(ImageViewer &v, QList<JpgInfo> *list, const QString &dir, const QSize &size,
+                       int zoomMode, const ViewerSettings &settings = {})
+{
+    v.set_shared_list(list);
+    v.current_dir = dir;
+    v.set_settings(settings);
+    v.set_view_zoom_mode(zoomMode);
+    v.resize(size);
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+}
