@@ -1,6 +1,6 @@
 #include "app/mainwindow.h"
 
-#include "app/gvar.h"
+#include "platform/gvar.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"

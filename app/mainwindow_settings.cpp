@@ -2,7 +2,7 @@
 // during set-up, written when the window closes.
 
 #include "app/datafiles.h"
-#include "app/gvar.h"
+#include "platform/gvar.h"
 #include "app/mainwindow.h"
 
 #include "prefs/preferencedlg.h"

@@ -5,7 +5,7 @@
 // so the run never touches the user's settings, data or thumbnails. Run under a display, for
 // example: QT_QPA_PLATFORM=offscreen bench_startup   or   xvfb-run -a bench_startup
 
-#include "app/gvar.h"
+#include "platform/gvar.h"
 #include "app/mainwindow.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"

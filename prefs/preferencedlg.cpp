@@ -1,6 +1,6 @@
 #include "prefs/preferencedlg.h"
 
-#include "app/gvar.h"
+#include "platform/gvar.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "app/datafiles.h"
-#include "app/gvar.h"
+#include "platform/gvar.h"
 #include "app/keymap.h"
 #include "app/mainwindow.h"
 #include "app/bwskinstyle.h"

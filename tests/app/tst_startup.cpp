@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "app/gvar.h"
+#include "platform/gvar.h"
 
 #include <QTranslator>
 
