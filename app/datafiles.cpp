@@ -1,9 +1,9 @@
 #include "app/datafiles.h"
 
-#include <QDataStream>
-#include <QDebug>
-#include <QFile>
+#include "platform/logging.h"
 #include "platform/savefile.h"
+#include <QDataStream>
+#include <QFile>
 
 #include <algorithm>
 #include <functional>
@@ -33,9 +33,9 @@ DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(
     file.close();
     if (file.open(QIODevice::ReadOnly)) {
         if (!platform::saveFile(DataFiles::backupPath(path), file.readAll()))
-            qDebug() << "DataFiles: could not keep the damaged file" << path;
+            qCDebug(lcApp) << "DataFiles: could not keep the damaged file" << path;
     }
-    qDebug() << "DataFiles: damaged" << path;
+    qCDebug(lcApp) << "DataFiles: damaged" << path;
     return DataFiles::ReadResult::Damaged;
 }
 

@@ -1,10 +1,11 @@
 #include "app/mainwindow.h"
 
-#include "platform/gvar.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "metadata/exifinfo.h"
+#include "platform/gvar.h"
+#include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -21,9 +21,8 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QSettings>
-#include <QStyle>
 #include <QScreen>
+#include <QSettings>
 #include <QStyle>
 #include <QTimer>
 #include <QTranslator>
@@ -43,7 +42,7 @@ QString MainWindow::dataFolder()
 
 MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 {
-    qDebug() << "Gvar::AppDataLocation: " << Gvar::AppDataLocation;
+    qCDebug(lcApp) << "Gvar::AppDataLocation: " << Gvar::AppDataLocation;
 
     startup_timer = new QElapsedTimer;
     startup_timer->start();
@@ -80,7 +79,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
 MainWindow::~MainWindow()
 {
-    qDebug() << "~MainWindow()";
+    qCDebug(lcApp) << "~MainWindow()";
     if (!in_setup) {
         // Stops the grid's thumbnail threads and trims the thumbnail folder.
         delete iconView;
@@ -96,7 +95,7 @@ MainWindow::~MainWindow()
 
 void MainWindow::log_startup_time(const char *checkpoint) const
 {
-    qDebug() << "start-up" << checkpoint << startup_timer->elapsed() << "ms";
+    qCDebug(lcApp) << "start-up" << checkpoint << startup_timer->elapsed() << "ms";
 }
 
 void MainWindow::init()
@@ -218,7 +217,7 @@ QString MainWindow::start_folder() const
 
 void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
 {
-    qDebug() << "dirSelected_first_time" << dirfn_tmp << fullscreen_tmp;
+    qCDebug(lcApp) << "dirSelected_first_time" << dirfn_tmp << fullscreen_tmp;
     if (!dirfn_tmp.isEmpty() && QFileInfo::exists(dirfn_tmp))
         open_dirfn(dirfn_tmp);
     else

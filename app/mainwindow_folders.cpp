@@ -7,6 +7,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
+#include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -65,7 +65,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
         treeModel->refresh(parent);
         return;
     }
-    qDebug() << "dirSelected" << path << startup_timer->elapsed() << "ms";
+    qCDebug(lcBrowse) << "dirSelected" << path << startup_timer->elapsed() << "ms";
 
     iconView->stop_viewport_threads();
     // The animation player is hidden and emptied here once it exists.
@@ -97,7 +97,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     // Thumbnail making for the whole folder starts through showHide_ThumbNail once the viewer
     // management provides it; until then the grid makes the visible cells' thumbnails itself.
     // The favourites menus mark the new folder here once they exist.
-    qDebug() << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
+    qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
 
     if (restore_selection) {
         int start = first;
@@ -119,7 +119,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     current_viewer->setFocus(Qt::OtherFocusReason);
 
     watch_folders(current_dir, info.absolutePath());
-    qDebug() << "dirSelected done" << startup_timer->elapsed() << "ms";
+    qCDebug(lcBrowse) << "dirSelected done" << startup_timer->elapsed() << "ms";
 }
 
 bool MainWindow::dirSelected(const QString &path)
@@ -141,7 +141,7 @@ bool MainWindow::dirSelected(const QString &path)
 
 bool MainWindow::save_list_jpginfo_current_dir()
 {
-    qDebug() << "save_list_jpginfo_current_dir" << current_dir
+    qCDebug(lcBrowse) << "save_list_jpginfo_current_dir" << current_dir
              << (current_viewer ? current_viewer->get_current_fn() : QString());
     return save_list_jpginfo_current_dir_temporary();
 }
@@ -165,7 +165,7 @@ void MainWindow::iconView_up()
 
 void MainWindow::open_dirfn(const QString &dirfn)
 {
-    qDebug() << "open() dirfn_tmp: " << dirfn;
+    qCDebug(lcBrowse) << "open() dirfn_tmp: " << dirfn;
     const QFileInfo info(dirfn);
     if (!info.exists())
         return;
@@ -215,7 +215,7 @@ void MainWindow::returnFocus()
 
 void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
-    qDebug() << "refresh_after_filesystem_watcher_timeout" << current_dir;
+    qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QModelIndex parent = treeView->currentIndex().parent();
     if (QFileInfo(current_dir).isDir())
         dirSelected(treeModel->index(current_dir));

@@ -6,11 +6,11 @@
 
 #include "app/mainwindow.h"
 
+#include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -115,7 +115,7 @@ void MainWindow::iconView_next()
 
 void MainWindow::completer_Selected(const QString &text)
 {
-    qDebug() << "completer_Selected() visit_dir: " << text;
+    qCDebug(lcBrowse) << "completer_Selected() visit_dir: " << text;
     QComboBox *box = visitedComboBox;
     int entry = box->findText(text);
     if (QFileInfo::exists(text)) {
@@ -128,7 +128,7 @@ void MainWindow::completer_Selected(const QString &text)
     warn_sorry(tr("The path %1 does not exist.").arg(text));
     if (entry < 0)
         entry = box->count() - 1;
-    qDebug() << "removeItem : " << entry;
+    qCDebug(lcBrowse) << "removeItem : " << entry;
     box->removeItem(entry);
     box->setCurrentIndex(0);
 }

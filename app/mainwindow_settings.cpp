@@ -5,12 +5,12 @@
 #include "platform/gvar.h"
 #include "app/mainwindow.h"
 
+#include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDebug>
 #include <QSettings>
 #include <QSplitter>
 
@@ -125,8 +125,8 @@ void MainWindow::readSettings()
     DataFiles::readCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash);
     const QString orderPath = dir + QLatin1String(CategoriesOrderFile);
     DataFiles::readIdList(orderPath, categories_hash_keyOrder);
-    qDebug() << "categories_hash_keyOrder_dirfn : " << orderPath
-             << " categories_hash_keyOrder.size(): " << categories_hash_keyOrder.size();
+    qCDebug(lcApp) << "categories_hash_keyOrder_dirfn : " << orderPath
+                   << " categories_hash_keyOrder.size(): " << categories_hash_keyOrder.size();
     if (categories_hash.isEmpty()) {
         const QStringList names{tr("Family"), tr("Friends"), tr("Travel"), tr("Birthday"),
                                 tr("Events"), tr("Pet"),     tr("Animal"), tr("Nature")};
@@ -150,12 +150,12 @@ void MainWindow::write_data_files()
         DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) &
         DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder);
     if (!ok)
-        qDebug() << "MainWindow: a data file could not be written in" << data_dir;
+        qCDebug(lcApp) << "MainWindow: a data file could not be written in" << data_dir;
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    qDebug() << " MainWindow::closeEvent()";
+    qCDebug(lcApp) << " MainWindow::closeEvent()";
     if (in_setup) {
         event->accept();
         return;
@@ -215,5 +215,5 @@ void MainWindow::closeEvent(QCloseEvent *event)
     settings.setValue(QStringLiteral("tiption_font_SE"), tiption_font);
     settings.sync();
     event->accept();
-    qDebug() << " MainWindow::closeEvent() End";
+    qCDebug(lcApp) << " MainWindow::closeEvent() End";
 }

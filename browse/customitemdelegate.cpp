@@ -2,9 +2,9 @@
 
 #include "browse/customtypedir.h"
 #include "browse/customtypefile.h"
+#include "platform/logging.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSortFilterProxyModel>
@@ -132,9 +132,11 @@ bool CustomItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
         }
     }
 
-    qDebug() << "event->type() == QEvent::MouseButtonDblClick: " << (type == QEvent::MouseButtonDblClick)
-             << " event->type() == QEvent::MouseButtonPress: " << (type == QEvent::MouseButtonPress)
-             << " event->type() == QEvent::MouseButtonRelease: " << (type == QEvent::MouseButtonRelease);
+    qCDebug(lcBrowse) << "event->type() == QEvent::MouseButtonDblClick: "
+                      << (type == QEvent::MouseButtonDblClick)
+                      << " event->type() == QEvent::MouseButtonPress: " << (type == QEvent::MouseButtonPress)
+                      << " event->type() == QEvent::MouseButtonRelease: "
+                      << (type == QEvent::MouseButtonRelease);
     if (type == QEvent::MouseButtonDblClick) {
         emit mouseDblClicked(index);
         return true;

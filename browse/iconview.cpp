@@ -4,9 +4,9 @@
 #include "browse/producethumbviewport.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailcache.h"
+#include "platform/logging.h"
 
 #include <QCheckBox>
-#include <QDebug>
 #include <QDropEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -51,7 +51,7 @@ template <typename Thread> void stopWaitDelete(QList<Thread *> &threads)
 
 IconView::~IconView()
 {
-    qDebug() << "~IconView()";
+    qCDebug(lcBrowse) << "~IconView()";
     stopWaitDelete(producers);
     stopWaitDelete(batches);
     thumbnailcache::trim(text(thumb_folder), capacity_mib);
@@ -96,7 +96,7 @@ void IconView::start_thumb_thread()
 void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
 {
     for (int row : qAsConst(rows))
-        qDebug() << "timer_viewportThumb_timeout_slot i: " << row;
+        qCDebug(lcBrowse) << "timer_viewportThumb_timeout_slot i: " << row;
     const QList<JpgInfo> list = list_jpginfo ? *list_jpginfo : QList<JpgInfo>();
     const QList<int> todo = failures->filterRows(rows, list, text(current_dir));
     // Cells of pictures known to fail are painted empty again after every batch; a batch for them
@@ -159,7 +159,7 @@ void IconView::update_iconView(int row)
 
 void IconView::update_EXIFrotation(JpgInfo info)
 {
-    qDebug() << "update_EXIFrotation: " << info.filename;
+    qCDebug(lcBrowse) << "update_EXIFrotation: " << info.filename;
 }
 
 void IconView::set_capacity(QString capacity_tmp)

@@ -1,8 +1,7 @@
 #include "browse/producethumb.h"
 
 #include "browse/thumbpool.h"
-
-#include <QDebug>
+#include "platform/logging.h"
 
 ProduceThumb::ProduceThumb(const QString &folder, const QString &thumbFolder, const QSize &box,
                            const QList<JpgInfo> &list, bool autoRotate)
@@ -30,6 +29,6 @@ void ProduceThumb::run()
                            emit update_EXIFrotation_signal(copy);
                        return result;
                    });
-    qDebug() << "ProduceThumb::run() End";
+    qCDebug(lcBrowse) << "ProduceThumb::run() End";
     finish();
 }

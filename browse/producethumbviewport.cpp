@@ -1,8 +1,7 @@
 #include "browse/producethumbviewport.h"
 
 #include "browse/thumbpool.h"
-
-#include <QDebug>
+#include "platform/logging.h"
 
 ProduceThumbViewport::ProduceThumbViewport(const QList<int> &rows, const QString &folder,
                                            const QString &thumbFolder, const QSize &box,
@@ -13,7 +12,7 @@ ProduceThumbViewport::ProduceThumbViewport(const QList<int> &rows, const QString
 
 void ProduceThumbViewport::run()
 {
-    qDebug() << "produceThumb()";
+    qCDebug(lcBrowse) << "produceThumb()";
     if (rows.isEmpty() || !prepare(tr("Could not create the folder."))) {
         finish();
         return;
@@ -36,6 +35,6 @@ void ProduceThumbViewport::run()
             if (ThumbnailWriter::wasAttempted(result))
                 emit thumb_produced(todo.at(index));
         });
-    qDebug() << "produceThumbViewport::run() End";
+    qCDebug(lcBrowse) << "produceThumbViewport::run() End";
     finish();
 }

@@ -2,9 +2,9 @@
 
 #include "browse/thumbfailures.h"
 #include "metadata/exifinfo.h"
+#include "platform/logging.h"
 #include "store/thumbnailname.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
@@ -46,11 +46,11 @@ void ThumbnailWriter::writeThumbnail(int row)
 {
     if (!current_dir || !list_jpginfo || !thumb_folder || !thumb_box || row < 0 ||
         row >= list_jpginfo->size()) {
-        qDebug() << "ThumbnailWriter::writeThumbnail: no such row" << row;
+        qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: no such row" << row;
         return;
     }
     if (!QDir().mkpath(*thumb_folder)) {
-        qDebug() << "ThumbnailWriter::writeThumbnail: cannot create" << *thumb_folder;
+        qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: cannot create" << *thumb_folder;
         return;
     }
     ThumbnailJob job;
@@ -107,7 +107,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const qint64 pixels = qint64(size.width()) * size.height();
     const bool fullDecode = !reader.supportsOption(QImageIOHandler::ScaledSize);
     if (fullDecode && pixels > MaxFullDecodePixels) {
-        qDebug() << "ThumbnailWriter: too large to decode" << path << size;
+        qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
         if (job.failures)
             job.failures->add(path);
         return Unreadable;

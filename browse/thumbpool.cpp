@@ -1,9 +1,9 @@
 #include "browse/thumbpool.h"
 
 #include "metadata/exifinfo.h"
+#include "platform/logging.h"
 
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -38,7 +38,7 @@ bool ThumbPool::prepareFolders(const QString &folder, const QString &thumbFolder
         return false;
     if (QFileInfo(thumbFolder).isDir() || QDir().mkpath(thumbFolder))
         return true;
-    qDebug() << "ThumbPool: cannot create" << thumbFolder;
+    qCDebug(lcBrowse) << "ThumbPool: cannot create" << thumbFolder;
     if (QCoreApplication *app = QCoreApplication::instance()) {
         // Widgets live on the GUI thread only; the box is raised there, once per failed run.
         QMetaObject::invokeMethod(

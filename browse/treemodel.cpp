@@ -1,10 +1,10 @@
 #include "browse/treemodel.h"
 
 #include "platform/files.h"
+#include "platform/logging.h"
 #include "store/list_jpginfo_model.h"
 
 #include <QDataStream>
-#include <QDebug>
 
 const QString TreeModel::DirsMimeType = QStringLiteral("application/copy_cut_dirdn.list");
 const QString TreeModel::RowsMimeType = QStringLiteral("application/copy_cut_row.list");
@@ -103,7 +103,7 @@ bool TreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int, 
         const QString &source = dirs.first();
         // A folder cannot go into itself or into one of its own sub-folders.
         if (source.isEmpty() || platform::isInsideFolder(target, source)) {
-            qDebug() << "TreeModel::dropMimeData refused" << source << "into" << target;
+            qCDebug(lcBrowse) << "TreeModel::dropMimeData refused" << source << "into" << target;
             return false;
         }
         emit drop(source, target, action);

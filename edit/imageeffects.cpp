@@ -1,8 +1,8 @@
 #include "edit/imageeffects.h"
 #include "edit/imageeffects_p.h"
+#include "platform/logging.h"
 
 #include <QColor>
-#include <QDebug>
 
 #include <cmath>
 #include <cstring>
@@ -37,7 +37,7 @@ bool ImageEffects::fail(Status status)
 bool ImageEffects::reserve(qint64 bytes)
 {
     if (bytes < 0 || bytes > m_memoryLimit) {
-        qDebug() << "ImageEffects: work buffers of" << bytes << "bytes exceed the limit";
+        qCDebug(lcEdit) << "ImageEffects: work buffers of" << bytes << "bytes exceed the limit";
         return fail(Status::OutOfMemory);
     }
     return true;
@@ -128,7 +128,7 @@ QImage *ImageEffects::prepareTarget()
     }
     if (*effect_mode_ptr != FullMode) {
         // No mode but the full one gives a target; never run on an unset one.
-        qDebug() << "ImageEffects::prepareTarget: no target in mode" << *effect_mode_ptr;
+        qCDebug(lcEdit) << "ImageEffects::prepareTarget: no target in mode" << *effect_mode_ptr;
         fail(Status::NoTarget);
         return nullptr;
     }

@@ -2,9 +2,9 @@
 
 #include "edit/imageeffects.h"
 #include "edit/imageeffects_p.h"
+#include "platform/logging.h"
 
 #include <QColor>
-#include <QDebug>
 
 #include <cstring>
 #include <mutex>
@@ -91,7 +91,7 @@ QImage *ImageEffects::improveColor(const QRect &item_rect, const QPainterPath &p
         for (int c = 0; c < 3; ++c) {
             const Cut cut = cutThresholds(hist[c], d);
             if (c == 0)
-                qDebug() << "ImageEffects::improveColor: red cut" << cut.low << cut.high;
+                qCDebug(lcEdit) << "ImageEffects::improveColor: red cut" << cut.low << cut.high;
             for (int v = 0; v < 256; ++v)
                 table[c][v] = quint8(
                     cut.low < cut.high ? clampTrunc(double((v - cut.low) * 255) / (cut.high - cut.low)) : v);
@@ -131,7 +131,7 @@ QImage *ImageEffects::improveBrightness(const QRect &item_rect, const QPainterPa
                 hist[k] += local[k];
         });
         const Cut cut = cutThresholds(hist, opt(option, 1) / 100.0 * (double(W) * double(H)));
-        qDebug() << "ImageEffects::improveBrightness: cut" << cut.low << cut.high;
+        qCDebug(lcEdit) << "ImageEffects::improveBrightness: cut" << cut.low << cut.high;
         if (cut.low >= cut.high)
             return true;
         quint8 value[256];

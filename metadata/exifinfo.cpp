@@ -1,6 +1,7 @@
 #include "metadata/exifinfo.h"
 
 #include "metadata/jpegsegmentwalker.h"
+#include "platform/logging.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -225,19 +226,19 @@ bool ExifInfo::parse_file(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        qDebug("Can't open file.");
+        qCDebug(lcMetadata, "Can't open file.");
         return false;
     }
     const qint64 size = file.size();
     const QByteArray bytes = file.read(size);
     if (bytes.size() != size) {
-        qDebug("Can't read file.");
+        qCDebug(lcMetadata, "Can't read file.");
         return false;
     }
     file.close();
     const int code = parse_buffer(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
     if (code != Success) {
-        qDebug("Error parsing EXIF: code %d", code);
+        qCDebug(lcMetadata, "Error parsing EXIF: code %d", code);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "metadata/exifsegment.h"
 
 #include "metadata/jpegsegmentwalker.h"
+#include "platform/logging.h"
 
 #include <QtDebug>
 
@@ -39,7 +40,7 @@ bool rebuildWithout(const QByteArray &jpeg, const QByteArray &prefix, QByteArray
         result.append(jpeg.constData() + walk.start, int(segmentEnd(walk) - walk.start));
     }
     if (step == JpegSegmentWalker::Broken) {
-        qDebug() << "exif segment: broken segment at" << walk.rest();
+        qCDebug(lcMetadata) << "exif segment: broken segment at" << walk.rest();
         return false;
     }
     result.append(jpeg.constData() + walk.rest(), int(jpeg.size() - walk.rest()));
@@ -72,7 +73,8 @@ bool replace(const QByteArray &jpeg, const QByteArray &data, const char length[2
     // A length that does not match its data would corrupt every segment after it.
     const qint64 stored = (qint64(uchar(length[0])) << 8) | uchar(length[1]);
     if (stored != qint64(data.size()) + 6) {
-        qDebug() << "replace_exif_app1: length" << stored << "does not match data of" << data.size();
+        qCDebug(lcMetadata) << "replace_exif_app1: length" << stored << "does not match data of"
+                            << data.size();
         return false;
     }
     QByteArray segment("\xFF\xE1", 2);

@@ -3,6 +3,7 @@
 #include "metadata/exifsegment.h"
 #include "metadata/jpegcommenteditor.h"
 #include "platform/files.h"
+#include "platform/logging.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -23,12 +24,12 @@ QString file_lastModified_text(const QString &path)
 bool set_file_lastModified(const QString &path, const QString &time_text)
 {
     if (time_text.size() != 12) {
-        qDebug() << "set_file_lastModified: bad time" << time_text;
+        qCDebug(lcMetadata) << "set_file_lastModified: bad time" << time_text;
         return false;
     }
     for (const QChar c : time_text) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
-            qDebug() << "set_file_lastModified: bad time" << time_text;
+            qCDebug(lcMetadata) << "set_file_lastModified: bad time" << time_text;
             return false;
         }
     }
@@ -37,12 +38,12 @@ bool set_file_lastModified(const QString &path, const QString &time_text)
     const QTime time(time_text.midRef(8, 2).toInt(), time_text.midRef(10, 2).toInt(), 0, 0);
     const QDateTime when(date, time, Qt::LocalTime);
     if (!date.isValid() || !time.isValid() || !when.isValid()) {
-        qDebug() << "set_file_lastModified: bad time" << time_text;
+        qCDebug(lcMetadata) << "set_file_lastModified: bad time" << time_text;
         return false;
     }
     QString error;
     if (!platform::setFileTimes(path, when, QDateTime(), &error)) {
-        qDebug() << "set_file_lastModified:" << path << error;
+        qCDebug(lcMetadata) << "set_file_lastModified:" << path << error;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "metadata/jpegcommenteditor.h"
 
 #include "metadata/jpegsegmentwalker.h"
+#include "platform/logging.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -55,10 +56,10 @@ void JpegCommentEditor::set_file(const QString &dirfn)
 JpegSegment *JpegCommentEditor::find_segment(int marker)
 {
     if (!segments) {
-        qDebug() << "data is NULL";
+        qCDebug(lcMetadata) << "data is NULL";
         return nullptr;
     }
-    qDebug() << "data->num: " << segments->count();
+    qCDebug(lcMetadata) << "data->num: " << segments->count();
     for (JpegSegment &segment : segments->segments) {
         if (segment.marker == marker)
             return &segment;

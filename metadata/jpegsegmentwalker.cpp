@@ -1,8 +1,9 @@
 #include "metadata/jpegsegmentwalker.h"
 
+#include "platform/logging.h"
+#include "platform/savefile.h"
 #include <QFile>
 #include <QFileInfo>
-#include "platform/savefile.h"
 #include <QtDebug>
 
 JpegSegmentWalker::JpegSegmentWalker(const char *data, qint64 size)
@@ -92,7 +93,7 @@ bool rewrite_file(const QString &path, const QByteArray &bytes)
 {
     // A rename would replace even a write-protected file; honour the protection (also for root).
     if (QFileInfo::exists(path) && !(QFile::permissions(path) & QFile::WriteOwner)) {
-        qDebug() << "rewrite_file: write-protected" << path;
+        qCDebug(lcMetadata) << "rewrite_file: write-protected" << path;
         return false;
     }
     return platform::saveFile(path, bytes);

@@ -1,7 +1,8 @@
 #include "platform/files.h"
 
+#include "logging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -69,7 +70,7 @@ int renameByLink(const QByteArray &from, const QByteArray &to)
         return EEXIST;
     if (errno != ENOENT)
         return errno;
-    qDebug() << "renameNoReplace: no exclusive rename on this file system for" << from;
+    qCDebug(lcPlatform) << "renameNoReplace: no exclusive rename on this file system for" << from;
     return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
@@ -127,7 +128,7 @@ int renameCaseOnly(const QString &from, const QString &to)
             return err;
         err = renameExclusive(temp, QFile::encodeName(to));
         if (err != 0 && renameExclusive(temp, QFile::encodeName(from)) != 0)
-            qDebug() << "renameNoReplace: left" << temp << "after a failed case change of" << from;
+            qCDebug(lcPlatform) << "renameNoReplace: left" << temp << "after a failed case change of" << from;
         return err;
     }
     return EEXIST;

@@ -1,6 +1,7 @@
 #include "platform/savefile.h"
 
-#include <QDebug>
+#include "logging.h"
+
 #include <QSaveFile>
 
 namespace platform {
@@ -10,7 +11,7 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
     QSaveFile file(path);
     auto fail = [&](const char *what) {
         const QString message = file.errorString();
-        qDebug() << "saveFile:" << what << path << message;
+        qCDebug(lcPlatform) << "saveFile:" << what << path << message;
         if (error)
             *error = message;
         file.cancelWriting();
@@ -25,7 +26,7 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
     if (!file.flush())
         return fail("flush failed");
     if (!file.commit()) {
-        qDebug() << "saveFile: commit failed" << path << file.errorString();
+        qCDebug(lcPlatform) << "saveFile: commit failed" << path << file.errorString();
         if (error)
             *error = file.errorString();
         return false;

@@ -1,7 +1,8 @@
 #include "platform/wallpaper.h"
 
+#include "logging.h"
+
 #include <QCoreApplication>
-#include <QDebug>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -113,7 +114,7 @@ bool setWallpaper(const QString &picturePath, const QString &style, QString *err
         return fail(error, notSupported(why));
     // Desktops before GNOME 42 lack the dark variant; the wallpaper is set without it.
     if (!runGsettings(program, QStringLiteral("picture-uri-dark"), uri, &why))
-        qDebug() << "setWallpaper: picture-uri-dark not set:" << why;
+        qCDebug(lcPlatform) << "setWallpaper: picture-uri-dark not set:" << why;
     if (!runGsettings(program, QStringLiteral("picture-options"), gvariantString(QLatin1String(option)),
                       &why))
         return fail(error, notSupported(why));

@@ -1,10 +1,10 @@
 #include "prefs/preferencedlg.h"
 
 #include "platform/gvar.h"
+#include "platform/logging.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
-#include <QDebug>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -72,7 +72,7 @@ template <typename Entry> Entry widgetEntry(QWidget *w, const QVariant &def, con
         e.get = [edit] { return QVariant(edit->text()); };
         e.set = [edit](const QVariant &v) { edit->setText(v.toString()); };
     } else {
-        qDebug() << "PreferenceDlg: no setting conversion for" << w;
+        qCDebug(lcPrefs) << "PreferenceDlg: no setting conversion for" << w;
     }
     return e;
 }
@@ -303,7 +303,8 @@ bool PreferenceDlg::writeSettings()
     }
     settings.sync();
     if (settings.status() != QSettings::NoError) {
-        qDebug() << "PreferenceDlg::writeSettings failed:" << settings.fileName() << settings.status();
+        qCDebug(lcPrefs) << "PreferenceDlg::writeSettings failed:" << settings.fileName()
+                         << settings.status();
         return false;
     }
     return true;

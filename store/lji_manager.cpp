@@ -1,10 +1,10 @@
 #include "store/lji_manager.h"
 
+#include "platform/logging.h"
 #include "store/folderlist.h"
 #include "store/ljifile.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -236,7 +236,7 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
                 return true;
             if (QFile::remove(path))
                 return true;
-            qDebug() << "Lji_manager::save_list_jpginfo: cannot remove" << path;
+            qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: cannot remove" << path;
             return false;
         }
     }
@@ -310,7 +310,7 @@ QList<JpgInfo> Lji_manager::scan_list_jpginfo(const QString &dir, QString &last_
     // A folder that cannot be listed gives no entries, and its information file is kept: saving
     // an empty list would delete it.
     if (!list_folder(dir, &dirs, &files)) {
-        qDebug() << "Lji_manager::scan_list_jpginfo: cannot list" << dir;
+        qCDebug(lcStore) << "Lji_manager::scan_list_jpginfo: cannot list" << dir;
         return QList<JpgInfo>();
     }
     folderlist::sortNames(dirs);

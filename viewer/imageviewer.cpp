@@ -1,13 +1,13 @@
 #include "viewer/imageviewer.h"
 
 #include "metadata/exifinfo.h"
+#include "platform/logging.h"
 #include "store/folderlist.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/staritem.h"
 #include "viewer/zoommath.h"
 
 #include <QApplication>
-#include <QDebug>
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -157,7 +157,7 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     reader.setAutoTransform(false); // the record's rotation and flips say how to show it
     d.stored = reader.size();
     if (d.stored.width() <= 0 || d.stored.height() <= 0) {
-        qDebug() << "ImageViewer::decode: no size for" << path << reader.errorString();
+        qCDebug(lcViewer) << "ImageViewer::decode: no size for" << path << reader.errorString();
         reader.setFileName(QString());
         d.stored = QSize();
         return d;
@@ -170,7 +170,7 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     const qint64 stored_pixels = qint64(d.stored.width()) * d.stored.height();
     // A reader that cannot scale while decoding would build the whole picture first.
     if (stored_pixels > zoommath::kPixelBudget && !reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        qDebug() << "ImageViewer::decode: too large to read" << path << d.stored;
+        qCDebug(lcViewer) << "ImageViewer::decode: too large to read" << path << d.stored;
         reader.setFileName(QString());
         return d;
     }
@@ -180,7 +180,7 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     d.text = get_reader_text(reader);
     QImage image;
     if (!reader.read(&image))
-        qDebug() << "ImageViewer::decode:" << path << reader.errorString();
+        qCDebug(lcViewer) << "ImageViewer::decode:" << path << reader.errorString();
     reader.setScaledSize(QSize());
     reader.setFileName(QString());
     if (!image.isNull()) {
@@ -654,7 +654,7 @@ bool ImageViewer::apply_user_zoom(float x)
     bool capped = false;
     x = capped_percent(x, &capped);
     if (capped) {
-        qDebug() << "ImageViewer: zoom held at" << x << "% for" << current_dirfn;
+        qCDebug(lcViewer) << "ImageViewer: zoom held at" << x << "% for" << current_dirfn;
         emit zoom_capped_signal(x);
     }
     if (!current_record())
