@@ -1,0 +1,90 @@
+#include "edit/resizepixelwidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+double sizeFieldValue(const QLineEdit *field)
+{
+    // C-locale reading on purpose: the fields are written with a decimal point.
+    return field->text().toDouble();
+}
+
+ResizePixelWidget::ResizePixelWidget(QCheckBox *preserve, QWidget *parent)
+    : QWidget(parent), aspectBox(preserve)
+{
+    validator = new QDoubleValidator(this);
+    widthField = new QLineEdit;
+    heightField = new QLineEdit;
+    widthField->setValidator(validator);
+    heightField->setValidator(validator);
+    unitCombo = new QComboBox;
+    unitCombo->addItem(QStringLiteral("Pixels"));
+    unitCombo->addItem(QStringLiteral("%"));
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(widthField);
+    layout->addWidget(new QLabel(QStringLiteral("x")), 1, Qt::AlignCenter);
+    layout->addWidget(heightField);
+    layout->addWidget(unitCombo);
+    setMaximumWidth(205);
+
+    connect(widthField, &QLineEdit::editingFinished, this, &ResizePixelWidget::widthChanged);
+    connect(heightField, &QLineEdit::editingFinished, this, &ResizePixelWidget::heightChanged);
+    connect(unitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ResizePixelWidget::writeSize);
+}
+
+void ResizePixelWidget::setValue(QSizeF size_tmp)
+{
+    currentWidth = size_tmp.width();
+    currentHeight = size_tmp.height();
+    writeSize();
+}
+
+void ResizePixelWidget::addSpace(QSizeF space)
+{
+    currentWidth = originalWidth + space.width();
+    currentHeight = originalHeight + space.height();
+    writeSize();
+    emit valueEdited(QSizeF(currentWidth, currentHeight));
+}
+
+void ResizePixelWidget::widthChanged()
+{
+    double v = sizeFieldValue(widthField);
+    if (unitCombo->currentIndex() == 1)
+        v = v * originalWidth / 100;
+    currentWidth = v;
+    if (aspectBox && aspectBox->isChecked() && originalWidth != 0)
+        currentHeight = v * originalHeight / originalWidth;
+    writeSize();
+    emit valueEdited(QSizeF(currentWidth, currentHeight));
+}
+
+void ResizePixelWidget::heightChanged()
+{
+    double v = sizeFieldValue(heightField);
+    if (unitCombo->currentIndex() == 1)
+        v = v * originalHeight / 100;
+    currentHeight = v;
+    if (aspectBox && aspectBox->isChecked() && originalHeight != 0)
+        currentWidth = v * originalWidth / originalHeight;
+    writeSize();
+    emit valueEdited(QSizeF(currentWidth, currentHeight));
+}
+
+void ResizePixelWidget::writeSize()
+{
+    if (unitCombo->currentIndex() == 0) {
+        widthField->setText(QString::number(currentWidth, 'f', 0));
+        heightField->setText(QString::number(currentHeight, 'f', 0));
+    } else if (originalWidth != 0 && originalHeight != 0) {
+        widthField->setText(QString::number(currentWidth / originalWidth * 100, 'f', 2));
+        heightField->setText(QString::number(currentHeight / originalHeight * 100, 'f', 2));
+    }
+}

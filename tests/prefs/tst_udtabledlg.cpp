@@ -1,0 +1,510 @@
+#include "testsupport.h"
+
+#include "prefs/udtabledlg.h"
+#include "prefs/udtableeditdlg.h"
+#include "prefs/udtablewidget.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using DataList = UdTableDlg::DataList;
+
+// Runs `act` on the next modal dialog of type T once it is open.
+template <typename T> void onNextDialog(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+// Types the texts into the next entry dialog and presses OK, or Cancel when `ok` is false.
+void answerEntry(const QStringList &texts, bool ok = true)
+{
+    onNextDialog<UdTableEditDlg>([texts, ok](UdTableEditDlg *dialog) {
+        if (dialog->lineEdit_first)
+            dialog->lineEdit_first->setText(texts.value(0));
+        if (dialog->lineEdit_second)
+            dialog->lineEdit_second->setText(texts.value(1));
+        dialog->buttonBox->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    });
+}
+
+DataList ratioList()
+{
+    return {{"Free Ratio", ""},  {"Same as the original", ""},
+            {"Screen Size", ""}, {"1024 x 768", ""},
+            {"4:3", ""},         {"16:9", ""}};
+}
+
+QStringList firsts(const DataList &list)
+{
+    QStringList out;
+    for (const auto &entry : list)
+        out.append(entry.first);
+    return out;
+}
+
+QStringList column(const QTableWidget *table, int c)
+{
+    QStringList out;
+    for (int r = 0; r < table->rowCount(); ++r)
+        out.append(table->item(r, c) ? table->item(r, c)->text() : QStringLiteral("<none>"));
+    return out;
+}
+
+// An editor as an owner opens it: built, table refilled from the list.
+struct Editor
+{
+    DataList list;
+    UdTableDlg dlg;
+
+    Editor(int type, const DataList &entries, const QStringList &labels, int fixed) : list(entries)
+    {
+        dlg.table_type = type;
+        dlg.buildWidgets(&list, labels, QSize(400, 500), labels.size() > 1, labels.size() > 1, fixed);
+        dlg.udTable->fill_table();
+    }
+};
+
+Editor *ratios()
+{
+    return new Editor(UdTableDlg::SelectionRatios, ratioList(), {"Width : Height"}, 3);
+}
+
+} // namespace
+
+class TestUdTableDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tableSetUp();
+    void fillAndInsertRow();
+    void ratioTexts_data();
+    void ratioTexts();
+    void duplicateInsertsNothing();
+    void cancelledInsert();
+    void fixedHead();
+    void buttonStates_data();
+    void buttonStates();
+    void upAndDown();
+    void removeWithoutCurrentRow();
+    void editOneColumnClearsSecond();
+    void programCommands_data();
+    void programCommands();
+    void programChooser();
+    void chooserFolderStoredOnOkOnly();
+    void savedSettingsButtons();
+    void secondBuildChangesNothing();
+};
+
+void TestUdTableDlg::tableSetUp()
+{
+    DataList list{{"a", "1"}};
+    UdTableWidget table(&list, {"Name", "Command"}, 0);
+    QCOMPARE(table.columnCount(), 2);
+    QCOMPARE(table.num_columns, 2);
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.horizontalHeaderItem(1)->text(), QStringLiteral("Command"));
+    QCOMPARE(table.editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(table.alternatingRowColors());
+    QCOMPARE(table.styleSheet(), QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
+    QCOMPARE(table.selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table.selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void TestUdTableDlg::fillAndInsertRow()
+{
+    DataList list{{"gimp", "/usr/bin/gimp"}, {"view", "/opt/v"}};
+    UdTableWidget table(&list, {"Name", "Command"}, 0);
+    QSignalSpy spy(&table, &UdTableWidget::tableEdited_sig);
+    table.fill_table();
+    QCOMPARE(column(&table, 0), QStringList({"gimp", "view"}));
+    QCOMPARE(column(&table, 1), QStringList({"/usr/bin/gimp", "/opt/v"}));
+    table.insert_row(1, {"only"});
+    QCOMPARE(column(&table, 0), QStringList({"gimp", "only", "view"}));
+    QCOMPARE(column(&table, 1), QStringList({"/usr/bin/gimp", "", "/opt/v"}));
+    QCOMPARE(list.size(), 2);
+    table.fill_table();
+    QCOMPARE(table.rowCount(), 2);
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestUdTableDlg::ratioTexts_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("16:9") << "16:9" << true;
+    QTest::newRow("16 : 9") << "16 : 9" << true;
+    QTest::newRow("16x9 with blanks around") << " 16x9 " << true;
+    QTest::newRow("16 X 9") << "16 X 9" << true;
+    QTest::newRow("1366 x 768") << "1366 x 768" << true;
+    QTest::newRow("16/9") << "16/9" << false;
+    QTest::newRow("1.5:1") << "1.5:1" << false;
+    QTest::newRow("16:") << "16:" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters") << "a:b" << false;
+}
+
+void TestUdTableDlg::ratioTexts()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    std::unique_ptr<Editor> ed(ratios());
+    ed->list.removeAt(5); // no 16:9 yet
+    ed->dlg.udTable->fill_table();
+    ed->dlg.udTable->selectRow(4);
+    QSignalSpy spy(&ed->dlg, &UdTableDlg::tableEdited_sig);
+    answerEntry({typed});
+    ed->dlg.pushButton_insert->click();
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    QCOMPARE(ed->list.size(), accepted ? 6 : 5);
+    if (accepted) {
+        // Stored as typed, after the current row.
+        QCOMPARE(ed->list.at(5), qMakePair(typed, QString()));
+        QCOMPARE(ed->dlg.udTable->item(5, 0)->text(), typed);
+        QCOMPARE(ed->dlg.udTable->currentRow(), 5);
+    }
+    QCOMPARE(column(ed->dlg.udTable, 0), firsts(ed->list));
+}
+
+void TestUdTableDlg::duplicateInsertsNothing()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    ed->dlg.udTable->selectRow(3);
+    QSignalSpy spy(&ed->dlg, &UdTableDlg::tableEdited_sig);
+    answerEntry({"4:3"});
+    ed->dlg.insert();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(ed->dlg.udTable->currentRow(), 4); // still the row below
+
+    answerEntry({"4 : 3"});
+    ed->dlg.insert();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(firsts(ed->list).mid(3), QStringList({"1024 x 768", "4:3", "4 : 3", "16:9"}));
+    QCOMPARE(column(ed->dlg.udTable, 0), firsts(ed->list));
+
+    // The fixed head counts too.
+    answerEntry({"Screen Size"});
+    ed->dlg.insert();
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestUdTableDlg::cancelledInsert()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    ed->dlg.udTable->selectRow(3);
+    QSignalSpy spy(&ed->dlg, &UdTableDlg::tableEdited_sig);
+    answerEntry({"2:1"}, false);
+    ed->dlg.insert();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(ed->dlg.udTable->currentRow(), 3);
+}
+
+void TestUdTableDlg::fixedHead()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    UdTableDlg &dlg = ed->dlg;
+    QSignalSpy spy(&dlg, &UdTableDlg::tableEdited_sig);
+    for (int row = 0; row < 3; ++row) {
+        dlg.udTable->selectRow(row);
+        QVERIFY(!dlg.pushButton_remove->isEnabled());
+        QVERIFY(!dlg.pushButton_edit->isEnabled());
+        QVERIFY(!dlg.pushButton_up->isEnabled());
+        QVERIFY(!dlg.pushButton_down->isEnabled());
+        // Even through the slots themselves.
+        dlg.remove();
+        dlg.up();
+        dlg.down();
+        dlg.edit();
+        QCOMPARE(ed->list, ratioList());
+    }
+    // Remove still announces itself; up and down on fixed rows do not.
+    QCOMPARE(spy.count(), 3);
+
+    // The fourth row cannot move up into the head.
+    dlg.udTable->selectRow(3);
+    QVERIFY(!dlg.pushButton_up->isEnabled());
+    dlg.up();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(spy.count(), 3);
+
+    // An insertion while a fixed row is current lands at 3.
+    dlg.udTable->selectRow(1);
+    answerEntry({"2:1"});
+    dlg.insert();
+    QCOMPARE(ed->list.at(3).first, QStringLiteral("2:1"));
+    QCOMPARE(dlg.udTable->item(3, 0)->text(), QStringLiteral("2:1"));
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(dlg.udTable->currentRow(), 2);
+    QVERIFY(dlg.pushButton_close->isHidden());
+}
+
+void TestUdTableDlg::buttonStates_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("up");
+    QTest::addColumn<bool>("removeEdit");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("fixed") << 2 << false << false << false;
+    QTest::newRow("first movable") << 3 << false << true << true;
+    QTest::newRow("middle") << 4 << true << true << true;
+    QTest::newRow("last") << 5 << true << true << false;
+}
+
+void TestUdTableDlg::buttonStates()
+{
+    QFETCH(int, row);
+    QFETCH(bool, up);
+    QFETCH(bool, removeEdit);
+    QFETCH(bool, down);
+    std::unique_ptr<Editor> ed(ratios());
+    QVERIFY(!ed->dlg.pushButton_remove->isEnabled());
+    QVERIFY(!ed->dlg.pushButton_edit->isEnabled());
+    QVERIFY(!ed->dlg.pushButton_up->isEnabled());
+    QVERIFY(!ed->dlg.pushButton_down->isEnabled());
+    QVERIFY(ed->dlg.pushButton_insert->isEnabled());
+    ed->dlg.udTable->selectRow(row);
+    QCOMPARE(ed->dlg.pushButton_up->isEnabled(), up);
+    QCOMPARE(ed->dlg.pushButton_remove->isEnabled(), removeEdit);
+    QCOMPARE(ed->dlg.pushButton_edit->isEnabled(), removeEdit);
+    QCOMPARE(ed->dlg.pushButton_down->isEnabled(), down);
+}
+
+void TestUdTableDlg::upAndDown()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    UdTableDlg &dlg = ed->dlg;
+    QSignalSpy spy(&dlg, &UdTableDlg::tableEdited_sig);
+    dlg.udTable->selectRow(3);
+    dlg.pushButton_down->click();
+    QCOMPARE(firsts(ed->list).mid(3), QStringList({"4:3", "1024 x 768", "16:9"}));
+    QCOMPARE(column(dlg.udTable, 0), firsts(ed->list));
+    QCOMPARE(dlg.udTable->currentRow(), 4);
+    QCOMPARE(spy.count(), 1);
+    dlg.pushButton_up->click();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(dlg.udTable->currentRow(), 3);
+    QCOMPARE(spy.count(), 2);
+    // Down on the last row does nothing and says nothing.
+    dlg.udTable->selectRow(5);
+    dlg.down();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(spy.count(), 2);
+
+    // Second texts travel with their entries.
+    Editor programs(UdTableDlg::ExternalPrograms, {{"a", "/bin/a"}, {"b", "/bin/b"}}, {"Name", "Command"}, 0);
+    programs.dlg.udTable->selectRow(0);
+    programs.dlg.down();
+    QCOMPARE(programs.list, DataList({{"b", "/bin/b"}, {"a", "/bin/a"}}));
+    QCOMPARE(column(programs.dlg.udTable, 1), QStringList({"/bin/b", "/bin/a"}));
+}
+
+void TestUdTableDlg::removeWithoutCurrentRow()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    QSignalSpy spy(&ed->dlg, &UdTableDlg::tableEdited_sig);
+    QCOMPARE(ed->dlg.udTable->currentRow(), -1);
+    ed->dlg.remove();
+    QCOMPARE(ed->list, ratioList());
+    QCOMPARE(spy.count(), 1);
+
+    ed->dlg.udTable->selectRow(4);
+    ed->dlg.pushButton_remove->click();
+    QCOMPARE(firsts(ed->list).mid(3), QStringList({"1024 x 768", "16:9"}));
+    QCOMPARE(column(ed->dlg.udTable, 0), firsts(ed->list));
+    QCOMPARE(spy.count(), 2);
+}
+
+void TestUdTableDlg::editOneColumnClearsSecond()
+{
+    Editor ed(UdTableDlg::SelectionRatios, {{"F", ""}, {"3:2", "kept?"}}, {"Width : Height"}, 1);
+    ed.dlg.udTable->selectRow(1);
+    QSignalSpy spy(&ed.dlg, &UdTableDlg::tableEdited_sig);
+    QString shown;
+    bool secondField = true;
+    onNextDialog<UdTableEditDlg>([&](UdTableEditDlg *dialog) {
+        shown = dialog->lineEdit_first->text();
+        secondField = dialog->lineEdit_second != nullptr;
+        dialog->lineEdit_first->setText("5:4");
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    ed.dlg.pushButton_edit->click();
+    QCOMPARE(shown, QStringLiteral("3:2"));
+    QVERIFY(!secondField);
+    QCOMPARE(ed.list.at(1), qMakePair(QStringLiteral("5:4"), QString()));
+    QCOMPARE(ed.dlg.udTable->item(1, 0)->text(), QStringLiteral("5:4"));
+    QCOMPARE(spy.count(), 1);
+
+    // A refused text leaves the entry alone.
+    answerEntry({"5/4"});
+    ed.dlg.edit();
+    QCOMPARE(ed.list.at(1).first, QStringLiteral("5:4"));
+    QCOMPARE(spy.count(), 1);
+}
+
+void TestUdTableDlg::programCommands_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("existing file") << "@file" << true;
+    QTest::newRow("program on the search path") << "sh" << true;
+    QTest::newRow("missing file") << "@missing" << false;
+    QTest::newRow("unknown program") << "no-such-program-here-4711" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestUdTableDlg::programCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, accepted);
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/my viewer";
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+    if (command == "@file")
+        command = file;
+    else if (command == "@missing")
+        command = tmp.path() + "/gone";
+
+    Editor ed(UdTableDlg::ExternalPrograms, {}, {"Name", "Command"}, 0);
+    QSignalSpy spy(&ed.dlg, &UdTableDlg::tableEdited_sig);
+    answerEntry({"Viewer", command});
+    ed.dlg.insert();
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+    QCOMPARE(ed.list, accepted ? DataList({{"Viewer", command}}) : DataList());
+    QCOMPARE(ed.dlg.udTable->rowCount(), accepted ? 1 : 0);
+
+    // A name is needed too.
+    answerEntry({"", file});
+    ed.dlg.insert();
+    QCOMPARE(spy.count(), accepted ? 1 : 0);
+}
+
+void TestUdTableDlg::programChooser()
+{
+    QTemporaryDir tmp;
+    const QString program = tmp.path() + "/my.viewer.bin";
+    QFile f(program);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.close();
+
+    QStringList filters;
+    UdTableEditDlg dialog({"Name", "Command"}, UdTableDlg::ExternalPrograms, {});
+    QVERIFY(dialog.pushButton_browse);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit"));
+    onNextDialog<QFileDialog>([&](QFileDialog *chooser) {
+        filters = chooser->nameFilters();
+        chooser->setDirectory(tmp.path());
+        chooser->selectFile(QStringLiteral("my.viewer.bin"));
+        static_cast<QDialog *>(chooser)->accept(); // QFileDialog's own is protected
+    });
+    dialog.pushButton_browse->click();
+    QCOMPARE(filters, QStringList({"Executable Files (*)", "All Files (*)"}));
+    QCOMPARE(dialog.lineEdit_second->text(), program); // "/" kept
+    QCOMPARE(dialog.lineEdit_first->text(), QStringLiteral("my"));
+    QCOMPARE(dialog.exePath_last, tmp.path());
+
+    // A name already typed stays; a cancelled chooser changes nothing.
+    dialog.lineEdit_first->setText("Mine");
+    onNextDialog<QFileDialog>([](QFileDialog *chooser) { chooser->reject(); });
+    dialog.get_exeFilePath();
+    QCOMPARE(dialog.lineEdit_first->text(), QStringLiteral("Mine"));
+    QCOMPARE(dialog.lineEdit_second->text(), program);
+}
+
+void TestUdTableDlg::chooserFolderStoredOnOkOnly()
+{
+    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva_udtableeditdlg"));
+    settings.remove(QStringLiteral("exePath_last_SE"));
+    settings.sync();
+    {
+        UdTableEditDlg dialog({"Name", "Command"}, UdTableDlg::ExternalPrograms, {"n", "c"});
+        QCOMPARE(dialog.lineEdit_first->text(), QStringLiteral("n"));
+        QCOMPARE(dialog.lineEdit_second->text(), QStringLiteral("c"));
+        dialog.exePath_last = QStringLiteral("/cancelled");
+        onNextDialog<UdTableEditDlg>(
+            [](UdTableEditDlg *d) { d->buttonBox->button(QDialogButtonBox::Cancel)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    }
+    settings.sync();
+    QVERIFY(!settings.contains(QStringLiteral("exePath_last_SE")));
+    {
+        UdTableEditDlg dialog({"Name", "Command"}, UdTableDlg::ExternalPrograms, {});
+        dialog.exePath_last = QStringLiteral("/chosen/folder");
+        onNextDialog<UdTableEditDlg>(
+            [](UdTableEditDlg *d) { d->buttonBox->button(QDialogButtonBox::Ok)->click(); });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    }
+    settings.sync();
+    QCOMPARE(settings.value(QStringLiteral("exePath_last_SE")).toString(), QStringLiteral("/chosen/folder"));
+    UdTableEditDlg again({"Name", "Command"}, UdTableDlg::ExternalPrograms, {});
+    QCOMPARE(again.exePath_last, QStringLiteral("/chosen/folder"));
+}
+
+void TestUdTableDlg::savedSettingsButtons()
+{
+    Editor ed(UdTableDlg::SavedSettings, {{"one", ""}, {"two", ""}}, {""}, 0);
+    QVERIFY(ed.dlg.pushButton_insert->isHidden());
+    QVERIFY(ed.dlg.pushButton_edit->isHidden());
+    QVERIFY(!ed.dlg.pushButton_remove->isHidden());
+    QVERIFY(!ed.dlg.pushButton_up->isHidden());
+    QVERIFY(!ed.dlg.pushButton_down->isHidden());
+    QVERIFY(!ed.dlg.pushButton_close->isHidden());
+    QCOMPARE(ed.dlg.pushButton_insert->text(), QStringLiteral("Insert..."));
+    QCOMPARE(ed.dlg.pushButton_edit->text(), QStringLiteral("Edit..."));
+    QVERIFY(ed.dlg.pushButton_up->text().isEmpty());
+    QVERIFY(!ed.dlg.pushButton_up->icon().isNull());
+    QVERIFY(!ed.dlg.pushButton_down->icon().isNull());
+
+    Editor programs(UdTableDlg::ExternalPrograms, {}, {"Name", "Command"}, 0);
+    for (QPushButton *b :
+         {programs.dlg.pushButton_insert, programs.dlg.pushButton_remove, programs.dlg.pushButton_edit,
+          programs.dlg.pushButton_up, programs.dlg.pushButton_down, programs.dlg.pushButton_close})
+        QVERIFY(!b->isHidden());
+}
+
+void TestUdTableDlg::secondBuildChangesNothing()
+{
+    std::unique_ptr<Editor> ed(ratios());
+    UdTableWidget *table = ed->dlg.udTable;
+    QCOMPARE(ed->dlg.size(), QSize(400, 500));
+    QCOMPARE(table->columnWidth(0), 200);
+    QVERIFY(table->horizontalHeader()->isHidden());
+    DataList other{{"x", "y"}};
+    ed->dlg.buildWidgets(&other, {"A", "B"}, QSize(900, 900), true, true, 0);
+    QCOMPARE(ed->dlg.udTable, table);
+    QCOMPARE(table->columnCount(), 1);
+    QCOMPARE(table->data_list, &ed->list);
+    QCOMPARE(ed->dlg.headerLabels, QStringList({"Width : Height"}));
+    QCOMPARE(ed->dlg.num_const_entries, 3);
+    QCOMPARE(table->num_const_entries, 3);
+    QCOMPARE(ed->dlg.size(), QSize(400, 500));
+    QVERIFY(table->horizontalHeader()->isHidden());
+}
+
+VEMLARIX_TEST_MAIN(TestUdTableDlg)
+#include "tst_udtabledlg.moc"
