@@ -151,7 +151,7 @@ void MainWindow::init()
 
     exifInfo = new ExifInfo;
 
-    // EXIF panel (exifGroupBox, its widgets and its save signal): not built yet.
+    create_exif_panel();
     log_startup_time("services");
 
     create_views();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "metadata/jpegcommenteditor.h"
 #include "store/jpginfo.h"
 
 #include "ui_mainwindow.h"
@@ -16,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+class ExifGroupBox;
 class ExifInfo;
 class IconView;
 class ImageViewer;
@@ -355,4 +357,16 @@ private:
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
     // ---- end of folder loading, lookups, history and wiring ----
+
+    // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----
+public:
+    ExifGroupBox *exifGroupBox = nullptr;
+    JpegCommentEditor jpegCommentEditor;
+    // Makes the panel on the window's ExifInfo and connects its save; run by init() before the docks.
+    void create_exif_panel();
+
+public slots:
+    void showEXIF();
+    void save_current_text(QString text);
+    // ---- end of EXIF panel ----
 };

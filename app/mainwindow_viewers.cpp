@@ -73,8 +73,8 @@ void MainWindow::setup_viewer_management()
     for (QCheckBox *box : {p->checkBox_autoRotate, p->checkBox_transitionEffect})
         connect(box, &QCheckBox::toggled, this, &MainWindow::push_viewer_settings);
     connect(actionEnlarge_Smaller, &QAction::toggled, this, &MainWindow::push_viewer_settings);
-    // The zoom mode, the rotate buttons' turn of new pictures, the file-information texts and the
-    // EXIF panel join through viewerManager's hooks and fileSelected when their commands exist.
+    // The zoom mode, the rotate buttons' turn of new pictures and the file-information texts join
+    // through viewerManager's hooks and fileSelected when their commands exist.
 }
 
 void MainWindow::push_viewer_settings()
@@ -169,6 +169,7 @@ void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &de
         --wobble_count;
         QTimer::singleShot(100, this, &MainWindow::wobble_dock_viewers);
     }
+    showEXIF();
 }
 
 void MainWindow::fileSelected(int row, ImageViewer *viewer)
@@ -181,6 +182,7 @@ void MainWindow::change_current_viewer_current_index(ImageViewer *viewer)
     viewerManager->change_current_viewer_current_index(viewer);
     if (num_viewers != 1)
         highlight_current_viewer();
+    showEXIF();
 }
 
 void MainWindow::move_to_next_image_viewer()

@@ -13,6 +13,7 @@
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
 #include "browse/treemodel.h"
+#include "metadata/exifgroupbox.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
@@ -189,8 +190,8 @@ void MainWindow::create_docks()
     };
     dock_treeView = make(tr("Tree View"), "dock_treeView", treeView, Qt::LeftDockWidgetArea);
     dock_tableView = make(tr("Table View"), "dock_tableView", tableView, Qt::LeftDockWidgetArea);
-    // The EXIF panel becomes this dock's widget, with showEXIF on its visibility, when it joins.
-    dock_exif = make(tr("EXIF Info"), "dock_exif", nullptr, Qt::LeftDockWidgetArea);
+    dock_exif = make(tr("EXIF Info"), "dock_exif", exifGroupBox, Qt::LeftDockWidgetArea);
+    connect(dock_exif, &QDockWidget::visibilityChanged, this, &MainWindow::showEXIF);
     dock_viewers = make(tr("Viewer"), "dock_viewers", view_splitter, Qt::RightDockWidgetArea);
 
     tabifyDockWidget(dock_treeView, dock_tableView);

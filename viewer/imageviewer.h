@@ -99,6 +99,8 @@ public:
 
     QPixmap get_current_pixmap() const { return current_pixmap; }
     QString get_current_text() const { return current_text; }
+    // After the comment was saved into the file, so that the panel shows the stored text.
+    void set_current_text(const QString &text) { current_text = text; }
     QString get_current_fn() const { return current_fn; }
     QString get_current_dirfn() const { return current_dirfn; }
     int get_image_width() const { return image_width; }

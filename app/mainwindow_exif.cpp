@@ -1,0 +1,63 @@
+// The main window's side of the EXIF panel: filling it for the current viewer's picture and
+// saving the comment typed into it.
+
+#include "app/mainwindow.h"
+
+#include "metadata/exifgroupbox.h"
+#include "metadata/exifinfo.h"
+#include "metadata/filetime.h"
+#include "viewer/imageviewer.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTextEdit>
+
+void MainWindow::create_exif_panel()
+{
+    exifGroupBox = new ExifGroupBox(exifInfo, this);
+    connect(exifGroupBox, &ExifGroupBox::pushButton_save_clicked_signal, this,
+            &MainWindow::save_current_text);
+}
+
+void MainWindow::showEXIF()
+{
+    // A hidden dock, or one behind another tab, is filled when it comes to the front.
+    if (!exifGroupBox || !dock_exif || dock_exif->visibleRegion().isEmpty() || !current_viewer)
+        return;
+    const QString dirfn = current_viewer->get_current_dirfn();
+    const QString suffix = dirfn.mid(dirfn.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+    exifGroupBox->textEdit->setEnabled(jpeg);
+    exifGroupBox->pushButton_save->setEnabled(jpeg);
+    exifGroupBox->showEXIF(dirfn, current_viewer->get_current_text());
+}
+
+void MainWindow::save_current_text(QString text)
+{
+    qDebug() << "save_current_text() text_to_save: " << text;
+    ImageViewer *viewer = current_viewer;
+    const QString path = viewer ? viewer->get_current_dirfn() : QString();
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const QString stamp = file_lastModified_text(path);
+    jpegCommentEditor.set_file(path);
+    const bool saved = jpegCommentEditor.save_comment(text);
+    if (saved) {
+        viewer->get_pixmapQueue().set_text(path, text);
+        viewer->set_current_text(text);
+    }
+    set_file_lastModified(path, stamp);
+    QApplication::restoreOverrideCursor();
+    // The panel keeps the typed text; without a word the user would take it as saved.
+    if (!saved) {
+        exifGroupBox->pushButton_save->setEnabled(true);
+        QMessageBox::warning(this, tr("Failed"),
+                             tr("Could not save the comment of %1.").arg(QFileInfo(path).fileName()) +
+                                 QLatin1Char('\n') + jpegCommentEditor.errorString());
+    }
+}
