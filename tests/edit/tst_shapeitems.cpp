@@ -235,6 +235,29 @@ private slots:
             QVERIFY(!h->isVisible());
     }
 
+    void newFrameReplacesTheOld()
+    {
+        SceneMouse m;
+        int draw_mode = RectSelectMode;
+        bool new_edit = false;
+        auto *item = new RectSelectItem(&draw_mode, &new_edit, nullptr, nullptr);
+        m.scene.addItem(item);
+        m.drag(QPointF(0, 0), QPointF(100, 80));
+        draw_mode = NoDrawMode;
+        // Scaling an item replaces its frame.
+        item->setRect(0, 0, 50, 40);
+        item->makeResizingItem();
+        int frames = 0;
+        for (QGraphicsItem *child : item->childItems())
+            frames += child->type() == ResizingItem::Type;
+        QCOMPARE(frames, 1);
+        QCOMPARE(item->resizing_item->boundingRect(), QRectF(0, 0, 50, 40));
+        QSignalSpy geometry(item, &RectBaseItem::geometryChanged);
+        m.drag(QPointF(50, 40), QPointF(70, 60));
+        QCOMPARE(item->rect(), QRectF(0, 0, 70, 60));
+        QCOMPARE(geometry.count(), 1);
+    }
+
     void otherModesMoveTheItem()
     {
         SceneMouse m;
