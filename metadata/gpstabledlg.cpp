@@ -11,7 +11,6 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyle>
 
 GpsTableDlg::GpsTableDlg(GpsPlaceList *gps_list, QString *data_dir, QWidget *parent)
     : QDialog(parent), gps_list(gps_list), data_dir(data_dir)
@@ -32,12 +31,8 @@ void GpsTableDlg::setupUi()
     pushButton_insert = new QPushButton(tr("Insert") + QStringLiteral("..."), this);
     pushButton_remove = new QPushButton(tr("Remove"), this);
     pushButton_edit = new QPushButton(tr("Edit") + QStringLiteral("..."), this);
-    pushButton_up = new QPushButton(this);
-    pushButton_up->setIcon(
-        QIcon::fromTheme(QStringLiteral("go-up"), style()->standardIcon(QStyle::SP_ArrowUp)));
-    pushButton_down = new QPushButton(this);
-    pushButton_down->setIcon(
-        QIcon::fromTheme(QStringLiteral("go-down"), style()->standardIcon(QStyle::SP_ArrowDown)));
+    pushButton_up = new QPushButton(QIcon(QStringLiteral(":/icons/triup.png")), QString(), this);
+    pushButton_down = new QPushButton(QIcon(QStringLiteral(":/icons/tridown.png")), QString(), this);
     pushButton_map = new QPushButton(tr("Map"), this);
     pushButton_export = new QPushButton(tr("Export") + QStringLiteral("..."), this);
     pushButton_import = new QPushButton(tr("Import") + QStringLiteral("..."), this);

@@ -242,6 +242,30 @@ private slots:
         QCOMPARE(list, defaultPlaces());
     }
 
+    void dialogBuiltOnceWithItsButtons()
+    {
+        GpsPlaceList list = defaultPlaces();
+        QString data_dir;
+        GpsTableDlg dlg(&list, &data_dir);
+        QVERIFY(!dlg.tableWidget);
+        dlg.setupUi();
+        GpsTableWidget *table = dlg.tableWidget;
+        dlg.setupUi();
+        QCOMPARE(dlg.tableWidget, table);
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("GPS Table"));
+        QCOMPARE(dlg.minimumSize(), QSize(300, 500));
+        QCOMPARE(table->columnWidth(0), 150);
+        QStringList labels;
+        for (QPushButton *b : {dlg.pushButton_insert, dlg.pushButton_remove, dlg.pushButton_edit,
+                               dlg.pushButton_map, dlg.pushButton_export, dlg.pushButton_import})
+            labels << b->text();
+        QCOMPARE(labels, (QStringList{"Insert...", "Remove", "Edit...", "Map", "Export...", "Import..."}));
+        for (const char *icon : {":/icons/triup.png", ":/icons/tridown.png"})
+            QCOMPARE(QImage(QString::fromLatin1(icon)).size(), QSize(16, 16));
+        QVERIFY(!dlg.pushButton_up->icon().isNull());
+        QVERIFY(!dlg.pushButton_down->icon().isNull());
+    }
+
     void removeUpDownAndButtons()
     {
         GpsPlaceList list = defaultPlaces();

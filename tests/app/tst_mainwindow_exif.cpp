@@ -1,0 +1,188 @@
+#include "testsupport.h"
+
+#include "../metadata/exiffixtures.h"
+#include "../metadata/modalhelpers.h"
+
+#include "app/mainwindow.h"
+#include "metadata/exifgroupbox.h"
+#include "metadata/jpegcommenteditor.h"
+#include "metadata/latitudewidget.h"
+#include "viewer/imageviewer.h"
+
+#include <QDockWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableWidget>
+#include <QTextEdit>
+
+#include <memory>
+
+using namespace fixtures;
+using testmodal::ModalAnswer;
+using testmodal::pressOk;
+using testmodal::UrlCatcher;
+using Rat = QVector<QPair<quint32, quint32>>;
+
+namespace {
+
+QByteArray gpsExif()
+{
+    TiffBuilder t(true);
+    t.ascii(Ifd0, 0x010F, "Canon");
+    t.add(GpsIfd, 1, 2, 2, QByteArray("S\0", 2));
+    t.rational(GpsIfd, 2, Rat{{33, 1}, {51, 1}, {25, 1}});
+    t.add(GpsIfd, 3, 2, 2, QByteArray("W\0", 2));
+    t.rational(GpsIfd, 4, Rat{{151, 1}, {12, 1}, {52, 1}});
+    return t.block();
+}
+
+QString commentOf(const QString &path)
+{
+    const auto list = JpegCommentEditor::load_file(path);
+    if (!list)
+        return QStringLiteral("<not a JPEG>");
+    for (const JpegSegment &s : list->segments)
+        if (s.marker == 0xFE)
+            return QString::fromUtf8(s.payload);
+    return QString();
+}
+
+QStringList labels(const ExifGroupBox *box)
+{
+    QStringList out;
+    for (const auto &row : box->rows())
+        out << row.first;
+    return out;
+}
+
+} // namespace
+
+class TestMainWindowExif : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> w;
+    QString jpg, png;
+
+private slots:
+    void initTestCase()
+    {
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
+            .setValue(QStringLiteral("map_base_address_SE"), QStringLiteral("https://maps.example.org"));
+        jpg = dir.filePath("gps.jpg");
+        QVERIFY(writeFile(jpg, jpegWith({app1(gpsExif())})));
+        png = dir.filePath("text.png");
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.setText(QStringLiteral("Description"), QStringLiteral("png words"));
+        QVERIFY(image.save(png));
+
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    void panelIsTheDocksWidget()
+    {
+        QVERIFY(w->exifGroupBox);
+        QCOMPARE(w->dock_exif->widget(), w->exifGroupBox);
+        QCOMPARE(w->dock_exif->windowTitle(), QStringLiteral("EXIF Info"));
+    }
+
+    void pictureFillsVisibleDock()
+    {
+        w->dock_exif->raise();
+        QCoreApplication::processEvents();
+        w->open_dirfn(jpg);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(labels(w->exifGroupBox), (QStringList{"Latitude", "Longitude", "Manufacturer"}));
+        QVERIFY(w->exifGroupBox->textEdit->isEnabled());
+        QVERIFY(!w->exifGroupBox->pushButton_save->isEnabled());
+
+        auto *latitude = qobject_cast<LatitudeWidget *>(w->exifGroupBox->tableWidget->cellWidget(0, 0));
+        QVERIFY(latitude);
+        UrlCatcher catcher;
+        QTest::mouseClick(latitude->button_map, Qt::LeftButton);
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.at(0).toString(),
+                 QStringLiteral("https://maps.example.org/maps/place/-33.85694444,-151.21444444/"
+                                "@-33.85694444,-151.21444444,12z"));
+    }
+
+    void hiddenDockWaitsUntilShown()
+    {
+        w->dock_exif->raise();
+        w->open_dirfn(jpg);
+        QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
+
+        w->dock_treeView->raise();
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(w->dock_exif->visibleRegion().isEmpty());
+        w->open_dirfn(png);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), png);
+        // Behind another tab the panel is left alone...
+        QCOMPARE(labels(w->exifGroupBox).size(), 3);
+
+        // ...and filled when it comes to the front: a PNG has no rows and no comment editing.
+        w->dock_exif->raise();
+        QTRY_COMPARE(labels(w->exifGroupBox), QStringList());
+        QCOMPARE(w->exifGroupBox->textEdit->toPlainText(), w->current_viewer->get_current_text());
+        QVERIFY(!w->exifGroupBox->textEdit->isEnabled());
+        QVERIFY(!w->exifGroupBox->pushButton_save->isEnabled());
+    }
+
+    void saveButtonWritesCommentAndKeepsTime()
+    {
+        w->dock_exif->raise();
+        w->open_dirfn(jpg);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
+        const QDateTime stamp(QDate(2019, 4, 5), QTime(6, 7));
+        {
+            QFile f(jpg);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
+        ExifGroupBox *box = w->exifGroupBox;
+        box->textEdit->clear();
+        QTest::keyClicks(box->textEdit, QStringLiteral("Beach at dawn"));
+        QVERIFY(box->pushButton_save->isEnabled());
+        QTest::mouseClick(box->pushButton_save, Qt::LeftButton);
+
+        QCOMPARE(commentOf(jpg), QStringLiteral("Beach at dawn"));
+        QCOMPARE(QFileInfo(jpg).lastModified(), stamp);
+        QCOMPARE(w->current_viewer->get_current_text(), QStringLiteral("Beach at dawn"));
+        QVERIFY(!box->pushButton_save->isEnabled());
+        // The Exif block is still there.
+        QVERIFY(readFile(jpg).contains(QByteArray("Exif\0\0", 6)));
+    }
+
+    void failedSaveIsReported()
+    {
+        w->dock_exif->raise();
+        w->open_dirfn(jpg);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
+        // The file stops being a JPEG behind the program's back.
+        QVERIFY(writeFile(jpg, pngBytes()));
+        const QByteArray before = readFile(jpg);
+        ExifGroupBox *box = w->exifGroupBox;
+        QTest::keyClicks(box->textEdit, QStringLiteral(" more"));
+        QString text, title;
+        ModalAnswer answer(pressOk(&text, &title));
+        QTest::mouseClick(box->pushButton_save, Qt::LeftButton);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QVERIFY2(text.contains(QStringLiteral("gps.jpg")), qPrintable(text));
+        QCOMPARE(readFile(jpg), before);
+        QVERIFY(box->pushButton_save->isEnabled());
+        QVERIFY(!w->current_viewer->get_current_text().endsWith(QStringLiteral(" more")));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowExif)
+#include "tst_mainwindow_exif.moc"
