@@ -154,6 +154,8 @@ private slots:
     void addUnderExistingFolder_data();
     void addUnderExistingFolder();
     void addSameFileTwice();
+    void insideRule_data();
+    void insideRule();
     void addRefusesOutside_data();
     void addRefusesOutside();
     void chooseNewFiles_data();
@@ -343,6 +345,39 @@ void TestFileTreeWidget::addSameFileTwice()
     fx.tree->add_items({path});
     QCOMPARE(topNames(fx.tree.get()), QStringList({"same.jpg", "same.jpg"}));
     QCOMPARE(fx.tree->get_list_dirfn(), QStringList({path, path}));
+}
+
+void TestFileTreeWidget::insideRule_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("the folder itself") << "/x/pics"
+                                       << "/x/pics" << true;
+    QTest::newRow("a file in it") << "/x/pics/a.jpg"
+                                  << "/x/pics" << true;
+    QTest::newRow("deeper") << "/x/pics/a/b/c.jpg"
+                            << "/x/pics" << true;
+    QTest::newRow("sibling with a longer name") << "/x/pics2/a.jpg"
+                                                << "/x/pics" << false;
+    QTest::newRow("sibling folder itself") << "/x/pics2"
+                                           << "/x/pics" << false;
+    QTest::newRow("other letter case") << "/x/Pics/a.jpg"
+                                       << "/x/pics" << false;
+    QTest::newRow("folder text in the middle") << "/y/x/pics/a.jpg"
+                                               << "/x/pics" << false;
+    QTest::newRow("below the root") << "/a.jpg"
+                                    << "/" << true;
+    QTest::newRow("no folder") << "/a.jpg"
+                               << "" << false;
+}
+
+void TestFileTreeWidget::insideRule()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, folder);
+    QFETCH(bool, inside);
+    QCOMPARE(FileTreeWidget::isInside(path, folder), inside);
 }
 
 void TestFileTreeWidget::addRefusesOutside_data()
