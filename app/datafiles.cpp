@@ -4,29 +4,24 @@
 #include "platform/savefile.h"
 #include <QDataStream>
 #include <QFile>
+#include "store/categories_stream.h"
 
-#include <algorithm>
 #include <functional>
 
 namespace {
 
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_5_6;
 
-// Opens the file, reads the count and calls readEntry until the count or the data ends.
-// readEntry returns false when the stream failed inside the entry.
-DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(QDataStream &)> &readEntry)
+// Opens the file and lets readBody read it; readBody returns false when the data was short or
+// malformed, and the damaged file is then kept beside it.
+DataFiles::ReadResult readWhole(const QString &path, const std::function<bool(QDataStream &)> &readBody)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return DataFiles::ReadResult::Missing;
     QDataStream in(&file);
     in.setVersion(StreamVersion);
-    quint32 n = 0;
-    in >> n;
-    bool ok = in.status() == QDataStream::Ok;
-    for (quint32 i = 0; ok && i < n; ++i)
-        ok = readEntry(in) && in.status() == QDataStream::Ok;
-    if (ok)
+    if (readBody(in) && in.status() == QDataStream::Ok)
         return DataFiles::ReadResult::Read;
 
     // Keep what the user had; the defaults that follow reach the file only at the next save.
@@ -37,6 +32,20 @@ DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(
     }
     qCDebug(lcApp) << "DataFiles: damaged" << path;
     return DataFiles::ReadResult::Damaged;
+}
+
+// Reads the count and calls readEntry until the count or the data ends.
+// readEntry returns false when the stream failed inside the entry.
+DataFiles::ReadResult readCounted(const QString &path, const std::function<bool(QDataStream &)> &readEntry)
+{
+    return readWhole(path, [&readEntry](QDataStream &in) {
+        quint32 n = 0;
+        in >> n;
+        bool ok = in.status() == QDataStream::Ok;
+        for (quint32 i = 0; ok && i < n; ++i)
+            ok = readEntry(in) && in.status() == QDataStream::Ok;
+        return ok;
+    });
 }
 
 QByteArray encode(quint32 n, const std::function<void(QDataStream &)> &writeEntries)
@@ -74,14 +83,7 @@ ReadResult readPairList(const QString &path, PairList &list)
 ReadResult readCategoryHash(const QString &path, QHash<int, QString> &hash)
 {
     QHash<int, QString> read;
-    const ReadResult r = readCounted(path, [&read](QDataStream &in) {
-        qint32 id = 0;
-        QString name;
-        in >> id >> name;
-        // A repeated id: the pair read last counts.
-        read.insert(id, name);
-        return in.status() == QDataStream::Ok;
-    });
+    const ReadResult r = readWhole(path, [&read](QDataStream &in) { return CategoryStream::readHash(in, read); });
     hash = r == ReadResult::Read ? read : QHash<int, QString>();
     return r;
 }
@@ -89,12 +91,7 @@ ReadResult readCategoryHash(const QString &path, QHash<int, QString> &hash)
 ReadResult readIdList(const QString &path, QList<int> &list)
 {
     QList<int> read;
-    const ReadResult r = readCounted(path, [&read](QDataStream &in) {
-        qint32 id = 0;
-        in >> id;
-        read.append(id);
-        return in.status() == QDataStream::Ok;
-    });
+    const ReadResult r = readWhole(path, [&read](QDataStream &in) { return CategoryStream::readOrder(in, read); });
     list = r == ReadResult::Read ? read : QList<int>();
     return r;
 }
@@ -109,20 +106,22 @@ bool writePairList(const QString &path, const PairList &list)
 
 bool writeCategoryHash(const QString &path, const QHash<int, QString> &hash)
 {
-    QList<int> ids = hash.keys();
-    std::sort(ids.begin(), ids.end());
-    return platform::saveFile(path, encode(quint32(ids.size()), [&](QDataStream &out) {
-                         for (int id : ids)
-                             out << qint32(id) << hash.value(id);
-                     }));
+    return platform::saveFile(path, [&hash](QIODevice &device) {
+        QDataStream out(&device);
+        out.setVersion(StreamVersion);
+        CategoryStream::writeHash(out, hash);
+        return out.status() == QDataStream::Ok;
+    });
 }
 
 bool writeIdList(const QString &path, const QList<int> &list)
 {
-    return platform::saveFile(path, encode(quint32(list.size()), [&list](QDataStream &out) {
-                         for (int id : list)
-                             out << qint32(id);
-                     }));
+    return platform::saveFile(path, [&list](QIODevice &device) {
+        QDataStream out(&device);
+        out.setVersion(StreamVersion);
+        CategoryStream::writeOrder(out, list);
+        return out.status() == QDataStream::Ok;
+    });
 }
 
 } // namespace DataFiles

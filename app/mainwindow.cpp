@@ -147,7 +147,8 @@ void MainWindow::init()
     lji_manager_ptr->categories_hash_ptr = &categories_hash;
     lji_manager_ptr->slash = QStringLiteral("/");
 
-    // Search dialog and list-file backups (with their pointer hand-over): not built yet.
+    // Search dialog (with its pointer hand-over): not built yet.
+    create_list_editors();
 
     exifInfo = new ExifInfo;
 
@@ -155,6 +156,7 @@ void MainWindow::init()
     log_startup_time("services");
 
     create_views();
+    create_category_menu();
     create_folder_actions();
     create_navigation_bar();
     create_docks();

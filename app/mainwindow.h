@@ -50,6 +50,10 @@ class QTranslator;
 class QTreeView;
 
 class BWskinStyle;
+class BackupLji;
+class Categories;
+class Favorites;
+class QMenu;
 
 // The program's one main window. It is built in two stages: the constructor makes the bare
 // window (form, central widget, saved geometry); main() shows it and then runs init(), which
@@ -291,6 +295,25 @@ public slots:
     void connect_scrollBars_from_last_viewer();
     void showHide_ThumbNail();
     // ---- end of viewer management ----
+
+    // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
+public:
+    Categories *categoriesDlg = nullptr;
+    Favorites *favoritesDlg = nullptr;
+    BackupLji *backupLji = nullptr;
+    // The "Category" menu of the table and the grid; its Add, Remove and Select entries come with
+    // the category commands.
+    QMenu *categoryMenu = nullptr;
+    QAction *actionEdit_Categories = nullptr;
+    // Made right after the store; the backup step hooks into the store's first write of a folder.
+    void create_list_editors();
+    // Made after the views, which carry the category menu.
+    void create_category_menu();
+public slots:
+    void edit_categories();
+    void edit_favorites();
+    void restore_lji();
+    // ---- end of category, favourite and backup editors ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -226,6 +226,9 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
     if (!saving_on())
         return false;
     const QString path = lji_path(dir);
+    if (before_first_write && written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive) &&
+        QFileInfo::exists(path))
+        before_first_write(dir);
     const int split = folderlist::folderBlockEnd(list);
     if (split == list.size()) {
         bool worthKeeping = false;

@@ -30,6 +30,9 @@ public:
     QStringList *written_dirs_ptr = nullptr;
     QHash<int, QString> *categories_hash_ptr = nullptr;
     QString slash = QStringLiteral("/");
+    // Runs with a folder just before its information file is first replaced or deleted in this
+    // run, so that what it held can be kept as a backup.
+    std::function<void(const QString &dir)> before_first_write;
 
     JpgInfo get_jpginfo(const QString &dir, const QString &fn) const;
     JpgInfo get_jpginfo_by_path(const QString &dirfn) const;

@@ -1,0 +1,74 @@
+// The main window's editors of its own lists: the category table, the favourite folders and the
+// backups of information files, with the backup step before a folder's file is first rewritten.
+
+#include "app/mainwindow.h"
+
+#include "browse/iconview.h"
+#include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+#include "store/backuplji.h"
+#include "store/categories.h"
+#include "store/favorites.h"
+#include "store/lji_manager.h"
+
+#include <QCheckBox>
+#include <QDebug>
+#include <QMenu>
+#include <QPushButton>
+
+void MainWindow::create_list_editors()
+{
+    categoriesDlg = new Categories(&categories_hash, &categories_hash_keyOrder, this);
+    favoritesDlg = new Favorites(&list_favorites, &current_dir, this);
+    backupLji = new BackupLji(data_dir, this);
+    backupLji->init_pointers(lji_manager_ptr, list_jpginfo, &current_dir, &name_filters, &thumb_folder);
+
+    // With "Backup ShowInfo" on, what a folder's file held when the program first rewrites it in a
+    // run is kept as a backup.
+    PreferenceDlg *prefs = preferenceDlg;
+    BackupLji *backups = backupLji;
+    lji_manager_ptr->before_first_write = [prefs, backups](const QString &dir) {
+        if (prefs->checkBox_backupImageInfo->isChecked() && !backups->backup_folder(dir))
+            qDebug() << "backup of the information file failed:" << dir;
+    };
+
+    connect(actionAdd_to_Favorites, SIGNAL(triggered()), favoritesDlg, SLOT(add()));
+    connect(actionEdit_Favorites, SIGNAL(triggered()), this, SLOT(edit_favorites()));
+    connect(preferenceDlg->pushButton_restore_lji, SIGNAL(clicked()), this, SLOT(restore_lji()));
+    connect(backupLji, SIGNAL(reload_viewers_signal()), this, SLOT(reload_viewers_after_LjiBackup_restore()));
+    // favorites_edited and categories_edited reach the menus they rebuild once those menus exist.
+}
+
+void MainWindow::create_category_menu()
+{
+    categoryMenu = new QMenu(tr("Category"), this);
+    for (const QString &title : {tr("Add"), tr("Remove"), tr("Select")})
+        categoryMenu->addMenu(title)->setEnabled(false);
+    actionEdit_Categories = categoryMenu->addAction(tr("Edit..."));
+    connect(actionEdit_Categories, SIGNAL(triggered()), this, SLOT(edit_categories()));
+    for (QWidget *view : {static_cast<QWidget *>(tableView), static_cast<QWidget *>(iconView)}) {
+        view->addAction(categoryMenu->menuAction());
+        view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    }
+}
+
+void MainWindow::edit_categories()
+{
+    categoriesDlg->setupUi();
+    categoriesDlg->refresh_table();
+    categoriesDlg->exec();
+}
+
+void MainWindow::edit_favorites()
+{
+    favoritesDlg->setupUi();
+    favoritesDlg->refresh_table();
+    favoritesDlg->exec();
+}
+
+void MainWindow::restore_lji()
+{
+    backupLji->setupUi();
+    backupLji->refresh_table();
+    backupLji->exec();
+}

@@ -1,0 +1,287 @@
+#include "store/categories.h"
+
+#include "platform/savefile.h"
+#include "store/categories_stream.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QIntValidator>
+#include <QItemSelection>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+
+namespace {
+
+// The theme's arrows where there is a theme, else the style's own.
+QIcon upDownIcon(const QWidget *w, bool up)
+{
+    return QIcon::fromTheme(QLatin1String(up ? "go-up" : "go-down"),
+                            w->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
+}
+
+} // namespace
+
+CategoryInputDlg::CategoryInputDlg(QWidget *parent) : QDialog(parent)
+{
+    resize(250, 100);
+    setWindowTitle(QStringLiteral("%1 [%2, %3]").arg(tr("Edit"), tr("Key"), tr("Category")));
+    auto *keyLabel = new QLabel(tr("Key") + QStringLiteral(" (1-9999)"), this);
+    lineEdit_key = new QLineEdit(this);
+    lineEdit_key->setValidator(new QIntValidator(CategoryStream::MinId, CategoryStream::MaxId, lineEdit_key));
+    auto *nameLabel = new QLabel(tr("Category"), this);
+    lineEdit_name = new QLineEdit(this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(keyLabel, 0, 0, 1, 2);
+    grid->addWidget(lineEdit_key, 0, 2, 1, 2);
+    grid->addWidget(nameLabel, 1, 0, 1, 2);
+    grid->addWidget(lineEdit_name, 1, 2, 1, 5);
+    grid->addWidget(buttons, 2, 5, 1, 2);
+    lineEdit_name->setFocus();
+}
+
+Categories::Categories(QHash<int, QString> *hash, QList<int> *keyOrder, QWidget *parent)
+    : QDialog(parent), categories_hash_ptr(hash), categories_hash_keyOrder_ptr(keyOrder)
+{
+}
+
+Categories::~Categories() = default;
+
+void Categories::setupUi()
+{
+    if (tableWidget)
+        return;
+    resize(400, 500);
+    setWindowTitle(QStringLiteral("%1 [%2, %3]").arg(tr("Edit"), tr("Key"), tr("Category")));
+
+    tableWidget = new QTableWidget(0, 2, this);
+    tableWidget->setHorizontalHeaderLabels({tr("Key"), tr("Category")});
+    tableWidget->setColumnWidth(0, 50);
+    tableWidget->horizontalHeader()->setStretchLastSection(true);
+    tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tableWidget->verticalHeader()->hide();
+    tableWidget->setAlternatingRowColors(true);
+    tableWidget->setStyleSheet(QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
+    tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+
+    pushButton_insert = new QPushButton(tr("Insert"), this);
+    pushButton_remove = new QPushButton(tr("Remove"), this);
+    pushButton_up = new QPushButton(upDownIcon(this, true), QString(), this);
+    pushButton_down = new QPushButton(upDownIcon(this, false), QString(), this);
+    pushButton_export = new QPushButton(tr("Export"), this);
+    pushButton_import = new QPushButton(tr("Import"), this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::close);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    for (QPushButton *b : {pushButton_remove, pushButton_up, pushButton_down})
+        b->setEnabled(false);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(tableWidget, 1, 0, 1, 8);
+    grid->addWidget(pushButton_insert, 2, 0);
+    grid->addWidget(pushButton_remove, 2, 1);
+    grid->addWidget(pushButton_up, 2, 3);
+    grid->addWidget(pushButton_down, 2, 4);
+    grid->addWidget(buttons, 2, 6, 1, 2);
+    grid->addWidget(pushButton_export, 3, 0);
+    grid->addWidget(pushButton_import, 3, 1);
+
+    connect(tableWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
+            SLOT(setButtonsEnableDisable(QItemSelection, QItemSelection)));
+    connect(pushButton_insert, SIGNAL(clicked()), this, SLOT(insert()));
+    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
+    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
+    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
+    connect(pushButton_export, SIGNAL(clicked()), this, SLOT(export_categories()));
+    connect(pushButton_import, SIGNAL(clicked()), this, SLOT(import_categories()));
+}
+
+void Categories::refresh_table()
+{
+    setupUi();
+    for (int row = tableWidget->rowCount() - 1; row >= 0; --row)
+        tableWidget->removeRow(row);
+    const QList<int> order = *categories_hash_keyOrder_ptr;
+    for (int i = 0; i < order.size(); ++i)
+        put_row(i, order.at(i), categories_hash_ptr->value(order.at(i)));
+}
+
+void Categories::put_row(int row, int id, const QString &name)
+{
+    tableWidget->insertRow(row);
+    tableWidget->setItem(row, 0, new QTableWidgetItem(QString::number(id)));
+    tableWidget->setItem(row, 1, new QTableWidgetItem(name));
+}
+
+bool Categories::remove_category(int id)
+{
+    categories_hash_ptr->remove(id);
+    categories_hash_keyOrder_ptr->removeAll(id);
+    tableWidget->removeRow(tableWidget->currentRow());
+    emit categories_edited();
+    return true;
+}
+
+int Categories::proposed_id() const
+{
+    for (int id = CategoryStream::MinId; id <= CategoryStream::MaxId; ++id)
+        if (!categories_hash_ptr->contains(id))
+            return id;
+    return 0;
+}
+
+void Categories::warn(const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, tr("Failed"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void Categories::setButtonsEnableDisable(const QItemSelection &, const QItemSelection &)
+{
+    const bool any = tableWidget->selectionModel()->hasSelection();
+    for (QPushButton *b : {pushButton_remove, pushButton_up, pushButton_down})
+        b->setEnabled(any);
+}
+
+bool Categories::insert()
+{
+    setupUi();
+    const int proposed = proposed_id();
+    if (proposed == 0) {
+        warn(tr("Category is full."));
+        return false;
+    }
+    CategoryInputDlg dlg(this);
+    dlg.lineEdit_key->setText(QString::number(proposed));
+    int key = 0;
+    QString name;
+    for (;;) {
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+        bool ok = false;
+        key = dlg.lineEdit_key->text().toInt(&ok, 10);
+        if (!ok)
+            key = 0;
+        name = dlg.lineEdit_name->text();
+        if (key == 0)
+            warn(tr("Please enter a key between 1 and 9999."));
+        else if (name.isEmpty())
+            warn(tr("Please enter a category"));
+        else if (categories_hash_ptr->contains(key))
+            warn(tr("Key %1 is already in use. Please try another key.").arg(key));
+        else
+            break;
+    }
+    const int row = tableWidget->currentRow() + 1;
+    put_row(row, key, name);
+    tableWidget->setCurrentCell(row, 1);
+    tableWidget->selectRow(row);
+    categories_hash_ptr->insert(key, name);
+    categories_hash_keyOrder_ptr->insert(qBound(0, row, categories_hash_keyOrder_ptr->size()), key);
+    emit categories_edited();
+    return true;
+}
+
+bool Categories::remove()
+{
+    if (!tableWidget || !tableWidget->currentItem())
+        return false;
+    const int row = tableWidget->currentRow();
+    const QTableWidgetItem *idItem = tableWidget->item(row, 0);
+    return remove_category(idItem ? idItem->text().toInt() : 0);
+}
+
+void Categories::move_current(int step)
+{
+    if (!tableWidget || !tableWidget->currentItem())
+        return;
+    const int r = tableWidget->currentRow();
+    const int to = r + step;
+    if (to < 0 || to >= tableWidget->rowCount())
+        return;
+    const QTableWidgetItem *idItem = tableWidget->item(r, 0);
+    const int id = idItem ? idItem->text().toInt() : 0;
+    const QString name = categories_hash_ptr->value(id);
+    categories_hash_ptr->remove(id);
+    categories_hash_keyOrder_ptr->removeAll(id);
+    tableWidget->removeRow(r);
+    categories_hash_ptr->insert(id, name);
+    categories_hash_keyOrder_ptr->insert(qBound(0, to, categories_hash_keyOrder_ptr->size()), id);
+    put_row(to, id, name);
+    tableWidget->setCurrentCell(to, 1);
+    emit categories_edited();
+}
+
+void Categories::up()
+{
+    move_current(-1);
+}
+
+void Categories::down()
+{
+    move_current(1);
+}
+
+bool Categories::export_categories()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export Category File"),
+                                                      QDir::homePath() + QStringLiteral("/categories.ctg"),
+                                                      tr("Category File") + QStringLiteral(" (*.ctg)"));
+    if (path.isEmpty())
+        return false;
+    return export_to(path);
+}
+
+bool Categories::export_to(const QString &path)
+{
+    if (!platform::saveFile(path,
+                            CategoryStream::encodeCtg(*categories_hash_ptr, *categories_hash_keyOrder_ptr))) {
+        warn(tr("Could not open %1").arg(path));
+        return false;
+    }
+    return true;
+}
+
+bool Categories::import_categories()
+{
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import Category File"), QDir::homePath(),
+                                                      tr("Category File (*.ctg)"));
+    if (path.isEmpty())
+        return false;
+    return import_from(path);
+}
+
+bool Categories::import_from(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(tr("Could not read %1").arg(path) + QStringLiteral("\n") + file.errorString());
+        return false;
+    }
+    // Parsed into temporaries: a damaged file leaves the table as it was.
+    QHash<int, QString> hash;
+    QList<int> order;
+    if (!CategoryStream::decodeCtg(file, hash, order)) {
+        warn(tr("Could not read %1").arg(path) + QStringLiteral("\n") +
+             tr("The file is damaged or holds keys outside 1 to 9999."));
+        return false;
+    }
+    *categories_hash_ptr = hash;
+    *categories_hash_keyOrder_ptr = order;
+    setupUi();
+    refresh_table();
+    emit categories_edited();
+    return true;
+}
