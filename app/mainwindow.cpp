@@ -165,6 +165,7 @@ void MainWindow::init()
     create_viewers();
     create_view_splitters();
     setup_viewer_management();
+    setup_viewer_commands();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 
