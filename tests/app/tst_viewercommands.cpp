@@ -378,6 +378,49 @@ private slots:
         QCOMPARE(stored.vflip, vflip);
     }
 
+    void refusedRotationLeavesTheThumbnail()
+    {
+        auto w = openFolder(false);
+        selectRows(w.get(), {0});
+        const QString thumb =
+            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp"));
+        QDir().mkpath(w->thumb_folder);
+        QVERIFY(markedThumbnail().save(thumb, "PNG"));
+        w->actionFlip_Horizontally->trigger();
+        QString text;
+        answerModal([&] { w->actionRotate_ClockWise->trigger(); },
+                    [&](QWidget *modal) {
+                        if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                            text = box->text();
+                            box->close();
+                        }
+                    });
+        QCOMPARE(text, QStringLiteral("You cannot rotate after flipping image."));
+        const JpgInfo *rec = recordOf(w.get(), QStringLiteral("a.bmp"));
+        QCOMPARE(int(rec->rotation), 0);
+        QVERIFY(!rec->hflip);
+        const QImage kept(thumb);
+        QCOMPARE(kept.size(), QSize(4, 2));
+        QCOMPARE(redPixel(kept), QPoint(3, 0));
+    }
+
+    void fixIconsMakesSelectedThumbnailsAgain()
+    {
+        auto w = openFolder(false);
+        selectRows(w.get(), {0});
+        QDir().mkpath(w->thumb_folder);
+        for (const char *name : {"a.bmp", "b.bmp"})
+            QVERIFY(markedThumbnail().save(
+                ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QLatin1String(name)), "PNG"));
+        w->actionFix_Icons->trigger();
+        const QImage remade(ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp")));
+        QVERIFY(ThumbnailWriter::matchesBox(remade.size(), w->thumb_box));
+        QCOMPARE(remade.pixelColor(10, 10), QColor(Qt::darkCyan));
+        const QImage untouched(
+            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("b.bmp")));
+        QCOMPARE(untouched.size(), QSize(4, 2));
+    }
+
     void lockedButtonTurnsNewPictures()
     {
         auto w = openFolder(false);
