@@ -156,7 +156,6 @@ void MainWindow::init()
     log_startup_time("services");
 
     create_views();
-    create_category_menu();
     create_folder_actions();
     create_navigation_bar();
     create_docks();
@@ -166,6 +165,8 @@ void MainWindow::init()
     create_viewers();
     create_view_splitters();
     setup_viewer_management();
+    setup_viewer_commands();
+    create_category_menu();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 

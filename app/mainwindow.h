@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QModelIndexList>
 #include <QPair>
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,8 @@ class TimerDownButton;
 class TreeModel;
 class QActionGroup;
 class QCloseEvent;
+class lastModifiedDialog;
+class QMenu;
 class QComboBox;
 class QCompleter;
 class QDockWidget;
@@ -150,7 +153,7 @@ public:
     QAction *actionMove_to = nullptr;
 
     // View-menu entries (fill_view_menus).
-    QAction *actionFile_Info = nullptr;
+    QAction *actionShow_fileInfo = nullptr;
     QAction *actionZoom_In = nullptr;
     QAction *actionZoom_Out = nullptr;
     QAction *actionDefault_Zoom = nullptr;
@@ -301,19 +304,93 @@ public:
     Categories *categoriesDlg = nullptr;
     Favorites *favoritesDlg = nullptr;
     BackupLji *backupLji = nullptr;
-    // The "Category" menu of the table and the grid; its Add, Remove and Select entries come with
-    // the category commands.
-    QMenu *categoryMenu = nullptr;
     QAction *actionEdit_Categories = nullptr;
     // Made right after the store; the backup step hooks into the store's first write of a folder.
     void create_list_editors();
-    // Made after the views, which carry the category menu.
+    // Adds the editor to the table's and the grid's "Category" menu, made with the viewer commands.
     void create_category_menu();
 public slots:
     void edit_categories();
     void edit_favorites();
     void restore_lji();
     // ---- end of category, favourite and backup editors ----
+
+    // ---- File-information text, picture commands and the viewer context menu
+    // (app/mainwindow_viewercommands.cpp) ----
+public:
+    QMenu *viewerContextMenu = nullptr;
+    QPoint viewer_menu_pos;
+    bool category_actions_built = false;
+    QMenu *copyToMenu = nullptr;
+    QMenu *moveToMenu = nullptr;
+    QMenu *switchToMenu = nullptr;
+    QMenu *zoomFitMenu = nullptr;
+    QMenu *rotateFlipMenu = nullptr;
+    QMenu *assignCategoryMenu = nullptr;
+    QMenu *ratingMenu = nullptr;
+    QMenu *magnifierMenu = nullptr;
+    QMenu *editMenu = nullptr;
+    QMenu *wallpaperMenu = nullptr;
+    QActionGroup *actionGroup_wallpaper = nullptr;
+    QActionGroup *actionGroup_assignCategory = nullptr;
+    QActionGroup *actionGroup_rating = nullptr;
+    QActionGroup *actionGroup_magnify = nullptr;
+    QAction *actionMagnify_Smooth = nullptr;
+    QAction *actionCreate_Caption = nullptr;
+    QAction *actionPaste_Caption = nullptr;
+    QAction *actionProperties = nullptr;
+    // The file table's and the grid's entries of these commands.
+    QMenu *categoryMenu = nullptr;
+    QMenu *categorySelectMenu = nullptr;
+    QActionGroup *actionGroup_selectCategory = nullptr;
+    QMenu *tagMenu = nullptr;
+    QAction *actionShow_Tagged_Only = nullptr;
+    QMenu *batchMenu = nullptr;
+    QAction *actionConvert = nullptr;
+    QAction *actionSet_Timestamp = nullptr;
+    QAction *actionCompare_Images = nullptr;
+    QAction *actionFix_Icons = nullptr;
+    lastModifiedDialog *timestampDialog = nullptr;
+    QAction *actionTool_Open = nullptr;
+    // Builds the menus and wires the commands; run once by init() after the viewers exist.
+    void setup_viewer_commands();
+    void reload_category_actions();
+    void enDisable_menuActions(int where);
+    // The counter text of a viewer: selection mark, position among the file rows, file rows.
+    QString fileNum_text_of(const ImageViewer *viewer) const;
+    QString title_of_current_viewer() const;
+    bool set_fileInfo_text(ImageViewer *viewer);
+    void update_fileNum_text();
+    void transform_thumbnail(QString dirfn, bool hflip, bool vflip, qint16 angle);
+    QImage get_transformed_image(const QString &path) const;
+    void select_whole_rows(const QModelIndexList &indexes);
+    bool write_wallpaper_file(const QImage &image, const QString &path, QString *error) const;
+
+public slots:
+    void show_fileInfo_textItem();
+    void actionShow_fileInfo_toggled();
+    void comboBox_show_fileInfoText_currentIndexChanged();
+    void show_cursorPos();
+    void rotate_clockwiseClicked();
+    void rotate_counterClicked();
+    void flip_horizontallyClicked();
+    void flip_verticallyClicked();
+    void fix_icons();
+    void set_wallpaper(QAction *action);
+    void open();
+    void open_after_contactSheetDlg(QString dirfn);
+    void set_lastModified_file();
+    void compareImages();
+    void select_category(QAction *action);
+    void tag_show();
+    void filterTable();
+    void filterTable_unCheckTagShow();
+    void unsetFilterTable_and_show_fileInfo_textItem();
+    void visitedComboBox_clearHistory();
+    void view_contextMenuRequested(const QPoint &pos);
+    void show_properties();
+    void open_folder();
+    // ---- end of file-information text, picture commands and context menu ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -85,7 +85,7 @@ void MainWindow::create_tool_bar()
     actionSave_as->setIcon(saveIcon);
     actionPrint->setIcon(printIcon);
 
-    toolBar->addAction(openIcon, tr("Open"));
+    actionTool_Open = toolBar->addAction(openIcon, tr("Open"));
     actionTool_Save_As = toolBar->addAction(saveIcon, tr("Save As") + QStringLiteral("..."));
     actionTool_Print = toolBar->addAction(printIcon, tr("Print") + QStringLiteral("..."));
 
@@ -172,8 +172,8 @@ void MainWindow::fill_view_menus()
     menuShow->addSeparator();
     menuShow->addAction(actionShow_captions);
     menuShow->addAction(actionShow_rating);
-    actionFile_Info = menuShow->addAction(tr("File Info"));
-    actionFile_Info->setCheckable(true);
+    actionShow_fileInfo = menuShow->addAction(tr("File Info"));
+    actionShow_fileInfo->setCheckable(true);
 
     menuView->addSeparator();
     actionZoom_In = menuView->addAction(AppIcons::themed("zoom-in"), tr("Zoom In"));

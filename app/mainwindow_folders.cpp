@@ -169,7 +169,9 @@ void MainWindow::open_dirfn(const QString &dirfn)
     const QFileInfo info(dirfn);
     if (!info.exists())
         return;
-    const QString filter = QStringLiteral("*.%1").arg(info.suffix());
+    // A name without a dot needs a pattern of its own: "*." would never match it.
+    const QString filter = info.fileName().contains(QLatin1Char('.')) ? QStringLiteral("*.%1").arg(info.suffix())
+                                                                      : info.fileName();
     const QString folder = info.absolutePath();
     if (!name_filters.contains(filter)) {
         name_filters.append(filter);

@@ -41,15 +41,9 @@ void MainWindow::create_list_editors()
 
 void MainWindow::create_category_menu()
 {
-    categoryMenu = new QMenu(tr("Category"), this);
-    for (const QString &title : {tr("Add"), tr("Remove"), tr("Select")})
-        categoryMenu->addMenu(title)->setEnabled(false);
+    categoryMenu->addSeparator();
     actionEdit_Categories = categoryMenu->addAction(tr("Edit..."));
     connect(actionEdit_Categories, SIGNAL(triggered()), this, SLOT(edit_categories()));
-    for (QWidget *view : {static_cast<QWidget *>(tableView), static_cast<QWidget *>(iconView)}) {
-        view->addAction(categoryMenu->menuAction());
-        view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    }
 }
 
 void MainWindow::edit_categories()

@@ -161,6 +161,7 @@ void MainWindow::fileSelected(const QItemSelection &selected, const QItemSelecti
 void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &deselected)
 {
     viewerManager->fileSelected(deselected);
+    update_fileNum_text();
     if (!current_viewer->get_current_fn().isEmpty())
         last_seen_fn = current_viewer->get_current_fn();
     if (num_viewers != 1)
@@ -180,6 +181,7 @@ void MainWindow::fileSelected(int row, ImageViewer *viewer)
 void MainWindow::change_current_viewer_current_index(ImageViewer *viewer)
 {
     viewerManager->change_current_viewer_current_index(viewer);
+    set_fileInfo_text(current_viewer);
     if (num_viewers != 1)
         highlight_current_viewer();
     showEXIF();

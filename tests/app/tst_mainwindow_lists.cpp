@@ -68,8 +68,6 @@ private slots:
     {
         auto w = startWindow();
         QCOMPARE(w->categoryMenu->title(), QStringLiteral("Category"));
-        QVERIFY(w->tableView->actions().contains(w->categoryMenu->menuAction()));
-        QVERIFY(w->iconView->actions().contains(w->categoryMenu->menuAction()));
         QCOMPARE(w->categoryMenu->actions().last(), w->actionEdit_Categories);
         QCOMPARE(w->actionEdit_Categories->text(), QStringLiteral("Edit..."));
 
