@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -147,6 +148,7 @@ void MainWindow::init()
     lji_manager_ptr->written_dirs_ptr = &written_dirs;
     lji_manager_ptr->categories_hash_ptr = &categories_hash;
     lji_manager_ptr->slash = QStringLiteral("/");
+    init_lji_warnings();
 
     // Search dialog and list-file backups (with their pointer hand-over): not built yet.
 

@@ -355,4 +355,8 @@ private:
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
     // ---- end of folder loading, lookups, history and wiring ----
+
+    // Damaged information files and failed saves, told to the user.
+    void init_lji_warnings();
+    void warn_lji(const QString &text);
 };

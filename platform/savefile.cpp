@@ -1,7 +1,11 @@
 #include "platform/savefile.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -36,6 +40,25 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
 bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     return saveFile(path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool isPlainTarget(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
+{
+    if (!isPlainTarget(path)) {
+        qDebug() << "saveFile: not a plain file, left alone" << path;
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    return saveFile(path, write, error);
 }
 
 } // namespace platform
