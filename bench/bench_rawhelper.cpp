@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -56,6 +57,20 @@ QByteArray dngFile(int width, int height, int seed)
 double ms(QElapsedTimer &t)
 {
     return double(t.nsecsElapsed()) / 1e6;
+}
+
+// Processor time of this process and its finished children, in ms: less at the mercy of a busy
+// machine than the wall clock.
+double cpuMs()
+{
+    double total = 0;
+    for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage u;
+        getrusage(who, &u);
+        total +=
+            (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    }
+    return total;
 }
 
 struct Stats
@@ -115,22 +130,26 @@ int main(int argc, char **argv)
         QSize wanted;
     } modes[] = {{"full decode", QSize(-1, -1)}, {"preview (320x214)", QSize(320, 214)}};
     for (const Mode &mode : modes) {
-        std::vector<double> helper, local, overhead;
+        std::vector<double> helper, local, overhead, helperCpu, localCpu, overheadCpu;
         for (int r = 0; r < rounds; ++r)
             for (const QString &path : qAsConst(paths)) {
                 QElapsedTimer t;
+                double c = cpuMs();
                 t.start();
                 QImageReader reader(path);
                 if (mode.wanted.isValid())
                     reader.setScaledSize(mode.wanted);
                 const QImage a = reader.read();
                 const double h = ms(t);
+                const double hc = cpuMs() - c;
 
+                c = cpuMs();
                 t.start();
                 QFile file(path);
                 file.open(QIODevice::ReadOnly);
                 const QImage b = rawdecode::decode(&file, mode.wanted).image;
                 const double l = ms(t);
+                const double lc = cpuMs() - c;
                 if (a.isNull() || a != b) {
                     std::printf("%s: results differ for %s\n", mode.name, qPrintable(path));
                     return 1;
@@ -138,12 +157,19 @@ int main(int argc, char **argv)
                 helper.push_back(h);
                 local.push_back(l);
                 overhead.push_back(100.0 * (h - l) / l);
+                helperCpu.push_back(hc);
+                localCpu.push_back(lc);
+                overheadCpu.push_back(100.0 * (hc - lc) / lc);
             }
         const Stats h = stats(helper), l = stats(local), o = stats(overhead);
         std::printf("%-18s in process: median %8.1f ms (%.1f-%.1f)   helper: median %8.1f ms (%.1f-%.1f)   "
                     "overhead: median %+.1f %% (%+.1f to %+.1f %%), %+.1f ms\n",
                     mode.name, l.median, l.low, l.high, h.median, h.low, h.high, o.median, o.low, o.high,
                     h.median - l.median);
+        const Stats hc = stats(helperCpu), lc = stats(localCpu), oc = stats(overheadCpu);
+        std::printf("%-18s processor time: in process median %8.1f ms (%.1f-%.1f)   helper median %8.1f ms "
+                    "(%.1f-%.1f)   overhead: median %+.1f %% (%+.1f to %+.1f %%)\n",
+                    "", lc.median, lc.low, lc.high, hc.median, hc.low, hc.high, oc.median, oc.low, oc.high);
     }
     return 0;
 }

@@ -10,14 +10,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-bool writeAll(const char *data, qint64 size)
+bool writeAll(int fd, const char *data, qint64 size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size_t(qMin<qint64>(size, 1 << 20)));
+        const ssize_t n = ::write(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
         if (n <= 0)
             return false;
         data += n;
@@ -43,7 +44,7 @@ QByteArray readStdin()
 
 int main(int argc, char *argv[])
 {
-    // read PATH|- WIDTH HEIGHT, or info PATH|-
+    // read PATH|- WIDTH HEIGHT [REPLY-FILE], or info PATH|- [REPLY-FILE]
     if (argc < 3)
         return 2;
     const bool read = std::strcmp(argv[1], "read") == 0;
@@ -51,6 +52,9 @@ int main(int argc, char *argv[])
         return 2;
     if (read && argc < 5)
         return 2;
+    // A full picture is tens of megabytes: with the default 64 KiB pipe the reader would wake for
+    // every slice of it.
+    ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
     // For the image plugins (JPEG previews).
     QCoreApplication app(argc, argv);
 
@@ -69,14 +73,26 @@ int main(int argc, char *argv[])
         device = &file;
     }
 
+    // The reply goes to a file when one is named: a picture of tens of megabytes crosses a pipe
+    // slowly when the machine is busy.
+    int out = STDOUT_FILENO;
+    const int outArg = read ? 5 : 3;
+    if (argc > outArg) {
+        out = ::open(argv[outArg], O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (out < 0)
+            return 3;
+    }
+
     const rawdecode::Result result =
         read ? rawdecode::decode(device, QSize(std::atoi(argv[3]), std::atoi(argv[4])))
              : rawdecode::probe(device);
-    if (!writeAll(reinterpret_cast<const char *>(&result.reply), sizeof result.reply))
+    if (!writeAll(out, reinterpret_cast<const char *>(&result.reply), sizeof result.reply))
         return 4;
     const QImage &image = result.image;
     if (result.reply.type == rawdecode::Bitmap &&
-        !writeAll(reinterpret_cast<const char *>(image.constBits()), result.reply.dataSize))
+        !writeAll(out, reinterpret_cast<const char *>(image.constBits()), result.reply.dataSize))
+        return 4;
+    if (out != STDOUT_FILENO && ::close(out) != 0)
         return 4;
     return 0;
 }

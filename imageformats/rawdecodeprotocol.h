@@ -2,11 +2,12 @@
 
 #include <QtGlobal>
 
-// What the camera-raw helper program (vemlarix-rawdecode) and the reader in the program pass
-// over the helper's standard output: one reply, the header and then `dataSize` bytes.
+// What the camera-raw helper program (vemlarix-rawdecode) hands back to the reader in the
+// program: one reply, the header and then `dataSize` bytes, on its standard output or in a new
+// file when REPLY-FILE is given.
 //
-//   vemlarix-rawdecode info  PATH|-
-//   vemlarix-rawdecode read  PATH|- WIDTH HEIGHT      (-1 -1: the picture's own size)
+//   vemlarix-rawdecode info  PATH|- [REPLY-FILE]
+//   vemlarix-rawdecode read  PATH|- WIDTH HEIGHT [REPLY-FILE]   (-1 -1: the picture's own size)
 //
 // "-" reads the file's bytes from standard input.
 namespace rawdecode {

@@ -2,6 +2,7 @@
 
 #include "imageformats/rawdecodeprotocol.h"
 
+#include <QAtomicInteger>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSize>
+#include <QTemporaryDir>
 #include <QVariant>
 
 #include <cstring>
@@ -52,6 +54,23 @@ HelperReply runHelper(QIODevice *device, QStringList arguments, int timeoutMs)
         device->seek(pos);
     }
     arguments.insert(1, path.isEmpty() ? QStringLiteral("-") : path);
+    // Replies come back in a file of a private folder; a pipe is slow for tens of megabytes.
+    static QTemporaryDir replies;
+    static QAtomicInteger<quint64> replyNumber;
+    const QString replyPath =
+        replies.isValid() ? replies.filePath(QStringLiteral("reply%1").arg(replyNumber.fetchAndAddRelaxed(1)))
+                          : QString();
+    if (!replyPath.isEmpty())
+        arguments.append(replyPath);
+    struct RemoveReply
+    {
+        QString path;
+        ~RemoveReply()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removeReply{replyPath};
 
     QProcess process;
     process.setProgram(helper);
@@ -75,7 +94,15 @@ HelperReply runHelper(QIODevice *device, QStringList arguments, int timeoutMs)
         qDebug() << "RawImageIOHandler: the decoder failed" << process.exitStatus() << process.exitCode();
         return out;
     }
-    const QByteArray answer = process.readAllStandardOutput();
+    QByteArray answer;
+    if (replyPath.isEmpty()) {
+        answer = process.readAllStandardOutput();
+    } else {
+        QFile reply(replyPath);
+        if (!reply.open(QIODevice::ReadOnly))
+            return out;
+        answer = reply.readAll();
+    }
     if (answer.size() < int(sizeof(rawdecode::Reply)))
         return out;
     std::memcpy(&out.reply, answer.constData(), sizeof out.reply);
