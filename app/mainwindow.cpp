@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -146,6 +147,7 @@ void MainWindow::init()
     lji_manager_ptr->written_dirs_ptr = &written_dirs;
     lji_manager_ptr->categories_hash_ptr = &categories_hash;
     lji_manager_ptr->slash = QStringLiteral("/");
+    init_lji_warnings();
 
     // Search dialog (with its pointer hand-over): not built yet.
     create_list_editors();

@@ -469,4 +469,8 @@ public slots:
     void showEXIF();
     void save_current_text(QString text);
     // ---- end of EXIF panel ----
+
+    // Damaged information files and failed saves, told to the user.
+    void init_lji_warnings();
+    void warn_lji(const QString &text);
 };

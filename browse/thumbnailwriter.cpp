@@ -18,7 +18,7 @@ namespace {
 // Decoders that cannot scale while decoding build the full picture first. Above this many
 // pixels only one such decode runs at a time, so that parallel producers stay within memory.
 constexpr qint64 SerialFullDecodePixels = 32LL * 1024 * 1024;
-// A picture this large would need a gigabyte at full size: no thumbnail for it.
+// A picture stated this large would need a gigabyte at full size: no thumbnail for it.
 constexpr qint64 MaxFullDecodePixels = 256LL * 1024 * 1024;
 
 QMutex &largeDecodeLock()
@@ -106,7 +106,9 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     }
     const qint64 pixels = qint64(size.width()) * size.height();
     const bool fullDecode = !reader.supportsOption(QImageIOHandler::ScaledSize);
-    if (fullDecode && pixels > MaxFullDecodePixels) {
+    // Also for readers that scale while decoding: a 535-byte JPEG claiming 65500 x 65500 pixels
+    // still costs hundreds of megabytes and seconds at 1/8.
+    if (pixels > MaxFullDecodePixels) {
         qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
         if (job.failures)
             job.failures->add(path);
@@ -208,5 +210,7 @@ bool ThumbnailWriter::savePng(const QImage &image, const QString &path)
 {
     if (image.isNull())
         return false;
-    return platform::saveFile(path, [&image](QIODevice &device) { return image.save(&device, "png", -1); });
+    // The thumbnail folder may be shared: a name planted there as a link is not written through.
+    return platform::saveRegularFile(path,
+                                     [&image](QIODevice &device) { return image.save(&device, "png", -1); });
 }

@@ -310,6 +310,9 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
     if (total > std::numeric_limits<int>::max())
         return false;
     const qint64 stored = planeSize * planes;
+    const qint64 pixelBytes = mode == Bitmap ? 1 : mode == Indexed ? 8 : 32;
+    if (stored + (qint64(width) * height * pixelBytes + 7) / 8 > MaxDecodeBytes)
+        return false;
 
     QByteArray data;
     if (compression == 0) {

@@ -11,6 +11,9 @@ class PsdImageIOHandler : public QImageIOHandler
 public:
     // Pictures with more pixels than this are refused before anything is allocated.
     static constexpr qint64 MaxPixels = qint64(1) << 29;
+    // What one read may hold at once, the planes it keeps and the picture it makes: the
+    // program's picture budget (256 Mi pixels of 4 bytes).
+    static constexpr qint64 MaxDecodeBytes = qint64(1) << 30;
 
     PsdImageIOHandler();
     ~PsdImageIOHandler() override;

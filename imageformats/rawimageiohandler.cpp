@@ -1,122 +1,144 @@
 #include "imageformats/rawimageiohandler.h"
 
-#include "imageformats/librawdatastream.h"
+#include "imageformats/rawdecodeprotocol.h"
 
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QSize>
-#include <QTransform>
+#include <QTemporaryDir>
 #include <QVariant>
 
-#include <libraw/libraw.h>
+#include <cstring>
 
-#include <memory>
-
-class RawImageIOHandlerPrivate
-{
-public:
-    ~RawImageIOHandlerPrivate() { close(); }
-
-    void close()
-    {
-        // The decoder refers to the stream, so it goes first.
-        delete raw;
-        raw = nullptr;
-        delete stream;
-        stream = nullptr;
-    }
-
-    QImage decodePreview();
-    QImage decodeFull();
-    // The decoder's memory image as a QImage; null when it is empty or malformed.
-    static QImage toImage(const libraw_processed_image_t *processed);
-
-    LibRaw *raw = nullptr;
-    LibRawDatastream *stream = nullptr;
-    QSize defaultSize{-1, -1};
-    QSize scaledSize{-1, -1};
-};
+#ifndef VEMLARIX_RAWDECODE_BUILD_PATH
+#define VEMLARIX_RAWDECODE_BUILD_PATH ""
+#endif
 
 namespace {
 
-struct ProcessedImageDeleter
-{
-    void operator()(libraw_processed_image_t *image) const { LibRaw::dcraw_clear_mem(image); }
-};
-using ProcessedImage = std::unique_ptr<libraw_processed_image_t, ProcessedImageDeleter>;
+const char HelperName[] = "vemlarix-rawdecode";
 
-QImage rotated(const QImage &image, int flip)
+struct HelperReply
 {
-    int angle = 0;
-    if (flip == 3)
-        angle = 180;
-    else if (flip == 5)
-        angle = -90;
-    else if (flip == 6)
-        angle = 90;
-    if (angle == 0)
-        return image;
-    return image.transformed(QTransform().rotate(angle), Qt::FastTransformation);
+    bool ok = false; // the helper ran to its end and answered
+    rawdecode::Reply reply;
+    QByteArray data;
+};
+
+// Runs the helper on the device's file: by name when it is a plain file on disk, else with the
+// bytes on its input. The device is left where it was.
+HelperReply runHelper(QIODevice *device, QStringList arguments, int timeoutMs)
+{
+    HelperReply out;
+    const QString helper = RawImageIOHandler::helperPath();
+    if (helper.isEmpty() || !device || device->isSequential() || !device->isReadable())
+        return out;
+    QString path;
+    if (auto *file = qobject_cast<QFile *>(device)) {
+        const QString name = file->fileName();
+        if (!name.isEmpty() && !name.startsWith(QLatin1Char(':')) && QFileInfo(name).isFile())
+            path = QFileInfo(name).absoluteFilePath();
+    }
+    QByteArray bytes;
+    if (path.isEmpty()) {
+        const qint64 pos = device->pos();
+        if (!device->seek(0))
+            return out;
+        bytes = device->readAll();
+        device->seek(pos);
+    }
+    arguments.insert(1, path.isEmpty() ? QStringLiteral("-") : path);
+    // Replies come back in a file of a private folder; a pipe is slow for tens of megabytes.
+    static QTemporaryDir replies;
+    static QAtomicInteger<quint64> replyNumber;
+    const QString replyPath =
+        replies.isValid() ? replies.filePath(QStringLiteral("reply%1").arg(replyNumber.fetchAndAddRelaxed(1)))
+                          : QString();
+    if (!replyPath.isEmpty())
+        arguments.append(replyPath);
+    struct RemoveReply
+    {
+        QString path;
+        ~RemoveReply()
+        {
+            if (!path.isEmpty())
+                QFile::remove(path);
+        }
+    } removeReply{replyPath};
+
+    QProcess process;
+    process.setProgram(helper);
+    process.setArguments(arguments);
+    process.start(path.isEmpty() ? QIODevice::ReadWrite : QIODevice::ReadOnly);
+    if (!process.waitForStarted(timeoutMs)) {
+        qDebug() << "RawImageIOHandler: cannot start" << helper << process.errorString();
+        return out;
+    }
+    if (path.isEmpty()) {
+        process.write(bytes);
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(timeoutMs)) {
+        qDebug() << "RawImageIOHandler: the decoder took too long, stopped";
+        process.kill();
+        process.waitForFinished(-1);
+        return out;
+    }
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        qDebug() << "RawImageIOHandler: the decoder failed" << process.exitStatus() << process.exitCode();
+        return out;
+    }
+    QByteArray answer;
+    if (replyPath.isEmpty()) {
+        answer = process.readAllStandardOutput();
+    } else {
+        QFile reply(replyPath);
+        if (!reply.open(QIODevice::ReadOnly))
+            return out;
+        answer = reply.readAll();
+    }
+    if (answer.size() < int(sizeof(rawdecode::Reply)))
+        return out;
+    std::memcpy(&out.reply, answer.constData(), sizeof out.reply);
+    if (out.reply.magic != rawdecode::Magic || out.reply.dataSize != answer.size() - qint64(sizeof out.reply))
+        return out;
+    out.data = answer.mid(int(sizeof out.reply));
+    out.ok = true;
+    return out;
+}
+
+// The helper's picture, checked against what it claims.
+QImage pictureOf(const HelperReply &r)
+{
+    const rawdecode::Reply &h = r.reply;
+    if (!r.ok || h.type != rawdecode::Bitmap || h.pictureWidth <= 0 || h.pictureHeight <= 0 ||
+        qint64(h.pictureWidth) * h.pictureHeight > RawImageIOHandler::MaxPixels || h.format <= 0 ||
+        h.format >= QImage::NImageFormats)
+        return {};
+    QImage image(h.pictureWidth, h.pictureHeight, QImage::Format(h.format));
+    if (image.isNull() || image.colorCount() > 0 || image.bytesPerLine() != h.bytesPerLine ||
+        qint64(h.bytesPerLine) * h.pictureHeight != h.dataSize)
+        return {};
+    std::memcpy(image.bits(), r.data.constData(), size_t(h.dataSize));
+    return image;
 }
 
 } // namespace
 
-QImage RawImageIOHandlerPrivate::toImage(const libraw_processed_image_t *processed)
+class RawImageIOHandlerPrivate
 {
-    if (!processed)
-        return {};
-    if (processed->type == LIBRAW_IMAGE_JPEG)
-        return QImage::fromData(processed->data, int(processed->data_size), "JPEG");
-    if (processed->type != LIBRAW_IMAGE_BITMAP)
-        return {};
-
-    const int width = processed->width;
-    const int height = processed->height;
-    const int colors = processed->colors;
-    const int sampleBytes = processed->bits / 8;
-    if (width <= 0 || height <= 0 || colors <= 0 || sampleBytes <= 0 ||
-        qint64(width) * height > RawImageIOHandler::MaxPixels)
-        return {};
-    const qint64 pixelBytes = qint64(colors) * sampleBytes;
-    if (qint64(processed->data_size) < pixelBytes * width * height)
-        return {};
-
-    QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull())
-        return {};
-    // Of each sample only its first byte is used; three colours are RGB, anything else grey.
-    const uchar *src = processed->data;
-    const int green = colors == 3 ? sampleBytes : 0;
-    const int blue = colors == 3 ? 2 * sampleBytes : 0;
-    for (int y = 0; y < height; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, src += pixelBytes)
-            line[x] = qRgb(src[0], src[green], src[blue]);
-    }
-    return image;
-}
-
-QImage RawImageIOHandlerPrivate::decodePreview()
-{
-    if (raw->unpack_thumb() != LIBRAW_SUCCESS)
-        return {};
-    int error = 0;
-    const ProcessedImage processed(raw->dcraw_make_mem_thumb(&error));
-    const QImage image = toImage(processed.get());
-    if (image.isNull())
-        return {};
-    // Previews are stored as the sensor saw them; turn them like the full picture.
-    return rotated(image, raw->imgdata.sizes.flip);
-}
-
-QImage RawImageIOHandlerPrivate::decodeFull()
-{
-    if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
-        return {};
-    int error = 0;
-    const ProcessedImage processed(raw->dcraw_make_mem_image(&error));
-    // The decoder delivers the full picture already turned.
-    return toImage(processed.get());
-}
+public:
+    bool probed = false;
+    bool opened = false;
+    QSize defaultSize{-1, -1};
+    QSize scaledSize{-1, -1};
+};
 
 RawImageIOHandler::RawImageIOHandler() : d(new RawImageIOHandlerPrivate) {}
 
@@ -125,52 +147,47 @@ RawImageIOHandler::~RawImageIOHandler()
     delete d;
 }
 
+QString RawImageIOHandler::helperPath()
+{
+    QStringList candidates;
+    if (QCoreApplication::instance())
+        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(HelperName);
+    // Tests and benchmarks run from the build tree.
+    candidates << QString::fromLocal8Bit(VEMLARIX_RAWDECODE_BUILD_PATH);
+    for (const QString &c : qAsConst(candidates)) {
+        const QFileInfo info(c);
+        if (!c.isEmpty() && info.isFile() && info.isExecutable())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
 bool RawImageIOHandler::openLibRaw(QIODevice *device) const
 {
-    // LibRaw seeks all over the file.
     if (!device || device->isSequential() || !device->isReadable())
         return false;
-    device->seek(0);
-    if (d->raw)
-        return true;
-
-    // No callbacks: LibRaw's default ones print to the terminal.
-    d->raw = new LibRaw(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
-    d->stream = new LibRawDatastream(device);
-    if (d->raw->open_datastream(d->stream) != LIBRAW_SUCCESS) {
-        d->close();
-        return false;
-    }
-    const libraw_image_sizes_t &sizes = d->raw->imgdata.sizes;
-    if (sizes.width == 0 || sizes.height == 0 || qint64(sizes.width) * sizes.height > MaxPixels ||
-        qint64(sizes.raw_width) * sizes.raw_height > MaxPixels) {
-        d->close();
-        return false;
-    }
-    if (sizes.flip == 5 || sizes.flip == 6)
-        d->defaultSize = QSize(sizes.height, sizes.width);
-    else
-        d->defaultSize = QSize(sizes.width, sizes.height);
-    return true;
+    if (d->probed)
+        return d->opened;
+    d->probed = true;
+    const HelperReply r = runHelper(device, {QStringLiteral("info")}, ProbeTimeoutMs);
+    d->opened = r.ok && r.reply.opened && r.reply.width > 0 && r.reply.height > 0 &&
+                qint64(r.reply.width) * r.reply.height <= MaxPixels;
+    if (d->opened)
+        d->defaultSize = QSize(r.reply.width, r.reply.height);
+    return d->opened;
 }
 
 bool RawImageIOHandler::canReadDevice(QIODevice *device)
 {
     if (!device || device->isSequential())
         return false;
-    const qint64 pos = device->pos();
-    bool ok = false;
-    {
-        RawImageIOHandler probe;
-        ok = probe.openLibRaw(device);
-    }
-    device->seek(pos);
-    return ok;
+    RawImageIOHandler probe;
+    return probe.openLibRaw(device);
 }
 
 bool RawImageIOHandler::canRead() const
 {
-    if (!canReadDevice(device()))
+    if (!openLibRaw(device()))
         return false;
     setFormat("raw");
     return true;
@@ -184,14 +201,8 @@ bool RawImageIOHandler::supportsOption(ImageOption option) const
 QVariant RawImageIOHandler::option(ImageOption option) const
 {
     switch (option) {
-    case Size: {
-        QIODevice *dev = device();
-        const qint64 pos = dev ? dev->pos() : 0;
-        const bool opened = openLibRaw(dev);
-        if (dev && !dev->isSequential())
-            dev->seek(pos);
-        return opened ? d->defaultSize : QSize(-1, -1);
-    }
+    case Size:
+        return openLibRaw(device()) ? d->defaultSize : QSize(-1, -1);
     case ScaledSize:
         return d->scaledSize;
     case ImageFormat:
@@ -213,19 +224,12 @@ bool RawImageIOHandler::read(QImage *image)
         return false;
     const QSize wanted =
         d->scaledSize.width() >= 0 && d->scaledSize.height() >= 0 ? d->scaledSize : d->defaultSize;
-    const libraw_thumbnail_t &thumb = d->raw->imgdata.thumbnail;
-
-    QImage result;
-    if (wanted.width() < thumb.twidth || wanted.height() < thumb.theight)
-        result = d->decodePreview();
-    // A preview that can't be decoded is no reason to fail: the sensor data is still there.
-    if (result.isNull())
-        result = d->decodeFull();
-    if (result.isNull())
-        return false;
-    if (result.size() != wanted)
-        result = result.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (result.isNull())
+    // The helper scales too, so only the wanted pixels ever reach this process.
+    const HelperReply r = runHelper(
+        device(), {QStringLiteral("read"), QString::number(wanted.width()), QString::number(wanted.height())},
+        DecodeTimeoutMs);
+    const QImage result = pictureOf(r);
+    if (result.isNull() || result.size() != wanted)
         return false;
     *image = result;
     return true;

@@ -4,13 +4,17 @@
 
 class RawImageIOHandlerPrivate;
 
-// Reads camera-raw files through LibRaw: the embedded preview when the caller wants a picture
-// smaller than it, else the full decode. Writing is not supported.
+// Reads camera-raw files: the embedded preview when the caller wants a picture smaller than it,
+// else the full decode. LibRaw runs in the helper program vemlarix-rawdecode, one process per
+// call, so that a crash or hang in it only fails the read. Writing is not supported.
 class RawImageIOHandler : public QImageIOHandler
 {
 public:
     // Pictures with more pixels than this are refused.
     static constexpr qint64 MaxPixels = qint64(1) << 29;
+    // How long the helper may take to look at a file, and to decode it.
+    static constexpr int ProbeTimeoutMs = 10000;
+    static constexpr int DecodeTimeoutMs = 30000;
 
     RawImageIOHandler();
     ~RawImageIOHandler() override;
@@ -21,8 +25,12 @@ public:
     void setOption(ImageOption option, const QVariant &value) override;
     bool supportsOption(ImageOption option) const override;
 
-    // Whether LibRaw opens the device; the device is left where it was.
+    // Whether the decoder opens the device; the device is left where it was.
     static bool canReadDevice(QIODevice *device);
+
+    // The helper program: beside the running program, else where the build put it; empty when
+    // there is none (every raw file then fails to read).
+    static QString helperPath();
 
 private:
     bool openLibRaw(QIODevice *device) const;

@@ -2,7 +2,11 @@
 
 #include "logging.h"
 
+#include <QFile>
 #include <QSaveFile>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -37,6 +41,25 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
 bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     return saveFile(path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+}
+
+bool isPlainTarget(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+bool saveRegularFile(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
+{
+    if (!isPlainTarget(path)) {
+        qCDebug(lcPlatform) << "saveFile: not a plain file, left alone" << path;
+        if (error)
+            *error = QStringLiteral("not a regular file");
+        return false;
+    }
+    return saveFile(path, write, error);
 }
 
 } // namespace platform

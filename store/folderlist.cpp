@@ -46,7 +46,12 @@ int search(const QList<JpgInfo> &list, const QString &name, int lo, int hi, int 
 void sortList(QList<JpgInfo> &list)
 {
     const auto less = [](const JpgInfo &a, const JpgInfo &b) { return nameLess(a.filename, b.filename); };
-    const int split = folderBlockEnd(list);
+    // A damaged file may hold folder records among the files. Sorted where they stand, one could
+    // move to the front of the file block and join the folder block out of order, where lookups
+    // would no longer find it; every folder record goes to the folder block instead.
+    const int split =
+        int(std::stable_partition(list.begin(), list.end(), [](const JpgInfo &e) { return e.isFolder(); }) -
+            list.begin());
     std::stable_sort(list.begin(), list.begin() + split, less);
     std::stable_sort(list.begin() + split, list.end(), less);
 }

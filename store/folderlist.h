@@ -26,7 +26,8 @@ int folderBlockEnd(const QList<JpgInfo> &list);
 // with *insertAt (when given) set to where an entry of that name keeps the block in order.
 int search(const QList<JpgInfo> &list, const QString &name, int lo, int hi, int *insertAt = nullptr);
 
-// Sorts the folder block and the file block each by name order, folders staying first.
+// Sorts the folder block and the file block each by name order, folders staying first; folder
+// records found among the files join the folder block.
 void sortList(QList<JpgInfo> &list);
 
 // Searches the file block first, then the folder block; -1 when absent.

@@ -1,5 +1,7 @@
 #include "store/list_jpginfo_model.h"
 
+#include "store/richtext.h"
+
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 
@@ -9,7 +11,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextDocumentFragment>
 
 const QString List_jpgInfo_model::RowsMimeType = QStringLiteral("application/copy_cut_row.list");
 
@@ -76,7 +77,7 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
     case 7: {
         QString text;
         for (const Tiption &t : e.list_tiption)
-            text += QStringLiteral("; ") + QTextDocumentFragment::fromHtml(t.textt).toPlainText();
+            text += QStringLiteral("; ") + richtext::plainText(t.textt);
         return text;
     }
     case 8:

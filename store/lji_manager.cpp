@@ -3,7 +3,10 @@
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "store/ljifile.h"
+#include "store/ljiquarantine.h"
+#include "store/richtext.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -12,8 +15,12 @@
 #include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextDocumentFragment>
 #include <QVector>
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 const QString Lji_manager::KeepNameMarker = QStringLiteral("0>0NO_FN");
 
@@ -106,6 +113,14 @@ void mergeBlock(const QList<JpgInfo> &stored, int sFrom, int sTo, QList<JpgInfo>
     }
 }
 
+bool holdsUserData(const QList<JpgInfo> &list)
+{
+    for (const JpgInfo &e : list)
+        if (e.rating != 0 || !e.categories.isEmpty() || !e.list_tiption.isEmpty())
+            return true;
+    return false;
+}
+
 QString dateText(const QFileInfo &info)
 {
     return QLocale::system().toString(info.lastModified(), QStringLiteral("MMM d ddd yyyy"));
@@ -154,7 +169,7 @@ QString Lji_manager::make_tooltip_html(const QString &dir, const QString &fn) co
             categories += QStringLiteral("[Tag]");
         else
             categories += QLatin1Char('[') +
-                          (categories_hash_ptr ? categories_hash_ptr->value(id) : QString()) +
+                          (categories_hash_ptr ? categories_hash_ptr->value(id).toHtmlEscaped() : QString()) +
                           QStringLiteral("] ");
     }
     QString stars;
@@ -168,20 +183,23 @@ QString Lji_manager::make_tooltip_html(const QString &dir, const QString &fn) co
         if (entry.rotation % 180 != 0)
             size.transpose();
         QString captions;
+        // Names, captions and links are plain text from disk: escaped, so the tool tip's rich
+        // text neither renders them nor loads what an <img> in them names.
         for (const Tiption &t : entry.list_tiption) {
-            const QString plain = QTextDocumentFragment::fromHtml(t.textt).toPlainText();
+            const QString plain = richtext::plainText(t.textt).toHtmlEscaped();
             if (!t.link.isEmpty())
-                captions += QStringLiteral(" <p>%1 (%2 : %3)</p> ").arg(t.caption, plain, t.link);
+                captions += QStringLiteral(" <p>%1 (%2 : %3)</p> ")
+                                .arg(t.caption.toHtmlEscaped(), plain, t.link.toHtmlEscaped());
             else
-                captions += QStringLiteral(" <p>%1 (%2)</p> ").arg(t.caption, plain);
+                captions += QStringLiteral(" <p>%1 (%2)</p> ").arg(t.caption.toHtmlEscaped(), plain);
         }
         return QStringLiteral("<p><b>%1</b></p><p>%2</p><p>%3 kB</p><p>%4</p><p>%5</p><p>%6</p>%7")
-            .arg(fn, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
+            .arg(fn.toHtmlEscaped(), QStringLiteral("%1x%2").arg(size.width()).arg(size.height()),
                  QString::number(info.size() / 1024), dateText(info), categories, stars, captions);
     }
     if (info.isDir())
         return QStringLiteral("<p><b>%1</b></p><p>%2</p><p>%3</p><p>%4</p>")
-            .arg(fn, dateText(info), categories, stars);
+            .arg(fn.toHtmlEscaped(), dateText(info), categories, stars);
     return QString();
 }
 
@@ -220,12 +238,65 @@ bool Lji_manager::merge_list_jpginfo(const QString &dir, QList<JpgInfo> &list_sc
     return true;
 }
 
+bool Lji_manager::may_replace(const QString &dir, const QString &path)
+{
+    {
+        QMutexLocker lock(&state_lock);
+        if (unlisted_dirs.contains(dir))
+            return false;
+    }
+    QByteArray bytes;
+    const ljifile::FileState state = ljifile::readFileState(path, nullptr, nullptr, &bytes);
+    if (state == ljifile::FileState::Missing || state == ljifile::FileState::Read)
+        return true;
+    if (state == ljifile::FileState::Untouchable)
+        return false;
+    const QString key = path + QLatin1Char('\n') +
+                        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
+    {
+        QMutexLocker lock(&state_lock);
+        if (kept_damaged.contains(key))
+            return true;
+    }
+    const QString copy = ljiquarantine::keepCopy(damaged_backup_dir, dir, bytes);
+    if (copy.isEmpty())
+        return false;
+    {
+        QMutexLocker lock(&state_lock);
+        kept_damaged.insert(key);
+    }
+    if (damaged_file_kept)
+        damaged_file_kept(dir, copy);
+    return true;
+}
+
+void Lji_manager::report_failure(const QString &dir, const QList<JpgInfo> &list)
+{
+    if (!holdsUserData(list))
+        return;
+    {
+        QMutexLocker lock(&state_lock);
+        if (reported_dirs.contains(dir))
+            return;
+        reported_dirs.insert(dir);
+    }
+    if (save_failed)
+        save_failed(dir);
+}
+
 bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bool sort,
                                     const QString &last_fn)
 {
     if (!saving_on())
         return false;
     const QString path = lji_path(dir);
+    // A file that could not be read, or a folder that could not be listed, is left as it is: the
+    // list in hand does not hold what the file holds.
+    if (!may_replace(dir, path)) {
+        qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: left alone" << path;
+        report_failure(dir, list);
+        return false;
+    }
     if (before_first_write && written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive) &&
         QFileInfo::exists(path))
         before_first_write(dir);
@@ -248,8 +319,10 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
     QString name = last_fn;
     if (last_fn == KeepNameMarker)
         ljifile::readFile(path, nullptr, &name);
-    if (!ljifile::writeFile(path, list, name))
+    if (!ljifile::writeFile(path, list, name)) {
+        report_failure(dir, list);
         return false;
+    }
     if (is_current_dir(dir) && list_jpginfo_ptr && &list != list_jpginfo_ptr)
         *list_jpginfo_ptr = list;
     // The leading dot hides the file here; there is no attribute to set.
@@ -290,31 +363,62 @@ int Lji_manager::find_jpginfo_index(const QList<JpgInfo> &list, const QString &f
 
 bool Lji_manager::list_folder(const QString &dir, QStringList *dirs, QStringList *files) const
 {
-    const QFileInfo dirInfo(dir);
-    if (dir.isEmpty() || !dirInfo.isDir() || !dirInfo.isReadable() || !dirInfo.isExecutable())
+    if (dir.isEmpty())
         return false;
     const NameMatcher matcher(name_filters_ptr ? *name_filters_ptr : QStringList());
-    // One pass over the folder; plain files and folders only, links left out.
-    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo info = it.fileInfo();
-        if (info.isDir())
-            dirs->append(info.fileName());
-        else if (info.isFile() && matcher.matches(info.fileName()))
-            files->append(info.fileName());
+    // readdir() rather than QDirIterator: a listing that breaks off must show as a failure, not
+    // as a folder with fewer entries.
+    DIR *handle = ::opendir(QFile::encodeName(dir).constData());
+    if (!handle)
+        return false;
+    const int fd = ::dirfd(handle);
+    bool ok = true;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(handle);
+        if (!entry) {
+            ok = errno == 0;
+            break;
+        }
+        const char *raw = entry->d_name;
+        if (raw[0] == '.' && (raw[1] == 0 || (raw[1] == '.' && raw[2] == 0)))
+            continue;
+        // Plain files and folders only, links left out.
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == DT_DIR) {
+            dirs->append(QFile::decodeName(raw));
+        } else if (type == DT_REG) {
+            const QString name = QFile::decodeName(raw);
+            if (matcher.matches(name))
+                files->append(name);
+        }
     }
-    return true;
+    ::closedir(handle);
+    return ok;
 }
 
 QList<JpgInfo> Lji_manager::scan_list_jpginfo(const QString &dir, QString &last_fn, bool save)
 {
     QStringList dirs, files;
-    // A folder that cannot be listed gives no entries, and its information file is kept: saving
-    // an empty list would delete it.
+    // A folder that cannot be listed gives no entries, and its information file is kept: until a
+    // saving scan lists the folder again, no save of it writes or deletes the file.
     if (!list_folder(dir, &dirs, &files)) {
         qCDebug(lcStore) << "Lji_manager::scan_list_jpginfo: cannot list" << dir;
+        if (save && !dir.isEmpty()) {
+            QMutexLocker lock(&state_lock);
+            unlisted_dirs.insert(dir);
+        }
         return QList<JpgInfo>();
+    }
+    if (save) {
+        QMutexLocker lock(&state_lock);
+        unlisted_dirs.remove(dir);
     }
     folderlist::sortNames(dirs);
     folderlist::sortNames(files);

@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -34,6 +36,14 @@ public:
     // run, so that what it held can be kept as a backup.
     std::function<void(const QString &dir)> before_first_write;
 
+    // Damaged information files and failed saves: the information must survive both.
+    // A damaged file is copied here before a save replaces it; with no folder it is not replaced.
+    QString damaged_backup_dir;
+    // Called from a save (GUI thread) once per damaged file kept, with the folder and the copy.
+    std::function<void(const QString &dir, const QString &copy)> damaged_file_kept;
+    // Called once per folder when a list holding user data could not be written.
+    std::function<void(const QString &dir)> save_failed;
+
     JpgInfo get_jpginfo(const QString &dir, const QString &fn) const;
     JpgInfo get_jpginfo_by_path(const QString &dirfn) const;
     QString make_tooltip_html(const QString &dir, const QString &fn) const;
@@ -55,4 +65,12 @@ private:
     // The folder's list: a copy of the main window's for the folder on show, else its file's.
     QList<JpgInfo> take_list(const QString &dir) const;
     bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
+    // Whether the folder's information file may be written or deleted now; keeps a damaged one.
+    bool may_replace(const QString &dir, const QString &path);
+    void report_failure(const QString &dir, const QList<JpgInfo> &list);
+
+    mutable QMutex state_lock;   // the search thread scans too
+    QSet<QString> unlisted_dirs; // folders whose last saving scan could not list them
+    QSet<QString> kept_damaged;  // path and content hash of damaged files already copied
+    QSet<QString> reported_dirs; // folders whose failed save was reported
 };

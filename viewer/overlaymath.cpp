@@ -1,5 +1,7 @@
 #include "viewer/overlaymath.h"
 
+#include "store/richtext.h"
+
 #include <QColor>
 #include <QFontInfo>
 #include <QtMath>
@@ -96,7 +98,8 @@ QString tiptionToolTip(const QFont &detailFont, const QString &textt, const QStr
                           "font-style:%4;\" >%5")
                .arg(f.family(), QString::number(f.pointSize()), QString::number(f.weight()),
                     QString::number(int(f.style())), open) +
-           textt + link + close + QLatin1String("</body></html>");
+           // The detail is rich text, the link plain; neither may make the tool tip load a file.
+           richtext::withoutResources(textt) + link.toHtmlEscaped() + close + QLatin1String("</body></html>");
 }
 
 QColor highlightColor(const QColor &c)

@@ -559,6 +559,38 @@ private slots:
             found |= info.filename == QStringLiteral("b.png") && info.rating == 5;
         QVERIFY(found);
     }
+
+    // Opening a folder whose information file is damaged keeps a copy and tells the user once.
+    void damagedInformationFileIsKeptAndTold()
+    {
+        const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        JpgInfo rated = JpgInfo::newEntry(QStringLiteral("a.png"), false);
+        rated.rating = 4;
+        const QByteArray whole = ljifile::serialize(
+            {rated, JpgInfo::newEntry(QStringLiteral("b.png"), false)}, QStringLiteral("a.png"));
+        const QByteArray damaged = whole.left(whole.size() - 20);
+        QFile file(dir + QStringLiteral("/.showInfo.lji"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(damaged), qint64(damaged.size()));
+        file.close();
+
+        open(dir);
+        QTRY_COMPARE(answerer->texts.size(), 1);
+        QVERIFY2(answerer->texts.first().startsWith(QStringLiteral("Failed|The information file of ") + dir),
+                 qPrintable(answerer->texts.first()));
+        const QDir backups(win->data_dir + QStringLiteral("/backupLji"));
+        const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(!copies.isEmpty());
+        QFile copy(backups.filePath(copies.last()));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        QCOMPARE(copy.readAll(), damaged);
+        QVERIFY(answerer->texts.first().contains(copies.last()));
+        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("a.png"))).rating, qint8(4));
+        // Leaving and coming back: the file was rewritten whole, nothing more to tell.
+        open(tmp->path());
+        open(dir);
+        QCOMPARE(answerer->texts.size(), 1);
+    }
 };
 
 VEMLARIX_TEST_MAIN(TestFolderLoad)

@@ -30,6 +30,7 @@ private slots:
     void unreadablePicture();
     void failuresFollowTheFile();
     void saveFailureIsRemembered();
+    void plantedLinkIsNotWrittenThrough();
     void filterRows();
 
 private:
@@ -308,6 +309,16 @@ void TestThumbnailWriter::unreadablePicture_data()
     QTest::newRow("header only") << good.left(20) << true;
     QTest::newRow("garbage after the start marker")
         << QByteArray("\xFF\xD8\xFF\xC0\x00\x11garbage", 14) << true;
+    // A few hundred bytes whose frame header claims 65500 x 65500 pixels: beyond the budget,
+    // though the JPEG reader scales while decoding.
+    QByteArray huge = good;
+    const int sof = huge.indexOf("\xFF\xC0");
+    QVERIFY(sof > 0);
+    for (int i : {5, 7}) {
+        huge[sof + i] = char(0xFF);
+        huge[sof + i + 1] = char(0xDC);
+    }
+    QTest::newRow("stated size beyond the budget") << huge << true;
 }
 
 void TestThumbnailWriter::unreadablePicture()
@@ -336,6 +347,31 @@ void TestThumbnailWriter::unreadablePicture()
     QCOMPARE(QDir(thumbFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // Tried once: the next try costs no decode.
     QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::KnownBad);
+}
+
+void TestThumbnailWriter::plantedLinkIsNotWrittenThrough()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(!testsupport::writePicture(folder, "a.png", QSize(64, 48), "PNG").isEmpty());
+    // Someone sharing the thumbnail folder plants the thumbnail's name as a link to a file of ours.
+    const QString victim = tmp.path() + "/notes.txt";
+    QVERIFY(writeBytes(victim, "my notes"));
+    const QString thumbPath = ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.png");
+    QVERIFY(QFile::link(victim, thumbPath));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    job.keepMatching = false;
+    JpgInfo record = JpgInfo::newEntry("a.png", false);
+    QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::SaveFailed);
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("my notes"));
+    QVERIFY(QFileInfo(thumbPath).isSymLink());
 }
 
 void TestThumbnailWriter::failuresFollowTheFile()

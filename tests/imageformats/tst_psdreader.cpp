@@ -407,6 +407,21 @@ private slots:
         QTest::newRow("raw data missing") << withPlanes(layout(1, 8, 1, 20000, 20000), {{0, 1, 2}});
         QTest::newRow("packbits data missing") << withPlanes(layout(3, 8, 3, 20000, 20000, 1), {{0, 1, 2}});
         QTest::newRow("many channels, little data") << withPlanes(layout(3, 16, 65535, 100, 100), {{0}});
+
+        // 16384 x 16384 RGB in 12.6 MB of packed rows: within the pixel limit, but the planes and
+        // the picture together would take 1.75 GB, beyond what one read may hold.
+        Psd big = layout(3, 8, 3, 16384, 16384, 1);
+        QByteArray file = synthetic::psd(big); // header and an empty row table
+        const QByteArray row = synthetic::packBits(QByteArray(16384, '\x40'));
+        const int rows = 16384 * 3;
+        QByteArray table;
+        for (int r = 0; r < rows; ++r)
+            synthetic::putBE(table, quint64(row.size()), 2);
+        file.append(table);
+        file.reserve(file.size() + rows * row.size());
+        for (int r = 0; r < rows; ++r)
+            file.append(row);
+        QTest::newRow("planes and picture beyond the budget") << file;
     }
 
     void refused()

@@ -342,6 +342,33 @@ private slots:
         QCOMPARE(folderlist::findFileThenFolder(list, QStringLiteral("A.Jpg")), -1);
     }
 
+    void sortFindsFolderRecordsAmongFiles_data()
+    {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<bool>>("folders");
+        QTest::addColumn<QStringList>("sorted");
+        QTest::newRow("folder after a file")
+            << QStringList{"x", "b.jpg", "a"} << QList<bool>{true, false, true}
+            << QStringList{"a", "x", "b.jpg"};
+        QTest::newRow("only a folder after files")
+            << QStringList{"c.jpg", "b.jpg", "a"} << QList<bool>{false, false, true}
+            << QStringList{"a", "b.jpg", "c.jpg"};
+    }
+
+    void sortFindsFolderRecordsAmongFiles()
+    {
+        QFETCH(QStringList, names);
+        QFETCH(QList<bool>, folders);
+        QFETCH(QStringList, sorted);
+        QList<JpgInfo> list;
+        for (int i = 0; i < names.size(); ++i)
+            list.append(JpgInfo::newEntry(names.at(i), folders.at(i)));
+        folderlist::sortList(list);
+        QCOMPARE(namesOf(list), sorted);
+        for (int i = 0; i < list.size(); ++i)
+            QCOMPARE(folderlist::findFolderThenFile(list, list.at(i).filename), i);
+    }
+
     void searchMissesOtherCase()
     {
         const QList<JpgInfo> list = listOf({"a.jpg", "img_1.jpg", "z.jpg"});

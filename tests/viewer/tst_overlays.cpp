@@ -360,6 +360,11 @@ private slots:
         const QString tip = overlaymath::tiptionToolTip(styled, "<p>detail</p>", "http://x.test/");
         QVERIFY(tip.contains(" ><u><b><p>detail</p>http://x.test/</u></b></body></html>"));
         QVERIFY(tip.contains(QString("font-weight:%1;").arg(QFontInfo(styled).weight())));
+        // Detail and link from a file name no picture for the tool tip to load.
+        const QString hostile = overlaymath::tiptionToolTip(plain, "<p>a<img src=\"/dev/zero\"></p>",
+                                                            "http://x.test/<img src=\"/dev/zero\">");
+        QVERIFY2(!hostile.contains("<img"), qPrintable(hostile));
+        QVERIFY(hostile.contains("http://x.test/&lt;img src=&quot;/dev/zero&quot;&gt;</body></html>"));
 
         JpgInfo &rec = record("p.png");
         rec.list_tiption = {caption("c", QPoint(1, 1))};

@@ -1,0 +1,194 @@
+#include "testsupport.h"
+
+#include "browse/thumbfailures.h"
+#include "browse/thumbnailwriter.h"
+#include "imageformats/rawdecoder.h"
+#include "imageformats/rawimageiohandler.h"
+#include "metadata/exifinfo.h"
+#include "syntheticfiles.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+// 64 bytes on which LibRaw 0.20.2 crashes while opening them.
+const QByteArray CrashingRaw =
+    QByteArray::fromHex("49492a00080000001700fe00000000004949494902008e8201002400000000010112c6010001000000"
+                        "6d6c060161030300004d00006d06014d4d4d4d06016103");
+
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+synthetic::Dng gradient(int width, int height, int samples, int orientation)
+{
+    synthetic::Dng d;
+    d.width = width;
+    d.height = height;
+    d.samples = samples;
+    d.orientation = orientation;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int s = 0; s < samples; ++s)
+                d.pixels.append(quint16(qMin(65535, 1000 + x * 97 + y * 31 + s * 5000)));
+    return d;
+}
+
+void addJpegPreview(synthetic::Dng &d, const QSize &size)
+{
+    QImage p(size, QImage::Format_RGB32);
+    p.fill(Qt::green);
+    QPainter(&p).fillRect(0, 0, size.width() / 2, size.height(), Qt::blue);
+    QBuffer b(&d.preview);
+    b.open(QIODevice::WriteOnly);
+    p.save(&b, "JPEG", 95);
+    d.previewJpeg = true;
+    d.previewWidth = size.width();
+    d.previewHeight = size.height();
+}
+
+// What LibRaw gives in this process, the way the reader gave it before it moved out.
+QImage inProcess(const QByteArray &bytes, const QSize &wanted)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return rawdecode::decode(&buffer, wanted).image;
+}
+
+} // namespace
+
+class TestRawHelper : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+    QString writeFile(const QByteArray &bytes, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+private slots:
+    void helperIsFound()
+    {
+        const QString helper = RawImageIOHandler::helperPath();
+        QVERIFY(!helper.isEmpty());
+        QVERIFY(QFileInfo(helper).isExecutable());
+        QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("vemlarix-rawdecode"));
+    }
+
+    // The decoder dies on the file; the program only learns it can't read it.
+    void crashingFileCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("dng") << "crash.dng";
+        QTest::newRow("nef") << "crash.nef";
+        QTest::newRow("cr2") << "crash.cr2";
+    }
+
+    void crashingFileCannotBeRead()
+    {
+        QFETCH(QString, name);
+        QCOMPARE(CrashingRaw.size(), 64);
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        const QString path = writeFile(CrashingRaw, name);
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        QImageReader sized(path);
+        const QSize size = sized.size();
+
+        RawImageIOHandler handler;
+        QBuffer buffer;
+        buffer.setData(CrashingRaw);
+        buffer.open(QIODevice::ReadOnly);
+        handler.setDevice(&buffer);
+        const bool canRead = handler.canRead();
+        QImage fromBuffer;
+        const bool read = handler.read(&fromBuffer);
+        qInstallMessageHandler(previous);
+
+        QVERIFY(image.isNull());
+        QVERIFY(!size.isValid() || size.isEmpty());
+        QVERIFY(!canRead);
+        QVERIFY(!read);
+        QVERIFY(fromBuffer.isNull());
+    }
+
+    // A crash lands in the failure memory like any unreadable picture.
+    void crashingFileIsRememberedAsFailed()
+    {
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        QTemporaryDir folder;
+        QFile f(folder.filePath("crash.dng"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(CrashingRaw), qint64(64));
+        f.close();
+        ExifInfo exif;
+        ThumbnailWriter writer(&exif);
+        ThumbnailJob job;
+        job.folder = folder.path();
+        job.thumbFolder = folder.path() + "/thumbs";
+        job.box = QSize(100, 70);
+        job.failures.reset(new ThumbFailures);
+        QVERIFY(QDir().mkpath(job.thumbFolder));
+        JpgInfo record = JpgInfo::newEntry("crash.dng", false);
+        const ThumbnailWriter::Result first = writer.writeThumbnail(record, job);
+        const ThumbnailWriter::Result second = writer.writeThumbnail(record, job);
+        qInstallMessageHandler(previous);
+        QCOMPARE(first, ThumbnailWriter::Unreadable);
+        QCOMPARE(second, ThumbnailWriter::KnownBad);
+    }
+
+    // The helper's pictures are those of the decoder run in this process, pixel for pixel.
+    void sameAsInProcess_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("size");
+        synthetic::Dng rgb = gradient(300, 200, 3, 1);
+        QTest::newRow("full, linear RGB") << synthetic::dng(rgb) << QSize(-1, -1) << QSize(300, 200);
+        QTest::newRow("full, scaled") << synthetic::dng(rgb) << QSize(150, 100) << QSize(150, 100);
+        synthetic::Dng cfa = gradient(400, 300, 1, 6);
+        QTest::newRow("full, mosaic, turned") << synthetic::dng(cfa) << QSize(-1, -1) << QSize(300, 400);
+        synthetic::Dng withPreview = gradient(300, 200, 3, 1);
+        addJpegPreview(withPreview, QSize(160, 120));
+        QTest::newRow("preview") << synthetic::dng(withPreview) << QSize(80, 60) << QSize(80, 60);
+        synthetic::Dng turnedPreview = gradient(300, 200, 3, 8);
+        addJpegPreview(turnedPreview, QSize(160, 120));
+        QTest::newRow("preview, turned") << synthetic::dng(turnedPreview) << QSize(60, 80) << QSize(60, 80);
+    }
+
+    void sameAsInProcess()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, size);
+        const QImage expected = inProcess(file, wanted);
+        QCOMPARE(expected.size(), size);
+
+        QImageReader fromFile(writeFile(file, QStringLiteral("same.dng")));
+        if (wanted.isValid())
+            fromFile.setScaledSize(wanted);
+        const QImage viaFile = fromFile.read();
+        QCOMPARE(viaFile, expected);
+        QCOMPARE(viaFile.format(), expected.format());
+
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader fromBuffer(&buffer, "dng");
+        if (wanted.isValid())
+            fromBuffer.setScaledSize(wanted);
+        QCOMPARE(fromBuffer.read(), expected);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestRawHelper)
+#include "tst_rawhelper.moc"
