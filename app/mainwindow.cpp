@@ -190,6 +190,8 @@ void MainWindow::init()
     showHide_menuBar();
 
     setIconSize();
+    // The stored "Thumbnails" switch shows or hides the grid; thumbnails start with the first folder.
+    showHide_ThumbNail();
     // comboBox_show_fileInfoText_currentIndexChanged joins with the viewer overlays.
 
     dock_viewers->setStyleSheet(QStringLiteral("QDockWidget { border-style: none; }"));

@@ -25,6 +25,8 @@ class ImageViewer;
 class ViewerManager;
 struct OverlayLooks;
 class QItemSelection;
+class QKeySequence;
+class QShortcut;
 class Lji_manager;
 class List_jpgInfo_model;
 class PreferenceDlg;
@@ -239,6 +241,23 @@ public slots:
     void timer_filesystem_watcher_start();
     void checkBox_save_folder_history_clicked();
     void showHide_menuBar();
+
+    // ---- Window shortcuts and key-map commands (app/mainwindow_shortcuts.cpp) ----
+public:
+    QList<QShortcut *> window_shortcuts;
+    QList<QShortcut *> shortcuts_copyTo_favorite;
+    QList<QShortcut *> shortcuts_moveTo_favorite;
+    // Connects when the receiver has the slot; otherwise disables the sender (action, shortcut or
+    // widget) until the command exists. Returns whether it connected.
+    bool connect_command(QObject *sender, const char *signal, QObject *receiver, const char *slot);
+    QShortcut *add_window_shortcut(const QKeySequence &key, QObject *receiver, const char *slot);
+    void create_key_actions();
+    void connect_key_actions();
+    void create_window_shortcuts();
+    void create_favorite_shortcuts();
+    void create_zoom_key();
+public slots:
+    void test_slot();
 
     // ---- Command slots (app/mainwindow_commands.cpp) ----
 public slots:
@@ -456,6 +475,9 @@ private:
     void warn_sorry(const QString &text);
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
+    // The entries of a watched folder as the watcher compares them, without our own list file.
+    QStringList watched_folder_state(const QString &dir) const;
+    QHash<QString, QStringList> watched_states;
     // ---- end of folder loading, lookups, history and wiring ----
 
     // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----

@@ -15,10 +15,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QMessageBox>
@@ -36,6 +38,30 @@ void MainWindow::unwatch_folders()
     if (!dirs.isEmpty())
         fsWatcher->removePaths(dirs);
     watched_dirs.clear();
+    watched_states.clear();
+}
+
+QStringList MainWindow::watched_folder_state(const QString &dir) const
+{
+    // Our list file is written through a temporary copy beside it and a rename; neither may count
+    // as a change of the folder, or every rating would reload it.
+    const QString listFile = lji_file_name;
+    const QString listTemp = lji_file_name + QLatin1Char('.');
+    QStringList state;
+    const QFileInfoList entries =
+        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo &e : entries) {
+        const QString name = e.fileName();
+        if (name == listFile || name.startsWith(listTemp))
+            continue;
+        if (e.isDir())
+            state << name + QStringLiteral("/");
+        else
+            state << name + QLatin1Char('|') + QString::number(e.size()) + QLatin1Char('|') +
+                         QString::number(e.lastModified().toMSecsSinceEpoch());
+    }
+    state.sort();
+    return state;
 }
 
 void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
@@ -43,8 +69,10 @@ void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
     for (const QString &path : {dir, parentDir}) {
         if (path.isEmpty() || watched_dirs.contains(path))
             continue;
-        if (fsWatcher->addPath(path))
+        if (fsWatcher->addPath(path)) {
             watched_dirs.append(path);
+            watched_states.insert(path, watched_folder_state(path));
+        }
     }
     connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
             Qt::UniqueConnection);
@@ -76,26 +104,29 @@ void MainWindow::dirSelected(const QModelIndex &index)
 
     current_dir = treeModel->filePath(index);
     tableView->selectionModel()->clearSelection();
-    // Re-setting the same source model is a no-op for the proxy in Qt 5.15, so the views learn of
-    // the change as all old rows gone, then all new rows in: one notice each, nothing row by row.
-    const int oldRows = list_jpginfo->size();
-    list_jpginfo->clear();
-    listModel->notifyRowsRemoved(0, oldRows);
-    for (ImageViewer *viewer : image_viewer) {
+    for (int i = 0; i < 4; ++i) {
+        ImageViewer *viewer = image_viewer[i];
         viewer->clear_pixmapQueue();
+        // A hidden viewer gets no row of the new folder; it must not keep the old one's picture.
+        if (i >= num_viewers)
+            viewer->unload();
         viewer->current_dir = current_dir;
     }
     current_viewer = image_viewer[0];
 
     add_visited_dir(current_dir);
 
-    QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
-    list_jpginfo->swap(scanned);
-    listModel->insertRows(0, list_jpginfo->size());
+    // Re-setting the same source model is a no-op for the proxy in Qt 5.15; one model reset tells
+    // the proxy and both views, nothing row by row. The scan is inside it: its write of the list
+    // file already updates the shared list of the current folder.
+    listModel->reset_list([this] {
+        QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
+        list_jpginfo->swap(scanned);
+    });
     // The table filter is lifted here (except into an empty folder) once it exists.
     const int first = get_first_file_row();
-    // Thumbnail making for the whole folder starts through showHide_ThumbNail once the viewer
-    // management provides it; until then the grid makes the visible cells' thumbnails itself.
+    // Thumbnails of the whole folder, unless full screen or the grid is hidden.
+    showHide_ThumbNail();
     // The favourites menus mark the new folder here once they exist.
     qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
 
@@ -142,7 +173,7 @@ bool MainWindow::dirSelected(const QString &path)
 bool MainWindow::save_list_jpginfo_current_dir()
 {
     qCDebug(lcBrowse) << "save_list_jpginfo_current_dir" << current_dir
-             << (current_viewer ? current_viewer->get_current_fn() : QString());
+                      << (current_viewer ? current_viewer->get_current_fn() : QString());
     return save_list_jpginfo_current_dir_temporary();
 }
 
@@ -173,7 +204,11 @@ void MainWindow::open_dirfn(const QString &dirfn)
     const QString filter = info.fileName().contains(QLatin1Char('.')) ? QStringLiteral("*.%1").arg(info.suffix())
                                                                       : info.fileName();
     const QString folder = info.absolutePath();
-    if (!name_filters.contains(filter)) {
+    // Only a picture the readers can show widens the filters: a text file or a folder given here
+    // must not turn every file of its kind into a picture row (and into the list file).
+    const bool readable = info.isFile() && !info.suffix().isEmpty() &&
+                          QImageReader::supportedImageFormats().contains(info.suffix().toLower().toLatin1());
+    if (readable && !name_filters.contains(filter)) {
         name_filters.append(filter);
         // The folder is shown already: leave it first so that it loads anew with the new filter.
         if (folder == current_dir)
@@ -219,6 +254,13 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QModelIndex parent = treeView->currentIndex().parent();
+    if (QFileInfo(current_dir).isDir() && !watched_states.isEmpty()) {
+        bool changed = false;
+        for (auto it = watched_states.cbegin(); it != watched_states.cend() && !changed; ++it)
+            changed = watched_folder_state(it.key()) != it.value();
+        if (!changed)
+            return;
+    }
     if (QFileInfo(current_dir).isDir())
         dirSelected(treeModel->index(current_dir));
     else

@@ -8,7 +8,7 @@
 void MainWindow::load_keymap()
 {
     // Shortcuts of these work whether or not a menu or tool bar showing them is visible.
-    // Actions whose set-up step has not joined yet are still null and are left out.
+    create_key_actions();
     for (QAction *a : {actionTool_Zoom_In,
                        actionTool_Zoom_Out,
                        actionTool_Default_Zoom,
@@ -112,5 +112,5 @@ void MainWindow::load_keymap()
             b.action->setText(b.hint + QStringLiteral("\t %1").arg(keyText(b.id)));
     }
 
-    // The fixed "=" shortcut to zoomInClicked joins with the viewer's zoom commands.
+    create_zoom_key();
 }

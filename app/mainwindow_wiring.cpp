@@ -6,6 +6,7 @@
 
 #include "browse/iconview.h"
 #include "browse/tableview.h"
+#include "browse/thumbnailwriter.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 
@@ -27,8 +28,16 @@ void MainWindow::connect_signals()
     connect(visitedComboBox, SIGNAL(activated(QString)), this, SLOT(completer_Selected(QString)));
     connect(fsWatcherTimer, SIGNAL(timeout()), this, SLOT(refresh_after_filesystem_watcher_timeout()));
 
-    for (ImageViewer *viewer : image_viewer)
+    for (ImageViewer *viewer : image_viewer) {
         connect(viewer, SIGNAL(tiption_changed()), this, SLOT(save_list_jpginfo_current_dir_temporary()));
+        // A record turned by its EXIF orientation gets its thumbnail made again, and its cell shows it.
+        connect(viewer, &ImageViewer::rewrite_thumbnail_signal, this, [this](int row, int) {
+            if (row < 0 || row >= list_jpginfo->size())
+                return;
+            thumbnailWriter->writeThumbnail(row);
+            iconView->update_iconView(row);
+        });
+    }
 
     // Preferences.
     connect(preferenceDlg, SIGNAL(reIconSize_sig()), this, SLOT(setIconSize()));
@@ -50,4 +59,10 @@ void MainWindow::connect_signals()
     connect(actionCreate_New_Folder, SIGNAL(triggered()), this, SLOT(make_dir()));
     connect(actionPreference, SIGNAL(triggered()), this, SLOT(preferenceClicked()));
     connect(actionQuit, SIGNAL(triggered()), this, SLOT(quit()));
+
+    // Key-map actions and window keys: connected where their commands exist, disabled otherwise.
+    create_key_actions();
+    connect_key_actions();
+    create_window_shortcuts();
+    create_favorite_shortcuts();
 }

@@ -191,6 +191,21 @@ void IconView::dropEvent(QDropEvent *event)
     QListView::dropEvent(event);
 }
 
+// The delegate sets the skip flag during a press on a check mark, after the view has asked for that
+// press's selection command; the flag serves the rest of that one click (a release on a selected
+// cell would otherwise select it alone) and must not swallow the user's next click.
+void IconView::mousePressEvent(QMouseEvent *event)
+{
+    skip_next_selection = false;
+    QListView::mousePressEvent(event);
+}
+
+void IconView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QListView::mouseReleaseEvent(event);
+    skip_next_selection = false;
+}
+
 QItemSelectionModel::SelectionFlags IconView::selectionCommand(const QModelIndex &index,
                                                                const QEvent *event) const
 {

@@ -70,7 +70,8 @@ bool TreeModel::acceptsDrop(const QMimeData *data, int column) const
 }
 
 namespace {
-QList<int> decodeRows(const QByteArray &bytes)
+// Rows outside the list the drag came from are dropped; they name no record.
+QList<int> decodeRows(const QByteArray &bytes, int rowCount)
 {
     QDataStream in(bytes);
     in.setVersion(QDataStream::Qt_5_6);
@@ -78,7 +79,8 @@ QList<int> decodeRows(const QByteArray &bytes)
     while (bytes.size() - in.device()->pos() >= 4) {
         qint32 row = 0;
         in >> row;
-        rows.append(row);
+        if (row >= 0 && row < rowCount)
+            rows.append(row);
     }
     return rows;
 }
@@ -111,9 +113,13 @@ bool TreeModel::dropMimeData(const QMimeData *data, Qt::DropAction action, int, 
     }
 
     // Row numbers mean something only for a drag that began in this process's list model.
-    if (!qobject_cast<const RowsMimeData *>(data))
+    const auto *rowsData = qobject_cast<const RowsMimeData *>(data);
+    if (!rowsData)
         return false;
-    emit drop(decodeRows(data->data(RowsMimeType)), target, action);
+    const QList<int> rows = decodeRows(data->data(RowsMimeType), rowsData->source_row_count);
+    if (rows.isEmpty())
+        return false;
+    emit drop(rows, target, action);
     return true;
 }
 

@@ -265,6 +265,9 @@ int locate_exif_segment(const char *data, qint64 size, qint64 *marker_pos, qint6
         const qint64 available = step == JpegSegmentWalker::Segment ? walk.dataLength : size - walk.dataStart;
         const bool exif =
             walk.marker == 0xE1 && available >= 6 && std::memcmp(data + walk.dataStart, kExifHead, 6) == 0;
+        // Stray bytes between segments: other readers scan on to the next marker, and so do we.
+        if (step == JpegSegmentWalker::Broken && !exif && walk.resync())
+            continue;
         if (step == JpegSegmentWalker::Broken)
             return exif ? ExifInfo::Damaged : ExifInfo::NoExif;
         if (!exif)

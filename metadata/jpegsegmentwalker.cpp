@@ -28,6 +28,22 @@ JpegSegmentWalker::Step JpegSegmentWalker::stop(Step step, bool truncated)
     return step;
 }
 
+bool JpegSegmentWalker::resync()
+{
+    if (m_pos >= m_size || m_data[m_pos] == 0xFF)
+        return false;
+    for (qint64 p = m_pos + 1; p + 1 < m_size; ++p) {
+        // FF 00 is a stuffed byte, not a marker.
+        if (m_data[p] == 0xFF && m_data[p + 1] != 0x00) {
+            m_pos = p;
+            m_done = false;
+            m_truncated = false;
+            return true;
+        }
+    }
+    return false;
+}
+
 JpegSegmentWalker::Step JpegSegmentWalker::next()
 {
     if (m_done)

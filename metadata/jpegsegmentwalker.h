@@ -20,6 +20,10 @@ public:
 
     Step next();
 
+    // After Broken on stray bytes (no FF at rest()): moves to the next FF that starts a marker,
+    // as a byte scan would, and lets the walk go on. False when no marker follows.
+    bool resync();
+
     // The unwalked remainder after End or Broken; during the walk, the position after the last segment.
     qint64 rest() const { return m_pos; }
     // True when the walk stopped only because the bytes ran out (more data could continue it).

@@ -182,6 +182,7 @@ QMimeData *List_jpgInfo_model::mimeData(const QModelIndexList &indexes) const
         if (index.isValid() && index.column() == 0)
             out << qint32(index.row());
     auto *data = new RowsMimeData;
+    data->source_row_count = rowCount();
     data->setData(RowsMimeType, bytes);
     return data;
 }
@@ -206,6 +207,9 @@ bool List_jpgInfo_model::dropMimeData(const QMimeData *data, Qt::DropAction acti
     if (row == -1)
         row = parent.isValid() ? parent.row() : count;
     if (row < 0 || row >= count)
+        return false;
+    // Only a folder row takes a drop; on a picture nothing would happen, so the drop is refused.
+    if (!list_jpginfo->at(row).isFolder())
         return false;
 
     const QByteArray bytes = data->data(RowsMimeType);
@@ -244,6 +248,15 @@ bool List_jpgInfo_model::notifyRowsRemoved(int row, int count, const QModelIndex
     beginRemoveRows(QModelIndex(), row, row + count - 1);
     endRemoveRows();
     return true;
+}
+
+void List_jpgInfo_model::reset_list(const std::function<void()> &change)
+{
+    beginResetModel();
+    rows_viewportItems_clear();
+    if (change)
+        change();
+    endResetModel();
 }
 
 Qt::ItemFlags List_jpgInfo_model::flags(const QModelIndex &index) const

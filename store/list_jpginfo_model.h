@@ -20,6 +20,9 @@ class Lji_manager;
 class RowsMimeData : public QMimeData
 {
     Q_OBJECT
+public:
+    // Rows are of the list this many records long when the drag began; a drop checks against it.
+    int source_row_count = 0;
 };
 
 // The cell values the views paint (stars, thumbnail and folder cells) belong to the views' layer;
@@ -67,6 +70,9 @@ public:
                          const QModelIndex &parent);
     // Announces rows that the caller has already taken out of the list.
     bool notifyRowsRemoved(int row, int count, const QModelIndex &parent = QModelIndex());
+    // Runs `change` (which replaces the list's contents) between the begin and the end of a model
+    // reset: proxies and views must never read the list while it changes under them.
+    void reset_list(const std::function<void()> &change);
 
     void set_cell_value_makers(const ListCellValueMakers &makers) { cell_makers = makers; }
 

@@ -69,6 +69,10 @@ int ImageViewer::current_record_index()
 {
     if (!shared_list || current_fn.isEmpty())
         return -1;
+    // The list is the one of current_dir: a picture still shown from another folder has no record
+    // in it, even where a record of the same name exists.
+    if (current_dirfn != current_dir + QLatin1Char('/') + current_fn)
+        return -1;
     if (iter3 < 0 || iter3 >= shared_list->size() || shared_list->at(iter3).filename != current_fn)
         iter3 = folderlist::findFileThenFolder(*shared_list, current_fn);
     return iter3;
@@ -111,7 +115,9 @@ bool ImageViewer::load_file(const QString &name)
         current_dirfn = shown_dirfn;
         iter3 = shown_index;
         QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
-        return warn(tr("refresh_iter3(%1)").arg(name));
+        // The callers pass names of the list; a miss is theirs to know of, not the user's.
+        qCDebug(lcViewer) << "ImageViewer::load_file: no file record named" << name;
+        return false;
     }
     const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
     if (transition)
@@ -515,20 +521,6 @@ float ImageViewer::compute_fv_ratio(int rotation, int w, int h, int mode) const
     return zoommath::fitRatio(in);
 }
 
-float ImageViewer::max_zoom_percent() const
-{
-    // Percents refer to the stored picture; a picture read reduced shows fewer pixels per percent.
-    return zoommath::maxPercentFor(source_pixmap.size()) * float(zoom_decode_ratio);
-}
-
-float ImageViewer::capped_percent(float x, bool *capped) const
-{
-    const float cap = max_zoom_percent();
-    if (capped)
-        *capped = x > cap;
-    return qMin(x, cap);
-}
-
 void ImageViewer::place_overlays_later()
 {
     QTimer::singleShot(2, this, &ImageViewer::showRating);
@@ -541,12 +533,11 @@ void ImageViewer::update_zoom()
     fit_view_scale = 1;
     JpgInfo *rec = current_record();
     if (fsc_mode == 1 && rec) {
-        // A damaged or oversized stored zoom must not reach the transform.
-        rec->zoom = capped_percent(zoommath::sanitizedZoom(rec->zoom), nullptr);
-        previouse_percent_sampled = rec->zoom;
-        float x = zoom_mode == zoommath::ZoomByFactor ? float(settings.zoomFactor) : rec->zoom;
-        x = capped_percent(zoommath::sanitizedZoom(x), nullptr);
-        zoom_transform(x, true);
+        // Zooming is a view transform and allocates nothing; the stored zoom is shown as it is,
+        // only a damaged value (not finite, below the minimum) is replaced.
+        previouse_percent_sampled = zoommath::sanitizedZoom(rec->zoom);
+        const float x = zoom_mode == zoommath::ZoomByFactor ? float(settings.zoomFactor) : rec->zoom;
+        zoom_transform(zoommath::sanitizedZoom(x), true);
         if ((rec = current_record())) {
             horizontalScrollBar()->setValue(rec->scroll_pos_zoom.x());
             verticalScrollBar()->setValue(rec->scroll_pos_zoom.y());
@@ -651,12 +642,6 @@ bool ImageViewer::zoom_step(int a, float b)
 
 bool ImageViewer::apply_user_zoom(float x)
 {
-    bool capped = false;
-    x = capped_percent(x, &capped);
-    if (capped) {
-        qCDebug(lcViewer) << "ImageViewer: zoom held at" << x << "% for" << current_dirfn;
-        emit zoom_capped_signal(x);
-    }
     if (!current_record())
         return false;
     zoom_transform(x, false);

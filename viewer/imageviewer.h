@@ -90,8 +90,6 @@ public:
     bool zoom_step(int a, float b);
     bool fit_in_zoom_view(int mode);
     float get_ratio_to_original() const;
-    // Largest percent the shown picture may be displayed at within the pixel budget.
-    float max_zoom_percent() const;
     void clear_fitted_to_zoom() { fitted_to_zoom = false; }
     bool is_fitted_to_zoom() const { return fitted_to_zoom; }
     float get_percent() const { return percent_tmp; }
@@ -134,8 +132,6 @@ signals:
     // A record took its rotation from the EXIF orientation: its thumbnail must be made again
     // (connect to the thumbnail writer's writeThumbnail(row, mode)).
     void rewrite_thumbnail_signal(int row, int mode);
-    // A zoom command asked for more than the pixel budget allows and was held at this percent.
-    void zoom_capped_signal(float percent);
 
 public slots:
     void set_no_resize_false() { loading_image_flag = false; }
@@ -178,8 +174,6 @@ private:
                    Qt::TransformationMode mode, bool may_auto_rotate = true);
     QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
-    float capped_percent(float x, bool *capped) const;
-    // A zoom command's target, held within the pixel budget (and reported when it was held).
     bool apply_user_zoom(float x);
     void place_overlays_later();
     void rescale_selectRect() {}

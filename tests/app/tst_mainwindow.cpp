@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -234,9 +235,13 @@ private slots:
         QTest::addColumn<int>("text");
         QTest::addColumn<int>("spacing");
         QTest::addColumn<bool>("smooth");
-        // A 112 x 102 cell in a 120 x 110 grid at least 140 wide.
-        QTest::newRow("defaults") << 100 << 70 << 20 << 20 << false;
-        QTest::newRow("large, smooth") << 250 << 180 << 30 << 8 << true;
+        QTest::addColumn<QSize>("cell");
+        QTest::addColumn<QSize>("grid");
+        QTest::addColumn<int>("minimumWidth");
+        QTest::newRow("defaults") << 100 << 70 << 20 << 20 << false << QSize(112, 102) << QSize(120, 110)
+                                  << 140;
+        QTest::newRow("large, smooth")
+            << 250 << 180 << 30 << 8 << true << QSize(262, 222) << QSize(258, 218) << 278;
     }
 
     void iconGeometry()
@@ -246,6 +251,9 @@ private slots:
         QFETCH(int, text);
         QFETCH(int, spacing);
         QFETCH(bool, smooth);
+        QFETCH(QSize, cell);
+        QFETCH(QSize, grid);
+        QFETCH(int, minimumWidth);
         auto w = startWindow();
         w->preferenceDlg->spinBox_thumb_width->setValue(width);
         w->preferenceDlg->spinBox_thumb_height->setValue(height);
@@ -254,13 +262,13 @@ private slots:
         w->preferenceDlg->chekBox_smooth_thumbnail->setChecked(smooth);
         w->setIconSize();
         QCOMPARE(w->thumb_box, QSize(width, height));
-        QCOMPARE(w->item_size, QSize(width + 12, height + text + 12));
+        QCOMPARE(w->item_size, cell);
         QCOMPARE(w->thumb_text_height, text);
         QCOMPARE(w->thumb_spacing_x, spacing);
         QCOMPARE(w->thumb_spacing_y, spacing);
         QCOMPARE(w->smooth_thumbnail, smooth ? 1 : 0);
-        QCOMPARE(w->iconView->gridSize(), QSize(spacing + width, spacing + height + text));
-        QCOMPARE(w->iconView->minimumWidth(), spacing + width + 20);
+        QCOMPARE(w->iconView->gridSize(), grid);
+        QCOMPARE(w->iconView->minimumWidth(), minimumWidth);
     }
 
     void skins()
@@ -349,13 +357,21 @@ private slots:
         }
     }
 
+    // Ten notices in a burst give one reload, 500 ms after the last of them.
     void watcherTimerIsDebounced()
     {
         auto w = startWindow();
         QVERIFY(w->fsWatcherTimer->isSingleShot());
-        w->timer_filesystem_watcher_start();
-        QVERIFY(w->fsWatcherTimer->isActive());
-        QCOMPARE(w->fsWatcherTimer->interval(), 500);
+        QSignalSpy reloads(w->fsWatcherTimer, &QTimer::timeout);
+        for (int i = 0; i < 10; ++i) {
+            w->timer_filesystem_watcher_start();
+            QCOMPARE(w->fsWatcherTimer->interval(), 500);
+            QVERIFY(w->fsWatcherTimer->isActive());
+        }
+        QTRY_COMPARE(reloads.count(), 1);
+        QTest::qWait(700);
+        QCOMPARE(reloads.count(), 1);
+        QVERIFY(!w->fsWatcherTimer->isActive());
     }
 
     void keyMapDefaultsOnActions()

@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(win->current_dir, dir);
 
         // A double click on a file row loads nothing, on a folder row opens it.
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
         win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("a.png")));
         QCOMPARE(resets.count(), 0);
         win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("inner")));
@@ -331,7 +331,7 @@ private slots:
         watched.sort();
         QCOMPARE(watched, (QStringList{parent, dir}));
 
-        QSignalSpy reloads(win->listModel, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reloads(win->listModel, &QAbstractItemModel::modelReset);
         for (int i = 0; i < 5; ++i)
             testsupport::writePicture(dir, QStringLiteral("n%1.png").arg(i), QSize(4, 4), "PNG");
         QTRY_VERIFY_WITH_TIMEOUT(win->row_of_fn(QStringLiteral("n4.png")) >= 0, 10000);
@@ -348,8 +348,11 @@ private slots:
 
     void debounceRestartsOnEveryNotice()
     {
-        open(makeFolder({}, {QStringLiteral("a.png")}));
-        QSignalSpy reloads(win->listModel, &QAbstractItemModel::rowsInserted);
+        const QString dir = makeFolder({}, {QStringLiteral("a.png")});
+        open(dir);
+        QSignalSpy reloads(win->listModel, &QAbstractItemModel::modelReset);
+        // A real change, and its notices (the watcher's own ones come on top).
+        testsupport::writePicture(dir, QStringLiteral("b.png"), QSize(4, 4), "PNG");
         for (int i = 0; i < 10; ++i)
             win->timer_filesystem_watcher_start();
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
@@ -452,7 +455,7 @@ private slots:
         open(shown);
         for (int i = 0; i < 3; ++i)
             win->visitedComboBox->addItem(tmp->filePath(QStringLiteral("gone%1").arg(i)));
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
         if (next)
             win->iconView_next();
         else
@@ -495,7 +498,7 @@ private slots:
     {
         const QString a = makeFolder({}, {QStringLiteral("x.png")}), b = makeFolder({}, {});
         open(a);
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::rowsInserted);
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
         QVERIFY(win->dirSelected_by_searchdialog(a));
         QCOMPARE(resets.count(), 0);
         QVERIFY(win->dirSelected_by_searchdialog(b));

@@ -12,6 +12,8 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace {
 
 QImage transparentCanvas(const QSize &size)
@@ -59,6 +61,7 @@ private slots:
     void sizeHints();
     void editorEvents_data();
     void editorEvents();
+    void checkMarkPressKeepsSelection_data();
     void checkMarkPressKeepsSelection();
     void cellValueMakersGiveTheseTypes();
 
@@ -413,6 +416,22 @@ void TestGridCells::editorEvents()
     QVERIFY(!delegate.editorEvent(&other, &model, option, model.index(0, 0)));
 }
 
+void TestGridCells::checkMarkPressKeepsSelection_data()
+{
+    QTest::addColumn<QList<int>>("selectedBefore");
+    QTest::addColumn<int>("markRow");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("tagged");
+    QTest::addColumn<int>("clickRow");
+    QTest::newRow("left on an unselected cell's mark")
+        << QList<int>{0} << 1 << int(Qt::LeftButton) << true << 2;
+    QTest::newRow("left on a selected cell's mark")
+        << QList<int>{0, 1} << 1 << int(Qt::LeftButton) << true << 2;
+    QTest::newRow("left on the mark, then a click on the first")
+        << QList<int>{1} << 2 << int(Qt::LeftButton) << true << 0;
+    QTest::newRow("right on the mark") << QList<int>{0} << 1 << int(Qt::RightButton) << false << 2;
+}
+
 void TestGridCells::checkMarkPressKeepsSelection()
 {
     const QString path = solidThumbnail(tmp.path(), "cell.png", QSize(100, 70), Qt::gray);
@@ -449,29 +468,36 @@ void TestGridCells::checkMarkPressKeepsSelection()
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
 
-    const QModelIndex first = proxy.index(0, 0);
-    const QModelIndex second = proxy.index(1, 0);
-    const QModelIndex third = proxy.index(2, 0);
-    view.selectionModel()->select(first, QItemSelectionModel::ClearAndSelect);
+    QFETCH(QList<int>, selectedBefore);
+    QFETCH(int, markRow);
+    QFETCH(int, button);
+    QFETCH(bool, tagged);
+    QFETCH(int, clickRow);
 
-    const QRect cell = view.visualRect(second);
+    const auto rowsOf = [&](const QModelIndexList &indexes) {
+        QList<int> rows;
+        for (const QModelIndex &index : indexes)
+            rows.append(index.row());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    for (int row : qAsConst(selectedBefore))
+        view.selectionModel()->select(proxy.index(row, 0), QItemSelectionModel::Select);
+
+    const QRect cell = view.visualRect(proxy.index(markRow, 0));
     const QPoint mark = CustomItemDelegate::checkHitRect(cell, 70, 20).center();
-    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, mark);
-    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, mark);
-    QVERIFY(list.at(1).categories.contains(0));
-    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{first});
+    QTest::mousePress(view.viewport(), Qt::MouseButton(button), Qt::NoModifier, mark);
+    QTest::mouseRelease(view.viewport(), Qt::MouseButton(button), Qt::NoModifier, mark);
+    QCOMPARE(list.at(markRow).categories.contains(0), tagged);
+    QCOMPARE(rowsOf(view.selectionModel()->selectedIndexes()), selectedBefore);
 
-    // A right press on the mark changes neither the tag nor the selection.
-    QTest::mousePress(view.viewport(), Qt::RightButton, Qt::NoModifier, mark);
-    QTest::mouseRelease(view.viewport(), Qt::RightButton, Qt::NoModifier, mark);
-    QVERIFY(list.at(1).categories.contains(0));
-    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{first});
-
-    // The next ordinary click selects as usual.
-    const QPoint plain = view.visualRect(third).topLeft() + QPoint(30, 20);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, plain);
-    QCOMPARE(view.selectionModel()->selectedIndexes(), QModelIndexList{third});
-    QVERIFY(!list.at(2).categories.contains(0));
+    // The next ordinary left click selects as usual.
+    const QPoint plain = view.visualRect(proxy.index(clickRow, 0)).topLeft() + QPoint(30, 20);
+    QTest::mousePress(view.viewport(), Qt::LeftButton, Qt::NoModifier, plain);
+    QCOMPARE(rowsOf(view.selectionModel()->selectedIndexes()), QList<int>{clickRow});
+    QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, plain);
+    QCOMPARE(rowsOf(view.selectionModel()->selectedIndexes()), QList<int>{clickRow});
+    QVERIFY(!list.at(clickRow).categories.contains(0));
 }
 
 void TestGridCells::cellValueMakersGiveTheseTypes()

@@ -147,11 +147,12 @@ void TestIconView::thumbnailNames_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("thumbnail");
-    QTest::newRow("made by the naming rule") << thumbnailFileName("/home/u/Pictures", "a.jpg") << true;
-    QTest::newRow("upper-case digits")
-        << thumbnailFileName("/p", "a.jpg").toUpper().replace(".PNG", ".png") << false;
-    QTest::newRow("upper-case suffix") << thumbnailFileName("/p", "a.jpg").replace(".png", ".PNG") << false;
-    QTest::newRow("31 digits") << thumbnailFileName("/p", "a.jpg").mid(1) << false;
+    // MD5 of "/home/u/Pictures/a.jpg" and of "/p/a.jpg".
+    QTest::newRow("made by the naming rule") << "59cfdacb04e97f37c7c1fb901993f6f0.png" << true;
+    QTest::newRow("another folder's") << "75a0aa4265d4d2bf7db12e590f9ef119.png" << true;
+    QTest::newRow("upper-case digits") << "75A0AA4265D4D2BF7DB12E590F9EF119.png" << false;
+    QTest::newRow("upper-case suffix") << "75a0aa4265d4d2bf7db12e590f9ef119.PNG" << false;
+    QTest::newRow("31 digits") << "5a0aa4265d4d2bf7db12e590f9ef119.png" << false;
     QTest::newRow("not hex") << QString(32, 'g') + ".png" << false;
     QTest::newRow("own picture") << "holiday.png" << false;
 }

@@ -200,6 +200,12 @@ void TestTreeModel::drops_data()
         << QStringList{"sub", "pics"} << noRows << false;
     QTest::newRow("rows of this process") << "rows" << none << QList<int>{3, 1} << "sub" << 0
                                           << Qt::MoveAction << true << none << QList<int>{3, 1} << true;
+    // The list the rows came from holds five records (RowsMimeData below).
+    QTest::newRow("rows beyond the list left out")
+        << "rows" << none << QList<int>{5, 4, -1, 0} << "sub" << 0 << Qt::CopyAction << true << none
+        << QList<int>{4, 0} << true;
+    QTest::newRow("only rows beyond the list") << "rows" << none << QList<int>{5, 1000, -2} << "sub" << 0
+                                               << Qt::CopyAction << false << none << noRows << false;
     QTest::newRow("rows of another program") << "foreign-rows" << none << QList<int>{3, 1} << "sub" << 0
                                              << Qt::MoveAction << false << none << noRows << false;
 }
@@ -232,7 +238,9 @@ void TestTreeModel::drops()
         data.reset(new QMimeData);
         data->setData(TreeModel::DirsMimeType, expectedPayload(absolute));
     } else if (kind == "rows") {
-        data.reset(new RowsMimeData);
+        auto *rowsData = new RowsMimeData;
+        rowsData->source_row_count = 5;
+        data.reset(rowsData);
         data->setData(TreeModel::RowsMimeType, rowsPayload(rows));
     } else if (kind == "foreign-rows") {
         data.reset(new QMimeData);

@@ -131,6 +131,16 @@ void TestExifInfo::resultCodes_data()
     QTest::newRow("Exif without the two NULs") << jpegWith({app1("Exif\1\1" + block.mid(6))}) << 2;
     QTest::newRow("fill bytes before APP1")
         << QByteArray("\xFF\xD8\xFF\xFF\xFF", 5) + app1(block).mid(1) + plainJpeg().mid(2) << 0;
+    QTest::newRow("two junk bytes before APP1")
+        << QByteArray("\xFF\xD8\x00\x00", 4) + app1(block) + plainJpeg().mid(2) << 0;
+    QTest::newRow("junk between APP0 and APP1")
+        << QByteArray("\xFF\xD8", 2) + segment(0xE0, QByteArray("JFIF\0\1\1", 7)) +
+               QByteArray("\x12\x34\x56", 3) + app1(block) + plainJpeg().mid(2)
+        << 0;
+    QTest::newRow("junk with stuffed FF 00 before APP1")
+        << QByteArray("\xFF\xD8\x01\xFF\x00\x02", 6) + app1(block) + plainJpeg().mid(2) << 0;
+    QTest::newRow("junk and no exif") << QByteArray("\xFF\xD8\x00\x00", 4) + plainJpeg().mid(2) << 2;
+    QTest::newRow("junk to the end") << QByteArray("\xFF\xD8\x00\x00\x00", 5) << 1;
     QTest::newRow("exif after the scan is not seen")
         << plainJpeg() + app1(block) + QByteArray("\xFF\xD9", 2) << 2;
     QTest::newRow("APP0 length below 2") << jpegWith({QByteArray("\xFF\xE0\x00\x01", 4), app1(block)}) << 2;

@@ -331,9 +331,12 @@ private slots:
         QTest::addColumn<QString>("target");
         QTest::newRow("onto a folder")
             << hex("00000003 00000002") << -1 << -1 << 0 << true << QList<int>{3, 2} << "/Trips";
-        QTest::newRow("onto a picture")
-            << hex("00000001") << -1 << -1 << 2 << true << QList<int>{1} << "/b.jpg";
-        QTest::newRow("between rows") << hex("00000003") << 1 << 0 << -1 << true << QList<int>{3} << "/a.jpg";
+        // A picture is no drop target: nothing would be done with it.
+        QTest::newRow("onto a picture") << hex("00000001") << -1 << -1 << 2 << false << QList<int>{} << "";
+        QTest::newRow("between rows, above a picture")
+            << hex("00000003") << 1 << 0 << -1 << false << QList<int>{} << "";
+        QTest::newRow("between rows, above a folder")
+            << hex("00000003") << 0 << 0 << -1 << true << QList<int>{3} << "/Trips";
         QTest::newRow("between rows, other column")
             << hex("00000003") << 1 << 2 << -1 << false << QList<int>{} << "";
         QTest::newRow("onto empty space") << hex("00000003") << -1 << -1 << -1 << false << QList<int>{} << "";

@@ -9,6 +9,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -260,16 +262,40 @@ private slots:
         QVERIFY(!QFile::exists(f.lji()));
     }
 
+    // A folder that can be written but not listed: an empty scan must not save (which would
+    // delete the information file of a list with nothing worth keeping).
     void unlistableFolderKeepsItsFile()
     {
-        if (geteuid() == 0)
-            QSKIP("permissions do not stop root from listing");
         Fixture f;
         QVERIFY(f.store_file({entry("a.jpg", false, 5)}, "a.jpg"));
         const QByteArray before = fileBytes(f.lji());
-        QVERIFY(QFile::setPermissions(f.dir, QFile::WriteOwner | QFile::ExeOwner));
         QString last;
-        QVERIFY(f.store.scan_list_jpginfo(f.dir, last, true).isEmpty());
+        if (geteuid() != 0) {
+            QVERIFY(QFile::setPermissions(f.dir, QFile::WriteOwner | QFile::ExeOwner));
+            QVERIFY(f.store.scan_list_jpginfo(f.dir, last, true).isEmpty());
+        } else {
+            // Root lists every folder: the scan runs in a child that becomes an unprivileged user
+            // who owns the folder (so could rewrite or remove the file) but may not read it.
+            const uid_t nobody = 65534;
+            const QByteArray dir = QFile::encodeName(f.dir);
+            QVERIFY(chown(dir.constData(), nobody, nobody) == 0);
+            QVERIFY(chown(QFile::encodeName(f.lji()).constData(), nobody, nobody) == 0);
+            QVERIFY(chmod(dir.constData(), S_IWUSR | S_IXUSR) == 0);
+            const pid_t child = fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                if (setgid(nobody) != 0 || setuid(nobody) != 0)
+                    _exit(3);
+                // The fixture must be reachable and writable, and not listable, for the user.
+                if (access(dir.constData(), W_OK | X_OK) != 0 || access(dir.constData(), R_OK) == 0)
+                    _exit(2);
+                _exit(f.store.scan_list_jpginfo(f.dir, last, true).isEmpty() ? 0 : 1);
+            }
+            int status = -1;
+            QCOMPARE(waitpid(child, &status, 0), child);
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 0);
+        }
         QVERIFY(QFile::setPermissions(f.dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QCOMPARE(fileBytes(f.lji()), before);
     }

@@ -116,9 +116,11 @@ private slots:
         list = listOf({}, {"sub1", "sub2"});
         setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
         QVERIFY(!v.refresh_iter3("sub1"));
+        // A name that is not a file record shows nothing to the user.
         expectWarning();
         QVERIFY(!v.load_file("sub1"));
-        QCOMPARE(warnings, QStringList{"refresh_iter3(sub1)"});
+        QTest::qWait(0);
+        QVERIFY(warnings.isEmpty());
         QVERIFY(v.isEmpty());
 
         list = listOf({"IMG.JPG", "b.jpg"}, {"sub1"});
@@ -127,9 +129,7 @@ private slots:
         QVERIFY(v.load_file("IMG.JPG"));
         QCOMPARE(v.get_current_dirfn(), tmp.path() + "/IMG.JPG");
         // A failed name keeps the shown picture.
-        expectWarning();
         QVERIFY(!v.load_file("img.jpg"));
-        QCOMPARE(warnings.last(), QString("refresh_iter3(img.jpg)"));
         QCOMPARE(v.get_current_fn(), QString("IMG.JPG"));
         QVERIFY(v.current_record());
         QTRY_VERIFY(!v.is_loading());
@@ -347,6 +347,29 @@ private slots:
         }
     }
 
+    // A viewer left showing a picture of the folder before must not take the view state of the
+    // new folder's record of the same name, nor write its own into it.
+    void recordIsBoundToFolderAndName()
+    {
+        QVERIFY(!testsupport::writePicture(tmp.path(), "same.png", QSize(40, 30), "PNG").isEmpty());
+        list = listOf({"same.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), zoommath::PreviousZoom);
+        QVERIFY(v.load_file("same.png"));
+        QVERIFY(v.current_record());
+        QCOMPARE(v.current_record_index(), 0);
+
+        v.current_dir = tmp.path() + "/other";
+        record("same.png").zoom = 250;
+        QVERIFY(!v.current_record());
+        QCOMPARE(v.current_record_index(), -1);
+        QVERIFY(!v.zoom_step(1, 400));
+        QCOMPARE(record("same.png").zoom, 250.f);
+
+        v.current_dir = tmp.path();
+        QCOMPARE(v.current_record(), &record("same.png"));
+    }
+
     void zoomViewAppliesRecordZoom_data()
     {
         QTest::addColumn<int>("mode");
@@ -357,7 +380,8 @@ private slots:
         QTest::newRow("damaged zoom")
             << int(zoommath::PreviousZoom) << std::numeric_limits<float>::quiet_NaN() << 100.f;
         QTest::newRow("zero zoom") << int(zoommath::PreviousZoom) << 0.f << 100.f;
-        QTest::newRow("stored beyond the budget") << int(zoommath::PreviousZoom) << 1e9f << -1.f;
+        // 20000 % of 200 x 160 is far beyond what the pixel budget could hold as a picture.
+        QTest::newRow("stored beyond the budget") << int(zoommath::PreviousZoom) << 20000.f << 20000.f;
     }
 
     void zoomViewAppliesRecordZoom()
@@ -372,15 +396,11 @@ private slots:
         s.zoomFactor = 150;
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), mode, s);
-        QSignalSpy capped(&v, &ImageViewer::zoom_capped_signal);
         QVERIFY(v.load_file("z.png"));
-        if (expected < 0)
-            expected = zoommath::maxPercentFor(QSize(200, 160));
         QCOMPARE(record("z.png").zoom, expected);
         QVERIFY(qAbs(v.transform().m11() - expected / 100) < 1e-4);
         QCOMPARE(v.get_current_pixmap().size(), QSize(200, 160));
         QCOMPARE(v.dragMode(), QGraphicsView::ScrollHandDrag);
-        QCOMPARE(capped.count(), 0); // not a user command
         QVERIFY(qAbs(v.get_ratio_to_original() - 100 / expected) < 1e-5);
     }
 
@@ -480,24 +500,28 @@ private slots:
         QCOMPARE(v.dragMode(), QGraphicsView::NoDrag);
     }
 
-    void userZoomOverTheBudgetIsHeld()
+    // The display zoom is a transform of the decoded picture: it reaches the maximum zoom
+    // whatever the picture's size, and nothing larger is built for it.
+    void userZoomReachesTheMaximum()
     {
         QVERIFY(!testsupport::writePicture(tmp.path(), "big.png", QSize(1000, 1000), "PNG").isEmpty());
         list = listOf({"big.png"});
         ViewerSettings s;
         s.zoomMax = 20000;
+        s.zoomStep = 10;
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::PreviousZoom, s);
         QVERIFY(v.load_file("big.png"));
-        QSignalSpy capped(&v, &ImageViewer::zoom_capped_signal);
-        const float cap = zoommath::maxPercentFor(QSize(1000, 1000));
-        QVERIFY(cap < 20000);
         QVERIFY(v.zoom_step(1, 20000));
-        QCOMPARE(capped.count(), 1);
-        QCOMPARE(capped.first().first().toFloat(), cap);
-        QCOMPARE(record("big.png").zoom, cap);
+        QCOMPARE(record("big.png").zoom, 20000.f);
+        QVERIFY(qAbs(v.transform().m11() - 200) < 1e-3);
+        QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(1000, 1000));
+        // A step beyond the maximum stops at it.
+        QVERIFY(v.zoom_step(1, 0));
+        QCOMPARE(record("big.png").zoom, 20000.f);
+        QVERIFY(v.zoom_step(-1, 0));
+        QCOMPARE(record("big.png").zoom, 19990.f);
         QVERIFY(v.zoom_step(1, 200));
-        QCOMPARE(capped.count(), 1);
         QCOMPARE(record("big.png").zoom, 200.f);
     }
 

@@ -52,8 +52,7 @@ private slots:
             << QSize(0, 0) << 0 << QSize(4000, 2000) << int(FitBoth) << true << false << 1.0 / 4000;
         // A 1 x 1,000,000 strip fitted to the width would need a billion pixels.
         QTest::newRow("width, over the budget")
-            << QSize(1600, 1000) << 0 << QSize(1, 1000000) << int(FitWidth) << false << true
-            << std::sqrt(double(kPixelBudget) / 1e6) * 0.999;
+            << QSize(1600, 1000) << 0 << QSize(1, 1000000) << int(FitWidth) << false << true << 16.367616;
     }
 
     void fitRatio()
@@ -90,20 +89,35 @@ private slots:
         QCOMPARE(scaledSize(QSize(5000, 1), 0.0001), QSize(1, 1));
     }
 
+    // The budget is 256 Mi pixels (1 GiB at 32 bits a pixel).
+    void budget_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<float>("percent");
+        QTest::newRow("24 megapixels") << QSize(6000, 4000) << 3.3410256 << 334.f;
+        QTest::newRow("1 megapixel") << QSize(1000, 1000) << 16.367616 << 1638.f;
+        QTest::newRow("100 x 100") << QSize(100, 100) << 163.67616 << 16384.f;
+        QTest::newRow("40000 x 40000") << QSize(40000, 40000) << 0.4091904 << 40.f;
+        QTest::newRow("empty counts as one pixel") << QSize(0, 0) << 16367.616 << 1638400.f;
+    }
+
     void budget()
     {
-        QVERIFY(budgetRatio(QSize(6000, 4000)) > 3.3);
-        const QSize huge(40000, 40000);
-        const QSize s = scaledSize(huge, budgetRatio(huge));
+        QFETCH(QSize, size);
+        QFETCH(double, ratio);
+        QFETCH(float, percent);
+        QVERIFY2(qAbs(budgetRatio(size) - ratio) < ratio * 1e-7,
+                 qPrintable(QString::number(budgetRatio(size), 'g', 12)));
+        QCOMPARE(maxPercentFor(size), percent);
+    }
+
+    void budgetedSizeStaysWithin()
+    {
+        // 40000 x 40000 at the budget ratio: 16368 x 16368, just under 256 Mi pixels.
+        const QSize s = scaledSize(QSize(40000, 40000), budgetRatio(QSize(40000, 40000)));
+        QCOMPARE(s, QSize(16368, 16368));
         QVERIFY(qint64(s.width()) * s.height() <= kPixelBudget);
-        QVERIFY(qint64(s.width()) * s.height() > kPixelBudget * 99 / 100);
-        // A 24-megapixel picture may be shown at about 3.3 times its size.
-        const float p = maxPercentFor(QSize(6000, 4000));
-        QVERIFY(p > 320 && p < 335);
-        const double shown = 6000.0 * p / 100 * 4000.0 * p / 100;
-        QVERIFY(shown <= double(kPixelBudget));
-        QVERIFY(maxPercentFor(QSize(100, 100)) > 16000);
-        QVERIFY(maxPercentFor(QSize(0, 0)) > 0);
     }
 
     void stepTarget_data()

@@ -1,0 +1,337 @@
+#include "testsupport.h"
+
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/iconview.h"
+#include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
+#include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
+
+#include <QGroupBox>
+#include <QSettings>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+QList<QtMsgType> *capturedTypes = nullptr;
+
+void captureTypes(QtMsgType type, const QMessageLogContext &, const QString &)
+{
+    if (capturedTypes)
+        capturedTypes->append(type);
+}
+
+} // namespace
+
+// The main window on a real folder: thumbnails, the model's reset, keys, the watcher, viewers.
+class TestFolderWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    int folders = 0;
+
+    // A fresh folder with these pictures (40 x 30 PNG) and files.
+    QString makeFolder(const QStringList &pictures, const QStringList &others = {})
+    {
+        const QString dir = tmp.filePath(QStringLiteral("f%1").arg(++folders));
+        if (!QDir().mkpath(dir))
+            return QString();
+        for (const QString &name : pictures)
+            if (testsupport::writePicture(dir, name, QSize(40, 30), "PNG").isEmpty())
+                return QString();
+        for (const QString &name : others) {
+            QFile f(dir + "/" + name);
+            if (!f.open(QIODevice::WriteOnly) || f.write("text\n") != 5)
+                return QString();
+        }
+        return dir;
+    }
+
+    static QStringList names(const QList<JpgInfo> &list)
+    {
+        QStringList out;
+        for (const JpgInfo &e : list)
+            out << e.filename;
+        return out;
+    }
+
+    // Loads a folder through the tree, as the program does.
+    static void open(MainWindow &w, const QString &dir)
+    {
+        QVERIFY(w.dirSelected(dir));
+        QTRY_COMPARE(w.current_dir, dir);
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+        QDir(MainWindow::dataFolder()).removeRecursively();
+        QFile::remove(KeyMap::filePath());
+    }
+
+    void folderOpenMakesEveryThumbnail()
+    {
+        QStringList pictures;
+        for (int i = 0; i < 60; ++i)
+            pictures << QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        const QString dir = makeFolder(pictures);
+        QVERIFY(!dir.isEmpty());
+        auto w = startWindow();
+        QVERIFY(w->actionThumb_nail->isChecked());
+        QVERIFY(w->centralGroupBox->isVisible());
+        // A small grid shows a few cells only: the folder's producer makes all the others.
+        w->iconView->resize(150, 120);
+        open(*w, dir);
+        for (const QString &name : qAsConst(pictures))
+            QTRY_VERIFY2(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, dir, name)), qPrintable(name));
+    }
+
+    void storedThumbnailSwitchOffHidesTheGrid()
+    {
+        {
+            QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+            settings.setValue(QStringLiteral("actionThumb_nail_SE"), false);
+        }
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        QVERIFY(!w->actionThumb_nail->isChecked());
+        QVERIFY(!w->centralGroupBox->isVisible());
+        open(*w, dir);
+        QCOMPARE(w->iconView->producerCount(), 0);
+        // Switched on again, the grid shows and makes the folder's thumbnails.
+        w->actionThumb_nail->trigger();
+        QVERIFY(w->centralGroupBox->isVisible());
+        QTRY_VERIFY(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, dir, "b.png")));
+    }
+
+    // Proxies and views may read the list between the begin and the end of the reset: the begin
+    // must come while the old rows are still there, the end once the new ones are.
+    void folderChangeResetsAroundTheSwap()
+    {
+        const QString first = makeFolder({"a.png", "b.png"});
+        const QString second = makeFolder({"x.png"});
+        auto w = startWindow();
+        open(*w, first);
+        QStringList atBegin, atEnd;
+        connect(w->listModel, &QAbstractItemModel::modelAboutToBeReset, this,
+                [&] { atBegin = names(*w->list_jpginfo); });
+        connect(w->listModel, &QAbstractItemModel::modelReset, this,
+                [&] { atEnd = names(*w->list_jpginfo); });
+        QSignalSpy removed(w->listModel, &QAbstractItemModel::rowsAboutToBeRemoved);
+        open(*w, second);
+        QCOMPARE(atBegin, (QStringList{"a.png", "b.png"}));
+        QCOMPARE(atEnd, QStringList{"x.png"});
+        QCOMPARE(removed.count(), 0);
+    }
+
+    void commandLineFilters_data()
+    {
+        QTest::addColumn<QString>("argument"); // relative to the folder; "." the folder itself
+        QTest::addColumn<QString>("filter");   // the filter added, or empty
+        QTest::newRow("text file") << "notes.txt" << QString();
+        QTest::newRow("folder") << "." << QString();
+        QTest::newRow("name without suffix") << "README" << QString();
+        QTest::newRow("upper-case JPG") << "SHOT.JPG"
+                                        << "*.JPG";
+        QTest::newRow("raw picture") << "raw.NEF"
+                                     << "*.NEF";
+    }
+
+    void commandLineFilters()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, filter);
+        const QString dir = makeFolder({"a.png"}, {"notes.txt", "more.txt", "README", "SHOT.JPG", "raw.NEF"});
+        auto w = startWindow();
+        const QStringList before = w->name_filters;
+        w->dirSelected_first_time(argument == "." ? dir : dir + "/" + argument, false);
+        const QString shown = argument == "." ? QFileInfo(dir).absolutePath() : dir;
+        QTRY_COMPARE(w->current_dir, shown);
+        QStringList expected = before;
+        if (!filter.isEmpty())
+            expected << filter;
+        QCOMPARE(w->name_filters, expected);
+        if (argument != ".") {
+            QVERIFY(!names(*w->list_jpginfo).contains("notes.txt"));
+            QVERIFY(!names(*w->list_jpginfo).contains("more.txt"));
+            QCOMPARE(names(*w->list_jpginfo).contains(argument), !filter.isEmpty());
+        }
+    }
+
+    void keyMapBindingsHaveActions()
+    {
+        auto w = startWindow();
+        const struct
+        {
+            QAction *action;
+            const char *key;
+            const char *slot;
+        } rows[] = {{w->actionPlay_Animation, "A", "show_gif_animation()"},
+                    {w->actionInvert_Tags, "T", "toggle_tags()"},
+                    {w->actionClear_Tags, "Shift+T", "clear_tags()"},
+                    {w->actionOpen_Folder, "O", "open_folder()"},
+                    {w->actionTool_Zoom_In, "+", "zoomInClicked()"},
+                    {w->actionKey_Flip_Vertically, "V", "flip_verticallyClicked()"},
+                    {w->actionOpen, "Ctrl+O", "open()"},
+                    {w->actionCreate_New_Folder, "Ctrl+N", "make_dir()"},
+                    {w->actionPreference, "P", "preferenceClicked()"},
+                    {w->actionQuit, "Alt+X", "quit()"}};
+        for (const auto &row : rows) {
+            QVERIFY(row.action);
+            QCOMPARE(row.action->shortcut(), QKeySequence(QLatin1String(row.key)));
+            // Present, and usable exactly when its command is in the program.
+            const bool exists = w->metaObject()->indexOfSlot(row.slot) >= 0;
+            QVERIFY2(row.action->isEnabled() == exists, row.slot);
+        }
+        for (QAction *a :
+             {w->actionPlay_Animation, w->actionInvert_Tags, w->actionClear_Tags, w->actionOpen_Folder})
+            QVERIFY(w->actions().contains(a));
+        QVERIFY(w->actionCreate_New_Folder->isEnabled());
+    }
+
+    void windowShortcuts_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("slot");
+        const char *const rows[][2] = {{"Esc", "esc_quit()"},
+                                       {"Shift+S", "resumeSlideShow()"},
+                                       {"PgDown", "show_next()"},
+                                       {"Space", "show_next()"},
+                                       {"PgUp", "show_previous()"},
+                                       {"Backspace", "show_previous()"},
+                                       {"Tab", "move_to_next_image_viewer()"},
+                                       {"Ctrl+T", "test_slot()"},
+                                       {"F5", "copyto_favorite_by_shortcut0()"},
+                                       {"F6", "moveto_favorite_by_shortcut0()"},
+                                       {"Ctrl+1", "copyto_favorite_by_shortcut0()"},
+                                       {"Ctrl+5", "copyto_favorite_by_shortcut4()"},
+                                       {"Shift+1", "moveto_favorite_by_shortcut0()"},
+                                       {"Shift+5", "moveto_favorite_by_shortcut4()"},
+                                       {"=", "zoomInClicked()"}};
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+        // The search dialog's keys: it is not in the program yet.
+        QTest::newRow("]") << "]" << QString();
+        QTest::newRow("[") << "[" << QString();
+    }
+
+    void windowShortcuts()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, slot);
+        auto w = startWindow();
+        QList<QShortcut *> found;
+        for (QShortcut *s : w->findChildren<QShortcut *>())
+            if (s->key() == QKeySequence(key))
+                found << s;
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found.first()->context(), Qt::WindowShortcut);
+        const bool exists = !slot.isEmpty() && w->metaObject()->indexOfSlot(qPrintable(slot)) >= 0;
+        QCOMPARE(found.first()->isEnabled(), exists);
+    }
+
+    void tabMovesToTheNextViewer()
+    {
+        const QString dir = makeFolder({"a.png", "b.png", "c.png"});
+        auto w = startWindow();
+        w->alter_multiView(2);
+        open(*w, dir);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QCOMPARE(w->current_viewer, w->image_viewer[0]);
+        QTest::keyClick(w->current_viewer, Qt::Key_Tab);
+        QCOMPARE(w->current_viewer, w->image_viewer[1]);
+    }
+
+    // Writing the list file (after a rating, say) is the program's own change of the folder.
+    void ownListWritesDoNotReload()
+    {
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
+        open(*w, dir);
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        (*w->list_jpginfo)[1].rating = 4;
+        QVERIFY(w->save_list_jpginfo_current_dir_temporary());
+        QVERIFY(QFileInfo::exists(dir + "/.showInfo.lji"));
+        QTRY_COMPARE(timeouts.count(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 0);
+
+        // A file that comes from elsewhere still reloads the folder.
+        QVERIFY(!testsupport::writePicture(dir, "c.png", QSize(20, 20), "PNG").isEmpty());
+        QTRY_VERIFY(resets.count() >= 1);
+        QTRY_VERIFY(names(*w->list_jpginfo).contains("c.png"));
+    }
+
+    void hiddenViewersAreEmptiedByAFolderLoad()
+    {
+        const QString first = makeFolder({"a.png", "b.png"});
+        const QString second = makeFolder({"a.png", "c.png"});
+        auto w = startWindow();
+        w->alter_multiView(2);
+        open(*w, first);
+        QTRY_VERIFY(!w->image_viewer[1]->isEmpty());
+        w->alter_multiView(1);
+        open(*w, second);
+        QVERIFY(w->image_viewer[1]->isEmpty());
+        QVERIFY(!w->image_viewer[1]->current_record());
+    }
+
+    void exifTurnRenewsTheThumbnail()
+    {
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        const QString thumb = thumbnailFilePath(w->thumb_folder, dir, "b.png");
+        QTRY_VERIFY(QFileInfo::exists(thumb));
+        QTRY_COMPARE(w->iconView->producerCount(), 0);
+        QVERIFY(QFile::remove(thumb));
+        (*w->list_jpginfo)[1].rotation = 90;
+        emit w->image_viewer[0]->rewrite_thumbnail_signal(1, 0);
+        QVERIFY(QFileInfo::exists(thumb));
+        // Turned by 90 degrees: the 40 x 30 picture's thumbnail is upright.
+        const QImage image(thumb);
+        QVERIFY(image.height() > image.width());
+        // A row that is not in the list does nothing.
+        emit w->image_viewer[0]->rewrite_thumbnail_signal(7, 0);
+    }
+
+    void quietConsole()
+    {
+        QList<QtMsgType> types;
+        capturedTypes = &types;
+        const QtMessageHandler previous = qInstallMessageHandler(captureTypes);
+        {
+            const QString dir = makeFolder({"a.png", "b.png"});
+            auto w = startWindow();
+            open(*w, dir);
+            w->iconView_refresh();
+        }
+        qInstallMessageHandler(previous);
+        capturedTypes = nullptr;
+        QVERIFY(!types.contains(QtDebugMsg));
+        QVERIFY(!types.contains(QtInfoMsg));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestFolderWindow)
+#include "tst_folderwindow.moc"
