@@ -62,17 +62,8 @@ void MainWindow::setup_viewer_commands()
         connect(v, &QWidget::customContextMenuRequested, this, &MainWindow::view_contextMenuRequested);
     }
 
-    // Rotate and flip.
-    connect(rotateClockwiseButton, &TimerDownButton::pressed2, this, &MainWindow::rotate_clockwiseClicked);
-    connect(rotateCounterButton, &TimerDownButton::pressed2, this, &MainWindow::rotate_counterClicked);
-    for (QAction *a : {actionKey_Rotate_Clockwise, actionRotate_ClockWise})
-        connect(a, &QAction::triggered, this, &MainWindow::rotate_clockwiseClicked);
-    for (QAction *a : {actionKey_Rotate_Counter, actionRotate_Counter_ClockWise})
-        connect(a, &QAction::triggered, this, &MainWindow::rotate_counterClicked);
-    for (QAction *a : {actionKey_Flip_Horizontally, actionFlip_Horizontally})
-        connect(a, &QAction::triggered, this, &MainWindow::flip_horizontallyClicked);
-    for (QAction *a : {actionKey_Flip_Vertically, actionFlip_Vertically})
-        connect(a, &QAction::triggered, this, &MainWindow::flip_verticallyClicked);
+    // Rotate, flip, Open and Unset Filter reach their slots through the key-action table
+    // (connect_key_actions), which connects each row once.
     // A locked rotate button turns every picture that a selection change shows.
     viewerManager->after_load = [this](ImageViewer *) {
         if (rotateClockwiseButton->isChecked())
@@ -81,10 +72,7 @@ void MainWindow::setup_viewer_commands()
             rotate_counterClicked();
     };
 
-    connect(actionOpen, &QAction::triggered, this, &MainWindow::open);
     connect(actionTool_Open, &QAction::triggered, this, &MainWindow::open);
-    connect(actionUnset_Filter, &QAction::triggered, this,
-            &MainWindow::unsetFilterTable_and_show_fileInfo_textItem);
     connect(clearHistoryButton, &QPushButton::clicked, this, &MainWindow::visitedComboBox_clearHistory);
 
     // "Set as Wallpaper", in the viewer menu and in the Tools menu.
@@ -146,9 +134,9 @@ void MainWindow::setup_viewer_commands()
     // The viewers' context menu.
     actionCreate_Caption = new QAction(tr("Create Caption..."), this);
     actionPaste_Caption = new QAction(tr("Paste Caption"), this);
-    actionPlay_Animation = new QAction(tr("Play Animation"), this);
-    actionOpen_Folder = new QAction(AppIcons::themed("folder-open"), tr("Open Folder"), this);
-    connect(actionOpen_Folder, &QAction::triggered, this, &MainWindow::open_folder);
+    // The key map's actions, which the key-action table connects.
+    create_key_actions();
+    actionOpen_Folder->setIcon(AppIcons::themed("folder-open"));
     actionProperties = new QAction(AppIcons::themed("document-properties"), tr("Properties"), this);
     connect(actionProperties, &QAction::triggered, this, &MainWindow::show_properties);
 
