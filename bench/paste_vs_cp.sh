@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Side by side: our paste engine (progress window updating) against cp -r on the same data:
-# 10,000 small files in 100 folders, and 20 files of 100 MB. Runs alternate (ours, cp, ours, ...)
-# in one go with warm caches; prints the median and range of each and the ratio of the medians.
-# Usage: bench/paste_vs_cp.sh [runs] [work folder]   (default 5 runs, data under /tmp)
+# 10,000 small files in 100 folders, and 20 files of 100 MB. Runs alternate in one go with warm
+# caches (ours then cp, then cp then ours, ...); prints the median and range of each and the ratio
+# of the medians. Needs free space for 2 GB times twice the runs.
+# Usage: bench/paste_vs_cp.sh [runs] [work folder]   (default 4 runs, data under /tmp)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-5}
+runs=${1:-4}
 base=${2:-${TMPDIR:-/tmp}}
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 
@@ -34,17 +35,24 @@ for kind in small large; do
     sync
     ours=()
     peer=()
+    # Every run writes into a folder of its own: deleting 2 GB between runs makes the next
+    # writer pay for it (online discard), whichever tool that is. The order alternates too.
     for ((i = 0; i < runs; i++)); do
-        rm -rf "$work/out" && mkdir -p "$work/out" && sync
-        out=$("$bench" paste "$work/src/$kind" "$work/out")
-        ours+=("${out%% *}")
-        ticks=${out##* }
-        diff -rq "$work/src/$kind" "$work/out/$kind" >/dev/null || { echo "copy differs"; exit 1; }
-        rm -rf "$work/out" && mkdir -p "$work/out" && sync
-        start=$(date +%s.%N)
-        cp -r "$work/src/$kind" "$work/out/"
-        end=$(date +%s.%N)
-        peer+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
+        for tool in $( ((i % 2)) && echo "cp ours" || echo "ours cp"); do
+            out_dir="$work/out/$kind-$tool-$i"
+            mkdir -p "$out_dir" && sync
+            if [ "$tool" = ours ]; then
+                out=$("$bench" paste "$work/src/$kind" "$out_dir" 2>/dev/null)
+                ours+=("${out%% *}")
+                ticks=${out##* }
+            else
+                start=$(date +%s.%N)
+                cp -r "$work/src/$kind" "$out_dir/"
+                end=$(date +%s.%N)
+                peer+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
+            fi
+            diff -rq "$work/src/$kind" "$out_dir/$kind" >/dev/null || { echo "$tool: copy differs"; exit 1; }
+        done
     done
     read -r om omin omax <<<"$(printf '%s\n' "${ours[@]}" | stats)"
     read -r pm pmin pmax <<<"$(printf '%s\n' "${peer[@]}" | stats)"

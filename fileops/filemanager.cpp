@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -89,14 +90,26 @@ bool writeAll(int fd, const char *data, ssize_t size)
 
 // Copies the contents of `in` to `out`: a shared-extent clone where the file system offers one,
 // else an in-kernel copy, else plain reads and writes. Returns 0 or an errno value.
-int copyContents(int in, int out)
+int copyContents(int in, int out, off_t size)
 {
-    if (::ioctl(out, FICLONE, in) == 0)
-        return 0;
+    // Most file systems have no clones; once refused, the rest of the job does not ask again.
+    static thread_local bool tryClone = true;
+    if (tryClone) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)
+            tryClone = false;
+    }
+    off_t done = 0;
     for (;;) {
         const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (n > 0)
+        if (n > 0) {
+            done += n;
+            // The size taken when the copy began is complete without another call.
+            if (done >= size)
+                return 0;
             continue;
+        }
         if (n == 0)
             return 0;
         if (errno == EINTR)
@@ -125,7 +138,7 @@ int copyContents(int in, int out)
 // Returns 0 or an errno value.
 int copyRegularFile(const QString &source, const QString &target, bool sync)
 {
-    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC);
+    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
         return errno;
     struct stat st;
@@ -141,7 +154,7 @@ int copyRegularFile(const QString &source, const QString &target, bool sync)
         ::close(in);
         return err;
     }
-    int err = copyContents(in, out);
+    int err = st.st_size == 0 ? 0 : copyContents(in, out, st.st_size);
     if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0)
         err = errno;
     if (err == 0 && sync && ::fdatasync(out) != 0)
@@ -176,6 +189,45 @@ int copyNew(const QString &source, const QString &target, bool sync)
     if (S_ISREG(st.st_mode))
         return copyRegularFile(source, target, sync);
     return EINVAL;
+}
+
+struct DirEntry
+{
+    QString name;
+    unsigned char type; // DT_* from the listing, DT_UNKNOWN where the file system gives none
+};
+
+// The entries of a folder in name order ignoring case, hidden ones included, from one pass of
+// readdir(): the types come with the names, so no entry needs a stat of its own.
+bool listFolder(const QString &dir, std::vector<DirEntry> *entries)
+{
+    DIR *d = ::opendir(enc(dir).constData());
+    if (!d)
+        return false;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
+            continue;
+        entries->push_back({QFile::decodeName(e->d_name), e->d_type});
+    }
+    ::closedir(d);
+    std::sort(entries->begin(), entries->end(), [](const DirEntry &a, const DirEntry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return true;
+}
+
+unsigned char entryType(const QString &path, unsigned char listed)
+{
+    if (listed != DT_UNKNOWN)
+        return listed;
+    struct stat st;
+    if (!lstatPath(path, &st))
+        return DT_UNKNOWN;
+    return S_ISDIR(st.st_mode)   ? DT_DIR
+           : S_ISREG(st.st_mode) ? DT_REG
+           : S_ISLNK(st.st_mode) ? DT_LNK
+                                 : DT_FIFO;
 }
 
 QString errorText(int err)
@@ -331,34 +383,32 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
         qDebug() << "Could not create" << target;
         return false;
     }
-    const QStringList names = QDir(src).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-    QStringList files;
+    std::vector<DirEntry> entries;
+    if (!listFolder(src, &entries))
+        return false;
     // Sub-folders first, hidden ones too; a link to a folder is copied as a link, never followed.
-    for (const QString &name : names) {
-        const QString from = src + separator + name;
-        if (!isRealDir(from)) {
-            files.append(name);
+    for (DirEntry &entry : entries) {
+        const QString from = src + separator + entry.name;
+        entry.type = entryType(from, entry.type);
+        if (entry.type != DT_DIR)
             continue;
-        }
-        if (!copy_tree(from, target + separator + name, shown_as + separator + name, copied)) {
+        if (!copy_tree(from, target + separator + entry.name, shown_as + separator + entry.name, copied)) {
             qDebug() << "Could not copy" << from << "to" << target;
             return false;
         }
     }
     emit pasting_dir_sig(shown_as);
-    for (const QString &name : qAsConst(files)) {
-        const QString from = src + separator + name;
-        const QString to = target + separator + name;
-        struct stat est;
-        if (!lstatPath(from, &est))
-            return false;
-        if (!S_ISREG(est.st_mode) && !S_ISLNK(est.st_mode)) {
+    for (const DirEntry &entry : entries) {
+        if (entry.type == DT_DIR)
+            continue;
+        const QString from = src + separator + entry.name;
+        const QString to = target + separator + entry.name;
+        if (entry.type != DT_REG && entry.type != DT_LNK) {
             // Pipes, sockets and devices are not copied, so a move leaves them where they are.
             qDebug() << "Not copied (special file):" << from;
             continue;
         }
-        int err = copyNew(from, to, false);
+        int err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
         if (err == EEXIST) {
             QString error;
             err = copy_entry(from, to, &error);
