@@ -200,8 +200,9 @@ void MainWindow::init()
     // management.
 
     fsWatcher = new QFileSystemWatcher(this);
+    setup_fileops();
 
-    // File progress window, save options, the two list editors, the drive watcher and the
+    // Save options, the two list editors, the drive watcher and the
     // folder-size window: not built yet.
 
     selectRect_ratio = -1.0;

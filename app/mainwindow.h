@@ -1,6 +1,7 @@
 #pragma once
 
 #include "metadata/jpegcommenteditor.h"
+#include "fileops/pastetypes.h"
 #include "store/jpginfo.h"
 
 #include "ui_mainwindow.h"
@@ -20,6 +21,9 @@
 
 class ExifGroupBox;
 class ExifInfo;
+class FileManager;
+class FileProgressWidget;
+class OverwriteDlg;
 class IconView;
 class ImageViewer;
 class ViewerManager;
@@ -495,4 +499,65 @@ public slots:
     // Damaged information files and failed saves, told to the user.
     void init_lji_warnings();
     void warn_lji(const QString &text);
+
+    // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
+public:
+    // The internal clipboard; the system clipboard is never used for files.
+    QStringList copy_cut_src_dirdfn_list;
+    QList<JpgInfo> copy_cut_src_jpgInfo_list;
+    bool copy_flag = true;
+    int paste_progress_step = -1;
+    int paste_focus_origin = 1;
+    QStringList paste_watched_dirs;
+    FileProgressWidget *fileProgressWidget = nullptr;
+    QList<QPair<QString, QString>> rename_src_dirdn_dst_dirdn_list;
+    QList<QPair<QString, QString>> rename_src_dirfn_dst_dirfn_list;
+    AfterPasteValues apv;
+    // Set for the whole of a file operation, from its first question to its last step.
+    bool fileops_busy = false;
+    bool paste_dest_ignores_case = false;
+    // What failed in the running paste, summed up at its end.
+    QStringList paste_failures;
+    // Targets that were not replaced, and the destination records their overwrite took out.
+    QStringList paste_failed_targets;
+    QHash<QString, JpgInfo> overwritten_dest_records;
+    QAction *navigation_copy = nullptr;
+    QAction *navigation_cut = nullptr;
+    QAction *navigation_paste = nullptr;
+    QAction *navigation_delete = nullptr;
+
+    void setup_fileops();
+    bool file_operation_running() const;
+    QModelIndexList sorted_unique_row_indexes(const QModelIndexList &indexes) const;
+    void fill_copy_cut_list(const QModelIndexList &indexes, bool copy);
+    bool remove_index(QModelIndexList &indexes, const QString &name);
+    static bool is_dir_writable(const QString &folder);
+    int count_picture_files(const QString &folder) const;
+    int paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
+                   const QString &dest_dir, QList<JpgInfo> &dest_list, QModelIndexList &selected_indexes);
+    int paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
+                    const QString &dest_dir, QList<JpgInfo> &dest_list, QModelIndexList &selected_indexes);
+    void paste_renamed_dirs();
+    void paste_renamed_files();
+    bool after_paste_thread();
+
+public slots:
+    void copy_files();
+    void cut_files();
+    bool paste_dirs_files(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp = QString());
+    bool paste_dirs_files_to_current_dir();
+    void update_pasting_dir(const QString &dirdn);
+    void refresh_dir_after_pasteDir(const QString &src, const QString &dst);
+    void fail_copy_message(const QString &text);
+    void fail_move_message(const QString &text);
+
+private:
+    int ask_overwrite(OverwriteDlg *dialog, bool single);
+    void take_dest_record(QList<JpgInfo> &dest_list, const QString &name);
+    void single_move(const QString &source, const QString &target);
+    void replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names);
+    void show_rows_from(int row);
+    void resume_watcher();
+    void show_paste_failures();
+    // ---- end of file copy, cut and paste ----
 };

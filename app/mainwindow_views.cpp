@@ -127,10 +127,10 @@ void MainWindow::create_navigation_bar()
     navigationToolBar->addAction(actionNext_Folder);
     navigationToolBar->addAction(actionUp_Folder);
     // Their own actions, distinct from the menus' Copy, Cut, Paste and Delete.
-    navigationToolBar->addAction(actionCopy->icon(), tr("Copy"));
-    navigationToolBar->addAction(actionCut->icon(), tr("Cut"));
-    navigationToolBar->addAction(actionPaste->icon(), tr("Paste"));
-    navigationToolBar->addAction(actionDelete->icon(), tr("Delete"));
+    navigation_copy = navigationToolBar->addAction(actionCopy->icon(), tr("Copy"));
+    navigation_cut = navigationToolBar->addAction(actionCut->icon(), tr("Cut"));
+    navigation_paste = navigationToolBar->addAction(actionPaste->icon(), tr("Paste"));
+    navigation_delete = navigationToolBar->addAction(actionDelete->icon(), tr("Delete"));
     navigationToolBar->addAction(actionCreate_New_Folder);
     actionUnset_Filter->setIcon(AppIcons::own("unset-filter"));
     navigationToolBar->addAction(actionUnset_Filter);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Side by side: our paste engine (progress window updating) against cp -r on the same data:
+# 10,000 small files in 100 folders, and 20 files of 100 MB. Runs alternate in one go with warm
+# caches (ours then cp, then cp then ours, ...); prints the median and range of each and the ratio
+# of the medians. Needs free space for 2 GB times twice the runs.
+# Usage: bench/paste_vs_cp.sh [runs] [work folder]   (default 4 runs, data under /tmp)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-4}
+base=${2:-${TMPDIR:-/tmp}}
+build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
+else
+    cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
+fi
+cmake --build "$build" --parallel 3 --target bench_paste
+bench="$build/bench/bench_paste"
+export QT_QPA_PLATFORM=offscreen
+
+work=$(mktemp -d "$base/vemlarix-paste-bench-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+df -h "$work" | tail -1 | awk '{print "disk: " $1 ", " $4 " free, mounted on " $6}'
+
+stats() { # prints "median min max" of the numbers on stdin
+    sort -g | awk '{v[NR] = $1} END {m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+                                     printf "%.3f %.3f %.3f", m, v[1], v[NR]}'
+}
+
+for kind in small large; do
+    echo "== $kind: generating"
+    "$bench" generate "$work/src/$kind" "$kind"
+    du -sh "$work/src/$kind" | sed 's/^/data: /'
+    sync
+    ours=()
+    peer=()
+    # Every run writes into a folder of its own: deleting 2 GB between runs makes the next
+    # writer pay for it (online discard), whichever tool that is. The order alternates too.
+    for ((i = 0; i < runs; i++)); do
+        for tool in $( ((i % 2)) && echo "cp ours" || echo "ours cp"); do
+            out_dir="$work/out/$kind-$tool-$i"
+            mkdir -p "$out_dir" && sync
+            if [ "$tool" = ours ]; then
+                out=$("$bench" paste "$work/src/$kind" "$out_dir" 2>/dev/null)
+                ours+=("${out%% *}")
+                ticks=${out##* }
+            else
+                start=$(date +%s.%N)
+                cp -r "$work/src/$kind" "$out_dir/"
+                end=$(date +%s.%N)
+                peer+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
+            fi
+            diff -rq "$work/src/$kind" "$out_dir/$kind" >/dev/null || { echo "$tool: copy differs"; exit 1; }
+        done
+    done
+    read -r om omin omax <<<"$(printf '%s\n' "${ours[@]}" | stats)"
+    read -r pm pmin pmax <<<"$(printf '%s\n' "${peer[@]}" | stats)"
+    echo "$kind: ours median ${om}s (${omin}-${omax}), progress ticks ${ticks}"
+    echo "$kind: cp -r median ${pm}s (${pmin}-${pmax})"
+    awk -v a="$om" -v b="$pm" 'BEGIN {printf "'"$kind"': ratio ours / cp -r = %.2f\n", a / b}'
+    rm -rf "$work/src/$kind" "$work/out"
+done

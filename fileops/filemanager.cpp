@@ -1,0 +1,604 @@
+#include "fileops/filemanager.h"
+
+#include "fileops/waitmsec.h"
+#include "platform/files.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QByteArray enc(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool lstatPath(const QString &path, struct stat *st)
+{
+    return ::lstat(enc(path).constData(), st) == 0;
+}
+
+bool lexists(const QString &path)
+{
+    struct stat st;
+    return lstatPath(path, &st);
+}
+
+bool isRealDir(const QString &path)
+{
+    struct stat st;
+    return lstatPath(path, &st) && S_ISDIR(st.st_mode);
+}
+
+bool isLink(const QString &path)
+{
+    struct stat st;
+    return lstatPath(path, &st) && S_ISLNK(st.st_mode);
+}
+
+// Two names of one entry: the same file reached twice, a case twin on a file system that ignores
+// letter case, or a link and what it points to. Copying or moving one onto the other must not
+// remove it.
+bool sameEntry(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    if (lstatPath(a, &sa) && lstatPath(b, &sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino)
+        return true;
+    return platform::sameFile(a, b);
+}
+
+// Errors that can pass (a busy file, a short resource); everything else fails at once.
+bool transient(int err)
+{
+    return err == EBUSY || err == ETXTBSY || err == EAGAIN || err == EINTR || err == EMFILE ||
+           err == ENFILE || err == ENOMEM;
+}
+
+QString parentOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+bool writeAll(int fd, const char *data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Copies the contents of `in` to `out`: a shared-extent clone where the file system offers one,
+// else an in-kernel copy, else plain reads and writes. Returns 0 or an errno value.
+int copyContents(int in, int out, off_t size)
+{
+    // Most file systems have no clones; once refused, the rest of the job does not ask again.
+    static thread_local bool tryClone = true;
+    if (tryClone) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)
+            tryClone = false;
+    }
+    off_t done = 0;
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n > 0) {
+            done += n;
+            // The size taken when the copy began is complete without another call.
+            if (done >= size)
+                return 0;
+            continue;
+        }
+        if (n == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP || errno == EPERM ||
+            errno == ETXTBSY)
+            break;
+        return errno;
+    }
+    std::vector<char> buffer(size_t(1) << 20);
+    for (;;) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (n == 0)
+            return 0;
+        if (!writeAll(out, buffer.data(), n))
+            return errno;
+    }
+}
+
+// Copies a regular file to `target`, which must not exist; a partial copy is removed again.
+// Returns 0 or an errno value.
+int copyRegularFile(const QString &source, const QString &target, bool sync)
+{
+    const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (in < 0)
+        return errno;
+    struct stat st;
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int err = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(in);
+        return err;
+    }
+    const QByteArray out_name = enc(target);
+    const int out = ::open(out_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return err;
+    }
+    int err = st.st_size == 0 ? 0 : copyContents(in, out, st.st_size);
+    if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0)
+        err = errno;
+    if (err == 0 && sync && ::fdatasync(out) != 0)
+        err = errno;
+    if (::close(out) != 0 && err == 0)
+        err = errno;
+    ::close(in);
+    if (err != 0)
+        ::unlink(out_name.constData());
+    return err;
+}
+
+// Recreates a symbolic link as a link with the same text; the file it points to is not touched.
+int copyLink(const QString &source, const QString &target)
+{
+    std::vector<char> text(PATH_MAX + 1);
+    const ssize_t n = ::readlink(enc(source).constData(), text.data(), text.size() - 1);
+    if (n < 0)
+        return errno;
+    text[size_t(n)] = '\0';
+    return ::symlink(text.data(), enc(target).constData()) == 0 ? 0 : errno;
+}
+
+// A regular file or a link copied to a name that must not exist yet. Returns 0 or errno.
+int copyNew(const QString &source, const QString &target, bool sync)
+{
+    struct stat st;
+    if (!lstatPath(source, &st))
+        return errno;
+    if (S_ISLNK(st.st_mode))
+        return copyLink(source, target);
+    if (S_ISREG(st.st_mode))
+        return copyRegularFile(source, target, sync);
+    return EINVAL;
+}
+
+struct DirEntry
+{
+    QString name;
+    unsigned char type; // DT_* from the listing, DT_UNKNOWN where the file system gives none
+};
+
+// The entries of a folder in name order ignoring case, hidden ones included, from one pass of
+// readdir(): the types come with the names, so no entry needs a stat of its own.
+bool listFolder(const QString &dir, std::vector<DirEntry> *entries)
+{
+    DIR *d = ::opendir(enc(dir).constData());
+    if (!d)
+        return false;
+    while (const dirent *e = ::readdir(d)) {
+        if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
+            continue;
+        entries->push_back({QFile::decodeName(e->d_name), e->d_type});
+    }
+    ::closedir(d);
+    std::sort(entries->begin(), entries->end(), [](const DirEntry &a, const DirEntry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+    return true;
+}
+
+unsigned char entryType(const QString &path, unsigned char listed)
+{
+    if (listed != DT_UNKNOWN)
+        return listed;
+    struct stat st;
+    if (!lstatPath(path, &st))
+        return DT_UNKNOWN;
+    return S_ISDIR(st.st_mode)   ? DT_DIR
+           : S_ISREG(st.st_mode) ? DT_REG
+           : S_ISLNK(st.st_mode) ? DT_LNK
+                                 : DT_FIFO;
+}
+
+QString errorText(int err)
+{
+    return qt_error_string(err);
+}
+
+} // namespace
+
+FileManager::FileManager(int step_) : separator(QStringLiteral("/")), step(step_ == 0 ? 1 : step_) {}
+
+void FileManager::progress_tick()
+{
+    if (step == -1)
+        return;
+    ++count;
+    if (count % step == 0)
+        emit files_progressed_signal();
+}
+
+QString FileManager::free_hidden_name(const QString &folder, const QString &name, const char *kind) const
+{
+    for (;;) {
+        const QString candidate = folder + separator + QLatin1Char('.') + name +
+                                  QStringLiteral(".vemlarix-") + QLatin1String(kind) + QLatin1Char('-') +
+                                  QString::number(QRandomGenerator::global()->generate(), 36);
+        if (!lexists(candidate))
+            return candidate;
+    }
+}
+
+int FileManager::copy_entry(const QString &source, const QString &target, QString *error)
+{
+    // The copy goes to a temporary name beside the target and takes the target's name only when
+    // it is complete, so an existing target stays whole until then.
+    const bool replacing = lexists(target);
+    if (replacing && isRealDir(target)) {
+        *error = errorText(EISDIR);
+        return EISDIR;
+    }
+    const QString temp = free_hidden_name(parentOf(target), QFileInfo(target).fileName(), "part");
+    int err = copyNew(source, temp, replacing);
+    if (err != 0) {
+        *error = errorText(err);
+        return err;
+    }
+    if (replacing) {
+        if (::rename(enc(temp).constData(), enc(target).constData()) != 0) {
+            err = errno;
+            *error = errorText(err);
+        }
+    } else if (!platform::renameNoReplace(temp, target, error)) {
+        // A target that appeared meanwhile was never agreed to be replaced.
+        err = EEXIST;
+    }
+    if (err != 0)
+        ::unlink(enc(temp).constData());
+    return err;
+}
+
+int FileManager::move_entry(const QString &source, const QString &target, QString *error)
+{
+    const bool replacing = lexists(target);
+    if (replacing && isRealDir(target)) {
+        *error = errorText(EISDIR);
+        return EISDIR;
+    }
+    if (!lexists(source)) {
+        *error = errorText(ENOENT);
+        return ENOENT;
+    }
+    if (platform::sameFileSystem(source, parentOf(target))) {
+        // rename() puts the source in the target's place in one step: no moment without either.
+        if (replacing) {
+            if (::rename(enc(source).constData(), enc(target).constData()) == 0)
+                return 0;
+            const int err = errno;
+            if (err != EXDEV) {
+                *error = errorText(err);
+                return err;
+            }
+        } else {
+            if (platform::renameNoReplace(source, target, error))
+                return 0;
+            const int err = errno;
+            if (lexists(target))
+                return EEXIST;
+            // Only another mount of the same device goes on by copying.
+            if (err != EXDEV)
+                return err != 0 ? err : EIO;
+        }
+    }
+    // Another file system: copy, and remove the source only after the copy stands.
+    const int err = copy_entry(source, target, error);
+    if (err != 0)
+        return err;
+    for (int attempt = 1; attempt <= 8; ++attempt) {
+        if (::unlink(enc(source).constData()) == 0 || errno == ENOENT)
+            return 0;
+        if (!transient(errno))
+            break;
+        wait_msec(100 * attempt);
+    }
+    qDebug() << "Could not completely delete: " << source;
+    return 0;
+}
+
+bool FileManager::copy_move_files(const QStringList &sources, const QString &target, bool target_is_path)
+{
+    bool all = true;
+    for (const QString &source : sources) {
+        const QString path = target_is_path ? target : target + separator + QFileInfo(source).fileName();
+        QString error;
+        int err = 0;
+        if (!(lexists(path) && sameEntry(source, path))) {
+            // (Already in place otherwise: removing either name would lose the file.)
+            for (int attempt = 1; attempt <= 8; ++attempt) {
+                err = copy_flag ? copy_entry(source, path, &error) : move_entry(source, path, &error);
+                if (err == 0 || !transient(err))
+                    break;
+                wait_msec(100 * attempt);
+            }
+        }
+        if (err != 0) {
+            // The rest of the list is still pasted; the paste sums up the failures at its end.
+            ++fail_count;
+            failed_targets.append(path);
+            all = false;
+            qDebug() << "copy_move_files:" << source << path << error;
+            if (copy_flag)
+                emit fail_copy_signal(tr("Could not copy from %1 to\n %2").arg(source, path));
+            else
+                emit fail_move_signal(tr("Could not move from %1 to\n %2").arg(source, path));
+            continue;
+        }
+        progress_tick();
+    }
+    return all;
+}
+
+bool FileManager::copy_move_file_to(const QString &source, const QString &target_path)
+{
+    return copy_move_files(QStringList{source}, target_path, true);
+}
+
+bool FileManager::copy_tree(const QString &src, const QString &target, const QString &shown_as,
+                            QVector<Copied> *copied)
+{
+    struct stat st;
+    if (::stat(enc(src).constData(), &st) != 0)
+        return false;
+    if (::mkdir(enc(target).constData(), 0700) != 0 && !(errno == EEXIST && isRealDir(target))) {
+        qDebug() << "Could not create" << target;
+        return false;
+    }
+    std::vector<DirEntry> entries;
+    if (!listFolder(src, &entries))
+        return false;
+    // Sub-folders first, hidden ones too; a link to a folder is copied as a link, never followed.
+    for (DirEntry &entry : entries) {
+        const QString from = src + separator + entry.name;
+        entry.type = entryType(from, entry.type);
+        if (entry.type != DT_DIR)
+            continue;
+        if (!copy_tree(from, target + separator + entry.name, shown_as + separator + entry.name, copied)) {
+            qDebug() << "Could not copy" << from << "to" << target;
+            return false;
+        }
+    }
+    emit pasting_dir_sig(shown_as);
+    for (const DirEntry &entry : entries) {
+        if (entry.type == DT_DIR)
+            continue;
+        const QString from = src + separator + entry.name;
+        const QString to = target + separator + entry.name;
+        if (entry.type != DT_REG && entry.type != DT_LNK) {
+            // Pipes, sockets and devices are not copied, so a move leaves them where they are.
+            qDebug() << "Not copied (special file):" << from;
+            continue;
+        }
+        int err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
+        if (err == EEXIST) {
+            QString error;
+            err = copy_entry(from, to, &error);
+        }
+        if (err != 0) {
+            qDebug() << "Could not copy" << from << "to" << to << errorText(err);
+            return false;
+        }
+        copied->append({from, false});
+        progress_tick();
+    }
+    ::chmod(enc(target).constData(), st.st_mode & 07777);
+    copied->append({src, true});
+    return true;
+}
+
+void FileManager::remove_copied_sources(const QVector<Copied> &copied)
+{
+    // Children come before their folder, so a folder goes once everything copied from it has
+    // gone; what was not copied keeps its folder.
+    for (const Copied &entry : copied) {
+        if (entry.folder) {
+            if (::rmdir(enc(entry.path).constData()) != 0)
+                qDebug() << "Can't remove: " << entry.path << errorText(errno);
+            continue;
+        }
+        if (::unlink(enc(entry.path).constData()) != 0)
+            qDebug() << "Can't remove: " << entry.path << " (write-protect?)";
+        if (!remove_thumbnail(entry.path))
+            qDebug() << "Can't remove ThumbNail for : " << entry.path << " (write-protect?)";
+    }
+}
+
+bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_path)
+{
+    const QString target = dst_is_path ? dst : dst + separator + QFileInfo(src).fileName();
+    const bool src_is_link = isLink(src);
+    if (!QFileInfo(src).isDir()) {
+        qDebug() << "pasteDir1: Failed " << src;
+        return false;
+    }
+    // A folder never goes into itself, below itself, or over a folder that holds it.
+    if (platform::isInsideFolder(target, src) || platform::isInsideFolder(src, target)) {
+        qDebug() << "pasteDir1: Failed, inside itself" << src << target;
+        return false;
+    }
+    const bool replacing = lexists(target);
+    if (replacing && !isRealDir(target)) {
+        qDebug() << "pasteDir1: Failed, a file has the folder's name" << target;
+        return false;
+    }
+    const QString parent = parentOf(target);
+    const QString name = QFileInfo(target).fileName();
+
+    // The new folder is made complete first: moved in whole by a rename, or copied to a hidden
+    // name beside the target. Only then does an existing target step aside and go.
+    QString incoming;
+    QVector<Copied> copied;
+    bool moved_whole = false;
+    if (!copy_flag && (src_is_link || platform::sameFileSystem(src, parent))) {
+        if (replacing) {
+            moved_whole = true;
+        } else {
+            QString error;
+            if (platform::renameNoReplace(src, target, &error))
+                return true;
+            // Only another mount of the same device goes on by copying.
+            if (errno != EXDEV || lexists(target) || !lexists(src)) {
+                qDebug() << "pasteDir1: Failed " << error;
+                return false;
+            }
+        }
+    }
+    if (!moved_whole) {
+        incoming = free_hidden_name(parent, name, "new");
+        bool ok;
+        if (src_is_link && !copy_flag) {
+            // A link moves as a link; the folder it points to stays where it is.
+            ok = copyLink(src, incoming) == 0;
+            if (ok)
+                copied.append({src, false});
+        } else {
+            ok = copy_tree(src, incoming, target, &copied);
+        }
+        if (!ok) {
+            remove_tree(incoming, incoming);
+            qDebug() << "pasteDir1: Failed to copy" << src;
+            return false;
+        }
+    }
+
+    QString old;
+    if (replacing) {
+        old = free_hidden_name(parent, name, "old");
+        QString error;
+        if (!platform::renameNoReplace(target, old, &error)) {
+            qDebug() << "pasteDir1: Failed to set aside" << target << error;
+            if (!incoming.isEmpty())
+                remove_tree(incoming, incoming);
+            return false;
+        }
+    }
+    QString error;
+    const bool placed = platform::renameNoReplace(incoming.isEmpty() ? src : incoming, target, &error);
+    if (!placed) {
+        qDebug() << "pasteDir1: Failed to place" << target << error;
+        if (!old.isEmpty() && !platform::renameNoReplace(old, target))
+            qDebug() << "pasteDir1: the old folder stays at" << old;
+        if (!incoming.isEmpty())
+            remove_tree(incoming, incoming);
+        return false;
+    }
+    if (!old.isEmpty() && !remove_tree(old, target))
+        qDebug() << "pasteDir1: could not remove all of the replaced folder" << old;
+    if (copy_flag || moved_whole)
+        return true;
+    // A move by copy: the source goes, but only what was copied.
+    remove_copied_sources(copied);
+    return !lexists(src);
+}
+
+bool FileManager::remove_tree(const QString &dir, const QString &thumb_base)
+{
+    struct stat st;
+    if (!lstatPath(dir, &st))
+        return true;
+    if (!S_ISDIR(st.st_mode)) {
+        // A link is removed as a link; what it points to stays.
+        if (::unlink(enc(dir).constData()) != 0)
+            qDebug() << "Can't remove: " << dir << " (write-protect?)";
+        return !lexists(dir);
+    }
+    const QStringList names = QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsFirst);
+    for (const QString &name : names) {
+        const QString path = dir + separator + name;
+        if (isRealDir(path)) {
+            remove_tree(path, thumb_base + separator + name);
+            continue;
+        }
+        if (::unlink(enc(path).constData()) != 0)
+            qDebug() << "Can't remove: " << path << " (write-protect?)";
+        if (!remove_thumbnail(thumb_base + separator + name))
+            qDebug() << "Can't remove ThumbNail for : " << path << " (write-protect?)";
+    }
+    ::rmdir(enc(dir).constData());
+    return !lexists(dir);
+}
+
+bool FileManager::remove_dir_recursive(const QString &dir)
+{
+    qDebug() << "rmDir:" << dir;
+    return remove_tree(dir, dir);
+}
+
+bool FileManager::remove_file(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    return QFile::remove(path);
+}
+
+bool FileManager::remove_thumbnail(const QString &path)
+{
+    if (!thumbnail_dir_ptr || thumbnail_dir_ptr->isEmpty())
+        return true;
+    const QString thumb =
+        *thumbnail_dir_ptr + separator +
+        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
+        QStringLiteral(".png");
+    if (!QFileInfo::exists(thumb))
+        return true;
+    return QFile::remove(thumb);
+}
+
+bool FileManager::pasteDir()
+{
+    const bool ok = pasteDir1(src_dirdn, dst_dirdn, false);
+    if (ok)
+        emit refresh_dir_after_pasteDir_sig(src_dirdn, dst_dirdn);
+    else {
+        ++fail_count;
+        failed_targets.append(dst_dirdn + separator + QFileInfo(src_dirdn).fileName());
+    }
+    return ok;
+}
+
+bool FileManager::pasteFiles()
+{
+    const bool ok = copy_move_files(src_dirfn_list, dest_dir, false);
+    emit pasteFiles_finished_sig();
+    return ok;
+}

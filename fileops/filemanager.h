@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+// Does the file-system work of one paste job: a list of files into a folder, one file to a full
+// target path, or a folder tree into a folder. The paste has settled names and overwrites
+// before; the engine only makes sure that nothing is lost on the way: a replaced target goes
+// only after its replacement is complete, and a move deletes only what it has copied.
+class FileManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FileManager(int step);
+
+    QString separator;
+    QString *thumbnail_dir_ptr = nullptr;
+    int step;
+    int count = 0;
+    QString src_dirdn;
+    QString dst_dirdn;
+    QStringList src_dirfn_list;
+    QString dest_dir;
+    bool copy_flag = true;
+    // Items of this job that were not pasted, for the summary at the end of a paste.
+    int fail_count = 0;
+    // Target paths of those items; what stood there before is still there.
+    QStringList failed_targets;
+
+    bool copy_move_files(const QStringList &sources, const QString &target, bool target_is_path);
+    bool copy_move_file_to(const QString &source, const QString &target_path);
+    bool pasteDir1(const QString &src, const QString &dst, bool dst_is_path);
+    bool remove_dir_recursive(const QString &dir);
+    bool remove_file(const QString &path);
+    bool remove_thumbnail(const QString &path);
+
+public slots:
+    bool pasteDir();
+    bool pasteFiles();
+
+signals:
+    void files_progressed_signal();
+    void pasting_dir_sig(QString dirdn);
+    void refresh_dir_after_pasteDir_sig(QString src_dirdn, QString dst_dirdn);
+    void fail_copy_signal(QString message);
+    void fail_move_signal(QString message);
+    void pasteFiles_finished_sig();
+
+private:
+    struct Copied
+    {
+        QString path;
+        bool folder;
+    };
+
+    void progress_tick();
+    // 0 or an errno value.
+    int copy_entry(const QString &source, const QString &target, QString *error);
+    int move_entry(const QString &source, const QString &target, QString *error);
+    bool copy_tree(const QString &src, const QString &target, const QString &shown_as,
+                   QVector<Copied> *copied);
+    bool remove_tree(const QString &dir, const QString &thumb_base);
+    void remove_copied_sources(const QVector<Copied> &copied);
+    QString free_hidden_name(const QString &folder, const QString &name, const char *kind) const;
+};

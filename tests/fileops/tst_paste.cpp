@@ -1,0 +1,476 @@
+#include "testsupport.h"
+
+#include "fileopsfixtures.h"
+
+#include "app/mainwindow.h"
+#include "browse/iconview.h"
+#include "browse/tableview.h"
+#include "fileops/overwritedlg.h"
+#include "fileops/waitmsec.h"
+#include "store/lji_manager.h"
+#include "viewer/imageviewer.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeView>
+
+using namespace fixtures;
+
+namespace {
+
+void click(QWidget *w, QDialogButtonBox::StandardButton which)
+{
+    auto *dialog = qobject_cast<OverwriteDlg *>(w);
+    QVERIFY(dialog);
+    dialog->buttonBox->button(which)->click();
+}
+
+void clickRename(QWidget *w, const QString &typed)
+{
+    auto *dialog = qobject_cast<OverwriteDlg *>(w);
+    QVERIFY(dialog);
+    if (!typed.isNull())
+        dialog->lineEdit_newName->setText(typed);
+    for (QAbstractButton *b : dialog->buttonBox->buttons())
+        if (b->text() == QLatin1String("&Rename"))
+            b->click();
+}
+
+bool questionsOnly(QWidget *w)
+{
+    return qobject_cast<OverwriteDlg *>(w) || qobject_cast<QMessageBox *>(w);
+}
+
+} // namespace
+
+class TestPaste : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<MainWindow> w;
+
+    QString path(const QString &rel) const { return temp->path() + QLatin1Char('/') + rel; }
+
+    void open(const QString &rel)
+    {
+        QVERIFY(w->dirSelected(path(rel)));
+        QCOMPARE(w->current_dir, path(rel));
+        QCoreApplication::processEvents();
+    }
+
+    void select(const QStringList &names)
+    {
+        auto *selection = w->tableView->selectionModel();
+        selection->clearSelection();
+        for (const QString &name : names) {
+            const QModelIndex index = w->proxy_index_of_fn(name);
+            QVERIFY2(index.isValid(), qPrintable(name));
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+
+    // A record read back from the folder's information file, as a new program run would see it.
+    JpgInfo stored(const QString &dir, const QString &name)
+    {
+        Lji_manager reader;
+        for (const JpgInfo &record : reader.load_list_jpginfo(dir))
+            if (record.filename == name)
+                return record;
+        return JpgInfo();
+    }
+
+private slots:
+    // One window for all cases: closing a main window ends the application's event loops, and
+    // the questions run in loops of their own.
+    void initTestCase()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    void init()
+    {
+        temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(temp->isValid());
+    }
+
+    void cleanup()
+    {
+        w->tableView->selectionModel()->clearSelection();
+        w->copy_cut_src_dirdfn_list.clear();
+        w->dirSelected(testsupport::homePath());
+        temp.reset();
+    }
+
+    void copy_or_cut_and_paste_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("copy, menu actions") << true << false;
+        QTest::newRow("cut, menu actions") << false << false;
+        QTest::newRow("copy, navigation bar") << true << true;
+        QTest::newRow("cut, navigation bar") << false << true;
+    }
+
+    // The user's way in: select, Copy or Cut, go to another folder, Paste. The pictures and
+    // their records (rating here) arrive; a cut takes them out of the source folder and its list.
+    void copy_or_cut_and_paste()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, toolbar);
+        QVERIFY(writeFile(path("A/a.jpg"), "picture a"));
+        QVERIFY(writeFile(path("A/b.jpg"), "picture b"));
+        QVERIFY(writeFile(path("A/c.jpg"), "picture c"));
+        QVERIFY(QDir().mkpath(path("B")));
+        open("A");
+        (*w->list_jpginfo)[w->row_of_fn("a.jpg")].rating = 3;
+        select({"a.jpg", "b.jpg"});
+        QAction *cutOrCopy = copy ? (toolbar ? w->navigation_copy : w->actionCopy)
+                                  : (toolbar ? w->navigation_cut : w->actionCut);
+        cutOrCopy->trigger();
+        QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList({path("A/a.jpg"), path("A/b.jpg")}));
+        QCOMPARE(w->copy_flag, copy);
+        open("B");
+        (toolbar ? w->navigation_paste : w->actionPaste)->trigger();
+
+        QCOMPARE(readFile(path("B/a.jpg")), QByteArray("picture a"));
+        QCOMPARE(readFile(path("B/b.jpg")), QByteArray("picture b"));
+        QCOMPARE(QFileInfo::exists(path("A/a.jpg")), copy);
+        QCOMPARE(QFileInfo::exists(path("A/b.jpg")), copy);
+        QCOMPARE(stored(path("B"), "a.jpg").rating, qint8(3));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0 && w->row_of_fn("b.jpg") >= 0);
+        QCOMPARE(stored(path("A"), "a.jpg").filename.isEmpty(), !copy);
+        QVERIFY(w->copy_cut_src_dirdfn_list.isEmpty());
+        QCOMPARE(w->paste_progress_step, -1);
+        QVERIFY(!w->file_operation_running());
+    }
+
+    void paste_with_empty_clipboard_does_nothing()
+    {
+        QVERIFY(QDir().mkpath(path("A")));
+        open("A");
+        QVERIFY(!w->paste_dirs_files_to_current_dir());
+        QVERIFY(!QFileInfo::exists(path("A/.showInfo.lji")));
+    }
+
+    void paste_into_own_folder_numbers_the_copy()
+    {
+        QVERIFY(writeFile(path("A/IMG_0001.jpg"), "one"));
+        QVERIFY(writeFile(path("A/album/x.jpg"), "x"));
+        open("A");
+        select({"album", "IMG_0001.jpg"});
+        w->actionCopy->trigger();
+        DialogAnswerer answerer(questionsOnly);
+        QVERIFY(w->paste_dirs_files_to_current_dir());
+        QCOMPARE(answerer.answered(), 0);
+        QCOMPARE(readFile(path("A/IMG_1.jpg")), QByteArray("one"));
+        QCOMPARE(readFile(path("A/album_1/x.jpg")), QByteArray("x"));
+        QCOMPARE(readFile(path("A/IMG_0001.jpg")), QByteArray("one"));
+    }
+
+    void overwrite_answers_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("expected"); // name=content in B after the paste
+        QTest::newRow("yes") << "yes" << QStringList{"x.jpg=new x", "y.jpg=y"};
+        QTest::newRow("no") << "no" << QStringList{"x.jpg=old x", "y.jpg=y"};
+        QTest::newRow("rename") << "rename" << QStringList{"x.jpg=old x", "y.jpg=y", "z.jpg=new x"};
+        QTest::newRow("rename to a taken name")
+            << "rename x" << QStringList{"x.jpg=old x", "x_1.jpg=new x", "y.jpg=y"};
+        QTest::newRow("cancel") << "cancel" << QStringList{"x.jpg=old x"};
+    }
+
+    void overwrite_answers()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, expected);
+        QVERIFY(writeFile(path("A/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("A/y.jpg"), "y"));
+        QVERIFY(writeFile(path("B/x.jpg"), "old x"));
+        open("A");
+        select({"x.jpg", "y.jpg"});
+        w->actionCut->trigger();
+        open("B");
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            if (answer == "yes")
+                click(d, QDialogButtonBox::Yes);
+            else if (answer == "no")
+                click(d, QDialogButtonBox::No);
+            else if (answer == "rename")
+                clickRename(d, "z.jpg");
+            else if (answer == "rename x")
+                clickRename(d, "x.jpg");
+            else
+                click(d, QDialogButtonBox::Cancel);
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QStringList found;
+        for (const QString &name : QDir(path("B")).entryList(QDir::Files, QDir::Name))
+            found << name + "=" + QString::fromLatin1(readFile(path("B/") + name));
+        QCOMPARE(found, expected);
+        // Nothing is lost: what did not move is still in its source folder.
+        const bool xMoved = answer != "no" && answer != "cancel";
+        QCOMPARE(QFileInfo::exists(path("A/x.jpg")), !xMoved);
+        QCOMPARE(QFileInfo::exists(path("A/y.jpg")), answer == "cancel");
+    }
+
+    void apply_to_the_rest_asks_once()
+    {
+        for (const char *name : {"p.jpg", "q.jpg", "r.jpg"}) {
+            QVERIFY(writeFile(path("A/") + name, "new"));
+            QVERIFY(writeFile(path("B/") + name, "old"));
+        }
+        open("A");
+        select({"p.jpg", "q.jpg", "r.jpg"});
+        w->actionCopy->trigger();
+        open("B");
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([](QWidget *d) {
+            auto *dialog = qobject_cast<OverwriteDlg *>(d);
+            QVERIFY(dialog && dialog->checkBox_applyToRest->isVisibleTo(dialog));
+            dialog->checkBox_applyToRest->setChecked(true);
+            clickRename(d, QString());
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(QDir(path("B")).entryList(QDir::Files, QDir::Name),
+                 QStringList({"p.jpg", "p_1.jpg", "q.jpg", "q_1.jpg", "r.jpg", "r_1.jpg"}));
+        QCOMPARE(readFile(path("B/q_1.jpg")), QByteArray("new"));
+        QCOMPARE(readFile(path("B/q.jpg")), QByteArray("old"));
+    }
+
+    void single_item_question_hides_apply_to_the_rest()
+    {
+        QVERIFY(writeFile(path("A/x.jpg"), "new"));
+        QVERIFY(writeFile(path("B/x.jpg"), "old"));
+        open("A");
+        select({"x.jpg"});
+        w->actionCopy->trigger();
+        open("B");
+        bool hidden = false;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            hidden = !qobject_cast<OverwriteDlg *>(d)->checkBox_applyToRest->isVisibleTo(d);
+            click(d, QDialogButtonBox::No);
+        });
+        w->actionPaste->trigger();
+        QVERIFY(hidden);
+    }
+
+    void folder_into_itself_or_its_sub_folder_is_refused_data()
+    {
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<int>("messages");
+        QTest::newRow("into itself") << "A/sub" << 0;
+        QTest::newRow("into its sub-folder") << "A/sub/inner" << 1;
+    }
+
+    void folder_into_itself_or_its_sub_folder_is_refused()
+    {
+        QFETCH(QString, dest);
+        QFETCH(int, messages);
+        QVERIFY(writeFile(path("A/sub/inner/pic.jpg"), "pic"));
+        open("A");
+        select({"sub"});
+        w->actionCut->trigger();
+        const QStringList before = treeNames(path("A"));
+        QString shown;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            shown = box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::Cancel)->click();
+        });
+        QVERIFY(!w->paste_dirs_files(to_currentIndex, path(dest)));
+        QCOMPARE(answerer.answered(), messages);
+        if (messages)
+            QCOMPARE(
+                shown,
+                QString("Impossible|Could not paste %1\n to %2").arg(path("A/sub"), path(dest + "/sub")));
+        QCOMPARE(treeNames(path("A")), before);
+        QVERIFY(!w->file_operation_running());
+    }
+
+    void two_sources_of_one_name_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("inB");
+        QTest::newRow("overwrite: the later wins") << "yes" << QStringList{"x.jpg=second"};
+        QTest::newRow("skip: the earlier stays") << "no" << QStringList{"x.jpg=first"};
+        QTest::newRow("rename: both arrive") << "rename" << QStringList{"x.jpg=first", "x_1.jpg=second"};
+    }
+
+    // Same-named files from two folders (as a search hands them over) never land on each other;
+    // whatever is not moved stays in its own folder.
+    void two_sources_of_one_name()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QStringList, inB);
+        QVERIFY(writeFile(path("C1/x.jpg"), "first"));
+        QVERIFY(writeFile(path("C2/x.jpg"), "second"));
+        QVERIFY(QDir().mkpath(path("B")));
+        open("B");
+        w->copy_cut_src_dirdfn_list = QStringList{path("C1/x.jpg"), path("C2/x.jpg")};
+        w->copy_cut_src_jpgInfo_list = {JpgInfo::newEntry("x.jpg", false), JpgInfo::newEntry("x.jpg", false)};
+        w->copy_flag = false;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            if (answer == "yes")
+                click(d, QDialogButtonBox::Yes);
+            else if (answer == "no")
+                click(d, QDialogButtonBox::No);
+            else
+                clickRename(d, QString());
+        });
+        QVERIFY(w->paste_dirs_files(to_current_dir));
+        QCOMPARE(answerer.answered(), 1);
+        QStringList found;
+        for (const QString &name : QDir(path("B")).entryList(QDir::Files, QDir::Name))
+            found << name + "=" + QString::fromLatin1(readFile(path("B/") + name));
+        QCOMPARE(found, inB);
+        QStringList everywhere = found;
+        for (const char *dir : {"C1", "C2"})
+            if (QFileInfo::exists(path(dir) + "/x.jpg"))
+                everywhere << QString::fromLatin1(readFile(path(dir) + "/x.jpg"));
+        QVERIFY(everywhere.join(",").contains("first"));
+        QVERIFY(everywhere.join(",").contains("second"));
+    }
+
+    void case_twins_stay_apart()
+    {
+        QVERIFY(writeFile(path("A/IMG.JPG"), "upper"));
+        QVERIFY(writeFile(path("A/img.jpg"), "lower"));
+        QVERIFY(QDir().mkpath(path("B")));
+        open("A");
+        select({"IMG.JPG", "img.jpg"});
+        w->actionCut->trigger();
+        open("B");
+        DialogAnswerer answerer(questionsOnly);
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 0);
+        QCOMPARE(readFile(path("B/IMG.JPG")), QByteArray("upper"));
+        QCOMPARE(readFile(path("B/img.jpg")), QByteArray("lower"));
+        QVERIFY(w->row_of_fn("IMG.JPG") >= 0 && w->row_of_fn("img.jpg") >= 0);
+    }
+
+    // A paste asked for while another waits for an answer is turned away.
+    void second_paste_during_a_question_is_refused()
+    {
+        QVERIFY(writeFile(path("A/x.jpg"), "new"));
+        QVERIFY(writeFile(path("B/x.jpg"), "old"));
+        open("A");
+        select({"x.jpg"});
+        w->actionCopy->trigger();
+        open("B");
+        bool second = true;
+        QStringList clipboard;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            second = w->paste_dirs_files_to_current_dir();
+            w->actionCopy->trigger();
+            clipboard = w->copy_cut_src_dirdfn_list;
+            click(d, QDialogButtonBox::Yes);
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(!second);
+        QCOMPARE(clipboard, QStringList{path("A/x.jpg")});
+        QCOMPARE(readFile(path("B/x.jpg")), QByteArray("new"));
+    }
+
+    // A failed item is summed up once at the end and not recorded in the destination's list.
+    void failures_are_summed_up_and_not_recorded()
+    {
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        QVERIFY(writeFile(path("A/b.jpg"), "b"));
+        QVERIFY(QDir().mkpath(path("B")));
+        open("A");
+        (*w->list_jpginfo)[w->row_of_fn("b.jpg")].rating = 4;
+        (*w->list_jpginfo)[w->row_of_fn("a.jpg")].rating = 2;
+        select({"a.jpg", "b.jpg"});
+        w->actionCopy->trigger();
+        open("B");
+        QVERIFY(QFile::remove(path("A/b.jpg")));
+        QString summary;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            summary = box->windowTitle() + "|" + box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY2(summary.startsWith("Failed|1 item(s) could not be pasted."), qPrintable(summary));
+        QVERIFY(summary.contains(
+            QString("Could not copy from %1 to\n %2").arg(path("A/b.jpg"), path("B/b.jpg"))));
+        QCOMPARE(readFile(path("B/a.jpg")), QByteArray("a"));
+        QCOMPARE(stored(path("B"), "a.jpg").rating, qint8(2));
+        QVERIFY(stored(path("B"), "b.jpg").filename.isEmpty());
+    }
+
+    void cut_folder_moves_to_another_file_system()
+    {
+        Tmpfs fs;
+        REQUIRE_TMPFS(fs);
+        QVERIFY(writeFile(path("A/album/.hidden/h.jpg"), "h"));
+        QVERIFY(writeFile(path("A/album/p.jpg"), "p"));
+        QVERIFY(writeFile(path("outside.jpg"), "outside"));
+        QVERIFY(QFile::link(path("outside.jpg"), path("A/album/link.jpg")));
+        open("A");
+        select({"album"});
+        w->actionCut->trigger();
+        QVERIFY(w->dirSelected(fs.path()));
+        w->actionPaste->trigger();
+        QCOMPARE(treeNames(fs.path() + "/album"),
+                 QStringList({".hidden/", ".hidden/h.jpg", "link.jpg", "p.jpg"}));
+        QVERIFY(!QFileInfo::exists(path("A/album")));
+        QCOMPARE(readFile(path("outside.jpg")), QByteArray("outside"));
+        QVERIFY(w->dirSelected(path("A")));
+    }
+
+    void writability_is_asked_without_writing_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << false;
+        QTest::newRow("read-only file system") << true;
+    }
+
+    void writability_is_asked_without_writing()
+    {
+        QFETCH(bool, readOnly);
+        Tmpfs fs(readOnly ? QStringLiteral("ro,size=1m") : QStringLiteral("size=1m"));
+        REQUIRE_TMPFS(fs);
+        QCOMPARE(MainWindow::is_dir_writable(fs.path()), !readOnly);
+        QVERIFY(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!MainWindow::is_dir_writable(path("missing")));
+    }
+
+    void wait_keeps_delivering_events()
+    {
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        wait_msec(0);
+        QVERIFY(!fired);
+        bool later = false;
+        QTimer::singleShot(20, [&] { later = true; });
+        wait_msec(250);
+        QVERIFY(fired);
+        QVERIFY(later);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestPaste)
+#include "tst_paste.moc"
