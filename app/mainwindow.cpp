@@ -122,7 +122,8 @@ void MainWindow::init()
     fsWatcherTimer->setSingleShot(true);
     // fsWatcherTimer -> refresh_after_filesystem_watcher_timeout joins with folder loading.
 
-    // Start-up notice request and the viewers' cursor-hiding timer: not built yet.
+    // Start-up notice request: not built yet. The viewers connect to the cursor timer when made.
+    create_mouseMovementTimer();
 
     name_filters = QStringList{
         QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"), QStringLiteral("*.gif"),
@@ -183,6 +184,7 @@ void MainWindow::init()
     // Edit window, the Selection and Open With menus with their groups and the favourites menus:
     // not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
+    setup_viewer_input();
 
     load_keymap();
 

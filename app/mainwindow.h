@@ -560,4 +560,29 @@ private:
     void resume_watcher();
     void show_paste_failures();
     // ---- end of file copy, cut and paste ----
+    // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp) ----
+public:
+    QMenu *magnifierMenu = nullptr;
+    QAction *actionSmooth = nullptr;
+    QActionGroup *actionGroup_magnifier = nullptr;
+    QActionGroup *actionGroup_selectRect_mode = nullptr;
+    QAction *actionNormal_Mode = nullptr;
+    QAction *actionSelection_Mode_ptr = nullptr;
+    QTimer *mouseMovementTimer = nullptr;
+    // The shared cursor timer, made before the viewers so that they connect to it.
+    void create_mouseMovementTimer();
+    // The menus and hand-overs of viewer input; run once by init() after the wiring.
+    void setup_viewer_input();
+
+public slots:
+    void copyImage();
+    void copyImage_this_size();
+    void change_magnify(QAction *action);
+    void set_actionGroup_selectRect_mode(QAction *action);
+    void selectRect_zoom();
+    void update_mouseMovementTimer();
+    void stop_mouseMovementTimer_ifFullScreen();
+    void start_mouseMovementTimer_ifFullScreen();
+    void show_copy_refused(const QString &text);
+    // ---- end of viewer input ----
 };

@@ -43,11 +43,16 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
     update_drag_mode();
+    build_selectRectMenu();
+    if (mouseMovementTimer)
+        connect(mouseMovementTimer, &QTimer::timeout, this, &ImageViewer::mouseMovementTimer_timeout);
+    connect(this, &ImageViewer::mymouseDoubleClickEvent, this, &ImageViewer::set_double_click_event);
 }
 
 ImageViewer::~ImageViewer()
 {
     unload();
+    delete magnifier_pixmap;
     delete_gistems();
     // Our own items are kept out of the scene after unload; the scene deletes only what it holds.
     delete pixmapItem;
@@ -340,6 +345,9 @@ bool ImageViewer::unload()
         scene->removeItem(item);
     }
     scene->clear();
+    copy_rect = QRectF();
+    delete magnifier_pixmap;
+    magnifier_pixmap = nullptr;
     current_fn.clear();
     current_dirfn.clear();
     iter3 = -1;

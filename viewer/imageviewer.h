@@ -17,6 +17,9 @@
 
 class FileInfoTextItem;
 class QAction;
+class QActionGroup;
+class QMenu;
+class RectCutItem;
 class QGraphicsDropShadowEffect;
 class QGraphicsOpacityEffect;
 class QGraphicsPixmapItem;
@@ -34,6 +37,8 @@ class ImageViewer : public QGraphicsView
 public:
     // Graphics item types of the program's own items that the viewer must tell apart.
     enum ItemType {
+        HandleItemType = 51,
+        ResizingItemType = 52,
         RectCutItemType = 441,
         StarItemType = 1701,
         TiptionItemType = 1702,
@@ -159,6 +164,103 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
+    // ---- Input, magnifier, selection rectangle, clipboard and full-screen edges ----
+public:
+    // Borrowed from the main window once after construction; any may stay null.
+    void set_input_pointers(float *magnifier_scale, QAction *smooth, QActionGroup *selectRect_mode,
+                            double *selectRect_ratio);
+    void set_panel_pointers(QWidget *menuBar, QWidget *toolBar, QWidget *thumbPanel, QWidget *treeDock);
+    void set_screen_size(const QSize &size) { screen_size = size; }
+    QSize get_screen_size() const { return screen_size; }
+
+    QPoint clamp_pos_to_pixmap(const QPoint &pos);
+    void show_magnified();
+    void mouseReleaseEvent_zoom();
+    bool is_mouse_pressed() const { return mouse_pressed; }
+    QPoint get_press_pos() const { return press_pos; }
+    const QPixmap *get_magnifier_pixmap() const { return magnifier_pixmap; }
+
+    // Scene units per displayed-frame pixel, and whether the picture item holds the picture
+    // already scaled to that (otherwise the view transform does the scaling).
+    double selection_scale();
+    bool is_prescaled();
+    RectCutItem *selectRect() const;
+    void rescale_selectRect();
+    void set_selectRect_visible(bool visible);
+    bool copy_image_to_clipboard();
+    bool copy_image_to_clipboard_this_size();
+
+    // One shared set for the four viewers; the timer is made by the main window before them.
+    static QTimer *mouseMovementTimer;
+    static bool mouseCursorHidden;
+    static QPoint last_cursor_pos;
+    static bool on_edge_event;
+    static bool arrow_prev_shown;
+    static bool arrow_next_shown;
+    static void reset_edge_arrows();
+    void start_mouseMovementTimer(bool start);
+    void update_mouseMovement();
+    void check_screen_edges(QMouseEvent *event);
+
+    QRectF copy_rect;
+    QMenu *selectRectMenu = nullptr;
+    QPoint tiption_menu_pos{-100, -100};
+    int moving_tiption_index = -1;
+    bool is_double_click_event = false;
+
+signals:
+    void show_previous_signal();
+    void show_next_signal();
+    void wheelEvent_prev_next_signal(int delta);
+    void wheelEvent_zoom_in_out_signal(int delta);
+    void selectRect_zoom_signal();
+    void mymouseDoubleClickEvent(QMouseEvent *event);
+    void signal_selectRect_saveAs();
+    void signal_selectRect_saveAs_this_size();
+    // A copy was refused (too large for the pixel budget); the text says why.
+    void copy_refused_signal(const QString &text);
+
+public slots:
+    void set_double_click_event() { is_double_click_event = true; }
+    void right_after_mouseReleaseEvent_zoom();
+    void set_selectRect_value(QGraphicsItem *item);
+    void zoomResize_selectRect_handles(QGraphicsItem *item);
+    void selectRect_itemInserted(QGraphicsItem *item);
+    void delete_existing_selectRect();
+    bool copy_selection_to_clipboard();
+    bool copy_selection_to_clipboard_this_size();
+    void start_mouseMovementTimer_ifFullScreen();
+    void stop_mouseMovementTimer_ifFullScreen();
+    void mouseMovementTimer_timeout();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private:
+    void build_selectRectMenu();
+    QGraphicsItem *classify_items_at(const QPoint &viewPos, bool last, int *type);
+    bool refuse_copy(const QSize &size, double factor);
+    void start_selectRect(const QPointF &scenePos);
+
+    QPoint press_pos;
+    float *magnifier_scale_ptr = nullptr;
+    QAction *actionSmooth_ptr = nullptr;
+    QActionGroup *actionGroup_selectRect_mode_ptr = nullptr;
+    double *selectRect_ratio_ptr = nullptr;
+    QPixmap *magnifier_pixmap = nullptr;
+    QWidget *menuBar_ptr = nullptr;
+    QWidget *toolBar_ptr = nullptr;
+    QWidget *thumbPanel_ptr = nullptr;
+    QWidget *treeDock_ptr = nullptr;
+    // ---- end of input ----
+
 private:
     struct Decoded
     {
@@ -176,7 +278,6 @@ private:
     void apply_exif_rotation(int index, const QString &path);
     bool apply_user_zoom(float x);
     void place_overlays_later();
-    void rescale_selectRect() {}
     void apply_tiption_shadow(QGraphicsItem *item);
     overlaymath::ZoomState overlay_zoom_state();
     void prepare_fade_out_item();

@@ -1,0 +1,149 @@
+// Mouse moves with the magnifier shown and zoom steps on a 24-megapixel JPEG in a 1600 x 1000
+// viewer. Each move or step is timed with the repaint it causes, as the user sees it.
+//   bench_viewerinput [moves]
+
+#include "store/jpginfo.h"
+#include "viewer/imageviewer.h"
+#include "viewer/zoommath.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+const QSize kPicture(6000, 4000);
+const QSize kViewer(1600, 1000);
+
+bool writeTestPicture(const QString &path)
+{
+    QImage image(kPicture, QImage::Format_RGB32);
+    QRandomGenerator rng(11);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int n = int(rng.bounded(24));
+            line[x] = qRgb((x * 255 / image.width() + n) & 0xff, (y * 255 / image.height() + n) & 0xff,
+                           ((x ^ y) & 0x7f) + n);
+        }
+    }
+    return image.save(path, "JPG", 90);
+}
+
+void report(const char *what, std::vector<double> ms, double target)
+{
+    std::sort(ms.begin(), ms.end());
+    const double median = ms[ms.size() / 2];
+    std::printf("%-34s n=%3zu  median %7.3f ms  min %7.3f  p90 %7.3f  max %7.3f  (target < %g ms)\n", what,
+                ms.size(), median, ms.front(), ms[ms.size() * 9 / 10], ms.back(), target);
+}
+
+double timed(const std::function<void()> &f)
+{
+    QElapsedTimer t;
+    t.start();
+    f();
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    const int moves = argc > 1 ? qMax(10, atoi(argv[1])) : 200;
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("big.jpg");
+    if (!dir.isValid() || !writeTestPicture(dir.filePath(name)))
+        return 1;
+    QList<JpgInfo> list{JpgInfo::newEntry(name, false)};
+    float magnify = 2;
+    ImageViewer v;
+    v.set_shared_list(&list);
+    v.current_dir = dir.path();
+    v.set_input_pointers(&magnify, nullptr, nullptr, nullptr);
+    v.set_view_zoom_mode(zoommath::FitBoth);
+    v.resize(kViewer);
+    v.show();
+    v.load_file(name);
+    while (v.is_loading())
+        app.processEvents();
+
+    QWidget *vp = v.viewport();
+    const QPoint centre = vp->rect().center();
+    std::vector<double> first;
+    first.push_back(timed([&] {
+        QMouseEvent press(QEvent::MouseButtonPress, centre, vp->mapToGlobal(centre), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &press);
+        vp->repaint();
+    }));
+    std::printf("magnifier press with the full-size read: %.1f ms\n", first.front());
+
+    std::vector<double> drag;
+    for (int i = 0; i < moves; ++i) {
+        const QPoint p = centre + QPoint((i % 40) * 3 - 60, (i % 25) * 2 - 25);
+        drag.push_back(timed([&] {
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+            vp->repaint();
+        }));
+    }
+    report("mouse move, magnifier x2, drag", drag, 8);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, vp->mapToGlobal(centre), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(vp, &release);
+    for (int i = 0; i < 20; ++i)
+        app.processEvents();
+
+    // Repeated magnifier presses reuse the full-size picture.
+    std::vector<double> again;
+    for (int i = 0; i < 20; ++i) {
+        again.push_back(timed([&] {
+            QMouseEvent press(QEvent::MouseButtonPress, centre, vp->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &press);
+            vp->repaint();
+        }));
+        QApplication::sendEvent(vp, &release);
+        while (v.magnify_pressed)
+            app.processEvents();
+    }
+    report("magnifier press, picture held", again, 16);
+
+    std::vector<double> wheel;
+    for (int i = 0; i < 50; ++i) {
+        wheel.push_back(timed([&] {
+            QWheelEvent e(QPointF(centre), QPointF(vp->mapToGlobal(centre)), QPoint(), QPoint(0, 120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(vp, &e);
+        }));
+    }
+    report("wheel event dispatch", wheel, 16);
+
+    // Zoom steps in the zoom view, as the wheel-zoom and zoom keys run them.
+    v.set_view_zoom_mode(zoommath::PreviousZoom);
+    v.reload();
+    while (v.is_loading())
+        app.processEvents();
+    std::vector<double> steps;
+    for (int i = 0; i < 40; ++i) {
+        const int direction = (i / 10) % 2 == 0 ? 1 : -1;
+        steps.push_back(timed([&] {
+            v.zoom_step(direction, -1);
+            vp->repaint();
+        }));
+    }
+    report("zoom step (100..200 %), repaint", steps, 16);
+    return 0;
+}

@@ -1,0 +1,181 @@
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "prefs/preferencedlg.h"
+#include "viewer/imageviewer.h"
+#include "viewer/rectcutitem.h"
+
+#include <QActionGroup>
+#include <QClipboard>
+#include <QGraphicsPixmapItem>
+#include <QLineF>
+#include <QMenu>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// A move with the left button held, as a drag delivers it.
+void dragTo(QWidget *w, const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, mods);
+    QApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+class TestViewerInputWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> w;
+
+    ImageViewer *viewer() const { return w->current_viewer; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QVERIFY(!testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG")
+                     .isEmpty());
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+        QVERIFY(w->dirSelected(dir.path()));
+        QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
+        QTRY_VERIFY(!viewer()->is_loading());
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    void copyEntriesReachTheViewer()
+    {
+        QApplication::clipboard()->clear();
+        w->actionCopy_Image->trigger();
+        QCOMPARE(QApplication::clipboard()->pixmap().size(), QSize(640, 480));
+        w->actionCopy_Image_This_Size->trigger();
+        QCOMPARE(QApplication::clipboard()->pixmap().size(), viewer()->get_pixmapItem()->pixmap().size());
+    }
+
+    void magnifierMenu()
+    {
+        QVERIFY(w->magnifierMenu);
+        QVERIFY(w->menuView->actions().contains(w->magnifierMenu->menuAction()));
+        const QList<QAction *> entries = w->magnifierMenu->actions();
+        QCOMPARE(entries.size(), 23);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("Smooth"));
+        QVERIFY(entries.at(1)->isSeparator());
+        QCOMPARE(entries.at(2)->text(), QStringLiteral("Original Size"));
+        QCOMPARE(entries.at(2)->data().toString(), QStringLiteral("0"));
+        QCOMPARE(entries.at(3)->text(), QStringLiteral("0.3"));
+        QCOMPARE(entries.at(6)->text(), QStringLiteral("1.5"));
+        QCOMPARE(entries.last()->text(), QStringLiteral("100"));
+        // The saved factor (5 by default) is the checked entry.
+        QCOMPARE(w->actionGroup_magnifier->checkedAction()->text(), QStringLiteral("5"));
+        entries.at(6)->trigger();
+        QCOMPARE(w->scale_magnify, 1.5f);
+        entries.at(2)->trigger();
+        QCOMPARE(w->scale_magnify, 0.0f);
+        entries.at(10)->trigger();
+        QCOMPARE(w->scale_magnify, 5.0f);
+    }
+
+    void selectionModeStartsASelection()
+    {
+        const QList<QAction *> first = w->menuSelection->actions();
+        QVERIFY(first.size() >= 2);
+        QCOMPARE(first.at(0)->text(), QStringLiteral("Normal Mode"));
+        QVERIFY(first.at(0)->isChecked());
+        QCOMPARE(first.at(1)->text(), QStringLiteral("Selection Mode \t Ctrl + Left Mouse Button"));
+        first.at(1)->trigger();
+        ImageViewer *v = viewer();
+        // In the middle of the picture, so that zooming can centre it.
+        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
+        const QPoint a = v->mapFromScene(mid - QPointF(25, 15)), b = v->mapFromScene(mid + QPointF(25, 15));
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+        dragTo(v->viewport(), b);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        QVERIFY(v->selectRect());
+        QVERIFY(v->copy_rect.width() > 0);
+        first.at(0)->trigger();
+    }
+
+    // A click inside the selection zooms so that it fills the view, and removes it.
+    void clickInSelectionZoomsToIt()
+    {
+        ImageViewer *v = viewer();
+        QVERIFY(v->selectRect());
+        const QRectF sel = v->copy_rect;
+        const QSize before = v->viewport()->size();
+        const QPoint inside = v->mapFromScene(v->selectRect()->sceneBoundingRect().center());
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
+        QVERIFY(!v->selectRect());
+        QCOMPARE(v->get_view_mode(), 1);
+        const double s = v->position_scale();
+        const double zoom = v->transform().m11();
+        QVERIFY(zoom > 1);
+        // The selection fills the view along one side and fits along the other.
+        const double fw = sel.width() * s * zoom / before.width(),
+                     fh = sel.height() * s * zoom / before.height();
+        QVERIFY2(qMax(fw, fh) > 0.98 && qMax(fw, fh) <= 1.0, qPrintable(QString::number(qMax(fw, fh))));
+        const QPointF middle = v->mapToScene(v->viewport()->rect().center());
+        QVERIFY2(QLineF(middle, sel.center() * s).length() < 3,
+                 qPrintable(QStringLiteral("%1,%2 vs %3,%4 zoom %5 s %6")
+                                .arg(middle.x())
+                                .arg(middle.y())
+                                .arg(sel.center().x() * s)
+                                .arg(sel.center().y() * s)
+                                .arg(zoom)
+                                .arg(s)));
+        const float percent = v->get_percent();
+        // A selection under one pixel is ignored.
+        v->copy_rect = QRectF(5, 5, 0.5, 0.5);
+        w->selectRect_zoom();
+        QCOMPARE(v->get_percent(), percent);
+    }
+
+    void cursorTimerFollowsFullScreenAndMenus()
+    {
+        QVERIFY(w->mouseMovementTimer);
+        QCOMPARE(ImageViewer::mouseMovementTimer, w->mouseMovementTimer);
+        w->update_mouseMovementTimer();
+        QVERIFY(!w->mouseMovementTimer->isActive()); // windowed
+        for (ImageViewer *v : w->image_viewer)
+            v->fullScreen_mode = true;
+        w->update_mouseMovementTimer();
+        QVERIFY(w->mouseMovementTimer->isActive());
+        emit w->menuEdit->aboutToShow();
+        QVERIFY(!w->mouseMovementTimer->isActive());
+        emit w->menuEdit->aboutToHide();
+        QVERIFY(w->mouseMovementTimer->isActive());
+        for (ImageViewer *v : w->image_viewer)
+            v->fullScreen_mode = false;
+        w->update_mouseMovementTimer();
+        QVERIFY(!w->mouseMovementTimer->isActive());
+    }
+
+    void viewersHaveThePanels()
+    {
+        // Full-screen zones show the window's own panels.
+        ImageViewer *v = viewer();
+        v->fullScreen_mode = true;
+        v->set_screen_size(QSize(1000, 800));
+        w->main_menubar->hide();
+        QMouseEvent e(QEvent::MouseMove, v->viewport()->mapFromGlobal(QPoint(500, 0)), QPoint(500, 0),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v->viewport(), &e);
+        QVERIFY(w->main_menubar->isVisible());
+        QMouseEvent back(QEvent::MouseMove, v->viewport()->mapFromGlobal(QPoint(500, 400)), QPoint(500, 400),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(v->viewport(), &back);
+        QVERIFY(!w->main_menubar->isVisible());
+        v->fullScreen_mode = false;
+        w->main_menubar->show();
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestViewerInputWindow)
+#include "tst_viewerinput_window.moc"
