@@ -178,6 +178,7 @@ void MainWindow::init()
     // Edit window, the Selection and Open With menus with their groups and the favourites menus:
     // not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
+    create_rename_actions();
 
     load_keymap();
 
