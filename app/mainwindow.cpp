@@ -185,6 +185,7 @@ void MainWindow::init()
     // not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
     setup_viewer_input();
+    create_rename_actions();
 
     load_keymap();
 

@@ -585,4 +585,25 @@ public slots:
     void start_mouseMovementTimer_ifFullScreen();
     void show_copy_refused(const QString &text);
     // ---- end of viewer input ----
+    // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
+public:
+    QAction *actionDir_Rename = nullptr;
+    QAction *actionBatch_Rename = nullptr;
+    QAction *actionBatch_Convert = nullptr;
+    // Makes the folder-tree and batch entries and connects the rename commands; run by init().
+    void create_rename_actions();
+    bool rename_folder(const QString &path);
+    bool rename_file(const QString &path);
+
+public slots:
+    bool rename();
+    bool rename_dir();
+    void batch_rename();
+
+private:
+    bool is_dir_writable_for_rename(const QString &folder) const;
+    void rename_visited_dirs(const QString &oldPath, const QString &newPath);
+    void notify_list_renamed();
+    void reselect_rows_from(int row);
+    // ---- end of renaming ----
 };

@@ -118,6 +118,7 @@ void MainWindow::setup_viewer_commands()
             menu.addMenu(categoryMenu);
             menu.addMenu(tagMenu);
             menu.addSeparator();
+            menu.addAction(actionRename);
             menu.addAction(actionSet_Timestamp);
             menu.addAction(actionCompare_Images);
             if (view == iconView)
@@ -202,12 +203,9 @@ void MainWindow::setup_viewer_commands()
     m->addAction(actionQuit);
     // Cursor hiding in full screen pauses around the menu once that timer is in the program.
 
-    // Entries whose commands or windows are not in the program yet stay visible and disabled.
-    for (QAction *a :
-         {actionSave_as, actionPrint, actionCopy_to, actionMove_to, actionDelete, actionRename,
-          actionCreate_Caption, actionPaste_Caption, actionZoom_In, actionZoom_Out, actionDefault_Zoom,
-          actionFit_to_Window, actionFit_to_Width, actionFit_to_Height, actionFull_Screen,
-          actionStart_Slideshow, actionPlay_Animation, actionEdit_Window, actionMagnify_Smooth})
+    // Entries whose commands are not in the program yet stay visible and disabled; the key-action
+    // table does the same for the entries it connects.
+    for (QAction *a : {actionCreate_Caption, actionPaste_Caption, actionMagnify_Smooth})
         a->setEnabled(false);
     actionGroup_rating->setEnabled(false);
     actionGroup_magnify->setEnabled(false);

@@ -1,0 +1,395 @@
+#include "testsupport.h"
+
+#include "../metadata/modalhelpers.h"
+
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "browse/treemodel.h"
+#include "convert/filetreewidget.h"
+#include "fileops/renamedlg.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
+
+#include <QComboBox>
+#include <QInputDialog>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+// A main window that goes away quits the application, and a quit application ends every later
+// dialog at once; so each case's window is only hidden at its end, never destroyed.
+using Window = std::unique_ptr<MainWindow, void (*)(MainWindow *)>;
+
+Window startWindow()
+{
+    Window w(new MainWindow, [](MainWindow *m) {
+        // Its folders go away with the case: no reload may ask about them later.
+        m->fsWatcherTimer->stop();
+        m->fsWatcherTimer->blockSignals(true);
+        m->fsWatcher->blockSignals(true);
+        m->hide();
+    });
+    w->show();
+    w->init();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// Answers the rename input dialog with `typed` (cancels it for a null string), keeping its texts.
+std::function<void(QWidget *)> typeName(const QString &typed, QString *label = nullptr,
+                                        QString *shown = nullptr)
+{
+    return [=](QWidget *w) {
+        auto *input = qobject_cast<QInputDialog *>(w);
+        if (!input) {
+            w->close();
+            return;
+        }
+        if (label)
+            *label = input->labelText();
+        if (shown)
+            *shown = input->textValue();
+        if (typed.isNull()) {
+            input->reject();
+            return;
+        }
+        input->setTextValue(typed);
+        input->accept();
+    };
+}
+
+QStringList storedNames(const QString &dir)
+{
+    // A store without a folder on show reads the file itself.
+    Lji_manager reader;
+    QStringList names;
+    for (const JpgInfo &e : reader.load_list_jpginfo(dir))
+        names << e.filename;
+    return names;
+}
+
+QString contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toHex().left(16)) : QString();
+}
+
+} // namespace
+
+class TestMainWindowRename : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir *tmp = nullptr;
+    QString album;
+
+    void makeAlbum()
+    {
+        delete tmp;
+        tmp = new QTemporaryDir;
+        album = tmp->path() + "/album";
+        QVERIFY(QDir().mkpath(album + "/holiday"));
+        QVERIFY(QDir().mkpath(album + "/work"));
+        for (const char *n : {"beach.2018.jpg", "other.jpg", "taken.jpg"})
+            QVERIFY(!testsupport::writePicture(album, n, QSize(64, 48), "JPG").isEmpty());
+    }
+
+    void selectRow(MainWindow *w, const QString &name)
+    {
+        const QModelIndex index = w->proxy_index_of_fn(name);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        // A viewer with the focus would be asked instead of the table.
+        w->tableView->setFocus();
+        w->tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+    }
+
+private slots:
+    void init()
+    {
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).clear();
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_rename")).clear();
+        makeAlbum();
+    }
+    void cleanupTestCase() { delete tmp; }
+
+    void entriesReachTheCommands()
+    {
+        auto w = startWindow();
+        QCOMPARE(w->actionRename->shortcut(), QKeySequence(Qt::Key_F2));
+        QCOMPARE(w->actionRename->text(), QStringLiteral("Rename..."));
+        QVERIFY(w->treeView->actions().contains(w->actionDir_Rename));
+        QCOMPARE(w->actionDir_Rename->text(), QStringLiteral("Rename..."));
+        for (QWidget *view : {static_cast<QWidget *>(w->tableView), static_cast<QWidget *>(w->iconView)}) {
+            QVERIFY(view->actions().contains(w->actionRename));
+            QVERIFY(view->actions().contains(w->batchMenu->menuAction()));
+        }
+        QCOMPARE(w->batchMenu->title(), QStringLiteral("Batch"));
+        QCOMPARE(w->batchMenu->actions(), (QList<QAction *>{w->actionBatch_Rename, w->actionBatch_Convert}));
+        QCOMPARE(w->actionBatch_Rename->text(), QStringLiteral("Rename..."));
+        QVERIFY(!w->actionBatch_Convert->isEnabled());
+    }
+
+    void renameFileKeepsSuffixRecordAndThumbnail()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        QCOMPARE(w->current_dir, album);
+        (*w->list_jpginfo)[w->row_of_fn("beach.2018.jpg")].rating = 3;
+        selectRow(w.get(), "beach.2018.jpg");
+
+        QString label, shown;
+        testmodal::ModalAnswer answer(typeName("sea", &label, &shown));
+        w->actionRename->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(label, QStringLiteral("Rename to:"));
+        QCOMPARE(shown, QStringLiteral("beach"));
+        QVERIFY(QFileInfo::exists(album + "/sea.2018.jpg"));
+        QVERIFY(!QFileInfo::exists(album + "/beach.2018.jpg"));
+        const int row = w->row_of_fn("sea.2018.jpg");
+        QVERIFY(row >= 0);
+        QCOMPARE(int(w->list_jpginfo->at(row).rating), 3);
+        QVERIFY(w->row_of_fn("beach.2018.jpg") < 0);
+        QVERIFY(storedNames(album).contains("sea.2018.jpg"));
+        QVERIFY(!storedNames(album).contains("beach.2018.jpg"));
+        QVERIFY(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, album, "sea.2018.jpg")));
+        // The viewers were reloaded and none holds the old name.
+        for (ImageViewer *v : w->image_viewer)
+            QVERIFY(v->get_current_fn() != QStringLiteral("beach.2018.jpg"));
+        QVERIFY(!w->image_viewer[0]->get_current_fn().isEmpty());
+        QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("sea.2018.jpg"), 0).data().toString(),
+                 QStringLiteral("sea.2018.jpg"));
+    }
+
+    void focusedViewerPictureIsRenamed()
+    {
+        auto w = startWindow();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(w->dirSelected(album));
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("beach.2018.jpg"));
+        // The table's current row is another file; the focused viewer decides.
+        w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn("taken.jpg"),
+                                                        QItemSelectionModel::NoUpdate);
+        w->current_viewer->setFocus();
+        QVERIFY(w->current_viewer->hasFocus());
+        testmodal::ModalAnswer answer(typeName("dune"));
+        QVERIFY(w->rename());
+        QVERIFY(QFileInfo::exists(album + "/dune.2018.jpg"));
+        QVERIFY(QFileInfo::exists(album + "/taken.jpg"));
+    }
+
+    void typedNameIsCleaned()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        testmodal::ModalAnswer answer(typeName("a:b?c\\d"));
+        QVERIFY(w->rename_file(album + "/other.jpg"));
+        QVERIFY(QFileInfo::exists(album + "/a_b_c_d.jpg"));
+    }
+
+    void caseOnlyChange()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        testmodal::ModalAnswer answer({typeName("Other"), typeName("Holiday")});
+        QVERIFY(w->rename_file(album + "/other.jpg"));
+        QVERIFY(w->rename_folder(album + "/holiday"));
+        QVERIFY(QFileInfo(album + "/Other.jpg").isFile());
+        QVERIFY(QFileInfo(album + "/Holiday").isDir());
+        QVERIFY(w->row_of_fn("Other.jpg") >= 0);
+        QVERIFY(w->row_of_fn("Holiday") >= 0);
+    }
+
+    void renameOntoExistingIsRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("expectedStart");
+        QTest::newRow("file") << "other.jpg"
+                              << "taken"
+                              << "taken.jpg"
+                              << "%1 could not be renamed to %2";
+        QTest::newRow("folder") << "holiday"
+                                << "work"
+                                << "work"
+                                << "Fail to rename %1\n to %2.";
+        QTest::newRow("file onto folder") << "other.jpg"
+                                          << "work"
+                                          << "work.jpg"
+                                          << "";
+    }
+    void renameOntoExistingIsRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(QString, target);
+        QFETCH(QString, expectedStart);
+        if (expectedStart.isEmpty()) {
+            // A file named like the folder plus the suffix would be free: make the target a folder.
+            QVERIFY(QDir().mkdir(album + "/" + target));
+            QDir(album + "/" + target).mkdir("inside");
+            expectedStart = "%1 could not be renamed to %2";
+        }
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        selectRow(w.get(), entry);
+        const QString source = album + "/" + entry;
+        const QString before = contents(album + "/" + target);
+        QString text, title;
+        testmodal::ModalAnswer answer({typeName(typed), testmodal::pressOk(&text, &title)});
+        QVERIFY(!w->rename());
+        QCOMPARE(answer.answered, 2);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QVERIFY2(text.startsWith(expectedStart.arg(source, album + "/" + target)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("A file or folder of that name exists already.")));
+        QVERIFY(QFileInfo::exists(source));
+        QCOMPARE(contents(album + "/" + target), before);
+        QVERIFY(!QFileInfo::exists(album + "/" + target + "/" + entry));
+        QVERIFY(w->row_of_fn(entry) >= 0);
+    }
+
+    void unusableNamesAreRefused_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("empty file name") << "other.jpg"
+                                         << "";
+        QTest::newRow("file dot") << "other.jpg"
+                                  << ".";
+        QTest::newRow("empty folder name") << "holiday"
+                                           << "";
+        QTest::newRow("folder dot") << "holiday"
+                                    << ".";
+        QTest::newRow("folder dot dot") << "holiday"
+                                        << "..";
+    }
+    void unusableNamesAreRefused()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        selectRow(w.get(), entry);
+        const QStringList before =
+            QDir(album).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QString text, title;
+        testmodal::ModalAnswer answer({typeName(typed), testmodal::pressOk(&text, &title)});
+        QVERIFY(!w->rename());
+        QCOMPARE(answer.answered, 2);
+        QCOMPARE(title, QStringLiteral("Impossible"));
+        QVERIFY(text.contains("cannot be used as a name"));
+        QCOMPARE(QDir(album).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    }
+
+    void cancelOrSameNameChangesNothing()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        testmodal::ModalAnswer answer({typeName(QString()), typeName("other"), typeName("holiday")});
+        QVERIFY(!w->rename_file(album + "/other.jpg"));
+        QVERIFY(!w->rename_file(album + "/other.jpg"));
+        QVERIFY(!w->rename_folder(album + "/holiday"));
+        QCOMPARE(answer.answered, 3);
+        QVERIFY(QFileInfo::exists(album + "/other.jpg"));
+    }
+
+    void fileOutsideCurrentFolderIsLeft()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album + "/work"));
+        QVERIFY(!w->rename_file(album + "/other.jpg"));
+        QVERIFY(QFileInfo::exists(album + "/other.jpg"));
+    }
+
+    void renameSubFolderKeepsRecordAndHistory()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album + "/holiday"));
+        QVERIFY(w->dirSelected(album));
+        (*w->list_jpginfo)[w->row_of_fn("holiday")].rating = 5;
+        selectRow(w.get(), "holiday");
+        QString label;
+        testmodal::ModalAnswer answer(typeName("summer", &label));
+        QVERIFY(w->rename());
+        QCOMPARE(label, QStringLiteral("Rename to: "));
+        QVERIFY(QFileInfo(album + "/summer").isDir());
+        const int row = w->row_of_fn("summer");
+        QVERIFY(row >= 0);
+        QCOMPARE(int(w->list_jpginfo->at(row).rating), 5);
+        QVERIFY(storedNames(album).contains("summer"));
+        QVERIFY(w->treeModel->index(album + "/summer").isValid());
+        QVERIFY(w->visitedComboBox->findText(album + "/summer", Qt::MatchExactly | Qt::MatchCaseSensitive) >=
+                0);
+        QCOMPARE(w->visitedComboBox->findText(album + "/holiday", Qt::MatchExactly | Qt::MatchCaseSensitive),
+                 -1);
+    }
+
+    void renameCurrentFolderFromTheTree()
+    {
+        // A rated folder record, so that the parent's information file is worth keeping.
+        Lji_manager writer;
+        JpgInfo rec = JpgInfo::newEntry("album", true);
+        rec.rating = 1;
+        QList<JpgInfo> parentList{rec};
+        QVERIFY(writer.save_list_jpginfo(tmp->path(), parentList, false, QString()));
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        testmodal::ModalAnswer answer(typeName("trip"));
+        w->actionDir_Rename->trigger();
+        QCOMPARE(answer.answered, 1);
+        const QString trip = tmp->path() + "/trip";
+        QVERIFY(QFileInfo(trip).isDir());
+        QCOMPARE(w->current_dir, trip);
+        QVERIFY(w->row_of_fn("other.jpg") >= 0);
+        QVERIFY(storedNames(tmp->path()).contains("trip"));
+        QCOMPARE(w->visitedComboBox->currentText(), trip);
+    }
+
+    void batchRenameFromTheMenu()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        (*w->list_jpginfo)[w->row_of_fn("taken.jpg")].rating = 2;
+        QItemSelectionModel *sel = w->tableView->selectionModel();
+        sel->clearSelection();
+        for (const char *n : {"other.jpg", "taken.jpg"})
+            sel->select(w->proxy_index_of_fn(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QStringList listed;
+        testmodal::ModalAnswer answer([&listed](QWidget *widget) {
+            auto *dlg = qobject_cast<RenameDlg *>(widget);
+            if (!dlg) {
+                widget->close();
+                return;
+            }
+            listed = dlg->fileTreeWidget->get_list_dirfn();
+            dlg->comboBox_template->setCurrentText("pic##");
+            dlg->pushButton_rename->click();
+        });
+        w->actionBatch_Rename->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(listed, (QStringList{album + "/other.jpg", album + "/taken.jpg"}));
+        QVERIFY(QFileInfo::exists(album + "/pic01.jpg") && QFileInfo::exists(album + "/pic02.jpg"));
+        QVERIFY(QFileInfo::exists(album + "/beach.2018.jpg"));
+        QCOMPARE(int(w->list_jpginfo->at(w->row_of_fn("pic02.jpg")).rating), 2);
+        QVERIFY(storedNames(album).contains("pic01.jpg"));
+        QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("pic02.jpg"), 0).data().toString(),
+                 QStringLiteral("pic02.jpg"));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowRename)
+#include "tst_mainwindow_rename.moc"

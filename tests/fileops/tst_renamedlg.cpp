@@ -1,0 +1,352 @@
+#include "testsupport.h"
+
+#include "../metadata/modalhelpers.h"
+
+#include "convert/filetreewidget.h"
+#include "fileops/renamedlg.h"
+#include "store/lji_manager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+
+namespace {
+
+QSettings store()
+{
+    return QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_rename"));
+}
+
+QStringList storedTemplates()
+{
+    QSettings s = store();
+    QStringList list;
+    const int n = s.beginReadArray("template/array_list_template_SE");
+    for (int i = 0; i < n; ++i) {
+        s.setArrayIndex(i);
+        list << s.value("template/list_template_SE").toString();
+    }
+    s.endArray();
+    return list;
+}
+
+QStringList comboItems(const QComboBox *c)
+{
+    QStringList items;
+    for (int i = 0; i < c->count(); ++i)
+        items << c->itemText(i);
+    return items;
+}
+
+struct Folder
+{
+    QTemporaryDir tmp;
+    QString current = tmp.path();
+    QList<JpgInfo> list;
+    QStringList filters{"*.jpg", "*.png"};
+    QString thumbs = tmp.path() + "/.thumbs";
+    QSize box{40, 30};
+    Lji_manager lji;
+
+    Folder()
+    {
+        lji.current_dir_ptr = &current;
+        lji.list_jpginfo_ptr = &list;
+        lji.name_filters_ptr = &filters;
+    }
+    QString make(const QString &rel)
+    {
+        const QString path = current + "/" + rel;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(rel.toUtf8());
+        return path;
+    }
+    bool has(const QString &rel) const { return QFileInfo::exists(current + "/" + rel); }
+    QString read(const QString &rel) const
+    {
+        QFile f(current + "/" + rel);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+std::unique_ptr<RenameDlg> openDialog(Folder &f, const QStringList &names)
+{
+    auto dlg = std::make_unique<RenameDlg>(nullptr, &f.lji, &f.box, &f.thumbs, &f.filters);
+    dlg->readSettings_template();
+    dlg->readSettings_find_replace();
+    dlg->fileTreeWidget->setItems(names);
+    return dlg;
+}
+
+} // namespace
+
+class TestRenameDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { store().clear(); }
+
+    void firstOpening()
+    {
+        Folder f;
+        auto dlg = openDialog(f, {});
+        QCOMPARE(dlg->windowTitle(), QStringLiteral("Rename"));
+        QCOMPARE(comboItems(dlg->comboBox_template), (QStringList{"$B###", "image####", "$P_$B"}));
+        QCOMPARE(dlg->comboBox_template->currentIndex(), 0);
+        QCOMPARE(dlg->spinbox_start->value(), 1);
+        QCOMPARE(dlg->spinbox_start->maximum(), 99);
+        QCOMPARE(dlg->spinbox_step->value(), 1);
+        QCOMPARE(dlg->spinbox_step->minimum(), 1);
+        QCOMPARE(comboItems(dlg->comboBox_case_ext), (QStringList{"No Change", "UPPER CASE", "lower case"}));
+        QVERIFY(dlg->radio_template->isChecked());
+        QVERIFY(dlg->radio_keyword->isChecked());
+        QVERIFY(!dlg->checkBox_caseSensitive->isChecked());
+        QVERIFY(dlg->groupBox_findReplace->isHidden());
+        QVERIFY(!dlg->pushButton_remove->isEnabled());
+    }
+
+    void settingsWrittenOnCloseOnly()
+    {
+        Folder f;
+        {
+            auto dlg = openDialog(f, {});
+            dlg->spinbox_start->setValue(5);
+            dlg->comboBox_case_name->setCurrentIndex(2);
+            dlg->radio_regExp->setChecked(true);
+            dlg->lineEdit_find0->setText("a+");
+            dlg->reject();
+        }
+        {
+            auto dlg = openDialog(f, {});
+            QCOMPARE(dlg->spinbox_start->value(), 1);
+            dlg->spinbox_start->setValue(5);
+            dlg->spinbox_step->setValue(3);
+            dlg->comboBox_case_name->setCurrentIndex(2);
+            dlg->comboBox_case_ext->setCurrentIndex(1);
+            dlg->radio_regExp->setChecked(true);
+            dlg->checkBox_caseSensitive->setChecked(true);
+            dlg->lineEdit_find0->setText("a+");
+            dlg->lineEdit_replace2->setText("r2");
+            dlg->show();
+            dlg->close();
+        }
+        auto dlg = openDialog(f, {});
+        QCOMPARE(dlg->spinbox_start->value(), 5);
+        QCOMPARE(dlg->spinbox_step->value(), 3);
+        QCOMPARE(dlg->comboBox_case_name->currentIndex(), 2);
+        QCOMPARE(dlg->comboBox_case_ext->currentIndex(), 1);
+        QVERIFY(dlg->radio_regExp->isChecked());
+        QVERIFY(!dlg->radio_keyword->isChecked());
+        QVERIFY(dlg->checkBox_caseSensitive->isChecked());
+        QCOMPARE(dlg->lineEdit_find0->text(), QStringLiteral("a+"));
+        QCOMPARE(dlg->lineEdit_replace2->text(), QStringLiteral("r2"));
+        // Expressions use the first pair only.
+        QVERIFY(!dlg->lineEdit_find1->isEnabled());
+        QVERIFY(!dlg->lineEdit_replace2->isEnabled());
+        QVERIFY(dlg->lineEdit_find0->isEnabled());
+        // The method is not stored.
+        QVERIFY(dlg->radio_template->isChecked());
+        QCOMPARE(store().value("template/spinbox_start_SE").toInt(), 5);
+    }
+
+    void historyKeepsThirtyAndDuplicates()
+    {
+        Folder f;
+        {
+            auto dlg = openDialog(f, {});
+            for (int i = 0; i < 31; ++i)
+                dlg->list_template.prepend(QStringLiteral("t%1").arg(i));
+            dlg->show();
+            dlg->close();
+        }
+        const QStringList stored = storedTemplates();
+        QCOMPARE(stored.size(), 30);
+        QCOMPARE(stored.first(), QStringLiteral("t30"));
+        QCOMPARE(stored.last(), QStringLiteral("t1"));
+
+        store().clear();
+        Folder g;
+        g.make("a.jpg");
+        auto dlg = openDialog(g, {"a.jpg"});
+        dlg->comboBox_template->setCurrentText("image####");
+        dlg->rename();
+        QCOMPARE(storedTemplates(), (QStringList{"image####", "$B###", "image####", "$P_$B"}));
+        auto again = openDialog(g, {});
+        QCOMPARE(comboItems(again->comboBox_template), (QStringList{"image####", "$B###", "$P_$B"}));
+    }
+
+    void resetRestoresTheShownPage()
+    {
+        Folder f;
+        auto dlg = openDialog(f, {});
+        dlg->list_template.prepend("mine#");
+        dlg->spinbox_start->setValue(9);
+        dlg->comboBox_case_ext->setCurrentIndex(2);
+        dlg->resetSettings();
+        QCOMPARE(comboItems(dlg->comboBox_template), (QStringList{"mine#", "$B###", "image####", "$P_$B"}));
+        QCOMPARE(dlg->comboBox_template->currentIndex(), 0);
+        QCOMPARE(dlg->spinbox_start->value(), 1);
+        QCOMPARE(dlg->comboBox_case_ext->currentIndex(), 0);
+
+        dlg->radio_findReplace->click();
+        QVERIFY(!dlg->groupBox_findReplace->isHidden());
+        QVERIFY(dlg->groupBox_template->isHidden());
+        dlg->radio_regExp->click();
+        QVERIFY(!dlg->lineEdit_find2->isEnabled());
+        dlg->lineEdit_find1->setText("x");
+        dlg->checkBox_caseSensitive->setChecked(true);
+        dlg->pushButton_reset->click();
+        QVERIFY(dlg->radio_keyword->isChecked());
+        QVERIFY(!dlg->checkBox_caseSensitive->isChecked());
+        QVERIFY(dlg->lineEdit_find1->text().isEmpty());
+        QVERIFY(dlg->lineEdit_find2->isEnabled());
+    }
+
+    void previewChangesNothingOnDisk()
+    {
+        Folder f;
+        f.make("a.jpg");
+        f.make("b.png");
+        auto dlg = openDialog(f, {"a.jpg", "b.png"});
+        dlg->comboBox_template->setCurrentText("image####");
+        dlg->pushButton_preview->click();
+        QTreeWidget *tree = dlg->fileTreeWidget;
+        QVERIFY(!tree->isColumnHidden(FileTreeWidget::NewNameColumn));
+        QCOMPARE(tree->topLevelItemCount(), 2);
+        QCOMPARE(tree->topLevelItem(0)->text(FileTreeWidget::NewNameColumn), QStringLiteral("image0001.jpg"));
+        QCOMPARE(tree->topLevelItem(1)->text(FileTreeWidget::NewNameColumn), QStringLiteral("image0002.png"));
+        QVERIFY(f.has("a.jpg") && f.has("b.png") && !f.has("image0001.jpg"));
+    }
+
+    void renamePassWithFolderAndRecords()
+    {
+        Folder f;
+        f.make("a.jpg");
+        f.make("keep.jpg");
+        f.make("sub/c.jpg");
+        f.make("sub/d.jpg");
+        JpgInfo rec = JpgInfo::newEntry("c.jpg", false);
+        rec.rating = 4;
+        QList<JpgInfo> sub{rec, JpgInfo::newEntry("d.jpg", false)};
+        QVERIFY(f.lji.save_list_jpginfo(f.current + "/sub", sub, false, "c.jpg"));
+        f.list = {JpgInfo::newEntry("sub", true), JpgInfo::newEntry("a.jpg", false),
+                  JpgInfo::newEntry("keep.jpg", false)};
+        f.list[1].rating = 2;
+
+        auto dlg = openDialog(f, {"sub", "a.jpg"});
+        dlg->radio_findReplace->click();
+        dlg->lineEdit_find0->setText("c");
+        dlg->lineEdit_replace0->setText("cc");
+        dlg->lineEdit_find1->setText("a");
+        dlg->lineEdit_replace1->setText("aa");
+        dlg->show();
+        dlg->pushButton_rename->click();
+        QVERIFY(!dlg->isVisible());
+        QVERIFY(f.has("sub/cc.jpg") && f.has("sub/d.jpg") && f.has("aa.jpg") && f.has("keep.jpg"));
+        QVERIFY(!f.has("sub/c.jpg") && !f.has("a.jpg"));
+        QCOMPARE(f.read("sub/cc.jpg"), QStringLiteral("sub/c.jpg"));
+        // Each folder's records follow: the shown folder's list in memory, the other on disk.
+        const QList<JpgInfo> stored = f.lji.load_list_jpginfo(f.current + "/sub");
+        QCOMPARE(stored.at(0).filename, QStringLiteral("cc.jpg"));
+        QCOMPARE(int(stored.at(0).rating), 4);
+        QCOMPARE(f.list.at(1).filename, QStringLiteral("aa.jpg"));
+        QCOMPARE(int(f.list.at(1).rating), 2);
+        QCOMPARE(dlg->renamed.size(), 2);
+        QVERIFY(dlg->failed.isEmpty());
+    }
+
+    void failedFileIsReportedAndKeepsItsRecord()
+    {
+        Folder f;
+        for (const char *n : {"p1.jpg", "p2.jpg", "p3.jpg"})
+            f.make(n);
+        f.list = {JpgInfo::newEntry("p1.jpg", false), JpgInfo::newEntry("p2.jpg", false),
+                  JpgInfo::newEntry("p3.jpg", false)};
+        auto dlg = openDialog(f, {"p1.jpg", "p2.jpg", "p3.jpg"});
+        dlg->radio_findReplace->click();
+        dlg->lineEdit_find0->setText("p");
+        dlg->lineEdit_replace0->setText("q");
+        // The middle file's new name is free but too long for the file system.
+        const QString tooLong(300, QLatin1Char('x'));
+        dlg->lineEdit_find1->setText("q2");
+        dlg->lineEdit_replace1->setText(tooLong);
+        QString text, title;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        dlg->rename();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QVERIFY2(text.startsWith(QStringLiteral("%1 could not be rename to %2")
+                                     .arg(f.current + "/p2.jpg", f.current + "/" + tooLong + ".jpg")),
+                 qPrintable(text));
+        QVERIFY(f.has("p2.jpg"));
+        QVERIFY(f.has("q1.jpg") && f.has("q3.jpg") && !f.has("p1.jpg") && !f.has("p3.jpg"));
+        QCOMPARE(f.list.at(0).filename, QStringLiteral("p2.jpg"));
+        QCOMPARE(f.list.at(1).filename, QStringLiteral("q1.jpg"));
+        QCOMPARE(f.list.at(2).filename, QStringLiteral("q3.jpg"));
+        QCOMPARE(dlg->failed.size(), 1);
+    }
+
+    void renameAvoidsFileMadeAfterPreview()
+    {
+        Folder f;
+        f.make("a.jpg");
+        f.make("b.jpg");
+        auto dlg = openDialog(f, {"a.jpg", "b.jpg"});
+        dlg->comboBox_template->setCurrentText("n#");
+        dlg->preview_rename();
+        QCOMPARE(dlg->fileTreeWidget->topLevelItem(1)->text(FileTreeWidget::NewNameColumn),
+                 QStringLiteral("n2.jpg"));
+        f.make("n2.jpg");
+        dlg->rename();
+        QVERIFY(f.has("n1.jpg") && f.has("n2_1.jpg"));
+        QCOMPARE(f.read("n2.jpg"), QStringLiteral("n2.jpg"));
+        QCOMPARE(f.read("n2_1.jpg"), QStringLiteral("b.jpg"));
+    }
+
+    void emptyListStillRecordsTemplate()
+    {
+        Folder f;
+        auto dlg = openDialog(f, {});
+        dlg->comboBox_template->setCurrentText("zz#");
+        dlg->show();
+        dlg->rename();
+        QVERIFY(!dlg->isVisible());
+        QCOMPARE(storedTemplates().first(), QStringLiteral("zz#"));
+    }
+
+    void listEditing()
+    {
+        Folder f;
+        f.make("a.jpg");
+        f.make("b.jpg");
+        f.make("c.jpg");
+        auto dlg = openDialog(f, {"a.jpg", "b.jpg", "c.jpg"});
+        QTreeWidget *tree = dlg->fileTreeWidget;
+        tree->setCurrentItem(tree->topLevelItem(0));
+        QVERIFY(dlg->pushButton_up->isEnabled());
+        dlg->pushButton_down->click();
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("b.jpg"));
+        QCOMPARE(tree->topLevelItem(1)->text(0), QStringLiteral("a.jpg"));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+        dlg->pushButton_up->click();
+        dlg->pushButton_up->click();
+        QCOMPARE(tree->topLevelItem(0)->text(0), QStringLiteral("a.jpg"));
+        tree->clearSelection();
+        tree->topLevelItem(2)->setSelected(true);
+        dlg->pushButton_remove->click();
+        QCOMPARE(dlg->fileTreeWidget->get_list_dirfn(),
+                 (QStringList{f.current + "/a.jpg", f.current + "/b.jpg"}));
+        QVERIFY(!dlg->pushButton_remove->isEnabled());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestRenameDlg)
+#include "tst_renamedlg.moc"
