@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -59,11 +60,34 @@ double ms(QElapsedTimer &t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
-// Processor time of this process and its finished children, in ms: less at the mercy of a busy
-// machine than the wall clock.
-double cpuMs()
+// Processor time of the running children of this process (the kept helper), in ms.
+double liveChildrenCpuMs()
 {
     double total = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool number = false;
+        pid.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the command name, which is in parentheses and may hold spaces.
+        const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (f.size() > 12 && f[1].toLongLong() == getpid())
+            total += (f[11].toLongLong() + f[12].toLongLong()) * 1e3 / ticks;
+    }
+    return total;
+}
+
+// Processor time of this process and its children, in ms: less at the mercy of a busy machine
+// than the wall clock.
+double cpuMs()
+{
+    double total = liveChildrenCpuMs();
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage u;
         getrusage(who, &u);

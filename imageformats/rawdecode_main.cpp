@@ -1,6 +1,6 @@
-// vemlarix-rawdecode: decodes one camera-raw file with LibRaw and writes the reply of
-// imageformats/rawdecodeprotocol.h to standard output. The program runs it for every raw
-// file, so that a decoder that crashes or hangs on a damaged file takes only this process down.
+// vemlarix-rawdecode: decodes camera-raw files with LibRaw and writes the replies of
+// imageformats/rawdecodeprotocol.h to standard output. The program keeps one running per reading
+// thread, so that a decoder that crashes or hangs on a damaged file takes only this process down.
 #include "imageformats/rawdecoder.h"
 
 #include <QBuffer>
@@ -8,9 +8,12 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -40,11 +43,80 @@ QByteArray readStdin()
     return bytes;
 }
 
+bool readAll(int fd, char *data, qint64 size)
+{
+    while (size > 0) {
+        const ssize_t n = ::read(fd, data, size_t(qMin<qint64>(size, 1 << 20)));
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+bool writeReply(int out, const rawdecode::Result &result)
+{
+    if (!writeAll(out, reinterpret_cast<const char *>(&result.reply), sizeof result.reply))
+        return false;
+    return result.reply.type != rawdecode::Bitmap ||
+           writeAll(out, reinterpret_cast<const char *>(result.image.constBits()), result.reply.dataSize);
+}
+
+// Answers requests until the input closes or a request is malformed.
+int serve()
+{
+    for (;;) {
+        rawdecode::Request request;
+        if (!readAll(STDIN_FILENO, reinterpret_cast<char *>(&request), sizeof request))
+            return 0;
+        if (request.magic != rawdecode::Magic || request.pathSize < 0 ||
+            request.pathSize > rawdecode::MaxPathSize || request.dataSize < 0 ||
+            request.dataSize > rawdecode::MaxDataSize || (request.pathSize == 0 && request.dataSize == 0))
+            return 2;
+        QFile file;
+        QBuffer buffer;
+        QIODevice *device = nullptr;
+        if (request.pathSize > 0) {
+            QByteArray path(request.pathSize, Qt::Uninitialized);
+            if (!readAll(STDIN_FILENO, path.data(), path.size()))
+                return 2;
+            file.setFileName(QFile::decodeName(path));
+            device = &file;
+        } else {
+            QByteArray bytes(int(qMin<qint64>(request.dataSize, INT_MAX)), Qt::Uninitialized);
+            if (qint64(bytes.size()) != request.dataSize ||
+                !readAll(STDIN_FILENO, bytes.data(), bytes.size()))
+                return 2;
+            buffer.setData(bytes);
+            device = &buffer;
+        }
+        rawdecode::Result result;
+        if (device->open(QIODevice::ReadOnly))
+            result = request.operation == rawdecode::Decode
+                         ? rawdecode::decode(device, QSize(request.width, request.height))
+                         : rawdecode::probe(device);
+        if (!writeReply(STDOUT_FILENO, result))
+            return 4;
+    }
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // read PATH|- WIDTH HEIGHT [REPLY-FILE], or info PATH|- [REPLY-FILE]
+    // serve, read PATH|- WIDTH HEIGHT [REPLY-FILE], or info PATH|- [REPLY-FILE]
+    if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
+        // Never outlive the reader that started us.
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            return 0;
+        ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
+        ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
+        QCoreApplication app(argc, argv);
+        return serve();
+    }
     if (argc < 3)
         return 2;
     const bool read = std::strcmp(argv[1], "read") == 0;
@@ -86,11 +158,7 @@ int main(int argc, char *argv[])
     const rawdecode::Result result =
         read ? rawdecode::decode(device, QSize(std::atoi(argv[3]), std::atoi(argv[4])))
              : rawdecode::probe(device);
-    if (!writeAll(out, reinterpret_cast<const char *>(&result.reply), sizeof result.reply))
-        return 4;
-    const QImage &image = result.image;
-    if (result.reply.type == rawdecode::Bitmap &&
-        !writeAll(out, reinterpret_cast<const char *>(image.constBits()), result.reply.dataSize))
+    if (!writeReply(out, result))
         return 4;
     if (out != STDOUT_FILENO && ::close(out) != 0)
         return 4;

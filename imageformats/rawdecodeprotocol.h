@@ -10,6 +10,11 @@
 //   vemlarix-rawdecode read  PATH|- WIDTH HEIGHT [REPLY-FILE]   (-1 -1: the picture's own size)
 //
 // "-" reads the file's bytes from standard input.
+//
+//   vemlarix-rawdecode serve
+//
+// stays running and answers one Request after another from standard input, each with a Reply
+// (and its rows) on standard output, until its input closes.
 namespace rawdecode {
 
 constexpr quint32 Magic = 0x56524431; // "VRD1"
@@ -35,5 +40,24 @@ struct Reply
     qint32 bytesPerLine = 0;
     qint64 dataSize = 0; // bytesPerLine times the height
 };
+
+enum Operation : qint32 { Probe = 0, Decode = 1 };
+
+// A request to the serving helper: the header, then `pathSize` bytes of a file name, or, when
+// that is 0, `dataSize` bytes of the file itself.
+struct Request
+{
+    quint32 magic = Magic;
+    qint32 operation = Probe;
+    qint32 width = -1; // Decode: the wanted size, -1 -1 for the picture's own
+    qint32 height = -1;
+    qint32 pathSize = 0;
+    qint32 reserved = 0;
+    qint64 dataSize = 0;
+};
+
+// Longest file name and largest file handed over in a request.
+constexpr qint32 MaxPathSize = 1 << 16;
+constexpr qint64 MaxDataSize = qint64(1) << 31;
 
 } // namespace rawdecode

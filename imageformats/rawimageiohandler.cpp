@@ -2,8 +2,8 @@
 
 #include "imageformats/rawdecodeprotocol.h"
 
-#include <QAtomicInteger>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -11,122 +11,194 @@
 #include <QImage>
 #include <QProcess>
 #include <QSize>
-#include <QTemporaryDir>
+#include <QThread>
+#include <QThreadStorage>
 #include <QVariant>
 
-#include <cstring>
+#include <memory>
 
 #ifndef VEMLARIX_RAWDECODE_BUILD_PATH
 #define VEMLARIX_RAWDECODE_BUILD_PATH ""
 #endif
 
+struct RawHelperReply
+{
+    bool ok = false; // the helper answered in full
+    rawdecode::Reply reply;
+    QImage image; // a Bitmap reply's picture, checked against what the helper claims
+};
+
 namespace {
 
 const char HelperName[] = "vemlarix-rawdecode";
 
-struct HelperReply
+// The picture a reply header announces, allocated for its rows; null when the header is not sound.
+QImage pictureFor(const rawdecode::Reply &h)
 {
-    bool ok = false; // the helper ran to its end and answered
-    rawdecode::Reply reply;
-    QByteArray data;
+    if (h.pictureWidth <= 0 || h.pictureHeight <= 0 ||
+        qint64(h.pictureWidth) * h.pictureHeight > RawImageIOHandler::MaxPixels || h.format <= 0 ||
+        h.format >= QImage::NImageFormats)
+        return {};
+    QImage image(h.pictureWidth, h.pictureHeight, QImage::Format(h.format));
+    if (image.isNull() || image.colorCount() > 0 || image.bytesPerLine() != h.bytesPerLine ||
+        qint64(h.bytesPerLine) * h.pictureHeight != h.dataSize || image.sizeInBytes() != h.dataSize)
+        return {};
+    return image;
+}
+
+// One running helper, answering the requests of the thread that started it. Starting one costs
+// far more than most requests, so it is kept; one that crashed, hung or answered nonsense is
+// killed and the next request starts a fresh one.
+class Helper
+{
+public:
+    ~Helper() { stop(); }
+
+    RawHelperReply ask(const rawdecode::Request &request, const QByteArray &payload, int timeoutMs)
+    {
+        RawHelperReply out;
+        QDeadlineTimer deadline(timeoutMs);
+        if (!start(deadline))
+            return out;
+        const bool sent = process->write(reinterpret_cast<const char *>(&request), sizeof request) ==
+                              qint64(sizeof request) &&
+                          process->write(payload) == payload.size();
+        if (!sent || !readExactly(reinterpret_cast<char *>(&out.reply), sizeof out.reply, deadline) ||
+            out.reply.magic != rawdecode::Magic) {
+            fail(deadline);
+            return out;
+        }
+        if (out.reply.type == rawdecode::Bitmap) {
+            out.image = pictureFor(out.reply);
+            if (out.image.isNull() ||
+                !readExactly(reinterpret_cast<char *>(out.image.bits()), out.reply.dataSize, deadline)) {
+                fail(deadline);
+                return {};
+            }
+        } else if (out.reply.dataSize != 0) {
+            fail(deadline);
+            return {};
+        }
+        out.ok = true;
+        return out;
+    }
+
+private:
+    bool start(QDeadlineTimer deadline)
+    {
+        if (process && process->state() == QProcess::Running)
+            return true;
+        stop();
+        const QString helper = RawImageIOHandler::helperPath();
+        if (helper.isEmpty())
+            return false;
+        process.reset(new QProcess);
+        process->setProgram(helper);
+        process->setArguments({QStringLiteral("serve")});
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process->start(QIODevice::ReadWrite);
+        if (!process->waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
+            qDebug() << "RawImageIOHandler: cannot start" << helper << process->errorString();
+            process.reset();
+            return false;
+        }
+        return true;
+    }
+
+    bool readExactly(char *data, qint64 size, QDeadlineTimer deadline)
+    {
+        while (size > 0) {
+            const qint64 n = process->read(data, size);
+            if (n < 0)
+                return false;
+            data += n;
+            size -= n;
+            if (size == 0)
+                break;
+            if (n == 0) {
+                if (process->state() != QProcess::Running || deadline.hasExpired())
+                    return false;
+                // Flushes our request too, and wakes when the helper has written or ended.
+                process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+            }
+        }
+        return true;
+    }
+
+    void fail(QDeadlineTimer deadline)
+    {
+        if (process && process->state() == QProcess::Running)
+            qDebug() << "RawImageIOHandler:"
+                     << (deadline.hasExpired() ? "the decoder took too long, stopped"
+                                               : "the decoder misbehaved");
+        else if (process)
+            qDebug() << "RawImageIOHandler: the decoder failed" << process->exitStatus()
+                     << process->exitCode();
+        stop();
+    }
+
+    void stop()
+    {
+        if (!process)
+            return;
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(-1);
+        }
+        process.reset();
+    }
+
+    std::unique_ptr<QProcess> process;
 };
 
-// Runs the helper on the device's file: by name when it is a plain file on disk, else with the
-// bytes on its input. The device is left where it was.
-HelperReply runHelper(QIODevice *device, QStringList arguments, int timeoutMs)
+// One helper per reading thread, gone with its thread; the main thread's is stopped when the
+// application object goes.
+QThreadStorage<Helper *> helpers;
+
+void stopMainThreadHelper()
 {
-    HelperReply out;
-    const QString helper = RawImageIOHandler::helperPath();
-    if (helper.isEmpty() || !device || device->isSequential() || !device->isReadable())
-        return out;
+    if (helpers.hasLocalData())
+        helpers.setLocalData(nullptr);
+}
+
+Helper &threadHelper()
+{
+    if (!helpers.hasLocalData()) {
+        helpers.setLocalData(new Helper);
+        if (QCoreApplication::instance() &&
+            QThread::currentThread() == QCoreApplication::instance()->thread())
+            qAddPostRoutine(stopMainThreadHelper);
+    }
+    return *helpers.localData();
+}
+
+// Asks the helper about the device's file: by name when it is a plain file on disk, else with
+// its bytes. The device is left where it was.
+RawHelperReply runHelper(QIODevice *device, rawdecode::Request request, int timeoutMs)
+{
+    if (!device || device->isSequential() || !device->isReadable())
+        return {};
     QString path;
     if (auto *file = qobject_cast<QFile *>(device)) {
         const QString name = file->fileName();
         if (!name.isEmpty() && !name.startsWith(QLatin1Char(':')) && QFileInfo(name).isFile())
             path = QFileInfo(name).absoluteFilePath();
     }
-    QByteArray bytes;
-    if (path.isEmpty()) {
+    QByteArray payload;
+    if (!path.isEmpty()) {
+        payload = QFile::encodeName(path);
+        request.pathSize = payload.size();
+    } else {
         const qint64 pos = device->pos();
         if (!device->seek(0))
-            return out;
-        bytes = device->readAll();
+            return {};
+        payload = device->readAll();
         device->seek(pos);
+        request.dataSize = payload.size();
     }
-    arguments.insert(1, path.isEmpty() ? QStringLiteral("-") : path);
-    // Replies come back in a file of a private folder; a pipe is slow for tens of megabytes.
-    static QTemporaryDir replies;
-    static QAtomicInteger<quint64> replyNumber;
-    const QString replyPath =
-        replies.isValid() ? replies.filePath(QStringLiteral("reply%1").arg(replyNumber.fetchAndAddRelaxed(1)))
-                          : QString();
-    if (!replyPath.isEmpty())
-        arguments.append(replyPath);
-    struct RemoveReply
-    {
-        QString path;
-        ~RemoveReply()
-        {
-            if (!path.isEmpty())
-                QFile::remove(path);
-        }
-    } removeReply{replyPath};
-
-    QProcess process;
-    process.setProgram(helper);
-    process.setArguments(arguments);
-    process.start(path.isEmpty() ? QIODevice::ReadWrite : QIODevice::ReadOnly);
-    if (!process.waitForStarted(timeoutMs)) {
-        qDebug() << "RawImageIOHandler: cannot start" << helper << process.errorString();
-        return out;
-    }
-    if (path.isEmpty()) {
-        process.write(bytes);
-        process.closeWriteChannel();
-    }
-    if (!process.waitForFinished(timeoutMs)) {
-        qDebug() << "RawImageIOHandler: the decoder took too long, stopped";
-        process.kill();
-        process.waitForFinished(-1);
-        return out;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qDebug() << "RawImageIOHandler: the decoder failed" << process.exitStatus() << process.exitCode();
-        return out;
-    }
-    QByteArray answer;
-    if (replyPath.isEmpty()) {
-        answer = process.readAllStandardOutput();
-    } else {
-        QFile reply(replyPath);
-        if (!reply.open(QIODevice::ReadOnly))
-            return out;
-        answer = reply.readAll();
-    }
-    if (answer.size() < int(sizeof(rawdecode::Reply)))
-        return out;
-    std::memcpy(&out.reply, answer.constData(), sizeof out.reply);
-    if (out.reply.magic != rawdecode::Magic || out.reply.dataSize != answer.size() - qint64(sizeof out.reply))
-        return out;
-    out.data = answer.mid(int(sizeof out.reply));
-    out.ok = true;
-    return out;
-}
-
-// The helper's picture, checked against what it claims.
-QImage pictureOf(const HelperReply &r)
-{
-    const rawdecode::Reply &h = r.reply;
-    if (!r.ok || h.type != rawdecode::Bitmap || h.pictureWidth <= 0 || h.pictureHeight <= 0 ||
-        qint64(h.pictureWidth) * h.pictureHeight > RawImageIOHandler::MaxPixels || h.format <= 0 ||
-        h.format >= QImage::NImageFormats)
+    if (payload.isEmpty() || request.pathSize > rawdecode::MaxPathSize)
         return {};
-    QImage image(h.pictureWidth, h.pictureHeight, QImage::Format(h.format));
-    if (image.isNull() || image.colorCount() > 0 || image.bytesPerLine() != h.bytesPerLine ||
-        qint64(h.bytesPerLine) * h.pictureHeight != h.dataSize)
-        return {};
-    std::memcpy(image.bits(), r.data.constData(), size_t(h.dataSize));
-    return image;
+    return threadHelper().ask(request, payload, timeoutMs);
 }
 
 } // namespace
@@ -169,12 +241,19 @@ bool RawImageIOHandler::openLibRaw(QIODevice *device) const
     if (d->probed)
         return d->opened;
     d->probed = true;
-    const HelperReply r = runHelper(device, {QStringLiteral("info")}, ProbeTimeoutMs);
+    rawdecode::Request request;
+    request.operation = rawdecode::Probe;
+    takeSize(runHelper(device, request, ProbeTimeoutMs));
+    return d->opened;
+}
+
+void RawImageIOHandler::takeSize(const RawHelperReply &r) const
+{
+    d->probed = true;
     d->opened = r.ok && r.reply.opened && r.reply.width > 0 && r.reply.height > 0 &&
                 qint64(r.reply.width) * r.reply.height <= MaxPixels;
     if (d->opened)
         d->defaultSize = QSize(r.reply.width, r.reply.height);
-    return d->opened;
 }
 
 bool RawImageIOHandler::canReadDevice(QIODevice *device)
@@ -220,17 +299,25 @@ void RawImageIOHandler::setOption(ImageOption option, const QVariant &value)
 
 bool RawImageIOHandler::read(QImage *image)
 {
-    if (!image || !openLibRaw(device()))
+    QIODevice *dev = device();
+    if (!image || !dev || dev->isSequential() || !dev->isReadable() || (d->probed && !d->opened))
         return false;
-    const QSize wanted =
-        d->scaledSize.width() >= 0 && d->scaledSize.height() >= 0 ? d->scaledSize : d->defaultSize;
-    // The helper scales too, so only the wanted pixels ever reach this process.
-    const HelperReply r = runHelper(
-        device(), {QStringLiteral("read"), QString::number(wanted.width()), QString::number(wanted.height())},
-        DecodeTimeoutMs);
-    const QImage result = pictureOf(r);
-    if (result.isNull() || result.size() != wanted)
+    const bool scaled = d->scaledSize.width() >= 0 && d->scaledSize.height() >= 0;
+    // The helper scales too, so only the wanted pixels ever reach this process. Unprobed, the
+    // size comes with the picture in the same exchange.
+    const QSize asked = scaled ? d->scaledSize : d->probed ? d->defaultSize : QSize(-1, -1);
+    rawdecode::Request request;
+    request.operation = rawdecode::Decode;
+    request.width = asked.width();
+    request.height = asked.height();
+    const RawHelperReply r = runHelper(dev, request, DecodeTimeoutMs);
+    if (!d->probed)
+        takeSize(r);
+    if (!d->opened || !r.ok || r.reply.type != rawdecode::Bitmap)
         return false;
-    *image = result;
+    const QSize wanted = scaled ? d->scaledSize : d->defaultSize;
+    if (r.image.isNull() || r.image.size() != wanted)
+        return false;
+    *image = r.image;
     return true;
 }

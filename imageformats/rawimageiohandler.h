@@ -3,10 +3,12 @@
 #include <QImageIOHandler>
 
 class RawImageIOHandlerPrivate;
+struct RawHelperReply;
 
 // Reads camera-raw files: the embedded preview when the caller wants a picture smaller than it,
 // else the full decode. LibRaw runs in the helper program vemlarix-rawdecode, one process per
-// call, so that a crash or hang in it only fails the read. Writing is not supported.
+// reading thread and restarted when it fails, so that a crash or hang in it only fails the read. Writing is
+// not supported.
 class RawImageIOHandler : public QImageIOHandler
 {
 public:
@@ -34,6 +36,7 @@ public:
 
 private:
     bool openLibRaw(QIODevice *device) const;
+    void takeSize(const RawHelperReply &reply) const;
 
     RawImageIOHandlerPrivate *d;
 };

@@ -8,10 +8,13 @@
 #include "syntheticfiles.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QThread>
 
 namespace {
 
@@ -56,6 +59,25 @@ QImage inProcess(const QByteArray &bytes, const QSize &wanted)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return rawdecode::decode(&buffer, wanted).image;
+}
+
+// The helper processes running as children of this test.
+QList<int> runningHelpers()
+{
+    QList<int> found;
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        // A killed child not yet reaped is a zombie; it runs no more.
+        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() &&
+            fields[0] != "Z" && line.contains("(vemlarix-rawdec"))
+            found << pid.toInt();
+    }
+    return found;
 }
 
 } // namespace
@@ -144,6 +166,52 @@ private slots:
         qInstallMessageHandler(previous);
         QCOMPARE(first, ThumbnailWriter::Unreadable);
         QCOMPARE(second, ThumbnailWriter::KnownBad);
+    }
+
+    // The crash took the kept helper down; the next file gets a fresh one, in the same thread.
+    void readsAgainAfterACrash()
+    {
+        const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
+        const QString goodPath = writeFile(good, QStringLiteral("good.dng"));
+        const QString crashPath = writeFile(CrashingRaw, QStringLiteral("crash-then-good.dng"));
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        const QImage before = QImageReader(goodPath).read();
+        const QImage crashed = QImageReader(crashPath).read();
+        const QImage after = QImageReader(goodPath).read();
+        qInstallMessageHandler(previous);
+        const QImage expected = inProcess(good, QSize(-1, -1));
+        QVERIFY(!expected.isNull());
+        QCOMPARE(before, expected);
+        QVERIFY(crashed.isNull());
+        QCOMPARE(after, expected);
+    }
+
+    // A reading thread's helper is stopped with the thread, and one helper serves all its reads.
+    void helperEndsWithItsThread()
+    {
+        const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
+        const QString path = writeFile(good, QStringLiteral("threaded.dng"));
+        const QList<int> before = runningHelpers();
+        QList<int> during;
+        QImage first, second;
+        QThread *thread = QThread::create([&] {
+            first = QImageReader(path).read();
+            const QList<int> now = runningHelpers();
+            for (int pid : now)
+                if (!before.contains(pid))
+                    during << pid;
+            second = QImageReader(path).read();
+            for (int pid : runningHelpers())
+                if (!before.contains(pid) && !during.contains(pid))
+                    during << pid;
+        });
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        delete thread;
+        QVERIFY(!first.isNull());
+        QCOMPARE(second, first);
+        QCOMPARE(during.size(), 1);
+        QVERIFY(!runningHelpers().contains(during.first()));
     }
 
     // The helper's pictures are those of the decoder run in this process, pixel for pixel.
