@@ -351,7 +351,7 @@ public:
     QMenu *rotateFlipMenu = nullptr;
     QMenu *assignCategoryMenu = nullptr;
     QMenu *ratingMenu = nullptr;
-    QMenu *magnifierMenu = nullptr;
+    QMenu *viewer_magnifierMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *wallpaperMenu = nullptr;
     QActionGroup *actionGroup_wallpaper = nullptr;

@@ -181,14 +181,14 @@ void MainWindow::setup_viewer_commands()
         a->setShortcut(QKeySequence(Qt::ALT + Qt::Key_0 + n));
         actionGroup_rating->addAction(a);
     }
-    magnifierMenu = m->addMenu(tr("Set Magnifier"));
-    actionMagnify_Smooth = magnifierMenu->addAction(tr("Smooth"));
+    viewer_magnifierMenu = m->addMenu(tr("Set Magnifier"));
+    actionMagnify_Smooth = viewer_magnifierMenu->addAction(tr("Smooth"));
     actionMagnify_Smooth->setCheckable(true);
-    magnifierMenu->addSeparator();
-    actionGroup_magnify = new QActionGroup(magnifierMenu);
+    viewer_magnifierMenu->addSeparator();
+    actionGroup_magnify = new QActionGroup(viewer_magnifierMenu);
     for (float f : {0.0f, 0.3f, 0.5f,  1.0f,  1.5f,  2.0f,  3.0f,  4.0f,  5.0f,  6.0f,  7.0f,
                     8.0f, 9.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 50.0f, 75.0f, 100.0f}) {
-        QAction *a = magnifierMenu->addAction(f == 0.0f ? tr("Original Size") : QString::number(f, 'g'));
+        QAction *a = viewer_magnifierMenu->addAction(f == 0.0f ? tr("Original Size") : QString::number(f, 'g'));
         a->setCheckable(true);
         a->setData(f);
         actionGroup_magnify->addAction(a);

@@ -43,6 +43,11 @@ void MainWindow::setup_viewer_input()
         actionGroup_magnifier->addAction(a);
     }
     menuView->addMenu(magnifierMenu);
+    // The viewer's context menu offers the same live menu in place of its placeholder.
+    if (viewerContextMenu && viewer_magnifierMenu) {
+        viewerContextMenu->insertMenu(viewer_magnifierMenu->menuAction(), magnifierMenu);
+        viewerContextMenu->removeAction(viewer_magnifierMenu->menuAction());
+    }
     connect(actionGroup_magnifier, &QActionGroup::triggered, this, &MainWindow::change_magnify);
 
     actionGroup_selectRect_mode = new QActionGroup(this);

@@ -582,7 +582,7 @@ private slots:
         QVERIFY2(answerer->texts.first().startsWith(QStringLiteral("Failed|The information file of ") + dir),
                  qPrintable(answerer->texts.first()));
         const QDir backups(win->data_dir + QStringLiteral("/backupLji"));
-        const QStringList copies = backups.entryList(QDir::Files | QDir::Hidden);
+        const QStringList copies = backups.entryList({QStringLiteral(".damaged*")}, QDir::Files | QDir::Hidden);
         QVERIFY(!copies.isEmpty());
         QFile copy(backups.filePath(copies.last()));
         QVERIFY(copy.open(QIODevice::ReadOnly));

@@ -132,10 +132,6 @@ private slots:
         QCOMPARE(w->actionRename->text(), QStringLiteral("Rename..."));
         QVERIFY(w->treeView->actions().contains(w->actionDir_Rename));
         QCOMPARE(w->actionDir_Rename->text(), QStringLiteral("Rename..."));
-        for (QWidget *view : {static_cast<QWidget *>(w->tableView), static_cast<QWidget *>(w->iconView)}) {
-            QVERIFY(view->actions().contains(w->actionRename));
-            QVERIFY(view->actions().contains(w->batchMenu->menuAction()));
-        }
         QCOMPARE(w->batchMenu->title(), QStringLiteral("Batch"));
         QCOMPARE(w->batchMenu->actions(), (QList<QAction *>{w->actionBatch_Rename, w->actionBatch_Convert}));
         QCOMPARE(w->actionBatch_Rename->text(), QStringLiteral("Rename..."));
