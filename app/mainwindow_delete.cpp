@@ -144,6 +144,8 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
         ~Release() { flag = false; }
     } release{fileops_busy};
 
+    const int min_row = get_min_row_of_viewers();
+
     // Classification: folders, existing files, and the current folder's rows of every entry.
     QStringList dirs, files;
     QList<int> rows;
@@ -168,6 +170,7 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
     }
 
     QMessageBox wait_box;
+    wait_box.setModal(false);
     if (!to_trash) {
         wait_box.setStandardButtons(QMessageBox::NoButton);
         wait_box.setText(tr("Deleting files") + QStringLiteral("..."));
@@ -242,7 +245,7 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
             all_empty = false;
     }
     if (all_empty && !rows.isEmpty())
-        show_rows_from(get_first_file_row());
+        show_rows_from(qMax(min_row, 0));
     wait_box.close();
 }
 

@@ -77,7 +77,8 @@ private:
     bool makeThumb(const QString &rel) const
     {
         const QString thumb = thumbOf(rel);
-        return QDir().mkpath(QFileInfo(thumb).path()) && writeFile(thumb, "thumb");
+        return !w->thumb_folder.isEmpty() && QDir().mkpath(QFileInfo(thumb).path()) &&
+               writeFile(thumb, "thumb");
     }
 
     // The trash's information file of an entry, or an empty text when the trash has none.
