@@ -606,4 +606,22 @@ private:
     void notify_list_renamed();
     void reselect_rows_from(int row);
     // ---- end of renaming ----
+
+    // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
+public:
+    enum Delete_option { delete_normal = 0, delete_silent = 1, delete_search_result = 2 };
+    bool remove_files(const QStringList &paths);
+    bool remove_file(const QString &path);
+    bool remove_dir_and_thumbs(const QString &folder);
+    bool move_files_to_trash(const QStringList &paths);
+    bool move_file_to_trash(const QString &path);
+    bool remove_thumbnail(const QString &path);
+    bool delete_viewer_cut_items();
+    // Removes the current folder's rows (source rows) in contiguous ranges, last range first.
+    void remove_source_rows(QList<int> rows);
+public slots:
+    void key_delete_pressed();
+    void delete_files();
+    void delete_files(const QStringList &dirfns, MainWindow::Delete_option option = delete_normal);
+    void remove_dir();
 };

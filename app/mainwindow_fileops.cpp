@@ -127,8 +127,10 @@ void MainWindow::setup_fileops()
     connect(navigation_copy, SIGNAL(triggered()), this, SLOT(copy_files()));
     connect(navigation_cut, SIGNAL(triggered()), this, SLOT(cut_files()));
     connect(navigation_paste, SIGNAL(triggered()), this, SLOT(paste_dirs_files_to_current_dir()));
-    // Deletion and the other paste destinations are not in the program yet.
-    for (QAction *a : {actionDelete, actionCopy_to, actionMove_to, navigation_delete})
+    // actionDelete reaches key_delete_pressed through the key-action table.
+    connect(navigation_delete, SIGNAL(triggered()), this, SLOT(key_delete_pressed()));
+    // The other paste destinations are not in the program yet.
+    for (QAction *a : {actionCopy_to, actionMove_to})
         a->setEnabled(false);
 }
 

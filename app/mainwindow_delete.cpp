@@ -1,0 +1,427 @@
+// Deleting pictures and folders, to the trash or for good.
+
+#include "app/mainwindow.h"
+
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "browse/treemodel.h"
+#include "fileops/fileprogresswidget.h"
+#include "fileops/waitmsec.h"
+#include "platform/logging.h"
+#include "platform/trash.h"
+#include "store/list_jpginfo_model.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QMessageBox>
+#include <QSet>
+#include <QSettings>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace {
+
+bool trashPreferred()
+{
+    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+    return settings.value(QStringLiteral("options/checkBox_moveToTrash_SE"), true).toBool();
+}
+
+bool confirmPreferred()
+{
+    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+    return settings.value(QStringLiteral("options/checkBox_confirm_delete_SE"), true).toBool();
+}
+
+QString folderOfPath(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+const QDir::Filters allEntries =
+    QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+
+} // namespace
+
+void MainWindow::key_delete_pressed()
+{
+    if (file_operation_running())
+        return;
+    for (int v = 0; v < 4; ++v) {
+        if (image_viewer[v] && image_viewer[v]->hasFocus()) {
+            delete_viewer_cut_items();
+            return;
+        }
+    }
+    if (treeView->hasFocus())
+        remove_dir();
+    else
+        delete_files();
+}
+
+bool MainWindow::delete_viewer_cut_items()
+{
+    ImageViewer *viewer = current_viewer ? current_viewer : image_viewer[0];
+    if (!viewer)
+        return false;
+    bool deleted = false;
+    if (QGraphicsScene *scene = static_cast<QGraphicsView *>(viewer)->scene()) {
+        for (QGraphicsItem *item : scene->items()) {
+            if (item->type() == QGraphicsItem::UserType + ImageViewer::RectCutItemType) {
+                delete item;
+                deleted = true;
+            }
+        }
+    }
+    if (deleted)
+        return true;
+    delete_files(QStringList{viewer->get_current_dirfn()}, delete_normal);
+    return false;
+}
+
+void MainWindow::delete_files()
+{
+    if (file_operation_running())
+        return;
+    QStringList paths;
+    for (const QModelIndex &index : sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes()))
+        paths.append(current_dir + slash + index.data(Qt::DisplayRole).toString());
+    delete_files(paths, delete_normal);
+}
+
+void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_option option)
+{
+    if (dirfns.isEmpty() || dirfns.first().isEmpty() || file_operation_running())
+        return;
+    const int n = dirfns.size();
+    const bool to_trash = trashPreferred();
+
+    QStringList source_dirs;
+    if (option == delete_search_result) {
+        for (const QString &path : dirfns) {
+            const QString dir = folderOfPath(path);
+            if (!source_dirs.contains(dir))
+                source_dirs.append(dir);
+        }
+    } else {
+        source_dirs.append(folderOfPath(dirfns.first()));
+    }
+
+    if (option != delete_silent && !(n == 1 && !confirmPreferred())) {
+        QMessageBox box;
+        box.setIconPixmap(
+            QPixmap(to_trash ? QStringLiteral(":/icons/trash.png") : QStringLiteral(":/icons/shredder.png"))
+                .scaled(250, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (n > 1)
+            box.setText(to_trash ? tr("Do you want to move all selected files to trash bin?")
+                                 : tr("Do you want to delete all selected files?"));
+        else
+            box.setText((to_trash ? tr("Do you want to move\n %1\n to trash bin?")
+                                  : tr("Do you want to delete\n %1?"))
+                            .arg(QFileInfo(dirfns.first()).fileName()));
+        box.setWindowTitle(to_trash ? tr("Trash") : tr("Delete"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes) {
+            fileProgressWidget->reset();
+            return;
+        }
+    }
+
+    fileops_busy = true;
+    struct Release
+    {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release{fileops_busy};
+
+    const int min_row = get_min_row_of_viewers();
+
+    // Classification: folders, existing files, and the current folder's rows of every entry.
+    QStringList dirs, files;
+    QList<int> rows;
+    QSet<QString> entries;
+    for (const QString &path : dirfns) {
+        entries.insert(path);
+        const QFileInfo info(path);
+        const bool here = info.absolutePath() == current_dir;
+        if (here) {
+            for (int v = 0; v < num_viewers; ++v)
+                image_viewer[v]->get_pixmapQueue().invalidate(current_dir + slash + info.fileName());
+        }
+        if (info.isDir() && !info.isSymLink())
+            dirs.append(path);
+        else if (info.exists() || info.isSymLink())
+            files.append(path);
+        if (here) {
+            const QModelIndex proxy = proxy_index_of_fn(info.fileName());
+            if (proxy.isValid())
+                rows.append(proxyModel->mapToSource(proxy).row());
+        }
+    }
+
+    QMessageBox wait_box;
+    wait_box.setModal(false);
+    if (!to_trash) {
+        wait_box.setStandardButtons(QMessageBox::NoButton);
+        wait_box.setText(tr("Deleting files") + QStringLiteral("..."));
+        wait_box.setInformativeText(tr("Please wait until completing the job."));
+        wait_box.show();
+        QCoreApplication::processEvents();
+    }
+
+    const QStringList watched = fsWatcher->directories();
+    if (!watched.isEmpty())
+        fsWatcher->removePaths(watched);
+
+    // A folder that stays keeps its row, whatever the rest of the request does.
+    QSet<QString> kept_dirs;
+    for (const QString &dir : qAsConst(dirs)) {
+        if (!remove_dir_and_thumbs(dir) && QFileInfo::exists(dir)) {
+            kept_dirs.insert(QFileInfo(dir).fileName());
+            qCDebug(lcFileops) << "folder not removed:" << dir;
+        }
+        treeModel->refresh(treeModel->index(folderOfPath(dir)));
+    }
+    if (!kept_dirs.isEmpty() && option != delete_silent)
+        QMessageBox::warning(
+            this, tr("Failed"),
+            tr("Could not remove %1").arg(QStringList(kept_dirs.values()).join(QStringLiteral(", "))),
+            QMessageBox::Ok);
+    const bool ok = files.isEmpty() || remove_files(files);
+
+    const QStringList still = fsWatcher->directories();
+    QStringList again;
+    for (const QString &dir : watched)
+        if (!still.contains(dir) && QFileInfo(dir).isDir())
+            again.append(dir);
+    if (!again.isEmpty())
+        fsWatcher->addPaths(again);
+    connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
+            Qt::UniqueConnection);
+
+    if (!ok && option != delete_silent) {
+        wait_box.close();
+        return;
+    }
+
+    if (!kept_dirs.isEmpty()) {
+        QList<int> gone;
+        for (int row : qAsConst(rows))
+            if (row >= 0 && row < list_jpginfo->size() && !kept_dirs.contains(list_jpginfo->at(row).filename))
+                gone.append(row);
+        rows.swap(gone);
+    }
+    remove_source_rows(rows);
+
+    for (const QString &dir : qAsConst(source_dirs)) {
+        if (dir == current_dir)
+            continue;
+        // Detached from the current folder, so the scan cannot touch the shown list.
+        QString *const saved = lji_manager_ptr->current_dir_ptr;
+        lji_manager_ptr->current_dir_ptr = nullptr;
+        QString last;
+        lji_manager_ptr->scan_list_jpginfo(dir, last, true);
+        lji_manager_ptr->current_dir_ptr = saved;
+    }
+
+    bool all_empty = true;
+    for (int v = 0; v < num_viewers; ++v) {
+        ImageViewer *viewer = image_viewer[v];
+        if (entries.contains(viewer->get_current_dirfn()))
+            viewer->unload();
+        else if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
+            viewer->unload();
+        if (!viewer->get_current_fn().isEmpty())
+            all_empty = false;
+    }
+    if (all_empty && !rows.isEmpty())
+        show_rows_from(qMax(min_row, 0));
+    wait_box.close();
+}
+
+void MainWindow::remove_source_rows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // The removal's own selection changes must not load viewers row by row.
+    const auto selected =
+        qOverload<const QItemSelection &, const QItemSelection &>(&MainWindow::fileSelected);
+    disconnect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
+    // Contiguous runs leave the list and the model together, last run first, so earlier row
+    // numbers stay valid and each run costs one announcement.
+    int end = rows.size();
+    while (end > 0) {
+        int begin = end - 1;
+        while (begin > 0 && rows.at(begin - 1) == rows.at(begin) - 1)
+            --begin;
+        const int first = rows.at(begin);
+        const int count = rows.at(end - 1) - first + 1;
+        if (first >= 0 && first + count <= list_jpginfo->size()) {
+            list_jpginfo->erase(list_jpginfo->begin() + first, list_jpginfo->begin() + first + count);
+            listModel->notifyRowsRemoved(first, count);
+        }
+        end = begin;
+    }
+    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
+}
+
+bool MainWindow::remove_thumbnail(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString thumb = thumbnailFilePath(thumb_folder, info.absolutePath(), info.fileName());
+    if (QFileInfo::exists(thumb))
+        return QFile::remove(thumb);
+    return true;
+}
+
+bool MainWindow::remove_files(const QStringList &paths)
+{
+    if (trashPreferred()) {
+        const bool ok = move_files_to_trash(paths);
+        if (ok)
+            for (const QString &path : paths)
+                remove_thumbnail(path);
+        return ok;
+    }
+    for (const QString &path : paths) {
+        const QFileInfo info(path);
+        if (info.isFile() || info.isSymLink()) {
+            QFile::remove(path);
+            for (int attempt = 1; attempt <= 8 && QFileInfo(path).exists(); ++attempt) {
+                wait_msec(100 * attempt);
+                QFile::remove(path);
+            }
+            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+                QMessageBox::warning(this, tr("Failed to Delete"),
+                                     tr("Could not delete %1. You may try again shortly after.").arg(path),
+                                     QMessageBox::Ok);
+                return false;
+            }
+        }
+        remove_thumbnail(path);
+    }
+    return true;
+}
+
+bool MainWindow::move_files_to_trash(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+    for (const QString &path : paths)
+        if (!move_file_to_trash(path))
+            return false;
+    return true;
+}
+
+bool MainWindow::move_file_to_trash(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) {
+        QMessageBox::warning(this, tr("Failed"), tr("No %1 exists").arg(path), QMessageBox::Ok);
+        return false;
+    }
+    QString error;
+    if (platform::moveToTrash(info.absoluteFilePath(), &error))
+        return true;
+    qCDebug(lcFileops) << "trash refused" << path << error;
+    // No trash can take it: deleting for good is the user's decision, never ours.
+    const auto answer =
+        QMessageBox::question(this, tr("Failed"),
+                              tr("Could not move %1 to trash.").arg(path) + QLatin1Char('\n') +
+                                  tr("Do you want to delete it for good?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return false;
+    if (info.isDir() && !info.isSymLink())
+        return QDir(path).removeRecursively();
+    return QFile::remove(path);
+}
+
+bool MainWindow::remove_file(const QString &path)
+{
+    if (trashPreferred()) {
+        remove_thumbnail(path);
+        return move_file_to_trash(path);
+    }
+    if (!QFileInfo(path).isFile())
+        return false;
+    const bool ok = QFile::remove(path);
+    if (ok)
+        remove_thumbnail(path);
+    return ok;
+}
+
+bool MainWindow::remove_dir_and_thumbs(const QString &folder)
+{
+    if (trashPreferred())
+        return move_file_to_trash(folder);
+    if (!QFileInfo(folder).isDir())
+        return false;
+    QStringList files;
+    const QFileInfoList list = QDir(folder).entryInfoList(allEntries, QDir::Name | QDir::DirsFirst);
+    for (const QFileInfo &info : list) {
+        if (info.isDir() && !info.isSymLink()) {
+            if (!remove_dir_and_thumbs(info.absoluteFilePath()))
+                return false;
+        } else {
+            files.append(info.absoluteFilePath());
+            if (!remove_thumbnail(info.absoluteFilePath()))
+                qCDebug(lcFileops) << "Can't remove ThumbNail for : " + info.absoluteFilePath() +
+                                          " (write-protect?)";
+        }
+    }
+    const bool files_ok = files.isEmpty() || remove_files(files);
+    return files_ok && QDir().rmdir(folder);
+}
+
+void MainWindow::remove_dir()
+{
+    if (file_operation_running())
+        return;
+    const QModelIndex index = treeView->currentIndex();
+    if (!index.isValid())
+        return;
+    const QModelIndex parent = index.parent();
+    const QString path = treeModel->fileInfo(index).absoluteFilePath();
+    const bool to_trash = trashPreferred();
+    const bool empty = QDir(path).entryList(allEntries).isEmpty();
+    if (!empty) {
+        QMessageBox box;
+        box.setIconPixmap(
+            QPixmap(to_trash ? QStringLiteral(":/icons/trash.png") : QStringLiteral(":/icons/shredder.png"))
+                .scaled(100, 100, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        box.setWindowTitle(to_trash ? tr("Trash") : tr("Delete"));
+        box.setText((to_trash ? tr("%1 is not empty.\n Move to the trash?")
+                              : tr("%1 is not empty.\n Do you want to delete it?"))
+                        .arg(path));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+    fileops_busy = true;
+    struct Release
+    {
+        bool &flag;
+        ~Release() { flag = false; }
+    } release{fileops_busy};
+    dirSelected(parent);
+    if (!empty)
+        wait_msec(500);
+    // A failure is always reported: the folder stays and the user must know why.
+    if (!remove_dir_and_thumbs(path) && QFileInfo::exists(path))
+        QMessageBox::information(this, tr("Removed"), tr("Failed to remove %1").arg(path), QMessageBox::Ok);
+    treeModel->refresh(parent);
+    dirSelected(parent);
+}

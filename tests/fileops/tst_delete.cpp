@@ -1,0 +1,271 @@
+#include "testsupport.h"
+
+#include "fileopsfixtures.h"
+
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QMessageBox>
+#include <QSettings>
+
+using namespace fixtures;
+
+namespace {
+
+void answer(QWidget *w, QMessageBox::StandardButton which)
+{
+    auto *box = qobject_cast<QMessageBox *>(w);
+    QVERIFY(box);
+    QAbstractButton *button = box->button(which);
+    QVERIFY(button);
+    button->click();
+}
+
+QString trashDir()
+{
+    return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash");
+}
+
+void setTrash(bool on)
+{
+    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+    settings.setValue(QStringLiteral("options/checkBox_moveToTrash_SE"), on);
+    settings.setValue(QStringLiteral("options/checkBox_confirm_delete_SE"), true);
+}
+
+} // namespace
+
+class TestDelete : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<MainWindow> w;
+
+    QString path(const QString &rel) const { return temp->path() + QLatin1Char('/') + rel; }
+
+    void open(const QString &rel)
+    {
+        QVERIFY(w->dirSelected(path(rel)));
+        QCOMPARE(w->current_dir, path(rel));
+        QCoreApplication::processEvents();
+    }
+
+    void select(const QStringList &names)
+    {
+        auto *selection = w->tableView->selectionModel();
+        selection->clearSelection();
+        for (const QString &name : names) {
+            const QModelIndex index = w->proxy_index_of_fn(name);
+            QVERIFY2(index.isValid(), qPrintable(name));
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        w->tableView->setFocus();
+    }
+
+    QString thumbOf(const QString &rel) const
+    {
+        const QFileInfo info(path(rel));
+        return thumbnailFilePath(w->thumb_folder, info.absolutePath(), info.fileName());
+    }
+
+    bool makeThumb(const QString &rel) const
+    {
+        const QString thumb = thumbOf(rel);
+        return !w->thumb_folder.isEmpty() && QDir().mkpath(QFileInfo(thumb).path()) &&
+               writeFile(thumb, "thumb");
+    }
+
+    // The trash's information file of an entry, or an empty text when the trash has none.
+    static QByteArray trashInfoOf(const QString &name)
+    {
+        return readFile(trashDir() + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    void init()
+    {
+        temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(temp->isValid());
+        QDir(trashDir()).removeRecursively();
+        setTrash(true);
+    }
+
+    void cleanup()
+    {
+        w->tableView->selectionModel()->clearSelection();
+        w->dirSelected(testsupport::homePath());
+        QFile::remove(trashDir());
+        QDir(trashDir()).removeRecursively();
+        temp.reset();
+    }
+
+    void delete_selection_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("trash, Delete action") << true << false;
+        QTest::newRow("trash, navigation bar") << true << true;
+        QTest::newRow("for good, Delete action") << false << false;
+    }
+
+    // Select, Delete, Yes: the pictures leave the folder, the list and their thumbnails; to the
+    // trash they go with an information file naming where they came from.
+    void delete_selection()
+    {
+        QFETCH(bool, trash);
+        QFETCH(bool, toolbar);
+        setTrash(trash);
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
+            QVERIFY(makeThumb(QStringLiteral("A/") + name));
+        }
+        open("A");
+        select({"a.jpg", "b.jpg"});
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        (toolbar ? w->navigation_delete : w->actionDelete)->trigger();
+
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(!QFileInfo::exists(path("A/a.jpg")));
+        QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/c.jpg")));
+        QCOMPARE(w->row_of_fn("a.jpg"), -1);
+        QCOMPARE(w->row_of_fn("b.jpg"), -1);
+        QVERIFY(w->row_of_fn("c.jpg") >= 0);
+        QCOMPARE(w->list_jpginfo->size(), 1);
+        QVERIFY(!QFileInfo::exists(thumbOf("A/a.jpg")));
+        QVERIFY(QFileInfo::exists(thumbOf("A/c.jpg")));
+        if (trash) {
+            QCOMPARE(readFile(trashDir() + "/files/a.jpg"), QByteArray("a.jpg"));
+            QVERIFY(trashInfoOf("a.jpg").contains("Path=" +
+                                                  QFile::encodeName(path("A/a.jpg")).toPercentEncoding("/")));
+            QVERIFY(!trashInfoOf("b.jpg").isEmpty());
+        } else {
+            QVERIFY(!QFileInfo::exists(trashDir() + "/files/a.jpg"));
+        }
+        QVERIFY(!w->file_operation_running());
+    }
+
+    void answering_no_keeps_everything()
+    {
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        open("A");
+        select({"a.jpg"});
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::No); });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(QFileInfo::exists(path("A/a.jpg")));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+    }
+
+    void trash_refused_asks_data()
+    {
+        QTest::addColumn<bool>("forGood");
+        QTest::newRow("no: the file stays") << false;
+        QTest::newRow("yes: deleted for good") << true;
+    }
+
+    // A trash that cannot take the file (here the trash is a plain file) never means a silent
+    // deletion: the user is asked, and No leaves file and row alone.
+    void trash_refused_asks()
+    {
+        QFETCH(bool, forGood);
+        QVERIFY(writeFile(trashDir(), "not a folder"));
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        open("A");
+        select({"a.jpg"});
+        QString question;
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        answerer.add([&](QWidget *box) {
+            question = qobject_cast<QMessageBox *>(box)->text();
+            answer(box, forGood ? QMessageBox::Yes : QMessageBox::No);
+        });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 2);
+        QVERIFY2(question.contains(QStringLiteral("Could not move %1 to trash.").arg(path("A/a.jpg"))),
+                 qPrintable(question));
+        QCOMPARE(QFileInfo::exists(path("A/a.jpg")), !forGood);
+        QCOMPARE(w->row_of_fn("a.jpg") >= 0, !forGood);
+    }
+
+    // A folder that could not go keeps its row; the user is told; the file beside it goes.
+    void failed_folder_delete_keeps_its_row()
+    {
+        QVERIFY(writeFile(trashDir(), "not a folder"));
+        QVERIFY(writeFile(path("A/album/x.jpg"), "x"));
+        QVERIFY(writeFile(path("A/b.jpg"), "b"));
+        open("A");
+        select({"album", "b.jpg"});
+        QStringList texts;
+        DialogAnswerer answerer;
+        auto record = [&](QMessageBox::StandardButton which) {
+            return [&texts, which](QWidget *box) {
+                texts.append(qobject_cast<QMessageBox *>(box)->text());
+                answer(box, which);
+            };
+        };
+        answerer.add(record(QMessageBox::Yes)); // the question
+        answerer.add(record(QMessageBox::No));  // the folder: not for good
+        answerer.add(record(QMessageBox::Ok));  // the folder stays: reported
+        answerer.add(record(QMessageBox::Yes)); // the file: for good
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 4);
+        QVERIFY2(texts.value(2).contains(QLatin1String("album")), qPrintable(texts.join('|')));
+        QVERIFY(QFileInfo::exists(path("A/album/x.jpg")));
+        QVERIFY(w->row_of_fn("album") >= 0);
+        QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
+        QCOMPARE(w->row_of_fn("b.jpg"), -1);
+    }
+
+    // Pictures of another folder (a search result): that folder's information file is rescanned.
+    void search_result_rescans_other_folders()
+    {
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        QVERIFY(writeFile(path("B/x.jpg"), "x"));
+        QVERIFY(writeFile(path("B/y.jpg"), "y"));
+        open("B");
+        open("A");
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        w->delete_files({path("B/x.jpg")}, MainWindow::delete_search_result);
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(!QFileInfo::exists(path("B/x.jpg")));
+        QStringList names;
+        Lji_manager reader;
+        for (const JpgInfo &record : reader.load_list_jpginfo(path("B")))
+            names.append(record.filename);
+        QVERIFY2(!names.contains("x.jpg") && names.contains("y.jpg"), qPrintable(names.join(',')));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+    }
+
+    void empty_first_entry_does_nothing()
+    {
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        open("A");
+        DialogAnswerer answerer;
+        w->delete_files({QString(), path("A/a.jpg")});
+        QCOMPARE(answerer.answered(), 0);
+        QVERIFY(QFileInfo::exists(path("A/a.jpg")));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestDelete)
+#include "tst_delete.moc"
