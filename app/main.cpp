@@ -1,10 +1,12 @@
 #include "app/mainwindow.h"
+#include "platform/logging.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
+    platform::installQuietMessageHandler();
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));

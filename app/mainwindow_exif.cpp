@@ -1,6 +1,7 @@
 // The main window's side of the EXIF panel: filling it for the current viewer's picture and
 // saving the comment typed into it.
 
+#include "platform/logging.h"
 #include "app/mainwindow.h"
 
 #include "metadata/exifgroupbox.h"
@@ -38,7 +39,7 @@ void MainWindow::showEXIF()
 
 void MainWindow::save_current_text(QString text)
 {
-    qDebug() << "save_current_text() text_to_save: " << text;
+    qCDebug(lcApp) << "save_current_text() text_to_save: " << text;
     ImageViewer *viewer = current_viewer;
     const QString path = viewer ? viewer->get_current_dirfn() : QString();
     if (path.isEmpty())

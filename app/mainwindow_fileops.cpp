@@ -1,6 +1,7 @@
 // Copy, cut and paste of files and folders: the internal clipboard, the per-item decisions of a
 // paste with its overwrite questions, the run of the engine's jobs and the bookkeeping after it.
 
+#include "platform/logging.h"
 #include "app/mainwindow.h"
 
 #include "browse/iconview.h"
@@ -174,7 +175,7 @@ void MainWindow::fill_copy_cut_list(const QModelIndexList &indexes, bool copy)
 
 void MainWindow::copy_files()
 {
-    qDebug() << "copy_files()";
+    qCDebug(lcApp) << "copy_files()";
     // A paste reads the clipboard while it runs; refilling it then would mix two pastes.
     if (file_operation_running())
         return;

@@ -1,6 +1,7 @@
 // The main window's editors of its own lists: the category table, the favourite folders and the
 // backups of information files, with the backup step before a folder's file is first rewritten.
 
+#include "platform/logging.h"
 #include "app/mainwindow.h"
 
 #include "browse/iconview.h"
@@ -29,7 +30,7 @@ void MainWindow::create_list_editors()
     BackupLji *backups = backupLji;
     lji_manager_ptr->before_first_write = [prefs, backups](const QString &dir) {
         if (prefs->checkBox_backupImageInfo->isChecked() && !backups->backup_folder(dir))
-            qDebug() << "backup of the information file failed:" << dir;
+            qCDebug(lcApp) << "backup of the information file failed:" << dir;
     };
 
     connect(actionAdd_to_Favorites, SIGNAL(triggered()), favoritesDlg, SLOT(add()));

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "edit/cropdpiwidget.h"
 
 #include <QComboBox>
@@ -37,7 +38,7 @@ void CropDPIWidget::setValue(QRectF rect_tmp)
 
 void CropDPIWidget::writeRect()
 {
-    qDebug() << "writeRect()";
+    qCDebug(lcEdit) << "writeRect()";
     float factor = 1.0f;
     int decimals = 2;
     if (comboBox_unit->currentIndex() == 0) {

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "fileops/filemanager.h"
 
 #include "fileops/waitmsec.h"
@@ -331,7 +332,7 @@ int FileManager::move_entry(const QString &source, const QString &target, QStrin
             break;
         wait_msec(100 * attempt);
     }
-    qDebug() << "Could not completely delete: " << source;
+    qCDebug(lcFileops) << "Could not completely delete: " << source;
     return 0;
 }
 
@@ -356,7 +357,7 @@ bool FileManager::copy_move_files(const QStringList &sources, const QString &tar
             ++fail_count;
             failed_targets.append(path);
             all = false;
-            qDebug() << "copy_move_files:" << source << path << error;
+            qCDebug(lcFileops) << "copy_move_files:" << source << path << error;
             if (copy_flag)
                 emit fail_copy_signal(tr("Could not copy from %1 to\n %2").arg(source, path));
             else
@@ -380,7 +381,7 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
     if (::stat(enc(src).constData(), &st) != 0)
         return false;
     if (::mkdir(enc(target).constData(), 0700) != 0 && !(errno == EEXIST && isRealDir(target))) {
-        qDebug() << "Could not create" << target;
+        qCDebug(lcFileops) << "Could not create" << target;
         return false;
     }
     std::vector<DirEntry> entries;
@@ -393,7 +394,7 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
         if (entry.type != DT_DIR)
             continue;
         if (!copy_tree(from, target + separator + entry.name, shown_as + separator + entry.name, copied)) {
-            qDebug() << "Could not copy" << from << "to" << target;
+            qCDebug(lcFileops) << "Could not copy" << from << "to" << target;
             return false;
         }
     }
@@ -405,7 +406,7 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
         const QString to = target + separator + entry.name;
         if (entry.type != DT_REG && entry.type != DT_LNK) {
             // Pipes, sockets and devices are not copied, so a move leaves them where they are.
-            qDebug() << "Not copied (special file):" << from;
+            qCDebug(lcFileops) << "Not copied (special file):" << from;
             continue;
         }
         int err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
@@ -414,7 +415,7 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
             err = copy_entry(from, to, &error);
         }
         if (err != 0) {
-            qDebug() << "Could not copy" << from << "to" << to << errorText(err);
+            qCDebug(lcFileops) << "Could not copy" << from << "to" << to << errorText(err);
             return false;
         }
         copied->append({from, false});
@@ -432,13 +433,13 @@ void FileManager::remove_copied_sources(const QVector<Copied> &copied)
     for (const Copied &entry : copied) {
         if (entry.folder) {
             if (::rmdir(enc(entry.path).constData()) != 0)
-                qDebug() << "Can't remove: " << entry.path << errorText(errno);
+                qCDebug(lcFileops) << "Can't remove: " << entry.path << errorText(errno);
             continue;
         }
         if (::unlink(enc(entry.path).constData()) != 0)
-            qDebug() << "Can't remove: " << entry.path << " (write-protect?)";
+            qCDebug(lcFileops) << "Can't remove: " << entry.path << " (write-protect?)";
         if (!remove_thumbnail(entry.path))
-            qDebug() << "Can't remove ThumbNail for : " << entry.path << " (write-protect?)";
+            qCDebug(lcFileops) << "Can't remove ThumbNail for : " << entry.path << " (write-protect?)";
     }
 }
 
@@ -447,17 +448,17 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
     const QString target = dst_is_path ? dst : dst + separator + QFileInfo(src).fileName();
     const bool src_is_link = isLink(src);
     if (!QFileInfo(src).isDir()) {
-        qDebug() << "pasteDir1: Failed " << src;
+        qCDebug(lcFileops) << "pasteDir1: Failed " << src;
         return false;
     }
     // A folder never goes into itself, below itself, or over a folder that holds it.
     if (platform::isInsideFolder(target, src) || platform::isInsideFolder(src, target)) {
-        qDebug() << "pasteDir1: Failed, inside itself" << src << target;
+        qCDebug(lcFileops) << "pasteDir1: Failed, inside itself" << src << target;
         return false;
     }
     const bool replacing = lexists(target);
     if (replacing && !isRealDir(target)) {
-        qDebug() << "pasteDir1: Failed, a file has the folder's name" << target;
+        qCDebug(lcFileops) << "pasteDir1: Failed, a file has the folder's name" << target;
         return false;
     }
     const QString parent = parentOf(target);
@@ -477,7 +478,7 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
                 return true;
             // Only another mount of the same device goes on by copying.
             if (errno != EXDEV || lexists(target) || !lexists(src)) {
-                qDebug() << "pasteDir1: Failed " << error;
+                qCDebug(lcFileops) << "pasteDir1: Failed " << error;
                 return false;
             }
         }
@@ -495,7 +496,7 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
         }
         if (!ok) {
             remove_tree(incoming, incoming);
-            qDebug() << "pasteDir1: Failed to copy" << src;
+            qCDebug(lcFileops) << "pasteDir1: Failed to copy" << src;
             return false;
         }
     }
@@ -505,7 +506,7 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
         old = free_hidden_name(parent, name, "old");
         QString error;
         if (!platform::renameNoReplace(target, old, &error)) {
-            qDebug() << "pasteDir1: Failed to set aside" << target << error;
+            qCDebug(lcFileops) << "pasteDir1: Failed to set aside" << target << error;
             if (!incoming.isEmpty())
                 remove_tree(incoming, incoming);
             return false;
@@ -514,15 +515,15 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
     QString error;
     const bool placed = platform::renameNoReplace(incoming.isEmpty() ? src : incoming, target, &error);
     if (!placed) {
-        qDebug() << "pasteDir1: Failed to place" << target << error;
+        qCDebug(lcFileops) << "pasteDir1: Failed to place" << target << error;
         if (!old.isEmpty() && !platform::renameNoReplace(old, target))
-            qDebug() << "pasteDir1: the old folder stays at" << old;
+            qCDebug(lcFileops) << "pasteDir1: the old folder stays at" << old;
         if (!incoming.isEmpty())
             remove_tree(incoming, incoming);
         return false;
     }
     if (!old.isEmpty() && !remove_tree(old, target))
-        qDebug() << "pasteDir1: could not remove all of the replaced folder" << old;
+        qCDebug(lcFileops) << "pasteDir1: could not remove all of the replaced folder" << old;
     if (copy_flag || moved_whole)
         return true;
     // A move by copy: the source goes, but only what was copied.
@@ -538,7 +539,7 @@ bool FileManager::remove_tree(const QString &dir, const QString &thumb_base)
     if (!S_ISDIR(st.st_mode)) {
         // A link is removed as a link; what it points to stays.
         if (::unlink(enc(dir).constData()) != 0)
-            qDebug() << "Can't remove: " << dir << " (write-protect?)";
+            qCDebug(lcFileops) << "Can't remove: " << dir << " (write-protect?)";
         return !lexists(dir);
     }
     const QStringList names = QDir(dir).entryList(
@@ -550,9 +551,9 @@ bool FileManager::remove_tree(const QString &dir, const QString &thumb_base)
             continue;
         }
         if (::unlink(enc(path).constData()) != 0)
-            qDebug() << "Can't remove: " << path << " (write-protect?)";
+            qCDebug(lcFileops) << "Can't remove: " << path << " (write-protect?)";
         if (!remove_thumbnail(thumb_base + separator + name))
-            qDebug() << "Can't remove ThumbNail for : " << path << " (write-protect?)";
+            qCDebug(lcFileops) << "Can't remove ThumbNail for : " << path << " (write-protect?)";
     }
     ::rmdir(enc(dir).constData());
     return !lexists(dir);
@@ -560,7 +561,7 @@ bool FileManager::remove_tree(const QString &dir, const QString &thumb_base)
 
 bool FileManager::remove_dir_recursive(const QString &dir)
 {
-    qDebug() << "rmDir:" << dir;
+    qCDebug(lcFileops) << "rmDir:" << dir;
     return remove_tree(dir, dir);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "imageformats/rawimageiohandler.h"
 
 #include "imageformats/rawdecodeprotocol.h"
@@ -98,7 +99,7 @@ private:
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process->start(QIODevice::ReadWrite);
         if (!process->waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
-            qDebug() << "RawImageIOHandler: cannot start" << helper << process->errorString();
+            qCDebug(lcImageformats) << "RawImageIOHandler: cannot start" << helper << process->errorString();
             process.reset();
             return false;
         }
@@ -128,11 +129,11 @@ private:
     void fail(QDeadlineTimer deadline)
     {
         if (process && process->state() == QProcess::Running)
-            qDebug() << "RawImageIOHandler:"
+            qCDebug(lcImageformats) << "RawImageIOHandler:"
                      << (deadline.hasExpired() ? "the decoder took too long, stopped"
                                                : "the decoder misbehaved");
         else if (process)
-            qDebug() << "RawImageIOHandler: the decoder failed" << process->exitStatus()
+            qCDebug(lcImageformats) << "RawImageIOHandler: the decoder failed" << process->exitStatus()
                      << process->exitCode();
         stop();
     }

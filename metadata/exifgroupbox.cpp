@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "metadata/exifgroupbox.h"
 
 #include "metadata/exifinfo.h"
@@ -133,14 +134,14 @@ QString ExifGroupBox::metering_text(int value) const
 
 void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
 {
-    qDebug() << "showEXIF(dirfn);";
+    qCDebug(lcMetadata) << "showEXIF(dirfn);";
     tableWidget->setRowCount(0);
     has_position = false;
     textEdit->clear();
     if (dirfn.isEmpty())
         return;
 
-    qDebug() << "dirfn : " << dirfn << " current_text_tmp: " << comment;
+    qCDebug(lcMetadata) << "dirfn : " << dirfn << " current_text_tmp: " << comment;
     textEdit->setText(comment);
     pushButton_save->setEnabled(false);
 
@@ -231,12 +232,12 @@ QUrl ExifGroupBox::map_link() const
 
 void ExifGroupBox::show_on_map()
 {
-    qDebug() << "show_on_map()";
+    qCDebug(lcMetadata) << "show_on_map()";
     // Without a position there is no place to show; 0, 0 would be a spot in the ocean.
     const QUrl link = map_link();
     if (link.isEmpty())
         return;
-    qDebug() << "link: " << link;
+    qCDebug(lcMetadata) << "link: " << link;
     maplink::open_link(link);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "metadata/gpstabledlg.h"
 
 #include "metadata/gpstableeditdlg.h"
@@ -159,7 +160,7 @@ void GpsTableDlg::showMap()
     if (row < 0 || row >= gps_list->size())
         return;
     const QUrl link = maplink::place_link(gps_list->at(row).second, 8);
-    qDebug() << "link: " << link;
+    qCDebug(lcMetadata) << "link: " << link;
     maplink::open_link(link);
 }
 

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "metadata/gpstreedlg.h"
 
 #include "metadata/gpstreemodel.h"
@@ -98,6 +99,6 @@ void GpsTreeDlg::showMap()
     const QUrl link = map_link();
     if (link.isEmpty())
         return;
-    qDebug() << "link: " << link;
+    qCDebug(lcMetadata) << "link: " << link;
     maplink::open_link(link);
 }

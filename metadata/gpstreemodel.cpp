@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "metadata/gpstreemodel.h"
 
 #include "metadata/gpstreeitem.h"
@@ -6,7 +7,7 @@
 
 GpsTreeModel::GpsTreeModel(const QString &data, QObject *parent) : QAbstractItemModel(parent)
 {
-    qDebug() << "GpsTreeModel::GpsTreeModel" << data.size();
+    qCDebug(lcMetadata) << "GpsTreeModel::GpsTreeModel" << data.size();
     rootItem = new GpsTreeItem({tr("Name"), tr("Latitude"), tr("Longitude")});
     setupModelData(data.split(QLatin1Char('\n')), rootItem);
 }

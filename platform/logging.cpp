@@ -13,3 +13,25 @@ Q_LOGGING_CATEGORY(lcPrint, "vemlarix.print", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPrefs, "vemlarix.prefs", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcImageformats, "vemlarix.imageformats", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "vemlarix.platform", QtWarningMsg)
+
+namespace {
+QtMessageHandler previousHandler = nullptr;
+
+void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const bool fromLibtiff = type == QtWarningMsg && qstrcmp(context.category, "default") == 0 &&
+                             message.startsWith(QLatin1String("TIFF"));
+    if (fromLibtiff) {
+        if (lcImageformats().isDebugEnabled())
+            previousHandler(QtDebugMsg, context, message);
+        return;
+    }
+    previousHandler(type, context, message);
+}
+} // namespace
+
+void platform::installQuietMessageHandler()
+{
+    if (!previousHandler)
+        previousHandler = qInstallMessageHandler(quietHandler);
+}

@@ -18,3 +18,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcPrint)
 Q_DECLARE_LOGGING_CATEGORY(lcPrefs)
 Q_DECLARE_LOGGING_CATEGORY(lcImageformats)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
+
+namespace platform {
+// Qt's TIFF reader passes libtiff's complaints about damaged files straight to qWarning; they
+// are sent to the "vemlarix.imageformats" category instead (debug level, off by default).
+void installQuietMessageHandler();
+} // namespace platform

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "store/backuplji.h"
 
 #include "platform/savefile.h"
@@ -258,7 +259,7 @@ bool BackupLji::backup_folder(const QString &folder)
     while (list.size() > MaxBackupsPerFolder)
         list.removeFirst();
     if (!QDir().mkpath(backup_dir)) {
-        qDebug() << "BackupLji: cannot make" << backup_dir;
+        qCDebug(lcStore) << "BackupLji: cannot make" << backup_dir;
         return false;
     }
     return save_jpgInfoObj_list(list);

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "store/ljifile.h"
 
 #include "platform/savefile.h"
@@ -76,7 +77,7 @@ FileState readFileState(const QString &path, QList<JpgInfo> *list, QString *last
     if (size > 0) {
         content = file.read(size);
         if (content.size() != size) {
-            qDebug() << "ljifile: cannot read" << path << file.errorString();
+            qCDebug(lcStore) << "ljifile: cannot read" << path << file.errorString();
             return FileState::Untouchable;
         }
     }

@@ -1,3 +1,4 @@
+#include "platform/logging.h"
 #include "store/ljiquarantine.h"
 
 #include <QDebug>
@@ -41,7 +42,7 @@ QString keepCopy(const QString &backupFolder, const QString &folder, const QByte
         file.remove();
         break;
     }
-    qDebug() << "ljiquarantine: cannot keep a copy of the information file of" << folder;
+    qCDebug(lcStore) << "ljiquarantine: cannot keep a copy of the information file of" << folder;
     return QString();
 }
 
