@@ -30,13 +30,6 @@
 
 namespace {
 
-// A folder counts as writable when a file can be made in it for reading and writing.
-bool probeWritable(const QString &folder)
-{
-    QTemporaryFile probe(folder + QStringLiteral("/.vemlarix-probe-XXXXXX"));
-    return probe.open();
-}
-
 bool isInsidePath(const QString &path, const QString &folder)
 {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
@@ -63,7 +56,7 @@ void MainWindow::create_rename_actions()
 
 bool MainWindow::is_dir_writable_for_rename(const QString &folder) const
 {
-    return probeWritable(folder);
+    return is_dir_writable(folder);
 }
 
 void MainWindow::rename_visited_dirs(const QString &oldPath, const QString &newPath)
