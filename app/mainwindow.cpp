@@ -7,6 +7,7 @@
 #include "platform/gvar.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
+#include "prefs/subdirsizewidget.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
@@ -92,6 +93,8 @@ MainWindow::~MainWindow()
     delete proxyModel;
     delete listModel;
     delete startup_timer;
+    // No parent: stops and waits for a measurement still running.
+    delete subDirSizeWidget;
 }
 
 void MainWindow::log_startup_time(const char *checkpoint) const
@@ -205,8 +208,8 @@ void MainWindow::init()
     fsWatcher = new QFileSystemWatcher(this);
     setup_fileops();
 
-    // Save options, the two list editors, the drive watcher and the
-    // folder-size window: not built yet.
+    // Save options, the two list editors and the drive watcher: not built yet.
+    create_tools();
 
     selectRect_ratio = -1.0;
 

@@ -20,6 +20,8 @@
 #include <QStringList>
 
 class ExifGroupBox;
+class MoviePlayer;
+class SubDirSizeWidget;
 class ExifInfo;
 class FileManager;
 class FileProgressWidget;
@@ -483,6 +485,25 @@ private:
     QStringList watched_folder_state(const QString &dir) const;
     QHash<QString, QStringList> watched_states;
     // ---- end of folder loading, lookups, history and wiring ----
+
+    // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
+public:
+    MoviePlayer *moviePlayer = nullptr;
+    SubDirSizeWidget *subDirSizeWidget = nullptr;
+    QAction *actionSize_of_Subfolders = nullptr;
+    // Made by init(): the folder-size window and its command.
+    void create_tools();
+    // Makes the animation player on first need.
+    MoviePlayer *get_moviePlayer();
+    // Frames of a GIF file for the viewer's menu (0 for anything else); leaves the player empty.
+    int gif_frame_count(const QString &dirfn);
+
+public slots:
+    void size_of_Subfolders();
+    void show_gif_animation();
+    // Hides and empties the player when a folder is left.
+    void unload_moviePlayer();
+    // ---- end of tools ----
 
     // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----
 public:

@@ -5,7 +5,8 @@
 
 void MainWindow::preferenceClicked()
 {
-    // The slide-show music page and the full-screen cursor timers join here when they exist.
+    // The full-screen cursor timers join here when they exist.
+    preferenceDlg->initMusicPlayer();
     preferenceDlg->exec();
 }
 

@@ -96,7 +96,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     qCDebug(lcBrowse) << "dirSelected" << path << startup_timer->elapsed() << "ms";
 
     iconView->stop_viewport_threads();
-    // The animation player is hidden and emptied here once it exists.
+    unload_moviePlayer();
 
     unwatch_folders();
     setWindowTitle(QString());

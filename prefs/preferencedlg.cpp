@@ -319,6 +319,7 @@ void PreferenceDlg::settingChanged()
 void PreferenceDlg::closeEvent(QCloseEvent *event)
 {
     writeSettings();
+    writeSettings_music();
     event->accept();
 }
 

@@ -3,13 +3,20 @@
 #include <QColor>
 #include <QDialog>
 #include <QFont>
+#include <QList>
+#include <QMediaPlayer>
+#include <QPair>
 #include <QString>
 #include <QVector>
 
 #include "ui_preferencedlg.h"
 
 class QCloseEvent;
+class QModelIndex;
 class QPushButton;
+class QToolButton;
+class UdTableWidget;
+class VolumeButton;
 
 // The preferences dialog, built once by the main window, and at the same time the live store of the
 // options that the main window, the viewers and the thumbnail grid read whenever they need them.
@@ -99,6 +106,71 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+    // ---- Slide-show music page, built on first use (prefs/preferencedlg_music.cpp) ----
+public:
+    void initMusicPlayer();
+    void setupMusicPlayer();
+    void readSettings_music();
+    void writeSettings_music();
+    // Adds the files below the current row, skipping names already listed; what insert() does
+    // with the files chosen in its dialog.
+    void insert_files(const QStringList &paths);
+    // The slide interval as a timer period; 0 s runs as 1 s, never as a busy 0 ms timer.
+    int slideShow_interval_msec() const;
+
+    QList<QPair<QString, QString>> list_dir_fn_pair_mp3;
+    int volume_mp3s = 50;
+    QString last_selected_dir_mp3;
+    UdTableWidget *tableWidget_mp3s = nullptr;
+    QMediaPlayer *player = nullptr;
+    QToolButton *playButton = nullptr;
+    VolumeButton *volumeButton = nullptr;
+    QPushButton *insertButton = nullptr;
+    QPushButton *removeButton = nullptr;
+    QPushButton *shuffleButton = nullptr;
+    QPushButton *upButton = nullptr;
+    QPushButton *downButton = nullptr;
+    bool continuous_play = false;
+
+public slots:
+    void playFile(int row);
+    void playFile(const QString &filePath);
+    void playAll();
+    void togglePlayback();
+    void stopPlay();
+    void playNext();
+    void tableWidget_mp3s_DblClicked(const QModelIndex &index);
+    void insert();
+    void remove();
+    void shuffle();
+    void up();
+    void down();
+    void setButtonsEnableDisable();
+
+private slots:
+    void updateState(QMediaPlayer::State state);
+    void volumeButton_changed();
+    void mediaFailed();
+    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void continuousStep();
+
+private:
+    void showPlayLook(const QString &why = QString());
+    void showStopLook();
+    // Starts the row's file; false when it is not there.
+    bool startRow(int row);
+    // Plays the first playable row from `row` on, wrapping; stops after a whole cycle of failures.
+    void playFromRow(int row);
+    void scheduleStep();
+
+    int play_generation = 0;
+    int stepped_generation = 0;
+    bool generation_played = false;
+    bool switching_media = false;
+    int failed_in_cycle = 0;
+    bool backend_missing_told = false;
+    // ---- end of slide-show music page ----
 
 private slots:
     void settingChanged();

@@ -492,9 +492,11 @@ private slots:
         QCOMPARE(w->assignCategoryMenu->isEnabled(), picked);
         QVERIFY(!w->actionPaste_Caption->isEnabled());
         QCOMPARE(w->actionPlay_Animation->isVisible(), animation);
+        if (animation)
+            QVERIFY(w->actionPlay_Animation->isEnabled());
         // Entries whose windows come later are there but disabled.
-        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionEdit_Window, w->actionPlay_Animation,
-                           w->actionZoom_In, w->actionStart_Slideshow})
+        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionEdit_Window, w->actionZoom_In,
+                           w->actionStart_Slideshow})
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));

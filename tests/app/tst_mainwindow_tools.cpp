@@ -1,0 +1,121 @@
+#include "testsupport.h"
+#include "gifwriter.h"
+
+#include "app/mainwindow.h"
+#include "prefs/movieplayer.h"
+#include "prefs/preferencedlg.h"
+#include "prefs/subdirsizewidget.h"
+#include "prefs/udtablewidget.h"
+#include "viewer/imageviewer.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+std::unique_ptr<MainWindow> startWindow()
+{
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+bool writeFile(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+} // namespace
+
+class TestMainWindowTools : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        QVERIFY(QDir(tmp.path()).mkpath("pics/sub"));
+        QVERIFY(writeFile(tmp.filePath("pics/moving.gif"), gifwriter::counting(QSize(40, 30), 6)));
+        QVERIFY(writeFile(tmp.filePath("pics/still.gif"), gifwriter::counting(QSize(40, 30), 1)));
+        QVERIFY(writeFile(tmp.filePath("pics/sub/data.bin"), QByteArray(3000, 'x')));
+    }
+
+    void sizeOfSubfoldersOpensTheWindow()
+    {
+        auto w = startWindow();
+        QVERIFY(w->subDirSizeWidget);
+        QVERIFY(w->menuTools->actions().contains(w->actionSize_of_Subfolders));
+        QCOMPARE(w->actionSize_of_Subfolders->text(), QStringLiteral("Size of Subfolders..."));
+        QVERIFY(w->dirSelected(tmp.filePath("pics")));
+        QSignalSpy spy(w->subDirSizeWidget, &SubDirSizeWidget::measured);
+        w->actionSize_of_Subfolders->trigger();
+        QVERIFY(w->subDirSizeWidget->isVisible());
+        QCOMPARE(w->subDirSizeWidget->dirdn, w->current_dir);
+        QVERIFY(spy.wait(10000));
+        QVERIFY(w->subDirSizeWidget->hash.contains(w->current_dir));
+        QCOMPARE(w->subDirSizeWidget->hash.value(w->current_dir).last().second, qint64(3000));
+        // Once more: from the cache.
+        w->actionSize_of_Subfolders->trigger();
+        QVERIFY(!w->subDirSizeWidget->isRunning());
+    }
+
+    void preferencesBuildTheMusicPage()
+    {
+        auto w = startWindow();
+        QVERIFY(!w->preferenceDlg->tableWidget_mp3s);
+        // The timer dies with the dialog, so it cannot outlive the window.
+        auto *dlg = w->preferenceDlg;
+        QTimer::singleShot(0, dlg, [dlg] { dlg->reject(); });
+        w->actionPreference->trigger();
+        QCoreApplication::processEvents();
+        QVERIFY(w->preferenceDlg->tableWidget_mp3s);
+        QVERIFY(w->preferenceDlg->player);
+    }
+
+    void gifAnimationFollowsTheViewer()
+    {
+        auto w = startWindow();
+        QCOMPARE(w->gif_frame_count(tmp.filePath("pics/moving.gif")), 6);
+        QCOMPARE(w->gif_frame_count(tmp.filePath("pics/still.gif")), 1);
+        QVERIFY(w->moviePlayer);
+        // Counting leaves the file free.
+        QVERIFY(w->moviePlayer->get_dirfn().isEmpty());
+
+        w->open_dirfn(tmp.filePath("pics/moving.gif"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("moving.gif");
+        }, 5000));
+        w->show_gif_animation();
+        QVERIFY(w->moviePlayer->isVisible());
+        QCOMPARE(w->moviePlayer->movie->state(), QMovie::Running);
+
+        w->open_dirfn(tmp.filePath("pics/still.gif"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("still.gif");
+        }, 5000));
+        w->show_gif_animation();
+        QVERIFY(!w->moviePlayer->isVisible());
+
+        // Leaving the folder hides and empties the player.
+        w->open_dirfn(tmp.filePath("pics/moving.gif"));
+        QVERIFY(QTest::qWaitFor([&] {
+            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("moving.gif");
+        }, 5000));
+        w->show_gif_animation();
+        QVERIFY(w->moviePlayer->isVisible());
+        QVERIFY(w->dirSelected(tmp.filePath("pics/sub")));
+        QVERIFY(!w->moviePlayer->isVisible());
+        QVERIFY(w->moviePlayer->get_dirfn().isEmpty());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowTools)
+#include "tst_mainwindow_tools.moc"

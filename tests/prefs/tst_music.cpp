@@ -1,0 +1,343 @@
+#include "testsupport.h"
+
+#include "prefs/preferencedlg.h"
+#include "prefs/udtablewidget.h"
+#include "prefs/volumebutton.h"
+
+#include <QGroupBox>
+#include <QMediaPlayer>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QToolButton>
+#include <QtEndian>
+
+namespace {
+
+// A short silent 16-bit mono WAV file.
+QString writeWav(const QString &path, int samples = 800)
+{
+    QByteArray data(44 + samples * 2, '\0');
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian<quint32>(v, data.data() + at); };
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian<quint16>(v, data.data() + at); };
+    memcpy(data.data(), "RIFF", 4);
+    put32(4, quint32(36 + samples * 2));
+    memcpy(data.data() + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, 8000);
+    put32(28, 16000);
+    put16(32, 2);
+    put16(34, 16);
+    memcpy(data.data() + 36, "data", 4);
+    put32(40, quint32(samples * 2));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+        return QString();
+    return path;
+}
+
+QString writeGarbage(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QByteArray("this is no sound at all, only words. ").repeated(50));
+    return path;
+}
+
+QStringList tableNames(const PreferenceDlg &d)
+{
+    QStringList names;
+    for (int r = 0; r < d.tableWidget_mp3s->rowCount(); ++r)
+        names << d.tableWidget_mp3s->item(r, 0)->text();
+    return names;
+}
+
+QStringList listNames(const PreferenceDlg &d)
+{
+    QStringList names;
+    for (const auto &pair : d.list_dir_fn_pair_mp3)
+        names << pair.first;
+    return names;
+}
+
+} // namespace
+
+class TestMusic : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+    // Names of the files the player played to their end, in order.
+    QStringList endings;
+
+    std::unique_ptr<PreferenceDlg> makeDialog()
+    {
+        auto d = std::make_unique<PreferenceDlg>(nullptr, nullptr, nullptr);
+        d->initMusicPlayer();
+        d->groupBox_backgroundMusic->setChecked(true);
+        d->setButtonsEnableDisable();
+        endings.clear();
+        QMediaPlayer *player = d->player;
+        connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus s) {
+            if (s == QMediaPlayer::EndOfMedia)
+                endings << player->media().request().url().fileName();
+        });
+        return d;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(tmp.isValid()); }
+
+    void init() { QSettings("turvanelo", "turva_preferencedlg").clear(); }
+
+    void playAdvancesSkipsAndWraps()
+    {
+        const QString a = writeWav(tmp.filePath("a.wav"));
+        const QString bad = writeGarbage(tmp.filePath("bad.mp3"));
+        const QString b = writeWav(tmp.filePath("b.wav"));
+        const QString gone = writeWav(tmp.filePath("gone.wav"));
+        auto d = makeDialog();
+        if (d->player->availability() != QMultimedia::Available)
+            QSKIP("no media backend");
+        d->insert_files({a, bad, gone, b});
+        QVERIFY(QFile::remove(gone));
+        d->tableWidget_mp3s->setCurrentCell(0, 0);
+        d->playAll();
+        QVERIFY(d->continuous_play);
+        QVERIFY(QTest::qWaitFor([&] { return endings.size() >= 5; }, 20000));
+        d->stopPlay();
+        QCOMPARE(endings.mid(0, 5), (QStringList{"a.wav", "b.wav", "a.wav", "b.wav", "a.wav"}));
+        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == QMediaPlayer::StoppedState; }, 5000));
+        QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
+    }
+
+    void allBadListStops()
+    {
+        auto d = makeDialog();
+        if (d->player->availability() != QMultimedia::Available)
+            QSKIP("no media backend");
+        const QString gone = writeWav(tmp.filePath("gone2.wav"));
+        d->insert_files({writeGarbage(tmp.filePath("bad1.mp3")), gone, writeGarbage(tmp.filePath("bad2.mp3"))});
+        QVERIFY(QFile::remove(gone));
+        d->tableWidget_mp3s->setCurrentCell(1, 0);
+        d->playAll();
+        QVERIFY(QTest::qWaitFor([&] { return !d->continuous_play; }, 20000));
+        QVERIFY(endings.isEmpty());
+        QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
+        // Stays stopped: no further attempt follows.
+        QTest::qWait(300);
+        QCOMPARE(d->player->state(), QMediaPlayer::StoppedState);
+        QVERIFY(!d->continuous_play);
+    }
+
+    void singleFileEndsWithPlayLook()
+    {
+        auto d = makeDialog();
+        if (d->player->availability() != QMultimedia::Available)
+            QSKIP("no media backend");
+        d->insert_files({writeWav(tmp.filePath("one.wav")), writeWav(tmp.filePath("two.wav"))});
+        d->tableWidget_mp3s_DblClicked(d->tableWidget_mp3s->model()->index(0, 0));
+        QVERIFY(QTest::qWaitFor([&] { return endings.size() == 1; }, 10000));
+        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == QMediaPlayer::StoppedState; }, 5000));
+        QTest::qWait(200);
+        QCOMPARE(endings, QStringList{"one.wav"});
+        QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
+    }
+
+    void insertBelowCurrentSkippingListedNames()
+    {
+        auto d = makeDialog();
+        QDir(tmp.path()).mkpath("other");
+        QStringList five;
+        for (const char *n : {"r0.mp3", "r1.mp3", "r2.mp3", "r3.mp3", "r4.mp3"})
+            five << tmp.filePath(n);
+        d->insert_files(five);
+        QCOMPARE(tableNames(*d), (QStringList{"r0.mp3", "r1.mp3", "r2.mp3", "r3.mp3", "r4.mp3"}));
+        d->tableWidget_mp3s->setCurrentCell(2, 0);
+        QSignalSpy edited(d->tableWidget_mp3s, &UdTableWidget::tableEdited_sig);
+        d->insert_files({tmp.filePath("other/r1.mp3"), tmp.filePath("other/B.mp3")});
+        QCOMPARE(edited.count(), 1);
+        QCOMPARE(tableNames(*d), (QStringList{"r0.mp3", "r1.mp3", "r2.mp3", "B.mp3", "r3.mp3", "r4.mp3"}));
+        QCOMPARE(listNames(*d), tableNames(*d));
+        QCOMPARE(d->list_dir_fn_pair_mp3.at(3).second, tmp.filePath("other"));
+        QCOMPARE(d->tableWidget_mp3s->item(3, 1)->text(), tmp.filePath("other"));
+        QCOMPARE(d->tableWidget_mp3s->currentRow(), 3);
+        QCOMPARE(d->last_selected_dir_mp3, tmp.filePath("other"));
+    }
+
+    void removeSelectedRows()
+    {
+        auto d = makeDialog();
+        QStringList six;
+        for (int i = 0; i < 6; ++i)
+            six << tmp.filePath(QString("s%1.mp3").arg(i));
+        d->insert_files(six);
+        d->tableWidget_mp3s->clearSelection();
+        auto *sel = d->tableWidget_mp3s->selectionModel();
+        sel->select(d->tableWidget_mp3s->model()->index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        sel->select(d->tableWidget_mp3s->model()->index(1, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        d->removeButton->click();
+        QCOMPARE(tableNames(*d), (QStringList{"s0.mp3", "s2.mp3", "s3.mp3", "s5.mp3"}));
+        QCOMPARE(listNames(*d), tableNames(*d));
+    }
+
+    void shuffleKeepsEntries()
+    {
+        auto d = makeDialog();
+        QStringList files;
+        for (int i = 0; i < 8; ++i)
+            files << tmp.filePath(QString("h%1.mp3").arg(i));
+        d->insert_files(files);
+        const QStringList before = listNames(*d);
+        d->shuffleButton->click();
+        QStringList after = listNames(*d);
+        QCOMPARE(tableNames(*d), after);
+        after.sort();
+        QCOMPARE(after, before);
+    }
+
+    void enablingRules_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("current");
+        // insert, up, play, remove, down, shuffle
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("unchecked") << false << 3 << 1 << "000000";
+        QTest::newRow("empty list") << true << 0 << -1 << "100000";
+        QTest::newRow("first of three") << true << 3 << 0 << "101111";
+        QTest::newRow("middle of three") << true << 3 << 1 << "111111";
+        QTest::newRow("last of three") << true << 3 << 2 << "111101";
+        QTest::newRow("only row") << true << 1 << 0 << "101100";
+    }
+    void enablingRules()
+    {
+        QFETCH(bool, checked);
+        QFETCH(int, count);
+        QFETCH(int, current);
+        QFETCH(QString, expected);
+        auto d = makeDialog();
+        QStringList files;
+        for (int i = 0; i < count; ++i)
+            files << tmp.filePath(QString("e%1.mp3").arg(i));
+        d->insert_files(files);
+        d->tableWidget_mp3s->setCurrentCell(current, 0);
+        d->groupBox_backgroundMusic->setChecked(checked);
+        d->setButtonsEnableDisable();
+        QString got;
+        for (QWidget *b : std::initializer_list<QWidget *>{d->insertButton, d->upButton, d->playButton,
+                                                            d->removeButton, d->downButton, d->shuffleButton})
+            got += b->isEnabled() ? '1' : '0';
+        QCOMPARE(got, expected);
+    }
+
+    void upAndDown()
+    {
+        auto d = makeDialog();
+        d->insert_files({tmp.filePath("u0.mp3"), tmp.filePath("u1.mp3"), tmp.filePath("u2.mp3")});
+        d->tableWidget_mp3s->setCurrentCell(1, 0);
+        d->upButton->click();
+        QCOMPARE(tableNames(*d), (QStringList{"u1.mp3", "u0.mp3", "u2.mp3"}));
+        QCOMPARE(listNames(*d), tableNames(*d));
+        d->tableWidget_mp3s->setCurrentCell(1, 0);
+        d->downButton->click();
+        QCOMPARE(tableNames(*d), (QStringList{"u1.mp3", "u2.mp3", "u0.mp3"}));
+        QCOMPARE(listNames(*d), tableNames(*d));
+    }
+
+    void settingsRoundTrip()
+    {
+        {
+            auto d = makeDialog();
+            QCOMPARE(d->volumeButton->volume(), 50);
+            QCOMPARE(d->player->volume(), 50);
+            d->insert_files({tmp.filePath("k0.mp3"), tmp.filePath("k1.mp3"), tmp.filePath("k2.mp3")});
+            d->volumeButton->setVolume(30);
+            QCOMPARE(d->player->volume(), 30);
+            d->show();
+            d->pushButton_close->click();
+        }
+        {
+            auto d = makeDialog();
+            QCOMPARE(tableNames(*d), (QStringList{"k0.mp3", "k1.mp3", "k2.mp3"}));
+            QCOMPARE(d->tableWidget_mp3s->currentRow(), 2);
+            QCOMPARE(d->volumeButton->slider->value(), 30);
+            QCOMPARE(d->player->volume(), 30);
+            QCOMPARE(d->last_selected_dir_mp3, tmp.path());
+            // Shorter list replaces the longer one.
+            d->tableWidget_mp3s->selectRow(0);
+            d->removeButton->click();
+            d->close();
+        }
+        QSettings settings("turvanelo", "turva_preferencedlg");
+        QCOMPARE(settings.beginReadArray("list_dir_fn_pair_mp3_SE"), 2);
+        settings.setArrayIndex(1);
+        QCOMPARE(settings.value("fn_mp3_SE").toString(), QStringLiteral("k2.mp3"));
+        QCOMPARE(settings.value("dir_mp3_SE").toString(), tmp.path());
+        settings.endArray();
+
+        // A dialog whose page was never built does not wipe the stored list.
+        {
+            PreferenceDlg d(nullptr, nullptr, nullptr);
+            d.close();
+        }
+        QCOMPARE(QSettings("turvanelo", "turva_preferencedlg").beginReadArray("list_dir_fn_pair_mp3_SE"), 2);
+    }
+
+    void volumeButtonSteps()
+    {
+        VolumeButton b;
+        QSignalSpy spy(&b, &VolumeButton::volumeChanged);
+        b.setVolume(40);
+        b.increaseVolume();
+        QCOMPARE(b.volume(), 50);
+        b.descreaseVolume();
+        b.descreaseVolume();
+        QCOMPARE(b.volume(), 30);
+        b.setVolume(250);
+        QCOMPARE(b.volume(), 100);
+        QCOMPARE(spy.count(), 5);
+        QCOMPARE(spy.last().at(0).toInt(), 100);
+    }
+
+    void slideIntervalNeverZero_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("msec");
+        QTest::newRow("0 s") << 0 << 1000;
+        QTest::newRow("1 s") << 1 << 1000;
+        QTest::newRow("5 s") << 5 << 5000;
+        QTest::newRow("300 s") << 300 << 300000;
+    }
+    void slideIntervalNeverZero()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, msec);
+        PreferenceDlg d(nullptr, nullptr, nullptr);
+        d.hSlider_interval->setValue(seconds);
+        QCOMPARE(d.hSlider_interval->value(), seconds);
+        QCOMPARE(d.slideShow_interval_msec(), msec);
+    }
+
+    void pageBuiltOnce()
+    {
+        PreferenceDlg d(nullptr, nullptr, nullptr);
+        QVERIFY(!d.tableWidget_mp3s);
+        QVERIFY(!d.player);
+        d.stopPlay();
+        d.playAll();
+        QVERIFY(d.tableWidget_mp3s);
+        UdTableWidget *table = d.tableWidget_mp3s;
+        d.initMusicPlayer();
+        QCOMPARE(d.tableWidget_mp3s, table);
+        QCOMPARE(d.groupBox_backgroundMusic->findChildren<UdTableWidget *>().size(), 1);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMusic)
+#include "tst_music.moc"
