@@ -13,107 +13,17 @@
 
 RectBaseItem::RectBaseItem(int *draw_mode_ptr, QMenu *context_menu, double *rect_ratio_ptr, float pen_width,
                            QGraphicsItem *parent)
-    : QObject(nullptr), QGraphicsRectItem(0, 0, 0.001, 0.001, parent), pen_width(pen_width),
-      draw_mode_ptr(draw_mode_ptr), context_menu(context_menu), rect_ratio_ptr(rect_ratio_ptr)
+    : DragShapeItem(RectSelectMode, RectBorderDrawMode, draw_mode_ptr, context_menu, rect_ratio_ptr, pen_width,
+                    parent)
 {
-    setFlags(ItemSendsGeometryChanges | ItemIsMovable | ItemIsSelectable);
-    setAcceptHoverEvents(true);
-}
-
-bool RectBaseItem::isDrawing() const
-{
-    const int mode = drawModeOf(draw_mode_ptr);
-    return mode == RectSelectMode || mode == RectBorderDrawMode;
-}
-
-void RectBaseItem::makeResizingItem()
-{
-    delete resizing_item;
-    resizing_item = new ResizingItem(draw_mode_ptr, &pen_width, this, rect_ratio_ptr);
-    connect(resizing_item, &ResizingItem::resized, this, &RectBaseItem::resized_by_handle);
-}
-
-void RectBaseItem::resized_by_handle()
-{
-    emit geometryChanged(this);
-}
-
-void RectBaseItem::hoverEnterEvent(QGraphicsSceneHoverEvent *)
-{
-    if (drawModeOf(draw_mode_ptr) == NoDrawMode)
-        setCursor(Qt::SizeAllCursor);
-}
-
-void RectBaseItem::hoverLeaveEvent(QGraphicsSceneHoverEvent *)
-{
-    unsetCursor();
-}
-
-QVariant RectBaseItem::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    if (change == ItemSelectedHasChanged) {
-        if (ResizingItem::followSelection(resizing_item, isSelected()))
-            emit selectedChange(this);
-    } else if (change == ItemPositionHasChanged) {
-        emit geometryChanged(this);
-    }
-    return value;
-}
-
-void RectBaseItem::contextMenuEvent(QGraphicsSceneContextMenuEvent *event)
-{
-    openItemMenu(this, context_menu, event->screenPos());
-}
-
-void RectBaseItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isDrawing()) {
-        QGraphicsRectItem::mousePressEvent(event);
-        return;
-    }
-    clearSceneSelection(this);
-    grabMouse();
-}
-
-void RectBaseItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isDrawing()) {
-        QGraphicsRectItem::mouseMoveEvent(event);
-        return;
-    }
-    // Only selections keep the edit window's ratio while they are drawn.
-    const bool selecting = drawModeOf(draw_mode_ptr) == RectSelectMode;
-    setRect(itemgeometry::drawnRect(rect(), event->pos(), selecting ? rect_ratio_ptr : nullptr,
-                                    event->modifiers() & Qt::ControlModifier));
-    emit geometryChanged(this);
-}
-
-void RectBaseItem::mouseReleaseEvent(QGraphicsSceneMouseEvent *event)
-{
-    if (!isDrawing()) {
-        QGraphicsRectItem::mouseReleaseEvent(event);
-        return;
-    }
-    ungrabMouse();
-    makeResizingItem();
-    setSelected(true);
-    setCursor(Qt::SizeAllCursor);
-    emit itemInserted(this);
 }
 
 RectSelectItem::RectSelectItem(int *draw_mode_ptr, bool *new_edit_ptr, QMenu *context_menu,
                                double *rect_ratio_ptr, float pen_width, QGraphicsItem *parent)
-    : RectBaseItem(draw_mode_ptr, context_menu, rect_ratio_ptr, pen_width, parent), new_edit_ptr(new_edit_ptr)
+    : RectBaseItem(draw_mode_ptr, context_menu, rect_ratio_ptr, pen_width, parent)
 {
+    this->new_edit_ptr = new_edit_ptr;
     setPen(QPen(QColor(128, 128, 128), 0));
-}
-
-QVariant RectSelectItem::itemChange(GraphicsItemChange change, const QVariant &value)
-{
-    // A moved or reselected selection makes the next effect start from the current picture.
-    if ((change == ItemPositionHasChanged || change == ItemSelectedHasChanged) && new_edit_ptr)
-        *new_edit_ptr = true;
-    return RectBaseItem::itemChange(change, value);
 }
 
 RectFillItem::RectFillItem(int *draw_mode_ptr, QMenu *context_menu, double *rect_ratio_ptr, float pen_width,

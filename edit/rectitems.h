@@ -1,52 +1,19 @@
 #pragma once
 
+#include "edit/dragshapeitem.h"
+
 #include <QGraphicsRectItem>
 #include <QObject>
 
 class QMenu;
 class ResizingItem;
 
-// A rectangle drawn by dragging on the editing surface, in draw mode 1 (selection) or 11
-// (filled). It grows only to the right of and below the press point; when the drag ends it gets
-// a resizing frame and announces itself. The pointed values belong to the edit window.
-class RectBaseItem : public QObject, public QGraphicsRectItem
+// A rectangle drawn by dragging on the editing surface, in draw mode 1 (selection) or 11 (filled).
+class RectBaseItem : public DragShapeItem<QGraphicsRectItem>
 {
-    Q_OBJECT
-
 public:
     RectBaseItem(int *draw_mode_ptr, QMenu *context_menu, double *rect_ratio_ptr, float pen_width,
                  QGraphicsItem *parent = nullptr);
-
-    // Replaces the frame (if any) by a new one on the current outline.
-    void makeResizingItem();
-
-    // Null until the drawing ends.
-    ResizingItem *resizing_item = nullptr;
-    // Its address is the frame's pen width; set it together with the pen.
-    float pen_width;
-
-signals:
-    void itemInserted(QGraphicsItem *item);
-    void selectedChange(QGraphicsItem *item);
-    void geometryChanged(QGraphicsItem *item);
-
-public slots:
-    void resized_by_handle();
-
-protected:
-    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
-    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
-    void contextMenuEvent(QGraphicsSceneContextMenuEvent *event) override;
-    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
-    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
-
-    bool isDrawing() const;
-
-    int *draw_mode_ptr;
-    QMenu *context_menu;
-    double *rect_ratio_ptr;
 };
 
 // The rectangular selection, which limits where an effect works.
@@ -59,12 +26,6 @@ public:
                    float pen_width = 0, QGraphicsItem *parent = nullptr);
 
     int type() const override { return Type; }
-
-protected:
-    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
-
-private:
-    bool *new_edit_ptr;
 };
 
 // A filled rectangle drawn over the picture; it keeps no ratio while drawn.
