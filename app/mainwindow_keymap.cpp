@@ -1,6 +1,6 @@
 // Keyboard shortcuts from the key map: the file "mykeymap.kmp" overrides the defaults id by id.
 
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/mainwindow.h"
 
 #include <QKeySequence>

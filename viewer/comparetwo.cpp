@@ -1,20 +1,18 @@
 #include "viewer/comparetwo.h"
 
+#include "store/keymap.h"
+
 #include <QAction>
-#include <QDataStream>
-#include <QFile>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QStandardPaths>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -25,41 +23,6 @@ namespace {
 
 // The resize handles of the editing surface stay hidden when the overlap button is released.
 constexpr int HandleItemType = QGraphicsItem::UserType + 51;
-
-// The key-map entries this widget binds: id -> default key.
-const QMap<qint32, qint32> &defaultKeys()
-{
-    static const QMap<qint32, qint32> keys{
-        {4, Qt::Key_Plus}, {5, Qt::Key_Minus}, {6, Qt::Key_0}, {7, Qt::Key_W}, {10, Qt::Key_F}};
-    return keys;
-}
-
-// The user's key map over the defaults. The file's count is not trusted: pairs are read until it
-// or the data runs out, and a damaged file leaves the defaults.
-QMap<qint32, qint32> readKeyMap()
-{
-    QMap<qint32, qint32> keys = defaultKeys();
-    QFile file(QStandardPaths::standardLocations(QStandardPaths::AppDataLocation).value(0) +
-               QStringLiteral("/mykeymap.kmp"));
-    if (!file.open(QIODevice::ReadOnly))
-        return keys;
-    QDataStream in(&file);
-    in.setVersion(QDataStream::Qt_5_6);
-    quint32 n = 0;
-    in >> n;
-    QMap<qint32, qint32> read;
-    for (quint32 i = 0; in.status() == QDataStream::Ok && i < n; ++i) {
-        qint32 id = 0, code = 0;
-        in >> id >> code;
-        if (in.status() == QDataStream::Ok)
-            read.insert(id, code);
-    }
-    if (in.status() != QDataStream::Ok)
-        return keys;
-    for (auto it = read.cbegin(); it != read.cend(); ++it)
-        keys.insert(it.key(), it.value());
-    return keys;
-}
 
 // The desktop theme's icon where one fits, else our own.
 QIcon ownIcon(const char *theme, const char *file)
@@ -243,7 +206,10 @@ CompareTwo::~CompareTwo()
 
 void CompareTwo::set_shortcuts()
 {
-    const QMap<qint32, qint32> keys = readKeyMap();
+    // The user's key map over the defaults; a damaged file leaves the defaults.
+    KeyMap keys;
+    keys.read(KeyMap::filePath());
+    keys.set_defaults();
     const struct
     {
         int id;
@@ -251,7 +217,7 @@ void CompareTwo::set_shortcuts()
     } bindings[] = {
         {4, zoomInAction}, {5, zoomOutAction}, {6, zoom100Action}, {7, fitAction}, {10, fullScreenAction}};
     for (const auto &b : bindings) {
-        b.action->setShortcut(keys.contains(b.id) ? QKeySequence(keys.value(b.id)) : QKeySequence());
+        b.action->setShortcut(keys.code(b.id) ? QKeySequence(keys.code(b.id)) : QKeySequence());
         b.action->setShortcutContext(Qt::WindowShortcut);
         // Actions on a tool bar that is hidden or not yet shown would not see their keys.
         addAction(b.action);

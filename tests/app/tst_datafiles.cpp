@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "app/datafiles.h"
-#include "app/keymap.h"
+#include "store/keymap.h"
 
 #include <QFile>
 #include <QKeySequence>

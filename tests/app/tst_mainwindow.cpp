@@ -2,7 +2,7 @@
 
 #include "app/datafiles.h"
 #include "platform/gvar.h"
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "app/bwskinstyle.h"
 #include "browse/iconview.h"

@@ -1,4 +1,4 @@
-#include "app/keymap.h"
+#include "store/keymap.h"
 
 #include <QDataStream>
 #include <QFile>
