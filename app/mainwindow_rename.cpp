@@ -28,15 +28,6 @@
 #include <QTemporaryFile>
 #include <QTreeView>
 
-namespace {
-
-bool isInsidePath(const QString &path, const QString &folder)
-{
-    return path == folder || path.startsWith(folder + QLatin1Char('/'));
-}
-
-} // namespace
-
 void MainWindow::create_rename_actions()
 {
     actionDir_Rename = new QAction(AppIcons::own("rename"), tr("Rename") + QStringLiteral("..."), this);
@@ -63,7 +54,7 @@ void MainWindow::rename_visited_dirs(const QString &oldPath, const QString &newP
 {
     for (int i = 0; i < visitedComboBox->count(); ++i) {
         const QString path = QDir::fromNativeSeparators(visitedComboBox->itemText(i));
-        if (isInsidePath(path, oldPath))
+        if (platform::isInsidePathText(path, oldPath))
             visitedComboBox->setItemText(i, QDir::toNativeSeparators(newPath + path.mid(oldPath.size())));
     }
 }

@@ -252,9 +252,16 @@ bool isInsideFolder(const QString &path, const QString &folder)
     const QString f = resolvedPath(folder);
     if (p.isEmpty() || f.isEmpty())
         return false;
-    if (p == f)
+    return isInsidePathText(p, f);
+}
+
+bool isInsidePathText(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    if (path == folder)
         return true;
-    return p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
 } // namespace platform

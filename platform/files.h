@@ -38,6 +38,9 @@ bool sameFile(const QString &a, const QString &b);
 // exist yet is taken as written below its nearest existing parent.
 bool isInsideFolder(const QString &path, const QString &folder);
 
+// The same rule on the texts alone, for paths that need not exist (a renamed folder's history).
+bool isInsidePathText(const QString &path, const QString &folder);
+
 // The canonical form of `path` as isInsideFolder() compares it: symbolic links resolved in the
 // part that exists, the rest appended cleaned. Empty for an empty path.
 QString resolvedPath(const QString &path);

@@ -366,6 +366,22 @@ private slots:
         auto full = [&](const QString &p) { return p.isEmpty() || p.startsWith('/') ? p : dir.filePath(p); };
         QCOMPARE(platform::isInsideFolder(full(path), full(folder)), inside);
     }
+
+    // Texts only: paths that are gone (a renamed folder) still compare, links are not followed.
+    void insidePathText()
+    {
+        const struct {
+            const char *path, *folder;
+            bool inside;
+        } cases[] = {
+            {"/gone/a/b", "/gone/a", true}, {"/gone/a", "/gone/a", true},   {"/gone/ab", "/gone/a", false},
+            {"/gone/a/", "/gone/a/", true}, {"/x", "/", true},              {"/gone/A/b", "/gone/a", false},
+            {"", "/gone", false},           {"/gone", "", false},
+        };
+        for (const auto &c : cases)
+            QVERIFY2(platform::isInsidePathText(QString::fromLatin1(c.path), QString::fromLatin1(c.folder)) == c.inside,
+                     c.path);
+    }
 };
 
 VEMLARIX_TEST_MAIN(TestPlatformFiles)
