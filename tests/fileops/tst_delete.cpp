@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
+#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
@@ -39,32 +40,14 @@ void setTrash(bool on)
 
 } // namespace
 
-class TestDelete : public QObject
+class TestDelete : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> w;
-
-    QString path(const QString &rel) const { return temp->path() + QLatin1Char('/') + rel; }
-
-    void open(const QString &rel)
-    {
-        QVERIFY(w->dirSelected(path(rel)));
-        QCOMPARE(w->current_dir, path(rel));
-        QCoreApplication::processEvents();
-    }
-
     void select(const QStringList &names)
     {
-        auto *selection = w->tableView->selectionModel();
-        selection->clearSelection();
-        for (const QString &name : names) {
-            const QModelIndex index = w->proxy_index_of_fn(name);
-            QVERIFY2(index.isValid(), qPrintable(name));
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
+        WindowFixture::select(names);
         w->tableView->setFocus();
     }
 
@@ -90,26 +73,21 @@ private:
 private slots:
     void initTestCase()
     {
-        w = std::make_unique<MainWindow>();
-        w->show();
-        w->init();
-        QCoreApplication::processEvents();
+        startWindow();
     }
 
     void cleanupTestCase() { w.reset(); }
 
     void init()
     {
-        temp = std::make_unique<QTemporaryDir>();
-        QVERIFY(temp->isValid());
+        makeFolder();
         QDir(trashDir()).removeRecursively();
         setTrash(true);
     }
 
     void cleanup()
     {
-        w->tableView->selectionModel()->clearSelection();
-        w->dirSelected(testsupport::homePath());
+        leaveFolder();
         QFile::remove(trashDir());
         QDir(trashDir()).removeRecursively();
         temp.reset();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
+#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -46,34 +47,11 @@ bool questionsOnly(QWidget *w)
 
 } // namespace
 
-class TestPaste : public QObject
+class TestPaste : public QObject, protected WindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> temp;
-    std::unique_ptr<MainWindow> w;
-
-    QString path(const QString &rel) const { return temp->path() + QLatin1Char('/') + rel; }
-
-    void open(const QString &rel)
-    {
-        QVERIFY(w->dirSelected(path(rel)));
-        QCOMPARE(w->current_dir, path(rel));
-        QCoreApplication::processEvents();
-    }
-
-    void select(const QStringList &names)
-    {
-        auto *selection = w->tableView->selectionModel();
-        selection->clearSelection();
-        for (const QString &name : names) {
-            const QModelIndex index = w->proxy_index_of_fn(name);
-            QVERIFY2(index.isValid(), qPrintable(name));
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        }
-    }
-
     // A record read back from the folder's information file, as a new program run would see it.
     JpgInfo stored(const QString &dir, const QString &name)
     {
@@ -89,25 +67,20 @@ private slots:
     // the questions run in loops of their own.
     void initTestCase()
     {
-        w = std::make_unique<MainWindow>();
-        w->show();
-        w->init();
-        QCoreApplication::processEvents();
+        startWindow();
     }
 
     void cleanupTestCase() { w.reset(); }
 
     void init()
     {
-        temp = std::make_unique<QTemporaryDir>();
-        QVERIFY(temp->isValid());
+        makeFolder();
     }
 
     void cleanup()
     {
-        w->tableView->selectionModel()->clearSelection();
+        leaveFolder();
         w->copy_cut_src_dirdfn_list.clear();
-        w->dirSelected(testsupport::homePath());
         temp.reset();
     }
 

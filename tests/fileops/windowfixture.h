@@ -1,0 +1,62 @@
+#pragma once
+
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+
+#include <QItemSelectionModel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// One main window for all cases of a test program (closing a main window ends the application's
+// event loops, and the questions run in loops of their own) and a fresh folder for each case.
+class WindowFixture
+{
+protected:
+    std::unique_ptr<QTemporaryDir> temp;
+    std::unique_ptr<MainWindow> w;
+
+    QString path(const QString &rel) const { return temp->path() + QLatin1Char('/') + rel; }
+
+    void startWindow()
+    {
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+    }
+
+    void makeFolder()
+    {
+        temp = std::make_unique<QTemporaryDir>();
+        QVERIFY(temp->isValid());
+    }
+
+    // Leaves the case's folder before it goes.
+    void leaveFolder()
+    {
+        w->tableView->selectionModel()->clearSelection();
+        w->dirSelected(testsupport::homePath());
+    }
+
+    void open(const QString &rel)
+    {
+        QVERIFY(w->dirSelected(path(rel)));
+        QCOMPARE(w->current_dir, path(rel));
+        QCoreApplication::processEvents();
+    }
+
+    void select(const QStringList &names)
+    {
+        auto *selection = w->tableView->selectionModel();
+        selection->clearSelection();
+        for (const QString &name : names) {
+            const QModelIndex index = w->proxy_index_of_fn(name);
+            QVERIFY2(index.isValid(), qPrintable(name));
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+};
