@@ -210,6 +210,7 @@ void MainWindow::init()
 
     // Save options, the two list editors and the drive watcher: not built yet.
     create_tools();
+    create_paste_destinations();
 
     selectRect_ratio = -1.0;
 

@@ -581,6 +581,52 @@ private:
     void resume_watcher();
     void show_paste_failures();
     // ---- end of file copy, cut and paste ----
+    // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
+public:
+    QAction *actionCopy_dir = nullptr;
+    QAction *actionCut_dir = nullptr;
+    QAction *actionPaste_dir = nullptr;
+    QAction *actionRefresh_dir = nullptr;
+    QAction *actionPaste_to_currentIndex = nullptr;
+    QAction *actionInvert_Selection = nullptr;
+    // Makes the tree's and the file list's entries and connects the destinations; run by init().
+    void create_paste_destinations();
+    void copy_cut_dir(bool copy);
+    void check_current_favorite();
+
+public slots:
+    void copy_files_to_fileDialog();
+    void move_files_to_fileDialog();
+    void copy_to_favorites(QAction *action);
+    void move_to_favorites(QAction *action);
+    void copyto_favorite_by_shortcuts(int n);
+    void moveto_favorite_by_shortcuts(int n);
+    void copyto_favorite_by_shortcut0();
+    void copyto_favorite_by_shortcut1();
+    void copyto_favorite_by_shortcut2();
+    void copyto_favorite_by_shortcut3();
+    void copyto_favorite_by_shortcut4();
+    void moveto_favorite_by_shortcut0();
+    void moveto_favorite_by_shortcut1();
+    void moveto_favorite_by_shortcut2();
+    void moveto_favorite_by_shortcut3();
+    void moveto_favorite_by_shortcut4();
+    void copy_dir();
+    void cut_dir();
+    void dragDrop_copy_move_dirs_files_to(QList<int> src_rows, QString target_dirdfn, Qt::DropAction action);
+    void dragDrop_copy_move_dir_to(QString src_dirdn, QString target_dirdfn, Qt::DropAction action);
+    bool paste_dirs_files_to_currentIndex();
+    void refresh_dir();
+    void invert_selection();
+
+private:
+    bool viewer_has_focus() const;
+    bool fill_copy_cut_list_from_viewer(bool copy);
+    void copy_move_files_to_fileDialog(bool copy);
+    bool favorite_folder_exists(const QString &folder);
+    void copy_move_to_favorite(const QString &folder, bool copy, bool viewer_only);
+    void copy_move_to_favorite_by_shortcut(int n, bool copy);
+    // ---- end of paste destinations ----
     // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp) ----
 public:
     QMenu *magnifierMenu = nullptr;

@@ -108,6 +108,16 @@ struct DetachedStore
     QString *saved;
 };
 
+// Drops the records of the items the user chose to skip; a skip may be named twice.
+void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
+{
+    std::sort(skip.begin(), skip.end());
+    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
+    for (int k = skip.size() - 1; k >= 0; --k)
+        if (skip.at(k) < records.size())
+            records.removeAt(skip.at(k));
+}
+
 } // namespace
 
 void MainWindow::take_dest_record(QList<JpgInfo> &dest_list, const QString &name)
@@ -130,9 +140,6 @@ void MainWindow::setup_fileops()
     connect(navigation_paste, SIGNAL(triggered()), this, SLOT(paste_dirs_files_to_current_dir()));
     // actionDelete reaches key_delete_pressed through the key-action table.
     connect(navigation_delete, SIGNAL(triggered()), this, SLOT(key_delete_pressed()));
-    // The other paste destinations are not in the program yet.
-    for (QAction *a : {actionCopy_to, actionMove_to})
-        a->setEnabled(false);
 }
 
 bool MainWindow::file_operation_running() const
@@ -354,11 +361,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         }
     }
 
-    std::sort(skip.begin(), skip.end());
-    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
-    for (int k = skip.size() - 1; k >= 0; --k)
-        if (skip.at(k) < records.size())
-            records.removeAt(skip.at(k));
+    removeSkippedRecords(records, skip);
     apv.src_dirdn_list = whole;
     apv.src_dirs_jpgInfo_list = records;
     if (whole.isEmpty() && rename_src_dirdn_dst_dirdn_list.isEmpty())
@@ -485,11 +488,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
         }
     }
 
-    std::sort(skip.begin(), skip.end());
-    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
-    for (int k = skip.size() - 1; k >= 0; --k)
-        if (skip.at(k) < records.size())
-            records.removeAt(skip.at(k));
+    removeSkippedRecords(records, skip);
     apv.src_dirfn_list = whole;
     apv.selected_indexes = selected_indexes;
     apv.dest_dir = dest_dir;

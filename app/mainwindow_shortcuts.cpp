@@ -102,7 +102,7 @@ void MainWindow::connect_key_actions()
         {actionRename, "triggered()", "rename()"},
         {actionCopy, "triggered()", "copy_files()"},
         {actionCut, "triggered()", "cut_files()"},
-        {actionPaste, "triggered()", "paste_dirs_files_to_current_dir()"},
+        {actionPaste, "triggered()", "paste_dirs_files_to_currentIndex()"},
         {actionDelete, "triggered()", "key_delete_pressed()"},
         {actionCopy_to, "triggered()", "copy_files_to_fileDialog()"},
         {actionMove_to, "triggered()", "move_files_to_fileDialog()"},

@@ -119,6 +119,10 @@ void MainWindow::setup_viewer_commands()
             menu.addMenu(tagMenu);
             menu.addSeparator();
             menu.addAction(actionRename);
+            if (actionPaste_to_currentIndex) {
+                menu.addAction(actionPaste_to_currentIndex);
+                menu.addAction(actionInvert_Selection);
+            }
             menu.addAction(actionSet_Timestamp);
             menu.addAction(actionCompare_Images);
             if (view == iconView)
