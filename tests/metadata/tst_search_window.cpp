@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
@@ -182,6 +183,45 @@ private slots:
         waitForSearch(d);
         QCOMPARE(w->current_dir, tmp.path());
         QVERIFY(selectedNames(w.get()).isEmpty());
+    }
+
+    void delete_acts_on_the_exact_file()
+    {
+        QTemporaryDir tmp;
+        const QString other = tmp.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        const QString upper = testsupport::writePicture(other, QStringLiteral("B.jpg"), QSize(8, 8), "JPG");
+        const QString lower = testsupport::writePicture(other, QStringLiteral("b.jpg"), QSize(8, 8), "JPG");
+        QVERIFY(!upper.isEmpty() && !lower.isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->recursiveCheckBox->setChecked(true);
+        d->hGroupBox_dirfile->setChecked(true);
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+        int row = -1;
+        for (int r = 0; r < 2; ++r)
+            if (d->searchResult_proxy->index(r, 0).data().toString() == QLatin1String("b.jpg"))
+                row = r;
+        QVERIFY(row >= 0);
+        d->listView->selectionModel()->select(d->searchResult_proxy->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        ModalAnswer answer([](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            QVERIFY(box);
+            box->button(QMessageBox::Yes)->click();
+        });
+        d->delete_files();
+        QCOMPARE(answer.answered, 1);
+        QVERIFY(!QFileInfo::exists(lower));
+        QVERIFY(QFileInfo::exists(upper));
+        QCOMPARE(d->searchResult_proxy->rowCount(), 1);
+        QCOMPARE(d->searchResult_proxy->index(0, 0).data().toString(), QStringLiteral("B.jpg"));
     }
 
     void brackets_before_first_show_do_nothing()
