@@ -153,8 +153,8 @@ void MainWindow::init()
     lji_manager_ptr->slash = QStringLiteral("/");
     init_lji_warnings();
 
-    // Search dialog (with its pointer hand-over): not built yet.
     create_list_editors();
+    create_search_dialog();
 
     exifInfo = new ExifInfo;
 

@@ -22,6 +22,7 @@
 class ExifGroupBox;
 class MoviePlayer;
 class SubDirSizeWidget;
+class SearchDialog;
 class ExifInfo;
 class FileManager;
 class FileProgressWidget;
@@ -691,4 +692,16 @@ public slots:
     void delete_files();
     void delete_files(const QStringList &dirfns, MainWindow::Delete_option option = delete_normal);
     void remove_dir();
+
+    // ---- Search and filter dialog (app/mainwindow_search.cpp) ----
+public:
+    SearchDialog *searchDialog = nullptr;
+    // Makes the dialog with its pointers into the window and connects its signals; run by init().
+    void create_search_dialog();
+public slots:
+    void search();
+    void fileSelected(const QStringList &selected, const QStringList &deselected);
+    void setSelected_fn_list();
+    void reload_category_actions_on_mainwindows_searchdlg();
+    // ---- end of search and filter dialog ----
 };

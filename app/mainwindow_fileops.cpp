@@ -3,6 +3,7 @@
 
 #include "platform/logging.h"
 #include "app/mainwindow.h"
+#include "metadata/searchdialog.h"
 
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -661,7 +662,8 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
         if (chosen.isEmpty())
             return false;
         dest = QDir(chosen).absolutePath();
-        if (dest == current_dir)
+        // The search dialog's items come from other folders: they may go into the current one.
+        if (dest == current_dir && !(searchDialog && searchDialog->isVisible()))
             return false;
         break;
     }

@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "app/timerdownbutton.h"
+#include "metadata/searchdialog.h"
 #include "platform/logging.h"
 
 #include <QAction>
@@ -132,9 +133,9 @@ void MainWindow::create_window_shortcuts()
     add_window_shortcut(QKeySequence(Qt::Key_Space), this, "show_next()");
     add_window_shortcut(QKeySequence(Qt::Key_PageUp), this, "show_previous()");
     add_window_shortcut(QKeySequence(Qt::Key_Backspace), this, "show_previous()");
-    // The search dialog's result navigation; the dialog joins later.
-    add_window_shortcut(QKeySequence(Qt::Key_BracketRight), nullptr, "next_cell()");
-    add_window_shortcut(QKeySequence(Qt::Key_BracketLeft), nullptr, "previous_cell()");
+    // The search dialog's result navigation, also while the dialog is closed.
+    add_window_shortcut(QKeySequence(Qt::Key_BracketRight), searchDialog, "next_cell()");
+    add_window_shortcut(QKeySequence(Qt::Key_BracketLeft), searchDialog, "previous_cell()");
     add_window_shortcut(QKeySequence(Qt::Key_Tab), this, "move_to_next_image_viewer()");
     add_window_shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this, "test_slot()");
 }

@@ -227,9 +227,7 @@ private slots:
                                        {"=", "zoomInClicked()"}};
         for (const auto &row : rows)
             QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
-        // The search dialog's keys: it is not in the program yet.
-        QTest::newRow("]") << "]" << QString();
-        QTest::newRow("[") << "[" << QString();
+        // "]" and "[" run the search dialog's slots; tst_search_window covers them.
     }
 
     void windowShortcuts()

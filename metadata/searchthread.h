@@ -1,0 +1,70 @@
+#pragma once
+
+#include "metadata/exifinfo.h"
+#include "metadata/searchcriteria.h"
+#include "store/lji_manager.h"
+
+#include <QSet>
+#include <QThread>
+
+#include <atomic>
+#include <utility>
+
+class QImageReader;
+class QMutex;
+
+// Walks a folder (and, when asked, its sub-folders) on a thread of its own and hands every entry
+// that meets the criteria to the dialog's result list, announcing each with a signal. It reads
+// only files and its own copies of what it was given, so the GUI thread may change its own
+// state meanwhile.
+class SearchThread : public QThread
+{
+    Q_OBJECT
+
+public:
+    explicit SearchThread(QObject *parent = nullptr);
+    ~SearchThread() override;
+
+    // The folder scan this worker uses: picture names by these patterns, information files of
+    // this name. Copies, taken before the worker starts.
+    void set_scan(const QStringList &name_filters, const QString &lji_file_name);
+
+    // Asks the walk to end after the entry under way; safe from any thread, also before start().
+    void stop();
+
+    void search_dir(const QString &dir);
+
+    // The tests of one entry, in their order; public for the tests of this class.
+    bool matches(const QString &path, const JpgInfo &record, QImageReader &reader);
+
+    std::atomic<bool> running{false};
+    ExifInfo exifInfo;
+    SearchCriteria criteria;
+    Lji_manager *lji_manager_ptr = nullptr;
+    SearchResultList *searchResult_list = nullptr;
+    QMutex *searchResult_mutex = nullptr;
+
+    // Distance in the criteria's unit from the position text to a point; NaN when undefined.
+    static double distance_between(const QString &position, double lat2, double lon2, float unit_factor,
+                                   bool *ok = nullptr);
+    // Whether the reader's last parse found a GPS position (reference or coordinate tags).
+    static bool has_gps_position(const ExifInfo &exif);
+
+signals:
+    void update_searchResult_signal();
+
+protected:
+    void run() override;
+
+private:
+    bool pattern_test(const QString &path, const JpgInfo &record, QImageReader &reader);
+    bool text_holds(const QString &text) const;
+    QSize displayed_size(const QString &path, const JpgInfo &record, QImageReader &reader) const;
+
+    std::atomic<bool> stop_requested{false};
+    Lji_manager own_store;
+    QStringList scan_filters;
+    QString scan_lji_name;
+    // Folders entered in this walk, by device and inode: a link back up the tree ends there.
+    QSet<QPair<quint64, quint64>> visited;
+};

@@ -1,0 +1,238 @@
+#include "testsupport.h"
+
+#include "modalhelpers.h"
+
+#include "store/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "metadata/searchdialog.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <QTimer>
+
+#include <memory>
+
+using testmodal::ModalAnswer;
+
+namespace {
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    // A destroyed window quits the application, after which every modal window would return at
+    // once until an exec() ends: run one short exec() first.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_search")).clear();
+    QDir(MainWindow::dataFolder()).removeRecursively();
+    QFile::remove(KeyMap::filePath());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    w->actionThumb_nail->setChecked(false);
+    w->showHide_ThumbNail();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void waitForSearch(SearchDialog *d)
+{
+    while (d->is_searching())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+}
+
+QStringList shownNames(MainWindow *w)
+{
+    QStringList names;
+    for (int r = 0; r < w->proxyModel->rowCount(); ++r)
+        names << w->proxyModel->index(r, 0).data().toString();
+    return names;
+}
+
+QStringList selectedNames(MainWindow *w)
+{
+    QStringList names;
+    for (const QModelIndex &i : w->tableView->selectionModel()->selectedIndexes()) {
+        const QString name = i.sibling(i.row(), 0).data().toString();
+        if (!names.contains(name))
+            names << name;
+    }
+    names.sort();
+    return names;
+}
+
+QShortcut *windowShortcut(MainWindow *w, const QKeySequence &key)
+{
+    for (QShortcut *s : w->window_shortcuts)
+        if (s->key() == key)
+            return s;
+    return nullptr;
+}
+
+} // namespace
+
+class TestSearchWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void action_opens_the_dialog()
+    {
+        auto w = startWindow();
+        QVERIFY(w->actionSearch_Filter->isEnabled());
+        QWidget *seen = nullptr;
+        ModalAnswer answer([&seen](QWidget *m) {
+            seen = m;
+            m->close();
+        });
+        w->actionSearch_Filter->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(seen, static_cast<QWidget *>(w->searchDialog));
+        QVERIFY(w->searchDialog->is_built());
+        QVERIFY(w->searchDialog->isModal());
+    }
+
+    void filter_mode_filters_the_table()
+    {
+        QTemporaryDir tmp;
+        for (const char *name : {"beach1.jpg", "city.jpg", "beach2.jpg"})
+            QVERIFY(
+                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(8, 8), "JPG").isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        QCOMPARE(w->current_dir, tmp.path());
+        QCOMPARE(shownNames(w.get()).size(), 3);
+        ModalAnswer answer([](QWidget *m) {
+            auto *d = qobject_cast<SearchDialog *>(m);
+            d->gGroupBox_pattern->setChecked(true);
+            d->patternLineEdit->setText(QStringLiteral("beach"));
+            d->search_pushButton->click();
+        });
+        // The dialog closes itself when the search ends; the table then shows the matches only.
+        w->actionSearch_Filter->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
+        QCOMPARE(w->proxy_filters, (QStringList{"beach1.jpg", "beach2.jpg"}));
+    }
+
+    void results_select_rows_of_their_folder()
+    {
+        QTemporaryDir tmp;
+        const QString sub = tmp.path() + QStringLiteral("/sub");
+        QVERIFY(QDir().mkpath(sub));
+        for (const char *name : {"x1.jpg", "x2.jpg", "y.jpg"})
+            QVERIFY(!testsupport::writePicture(sub, QLatin1String(name), QSize(8, 8), "JPG").isEmpty());
+        QVERIFY(
+            !testsupport::writePicture(tmp.path(), QStringLiteral("top.jpg"), QSize(8, 8), "JPG").isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->recursiveCheckBox->setChecked(true);
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(QStringLiteral("x"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+
+        // Choosing results of another folder opens it and selects their rows there.
+        QItemSelection both(d->searchResult_proxy->index(0, 0), d->searchResult_proxy->index(1, 0));
+        d->listView->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->current_dir, sub);
+        QCOMPARE(selectedNames(w.get()), (QStringList{"x1.jpg", "x2.jpg"}));
+
+        // Dropping one of them from the dialog's choice drops its row.
+        d->listView->selectionModel()->select(d->searchResult_proxy->index(1, 0),
+                                              QItemSelectionModel::Deselect);
+        QCoreApplication::processEvents();
+        QCOMPARE(selectedNames(w.get()), QStringList{"x1.jpg"});
+
+        // The window's "]" key steps through the results while the dialog is closed.
+        QShortcut *next = windowShortcut(w.get(), QKeySequence(Qt::Key_BracketRight));
+        QVERIFY(next);
+        QVERIFY(next->isEnabled());
+        QShortcut *previous = windowShortcut(w.get(), QKeySequence(Qt::Key_BracketLeft));
+        QVERIFY(previous && previous->isEnabled());
+        d->listView->setCurrentIndex(d->searchResult_proxy->index(0, 0));
+        QCoreApplication::processEvents();
+        emit next->activated();
+        QCoreApplication::processEvents();
+        QCOMPARE(d->listView->currentIndex().row(), 1);
+        QCOMPARE(selectedNames(w.get()), QStringList{"x2.jpg"});
+        emit previous->activated();
+        QCoreApplication::processEvents();
+        QCOMPARE(selectedNames(w.get()), QStringList{"x1.jpg"});
+
+        // A new search takes the window back to the start folder, and its end clears the table's choice.
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(w->current_dir, tmp.path());
+        QVERIFY(selectedNames(w.get()).isEmpty());
+    }
+
+    void delete_acts_on_the_exact_file()
+    {
+        QTemporaryDir tmp;
+        const QString other = tmp.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkpath(other));
+        const QString upper = testsupport::writePicture(other, QStringLiteral("B.jpg"), QSize(8, 8), "JPG");
+        const QString lower = testsupport::writePicture(other, QStringLiteral("b.jpg"), QSize(8, 8), "JPG");
+        QVERIFY(!upper.isEmpty() && !lower.isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->recursiveCheckBox->setChecked(true);
+        d->hGroupBox_dirfile->setChecked(true);
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+        int row = -1;
+        for (int r = 0; r < 2; ++r)
+            if (d->searchResult_proxy->index(r, 0).data().toString() == QLatin1String("b.jpg"))
+                row = r;
+        QVERIFY(row >= 0);
+        d->listView->selectionModel()->select(d->searchResult_proxy->index(row, 0),
+                                              QItemSelectionModel::ClearAndSelect);
+        QCoreApplication::processEvents();
+        ModalAnswer answer([](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            QVERIFY(box);
+            box->button(QMessageBox::Yes)->click();
+        });
+        d->delete_files();
+        QCOMPARE(answer.answered, 1);
+        QVERIFY(!QFileInfo::exists(lower));
+        QVERIFY(QFileInfo::exists(upper));
+        QCOMPARE(d->searchResult_proxy->rowCount(), 1);
+        QCOMPARE(d->searchResult_proxy->index(0, 0).data().toString(), QStringLiteral("B.jpg"));
+    }
+
+    void brackets_before_first_show_do_nothing()
+    {
+        auto w = startWindow();
+        QShortcut *next = windowShortcut(w.get(), QKeySequence(Qt::Key_BracketRight));
+        QVERIFY(next && next->isEnabled());
+        emit next->activated();
+        QVERIFY(!w->searchDialog->is_built());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestSearchWindow)
+#include "tst_search_window.moc"

@@ -1,0 +1,732 @@
+#include "testsupport.h"
+
+#include "modalhelpers.h"
+
+#include "metadata/gpstabledlg.h"
+#include "metadata/gpstablewidget.h"
+#include "metadata/gpstreedlg.h"
+#include "metadata/gpstreemodel.h"
+#include "metadata/searchdialog.h"
+#include "metadata/searchthread.h"
+#include "store/lji_manager.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QDateEdit>
+#include <QDir>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSpinBox>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+using testmodal::ModalAnswer;
+
+Q_DECLARE_METATYPE(Copy_move_destDir_mode)
+
+namespace {
+
+void clearSettings()
+{
+    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_search")).clear();
+}
+
+// What the main window lends the dialog.
+struct Host
+{
+    QTemporaryDir dataTmp; // first: the members below are made from it
+    QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png"),
+                        QStringLiteral("*.bmp")};
+    QString lji = QStringLiteral(".showInfo.lji");
+    QStringList proxy_filters;
+    Lji_manager store;
+    QSize thumb_box{100, 70};
+    QHash<int, QString> categories{{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}};
+    QList<int> order{5, 3};
+    QList<QPair<QString, QString>> programs;
+    QString data_dir;
+    QString current_dir;
+    QList<JpgInfo> current_list;
+    QString last_fn;
+    QStringList clip;
+    QList<JpgInfo> clip_records;
+    bool copy_flag = false;
+    QString thumbs;
+    std::unique_ptr<SearchDialog> dlg;
+
+    explicit Host(const QString &)
+        : data_dir(dataTmp.path()), thumbs(dataTmp.path() + QStringLiteral("/thumbs"))
+    {
+        QDir().mkpath(thumbs);
+        store.name_filters_ptr = &filters;
+        store.lji_filename_ptr = &lji;
+        store.current_dir_ptr = &current_dir;
+        store.list_jpginfo_ptr = &current_list;
+        store.categories_hash_ptr = &categories;
+        dlg = std::make_unique<SearchDialog>(nullptr, &filters, &proxy_filters, &store, &thumb_box,
+                                             &categories, &order, &programs, &data_dir);
+        dlg->set_current_dir_pointers(&current_dir, &current_list, &last_fn);
+        dlg->set_copy_cut_pointers(&clip, &clip_records, &copy_flag);
+        dlg->thumb_folder_ptr = &thumbs;
+    }
+    void open(const QString &dir)
+    {
+        current_dir = dir;
+        QString last;
+        current_list = store.scan_list_jpginfo(dir, last, false);
+        dlg->prepare(dir);
+    }
+    // Runs the search and lets the event loop deliver its matches and its end.
+    void search()
+    {
+        dlg->search_pushButtonClicked();
+        while (dlg->is_searching())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+    }
+    QStringList rowNames() const
+    {
+        QStringList names;
+        for (int r = 0; r < dlg->searchResult_proxy->rowCount(); ++r)
+            names << dlg->searchResult_proxy->index(r, 0).data().toString();
+        return names;
+    }
+    void selectRows(const QList<int> &rows)
+    {
+        QItemSelection sel;
+        for (int r : rows) {
+            const QModelIndex i = dlg->searchResult_proxy->index(r, 0);
+            sel.select(i, i);
+        }
+        dlg->listView->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    }
+    int rowOf(const QString &name) const { return rowNames().indexOf(name); }
+};
+
+QString write(const QString &dir, const QString &name, QSize size = QSize(8, 8), const char *format = "JPG")
+{
+    return testsupport::writePicture(dir, name, size, format);
+}
+
+QString md5png(const QString &key)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex()) +
+           QStringLiteral(".png");
+}
+
+} // namespace
+
+class TestSearchDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Dialogs shown and closed here must not end the application's modal loops.
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void init() { clearSettings(); }
+
+    void first_show_defaults()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        for (QGroupBox *box :
+             {d.hGroupBox_dirfile, d.hGroupBox_type, d.hGroupBox_orientation, d.hGroupBox_tag,
+              d.hGroupBox_category, d.hGroupBox_ratings, d.hGroupBox_dimension, d.hGroupBox_size,
+              d.hGroupBox_date, d.gGroupBox_pattern, d.groupBox_gps})
+            QVERIFY2(box->isCheckable() && !box->isChecked(), qPrintable(box->objectName()));
+        QCOMPARE(d.comboBox_dirfile->currentText(), QStringLiteral("Files"));
+        QCOMPARE(d.comboBox_orientation->currentText(), QStringLiteral("Portrait"));
+        QCOMPARE(d.comboBox_tag->currentText(), QStringLiteral("Tagged"));
+        // Suffixes lower-cased once each, in filter order.
+        QCOMPARE(d.comboBox_type->count(), 3);
+        QCOMPARE(d.comboBox_type->currentText(), QStringLiteral("jpg"));
+        QCOMPARE(d.comboBox_type->itemText(1), QStringLiteral("png"));
+        // Categories in display order; nothing chosen until a stored name says so.
+        QCOMPARE(d.comboBox_category->itemText(0), QStringLiteral("Trips"));
+        QCOMPARE(d.comboBox_category->currentIndex(), -1);
+        QVERIFY(d.keyword_radioButton->isChecked());
+        QVERIFY(!d.regexp_radioButton->isChecked());
+        QVERIFY(!d.caseSensitivecheckBox->isChecked());
+        QVERIFY(d.filenameCheckBox->isChecked());
+        QVERIFY(d.captionCheckBox->isChecked());
+        QVERIFY(!d.commentCheckBox->isChecked());
+        QCOMPARE(d.comboBox_gps_where->count(), 3);
+        QCOMPARE(d.comboBox_gps_where->currentText(), QStringLiteral("New York"));
+        QCOMPARE(d.gps_list_pair_str_str.at(1),
+                 GpsPlace(QStringLiteral("LA"), QStringLiteral("33.98997825,-118.1799805")));
+        QCOMPARE(d.spinBox_gps_distance->value(), 20);
+        QCOMPARE(d.comboBox_gps_unit->currentText(), QStringLiteral("Km"));
+        QCOMPARE(d.spinbox_iconsPerPage->value(), 20);
+        QCOMPARE(d.iconSizeComboBox->currentIndex(), 0);
+        QCOMPARE(d.iconSize, h.thumb_box);
+        QVERIFY(!d.recursiveCheckBox->isChecked());
+        QCOMPARE(d.windowTitle(), QStringLiteral("Filter Images"));
+        QCOMPARE(d.search_pushButton->text(), QStringLiteral("Filter"));
+        QVERIFY(d.listView->isHidden());
+        QCOMPARE(d.pos(), QPoint(0, 0));
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QCOMPARE(d.size(), QSize(int(0.8 * screen.width()), int(0.35 * screen.height())));
+
+        d.recursiveCheckBox->setChecked(true);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Search Images"));
+        QCOMPARE(d.search_pushButton->text(), QStringLiteral("Search"));
+        QVERIFY(!d.listView->isHidden());
+        QCOMPARE(d.size(), QSize(int(0.8 * screen.width()), int(0.7 * screen.height())));
+        d.recursiveCheckBox->setChecked(false);
+        QCOMPARE(d.windowTitle(), QStringLiteral("Filter Images"));
+    }
+
+    void settings_round_trip()
+    {
+        QTemporaryDir tmp;
+        {
+            Host h(tmp.path());
+            h.open(tmp.path());
+            SearchDialog &d = *h.dlg;
+            d.recursiveCheckBox->setChecked(true);
+            d.hGroupBox_dimension->setChecked(true);
+            d.lineEdit_width_from->clear();
+            d.lineEdit_width_to->clear();
+            d.lineEdit_height_from->setText(QStringLiteral("15"));
+            d.lineEdit_height_to->setText(QStringLiteral("300"));
+            d.comboBox_category->setCurrentIndex(1);
+            d.ratingCheckBox[4]->setChecked(true);
+            d.patternLineEdit->setText(QStringLiteral("beach"));
+            d.regexp_radioButton->setChecked(true);
+            d.gps_list_pair_str_str.removeFirst();
+            d.reload_gps_places();
+            d.comboBox_gps_where->setCurrentIndex(1);
+            d.comboBox_gps_unit->setCurrentIndex(1);
+            d.close();
+        }
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        QVERIFY(d.recursiveCheckBox->isChecked());
+        QVERIFY(d.hGroupBox_dimension->isChecked());
+        QCOMPARE(d.lineEdit_width_from->text(), QStringLiteral("0"));
+        QCOMPARE(d.lineEdit_width_to->text(), QString());
+        QCOMPARE(d.lineEdit_height_from->text(), QStringLiteral("15"));
+        QCOMPARE(d.lineEdit_height_to->text(), QStringLiteral("300"));
+        QCOMPARE(d.comboBox_category->currentText(), QStringLiteral("Family"));
+        QVERIFY(d.ratingCheckBox[4]->isChecked());
+        QVERIFY(!d.ratingCheckBox[3]->isChecked());
+        QCOMPARE(d.patternLineEdit->text(), QStringLiteral("beach"));
+        QVERIFY(d.regexp_radioButton->isChecked());
+        QVERIFY(!d.keyword_radioButton->isChecked());
+        QCOMPARE(d.gps_list_pair_str_str.size(), 2);
+        QCOMPARE(d.comboBox_gps_where->currentText(), QStringLiteral("Chicago"));
+        QCOMPARE(d.gps_unit_factor, 0.6213709712f);
+    }
+
+    void empty_place_list_comes_back_as_defaults()
+    {
+        QTemporaryDir tmp;
+        {
+            Host h(tmp.path());
+            h.open(tmp.path());
+            h.dlg->gps_list_pair_str_str.clear();
+            h.dlg->reload_gps_places();
+            UrlCatcherGuard catcher;
+            h.dlg->pushButton_gps_map_clicked();
+            QVERIFY(catcher.c.urls.isEmpty());
+            h.dlg->close();
+        }
+        Host h(tmp.path());
+        h.open(tmp.path());
+        QCOMPARE(h.dlg->comboBox_gps_where->count(), 3);
+    }
+
+    void map_link()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        UrlCatcherGuard catcher;
+        h.dlg->comboBox_gps_where->setCurrentIndex(2);
+        h.dlg->pushButton_gps_map_clicked();
+        QCOMPARE(catcher.c.urls.size(), 1);
+        QVERIFY(catcher.c.urls.first().toString().contains(
+            QStringLiteral("/maps/place/41.82999066,-87.75005497/@41.82999066,-87.75005497,8z")));
+    }
+
+    void date_coupling()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        // Each side keeps its two controls on one day and bounds the other side.
+        d.calendarFrom->setSelectedDate(QDate(2024, 3, 10));
+        QCOMPARE(d.dateEditFrom->date(), QDate(2024, 3, 10));
+        QCOMPARE(d.calendarTo->minimumDate(), QDate(2024, 3, 10));
+        QCOMPARE(d.dateEditTo->minimumDate(), QDate(2024, 3, 10));
+        QVERIFY(d.dateEditTo->date() >= QDate(2024, 3, 10));
+        d.dateEditTo->setDate(QDate(2024, 4, 20));
+        QCOMPARE(d.calendarTo->selectedDate(), QDate(2024, 4, 20));
+        QCOMPARE(d.calendarFrom->maximumDate(), QDate(2024, 4, 20));
+        // The calendar of To refuses days before From, and From cannot pass To.
+        d.calendarTo->setSelectedDate(QDate(2024, 3, 1));
+        QCOMPARE(d.dateEditTo->date(), QDate(2024, 3, 10));
+        d.dateEditFrom->setDate(QDate(2024, 5, 1));
+        QVERIFY(d.dateEditFrom->date() <= QDate(2024, 4, 20));
+        QVERIFY(d.dateEditFrom->date() <= d.dateEditTo->date());
+    }
+
+    void fill_criteria_data()
+    {
+        QTest::addColumn<QString>("widthTo");
+        QTest::addColumn<QString>("widthFrom");
+        QTest::addColumn<int>("expectTo");
+        QTest::addColumn<int>("expectFrom");
+        QTest::newRow("empty bounds") << QString() << QString() << 9999999 << 0;
+        QTest::newRow("numbers") << "640"
+                                 << "20" << 640 << 20;
+        QTest::newRow("not numbers") << "12a"
+                                     << "x" << 0 << 0;
+    }
+
+    void fill_criteria()
+    {
+        QFETCH(QString, widthTo);
+        QFETCH(QString, widthFrom);
+        QFETCH(int, expectTo);
+        QFETCH(int, expectFrom);
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.lineEdit_width_to->setText(widthTo);
+        d.lineEdit_width_from->setText(widthFrom);
+        d.hGroupBox_category->setChecked(true);
+        d.comboBox_category->setCurrentIndex(1);
+        d.comboBox_gps_where->setCurrentIndex(1);
+        d.comboBox_type->setCurrentIndex(1);
+        SearchThread thread;
+        d.fill_criteria(&thread);
+        QCOMPARE(thread.criteria.width_to, expectTo);
+        QCOMPARE(thread.criteria.width_from, expectFrom);
+        QCOMPARE(thread.criteria.height_to, 9999999);
+        QCOMPARE(thread.criteria.start_dir, tmp.path());
+        QCOMPARE(thread.criteria.category_id, 3);
+        QCOMPARE(thread.criteria.type, QStringLiteral("png"));
+        QCOMPARE(thread.criteria.gps_position, QStringLiteral("33.98997825,-118.1799805"));
+        QVERIFY(thread.criteria.category_on);
+        QVERIFY(!thread.criteria.recursive);
+        // No category chosen: no record can pass.
+        d.comboBox_category->setCurrentIndex(-1);
+        d.fill_criteria(&thread);
+        QCOMPARE(thread.criteria.category_id, -1);
+    }
+
+    void result_icon_cache()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        const QString pic = write(tmp.path(), QStringLiteral("p.jpg"), QSize(400, 200));
+        d.iconSizeComboBox->setCurrentIndex(2);
+        QCOMPARE(d.iconSize, QSize(100, 70));
+        const QString cache = h.thumbs + QLatin1Char('/') + md5png(pic + QStringLiteral("100x70"));
+        QCOMPARE(d.icon_cache_file(pic), cache);
+        JpgInfo record = JpgInfo::newEntry(QStringLiteral("p.jpg"), false);
+        QVERIFY(!d.result_icon(pic, record).isNull());
+        QCOMPARE(QImageReader(cache).size(), QSize(100, 50));
+        // A cached file whose width fits is reused as it is; one that fits neither side is made again.
+        QImage(100, 50, QImage::Format_RGB32).save(cache, "PNG");
+        const QDateTime stamp = QFileInfo(cache).lastModified();
+        d.result_icon(pic, record);
+        QCOMPARE(QFileInfo(cache).lastModified(), stamp);
+        QImage(80, 60, QImage::Format_RGB32).save(cache, "PNG");
+        d.result_icon(pic, record);
+        QCOMPARE(QImageReader(cache).size(), QSize(100, 50));
+        // Turned by 90: the thumbnail shows the turned picture, fitted by its turned size.
+        record.rotation = 90;
+        QFile::remove(cache);
+        d.result_icon(pic, record);
+        QCOMPARE(QImageReader(cache).size(), QSize(35, 70));
+        // "Default" shares the main window's thumbnail name.
+        d.iconSizeComboBox->setCurrentIndex(0);
+        QCOMPARE(d.icon_cache_file(pic), h.thumbs + QLatin1Char('/') + md5png(pic));
+    }
+
+    void pages()
+    {
+        QTemporaryDir tmp;
+        for (int i = 0; i < 45; ++i)
+            QVERIFY(!write(tmp.path(), QStringLiteral("f%1.png").arg(i, 2, 10, QLatin1Char('0')), QSize(4, 4),
+                           "PNG")
+                         .isEmpty());
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.recursiveCheckBox->setChecked(true);
+        QSignalSpy handOver(&d, &SearchDialog::setSelected_fn_list_signal);
+        h.search();
+        QCOMPARE(handOver.count(), 1);
+        QCOMPARE(d.page_label->text(), QStringLiteral("[1/3]"));
+        QCOMPARE(d.searchResult_proxy->rowCount(), 20);
+        QVERIFY(d.nextPage_pushButton->isEnabled());
+        QVERIFY(!d.prevPage_pushButton->isEnabled());
+        QCOMPARE(d.windowTitle(), QStringLiteral("45 items found. Use \"[\" or \"]\" key for navigation."));
+        QCOMPARE(d.search_pushButton->text(), QStringLiteral("Search"));
+        d.nextPage_pushButtonClicked();
+        d.nextPage_pushButtonClicked();
+        QCOMPARE(d.page_label->text(), QStringLiteral("[3/3]"));
+        QCOMPARE(h.rowNames(), (QStringList{"f40.png", "f41.png", "f42.png", "f43.png", "f44.png"}));
+        QVERIFY(!d.nextPage_pushButton->isEnabled());
+        QVERIFY(d.prevPage_pushButton->isEnabled());
+        QCOMPARE(handOver.count(), 3);
+        // A file gone since the search leaves no row; the count stays.
+        QVERIFY(QFile::remove(tmp.path() + QStringLiteral("/f21.png")));
+        d.prevPage_pushButtonClicked();
+        QCOMPARE(d.searchResult_proxy->rowCount(), 19);
+        QCOMPARE(h.rowNames().first(), QStringLiteral("f20.png"));
+        QCOMPARE(h.rowNames().at(1), QStringLiteral("f22.png"));
+
+        // "]" past the last row leaves none current; again goes to the first.
+        d.listView->setCurrentIndex(d.searchResult_proxy->index(18, 0));
+        d.next_cell();
+        QVERIFY(!d.listView->currentIndex().isValid());
+        d.next_cell();
+        QCOMPARE(d.listView->currentIndex().row(), 0);
+        d.previous_cell();
+        QVERIFY(!d.listView->currentIndex().isValid());
+
+        // A search that finds nothing starts again from page one.
+        d.gGroupBox_pattern->setChecked(true);
+        d.patternLineEdit->setText(QStringLiteral("nothing like this"));
+        h.search();
+        QCOMPARE(d.windowTitle(), QStringLiteral("0 items found."));
+        QCOMPARE(d.page_label->text(), QStringLiteral("[1/1]"));
+        QVERIFY(!d.nextPage_pushButton->isEnabled());
+        QVERIFY(!d.prevPage_pushButton->isEnabled());
+        QCOMPARE(d.searchResult_proxy->rowCount(), 0);
+    }
+
+    void filter_mode()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("sub")));
+        write(tmp.path(), QStringLiteral("beach1.jpg"));
+        write(tmp.path(), QStringLiteral("city.jpg"));
+        write(tmp.path() + QStringLiteral("/sub"), QStringLiteral("beach2.jpg"));
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.gGroupBox_pattern->setChecked(true);
+        d.patternLineEdit->setText(QStringLiteral("beach"));
+        QSignalSpy filter(&d, &SearchDialog::filterTable_signal);
+        QSignalSpy dir(&d, &SearchDialog::dirSelectedSignal);
+        d.show();
+        h.search();
+        QCOMPARE(filter.count(), 1);
+        QCOMPARE(dir.count(), 1);
+        QCOMPARE(dir.first().first().toString(), tmp.path());
+        QVERIFY(!d.isVisible());
+        QCOMPARE(h.proxy_filters, QStringList{"beach1.jpg"});
+        QCOMPARE(d.search_pushButton->text(), QStringLiteral("Filter"));
+
+        // In search mode the sub-folder's match is listed, but only the start folder's is filtered.
+        d.recursiveCheckBox->setChecked(true);
+        h.search();
+        QCOMPARE(h.rowNames(), (QStringList{"beach2.jpg", "beach1.jpg"}));
+        QCOMPARE(h.proxy_filters, QStringList{"beach1.jpg"});
+    }
+
+    void paths_travel_in_data()
+    {
+        QTemporaryDir tmp;
+        const QString odd = QStringLiteral("a</b>&amp;<b>x.png");
+        QVERIFY(!write(tmp.path(), odd, QSize(4, 4), "PNG").isEmpty());
+        Host h(tmp.path());
+        h.open(tmp.path());
+        h.dlg->recursiveCheckBox->setChecked(true);
+        h.search();
+        QCOMPARE(h.rowNames(), QStringList{odd});
+        h.selectRows({0});
+        QCOMPARE(h.dlg->get_selected_dirfns(), QStringList{tmp.path() + QLatin1Char('/') + odd});
+        h.dlg->listView->setCurrentIndex(h.dlg->searchResult_proxy->index(0, 0));
+        QCOMPARE(h.dlg->current_dirfn(), tmp.path() + QLatin1Char('/') + odd);
+    }
+
+    void selection_mirroring()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("a/sub")));
+        QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("b")));
+        write(tmp.path() + QStringLiteral("/a"), QStringLiteral("x.jpg"));
+        write(tmp.path() + QStringLiteral("/b"), QStringLiteral("y.jpg"));
+        write(tmp.path() + QStringLiteral("/b"), QStringLiteral("z.jpg"));
+        Host h(tmp.path());
+        h.open(tmp.path());
+        h.dlg->recursiveCheckBox->setChecked(true);
+        h.search();
+        QSignalSpy files(h.dlg.get(), &SearchDialog::fileSelectedSignal);
+        QSignalSpy dirs(h.dlg.get(), &SearchDialog::dirSelectedSignal);
+        // One folder row: the folder opens, no file selection goes out.
+        h.selectRows({h.rowOf("sub")});
+        QCOMPARE(dirs.count(), 1);
+        QCOMPARE(dirs.first().first().toString(), tmp.path() + QStringLiteral("/a/sub"));
+        QCOMPARE(files.count(), 0);
+        // The folder sorts first and is skipped; the file alone goes out.
+        h.selectRows({h.rowOf("sub"), h.rowOf("x.jpg")});
+        QCOMPARE(files.count(), 1);
+        QCOMPARE(files.last().at(0).toStringList(), QStringList{tmp.path() + QStringLiteral("/a/x.jpg")});
+        // Files of two folders: only those of the folder that sorts last.
+        h.selectRows({h.rowOf("x.jpg"), h.rowOf("y.jpg"), h.rowOf("z.jpg")});
+        QCOMPARE(files.last().at(0).toStringList(), (QStringList{tmp.path() + QStringLiteral("/b/y.jpg"),
+                                                                 tmp.path() + QStringLiteral("/b/z.jpg")}));
+    }
+
+    void copy_cut_move_delete()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("other")));
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("dir")));
+        const QString B = write(tmp.path() + QStringLiteral("/other"), QStringLiteral("B.jpg"));
+        const QString b = write(tmp.path() + QStringLiteral("/other"), QStringLiteral("b.jpg"));
+        const QString c = write(tmp.path(), QStringLiteral("c.jpg"));
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.recursiveCheckBox->setChecked(true);
+        h.search();
+        QCOMPARE(h.rowNames().size(), 5); // dir, other, B.jpg, b.jpg, c.jpg
+
+        // The folder is deselected before the menu; Copy takes the files and their records.
+        h.selectRows({h.rowOf("b.jpg"), h.rowOf("dir"), h.rowOf("B.jpg")});
+        QVERIFY(d.prepare_context_menu());
+        QCOMPARE(d.get_selected_dirfns().size(), 2);
+        d.copy_files();
+        QCOMPARE(QSet<QString>(h.clip.begin(), h.clip.end()), (QSet<QString>{B, b}));
+        QCOMPARE(h.clip_records.size(), 2);
+        QCOMPARE(h.clip_records.at(0).filename, QFileInfo(h.clip.at(0)).fileName());
+        QVERIFY(h.copy_flag);
+        d.cut_files();
+        QVERIFY(!h.copy_flag);
+
+        // Only missing files: the lists are emptied, the flag still set.
+        QVERIFY(QFile::remove(c));
+        h.selectRows({h.rowOf("c.jpg")});
+        d.copy_files();
+        QVERIFY(h.clip.isEmpty());
+        QVERIFY(h.clip_records.isEmpty());
+        QVERIFY(h.copy_flag);
+
+        // Delete asks the window for exactly these paths, sorted, as a search-result deletion.
+        QSignalSpy del(&d, &SearchDialog::delete_filesSignal);
+        h.selectRows({h.rowOf("b.jpg"), h.rowOf("B.jpg")});
+        d.delete_files();
+        QCOMPARE(del.count(), 1);
+        QCOMPARE(del.first().at(0).toStringList(), (QStringList{B, b}));
+        QCOMPARE(del.first().at(1).toInt(), 2);
+        QCOMPARE(h.rowNames(), (QStringList{"dir", "other"}));
+        QCOMPARE(d.searchResult_list.size(), 3);
+
+        // Move: the window pastes through its folder dialog; the entries leave the list whatever it did.
+        qRegisterMetaType<Copy_move_destDir_mode>();
+        QSignalSpy paste(&d, &SearchDialog::paste_dir_files_signal);
+        h.selectRows({h.rowOf("other")});
+        d.move_files_to();
+        QCOMPARE(paste.count(), 1);
+        QCOMPARE(paste.first().at(0).value<Copy_move_destDir_mode>(), to_fileDialog);
+        QCOMPARE(h.rowNames(), QStringList{"dir"});
+    }
+
+    void categories_and_ratings()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("other")));
+        const QString other = tmp.path() + QStringLiteral("/other");
+        write(other, QStringLiteral("B.jpg"));
+        write(other, QStringLiteral("a.jpg"));
+        write(tmp.path(), QStringLiteral("here.jpg"));
+        Host h(tmp.path());
+        {
+            QString last;
+            QList<JpgInfo> list = h.store.scan_list_jpginfo(other, last, false);
+            list[Lji_manager::find_jpginfo_index(list, QStringLiteral("a.jpg"))].categories = {0, 5};
+            QVERIFY(h.store.save_list_jpginfo(other, list, false, QString()));
+        }
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.recursiveCheckBox->setChecked(true);
+        d.hGroupBox_dirfile->setChecked(true);
+        h.search();
+        QCOMPARE(h.rowNames(), (QStringList{"a.jpg", "B.jpg", "here.jpg"}));
+        auto record = [&h, &other](const QString &name) { return h.store.get_jpginfo(other, name); };
+
+        h.selectRows({0, 1, 2});
+        QAction rate(QStringLiteral("4"), nullptr);
+        rate.setData(QStringLiteral("4"));
+        d.rate_files(&rate);
+        QCOMPARE(record(QStringLiteral("B.jpg")).rating, qint8(4));
+        QCOMPARE(record(QStringLiteral("a.jpg")).rating, qint8(4));
+        // The folder on show changes in the window's own list.
+        QCOMPARE(
+            h.current_list.at(Lji_manager::find_jpginfo_index(h.current_list, QStringLiteral("here.jpg")))
+                .rating,
+            qint8(4));
+        QVERIFY(d.searchResult_model->item(0)->toolTip().contains(
+            QStringLiteral("&#9733;&#9733;&#9733;&#9733;")));
+
+        QAction add(QStringLiteral("Trips"), nullptr);
+        add.setData(5);
+        d.add_category(&add);
+        QCOMPARE(record(QStringLiteral("a.jpg")).categories, (QList<qint16>{0, 5}));
+        QCOMPARE(record(QStringLiteral("B.jpg")).categories, (QList<qint16>{5}));
+
+        // Clearing asks first; No changes nothing, Yes keeps only the tag mark.
+        QAction clear(QStringLiteral("Clear"), nullptr);
+        clear.setData(0);
+        {
+            ModalAnswer answer([](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                QVERIFY(box);
+                QCOMPARE(box->text(),
+                         QStringLiteral("Do you want to clear categories set on selected files?"));
+                box->button(QMessageBox::No)->click();
+            });
+            d.remove_category(&clear);
+        }
+        QCOMPARE(record(QStringLiteral("a.jpg")).categories, (QList<qint16>{0, 5}));
+        {
+            ModalAnswer answer(
+                [](QWidget *w) { qobject_cast<QMessageBox *>(w)->button(QMessageBox::Yes)->click(); });
+            d.remove_category(&clear);
+        }
+        QCOMPARE(record(QStringLiteral("a.jpg")).categories, (QList<qint16>{0}));
+        QCOMPARE(record(QStringLiteral("B.jpg")).categories, QList<qint16>());
+
+        // The menus follow the category table.
+        QCOMPARE(d.addCategoryMenu->actions().size(), 2);
+        QCOMPARE(d.removeCategoryMenu->actions().first()->text(), QStringLiteral("Clear"));
+        h.categories.insert(9, QStringLiteral("New"));
+        h.order.append(9);
+        d.reload_categories();
+        QCOMPARE(d.addCategoryMenu->actions().size(), 3);
+        QCOMPARE(d.comboBox_category->count(), 3);
+        QCOMPARE(d.ratingMenu->actions().size(), 6);
+    }
+
+    void open_with_keeps_spaces()
+    {
+        QTemporaryDir tmp;
+        QTemporaryDir tools;
+        QVERIFY(QDir(tools.path()).mkdir(QStringLiteral("my tools")));
+        const QString script = tools.path() + QStringLiteral("/my tools/show it.sh");
+        const QString out = tools.path() + QStringLiteral("/out.txt");
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(out).toUtf8());
+        }
+        QFile::setPermissions(script,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QString pic = write(tmp.path(), QStringLiteral("a pic; $(echo no).jpg"));
+        Host h(tmp.path());
+        h.programs.append({QStringLiteral("Show"), script});
+        h.open(tmp.path());
+        QCOMPARE(h.dlg->openWithMenu->actions().size(), 1);
+        h.dlg->recursiveCheckBox->setChecked(true);
+        h.search();
+        // No current row: nothing starts.
+        h.dlg->actionGroup_openWith_triggered(h.dlg->openWithMenu->actions().first());
+        QVERIFY(!h.dlg->findChild<QProcess *>());
+        h.dlg->listView->setCurrentIndex(h.dlg->searchResult_proxy->index(0, 0));
+        h.dlg->openWithMenu->actions().first()->trigger();
+        auto *process = h.dlg->findChild<QProcess *>();
+        QVERIFY(process);
+        QVERIFY(process->waitForFinished());
+        QCOMPARE(QString::fromUtf8(fixturesRead(out)), pic);
+    }
+
+    void gps_buttons_open_place_dialogs()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        // The buttons work while the "Where" criterion is on.
+        QVERIFY(!d.pushButton_gps_edit->isEnabled());
+        d.groupBox_gps->setChecked(true);
+        QString seen;
+        {
+            ModalAnswer answer([&seen](QWidget *w) {
+                seen = QString::fromLatin1(w->metaObject()->className());
+                w->close();
+            });
+            d.pushButton_gps_edit->click();
+        }
+        QCOMPARE(seen, QStringLiteral("GpsTableDlg"));
+        QCOMPARE(d.gpsTableDlg->tableWidget->rowCount(), 3);
+
+        // Find...: the chosen city goes first in the list and the box.
+        {
+            ModalAnswer answer([&seen](QWidget *w) {
+                seen = QString::fromLatin1(w->metaObject()->className());
+                auto *tree = qobject_cast<GpsTreeDlg *>(w);
+                const QModelIndex country = tree->model->index(0, 0);
+                tree->treeView->setCurrentIndex(tree->model->index(0, 0, country));
+                tree->selectCity();
+                tree->accept();
+            });
+            d.pushButton_gps_find->click();
+        }
+        QCOMPARE(seen, QStringLiteral("GpsTreeDlg"));
+        QCOMPARE(d.comboBox_gps_where->count(), 4);
+        QCOMPARE(d.comboBox_gps_where->currentIndex(), 0);
+        const QString city = d.gpsTreeDlg->str_list.value(0);
+        QVERIFY(!city.isEmpty());
+        QCOMPARE(d.gps_list_pair_str_str.first().first, city);
+
+        // The same city again is not listed twice: the listed one moves back to the top.
+        const GpsPlace stored = d.gps_list_pair_str_str.first();
+        d.gpsTableDlg->tableWidget->swap_rows(0, 1);
+        QCOMPARE(d.gps_list_pair_str_str.at(1), stored);
+        {
+            ModalAnswer answer([](QWidget *w) {
+                auto *tree = qobject_cast<GpsTreeDlg *>(w);
+                tree->selectCity();
+                tree->accept();
+            });
+            d.pushButton_gps_find->click();
+        }
+        QCOMPARE(d.comboBox_gps_where->count(), 4);
+        QCOMPARE(d.gps_list_pair_str_str.first(), stored);
+        QCOMPARE(d.comboBox_gps_where->itemText(1), QStringLiteral("New York"));
+    }
+
+private:
+    struct UrlCatcherGuard
+    {
+        testmodal::UrlCatcher c;
+    };
+    static QByteArray fixturesRead(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestSearchDialog)
+#include "tst_searchdialog.moc"
