@@ -166,6 +166,7 @@ void MainWindow::init()
     create_viewers();
     create_view_splitters();
     setup_viewer_management();
+    create_mark_menus();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 

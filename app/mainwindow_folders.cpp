@@ -92,7 +92,8 @@ void MainWindow::dirSelected(const QModelIndex &index)
     QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
     list_jpginfo->swap(scanned);
     listModel->insertRows(0, list_jpginfo->size());
-    // The table filter is lifted here (except into an empty folder) once it exists.
+    // A filter does not carry over to another folder (it stays only into an empty one).
+    unsetFilterTable();
     const int first = get_first_file_row();
     // Thumbnail making for the whole folder starts through showHide_ThumbNail once the viewer
     // management provides it; until then the grid makes the visible cells' thumbnails itself.
