@@ -168,8 +168,9 @@ void MainWindow::init()
     create_viewers();
     create_view_splitters();
     setup_viewer_management();
-    setup_viewer_commands();
     create_category_menu();
+    create_mark_menus();
+    setup_viewer_commands();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 

@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ExifGroupBox;
 class ExifInfo;
 class FileManager;
@@ -355,7 +357,7 @@ public:
     QMenu *editMenu = nullptr;
     QMenu *wallpaperMenu = nullptr;
     QActionGroup *actionGroup_wallpaper = nullptr;
-    QActionGroup *actionGroup_assignCategory = nullptr;
+    QActionGroup *actionGroup_category = nullptr;
     QActionGroup *actionGroup_rating = nullptr;
     QActionGroup *actionGroup_magnify = nullptr;
     QAction *actionMagnify_Smooth = nullptr;
@@ -414,6 +416,64 @@ public slots:
     void show_properties();
     void open_folder();
     // ---- end of file-information text, picture commands and context menu ----
+
+    // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
+    // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
+public:
+    // Submenus of the table's and grid's "Category" menu.
+    QMenu *categoryAddMenu = nullptr;
+    QMenu *categoryRemoveMenu = nullptr;
+    // The table's and grid's "Assign Rating" (acts on every selected row).
+    QMenu *filesRatingMenu = nullptr;
+    QActionGroup *actionGroup_addCategory = nullptr;
+    QActionGroup *actionGroup_removeCategory = nullptr;
+    QActionGroup *actionGroup_filesRating = nullptr;
+    QActionGroup *actionGroup_tag = nullptr;
+    QList<QAction *> set_category_actionList;
+    QList<QAction *> add_category_actionList;
+    QList<QAction *> remove_category_actionList;
+    QList<QAction *> select_category_actionList;
+    // The search dialog's selected result paths; unset while there is no search dialog, when the
+    // paths handed over are taken as all it has selected.
+    std::function<QStringList()> searchDialog_selected_dirfns;
+
+    // Made after the category menu and before the key map, which binds Invert and Clear Tags.
+    void create_mark_menus();
+    void build_category_actions_once();
+    void reload_set_category_actions();
+    void reload_add_category_actions();
+    void reload_remove_category_actions();
+    void reload_select_category_actions();
+    void shuffle_rows();
+    void set_category_files(int rating);
+
+public slots:
+    void sortBy(QAction *action);
+    void sortBy();
+    void tableView_horizontalHeader_clicked(int column);
+    void shuffle_images();
+    void clear_tags();
+    void tagClicked(const QModelIndex &index);
+    void tag_files(QAction *action);
+    void toggle_tags();
+    void set_category(QAction *action);
+    void add_category(QAction *action);
+    void remove_category(QAction *action);
+    void rate_file(QAction *action);
+    void rate_files(QAction *action);
+    void unsetFilterTable();
+    void reload_category_actions_on_mainwindows_searchdlg();
+    void fileSelected(const QStringList &selected, const QStringList &deselected);
+    void setSelected_fn_list();
+
+private:
+    // The file-information refresh after a mark changed.
+    void refresh_info_after_marks();
+    // Stores an edited copy back at its place in the list.
+    void write_back(int row, const JpgInfo &e);
+    // List rows of the selected table rows, in table order; rows that map to no record are left out.
+    QList<int> selected_list_rows() const;
+    // ---- end of sorting, tags, categories, ratings, filter and search hand-over ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;
