@@ -182,11 +182,12 @@ void MainWindow::init()
     readSettings();
     log_startup_time("settings");
 
-    // Edit window, the Selection and Open With menus with their groups and the favourites menus:
-    // not built yet. The wiring connects the rows whose two ends exist.
+    // Edit window: not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
     setup_viewer_input();
     create_rename_actions();
+    create_context_menus();
+    create_user_list_menus();
 
     load_keymap();
 

@@ -42,6 +42,7 @@ class TableView;
 class ThumbnailWriter;
 class TimerDownButton;
 class TreeModel;
+class UdTableDlg;
 class QActionGroup;
 class QCloseEvent;
 class lastModifiedDialog;
@@ -52,6 +53,7 @@ class QDockWidget;
 class QElapsedTimer;
 class QFileSystemWatcher;
 class QGroupBox;
+class QProcess;
 class QPushButton;
 class QSplitter;
 class QTimer;
@@ -380,7 +382,6 @@ public:
     // Builds the menus and wires the commands; run once by init() after the viewers exist.
     void setup_viewer_commands();
     void reload_category_actions();
-    void enDisable_menuActions(int where);
     // The counter text of a viewer: selection mark, position among the file rows, file rows.
     QString fileNum_text_of(const ImageViewer *viewer) const;
     QString title_of_current_viewer() const;
@@ -416,6 +417,55 @@ public slots:
     void show_properties();
     void open_folder();
     // ---- end of file-information text, picture commands and context menu ----
+
+    // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
+    // (app/mainwindow_menus.cpp) ----
+public:
+    QMenu *dirContextMenu = nullptr;
+    QMenu *fileContextMenu = nullptr;
+    QMenu *iconContextMenu = nullptr;
+    QAction *actionDir_Copy = nullptr;
+    QAction *actionDir_Cut = nullptr;
+    QAction *actionDir_Paste = nullptr;
+    QAction *actionDir_Delete = nullptr;
+    QAction *actionDir_Create_New_Folder = nullptr;
+    QAction *actionDir_Refresh = nullptr;
+    QAction *actionSize_of_Subfolders = nullptr;
+    QAction *actionInvert_Selection = nullptr;
+    QAction *actionDelete_EXIF_Info = nullptr;
+    QAction *actionCopy_Text = nullptr;
+    QActionGroup *actionGroup_favorites = nullptr;
+    QActionGroup *actionGroup_copyTo = nullptr;
+    QActionGroup *actionGroup_moveTo = nullptr;
+    QAction *actions_copyTo_favorite[20] = {};
+    QAction *actions_moveTo_favorite[20] = {};
+    QList<QAction *> actions_favorite;
+    QActionGroup *actionGroup_openWith = nullptr;
+    UdTableDlg *udTableDlg_openWith = nullptr;
+    // The tree, table and grid menus; run once by init() after the rename actions.
+    void create_context_menus();
+    // The favourites and "Open With" menus, from lists the settings have read.
+    void create_user_list_menus();
+    void enDisable_menuActions(int where);
+    void fill_favorites_menus();
+    void check_current_favorite();
+    void check_favorite_in_group(QActionGroup *group);
+    void set_favorite_actions_text(bool hints);
+    // Starts the program on its own, with the arguments as they are (no shell, no quoting); a
+    // program that cannot start gets a "Failed" box. The process frees itself.
+    QProcess *start_openWith_process(const QString &program, const QStringList &arguments);
+
+public slots:
+    void enDisable_menuActions();
+    void dir_contextMenuRequested();
+    void file_contextMenuRequested();
+    void icon_contextMenuRequested();
+    void reloadFavoritesMenu();
+    void switch_to_favorite(QAction *action);
+    void reload_actions_openWith();
+    void edit_openWith();
+    void actionGroup_openWith_triggered(QAction *action);
+    // ---- end of context menus, favourites, "Open With" and the enabling rule ----
 
     // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
     // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----

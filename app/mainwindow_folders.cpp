@@ -128,7 +128,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     const int first = get_first_file_row();
     // Thumbnails of the whole folder, unless full screen or the grid is hidden.
     showHide_ThumbNail();
-    // The favourites menus mark the new folder here once they exist.
+    check_current_favorite();
     qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
 
     if (restore_selection) {

@@ -100,26 +100,7 @@ void MainWindow::setup_viewer_commands()
     actionConvert = batchMenu->addAction(tr("Convert..."));
     // The batch-convert dialog is not in the program yet.
     actionConvert->setEnabled(false);
-    for (QAbstractItemView *view :
-         {static_cast<QAbstractItemView *>(tableView), static_cast<QAbstractItemView *>(iconView)}) {
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view] {
-            QMenu menu;
-            menu.addMenu(batchMenu);
-            menu.addMenu(categoryMenu);
-            menu.addMenu(filesRatingMenu);
-            menu.addMenu(tagMenu);
-            menu.addSeparator();
-            menu.addAction(actionRename);
-            menu.addAction(actionSet_Timestamp);
-            menu.addAction(actionCompare_Images);
-            if (view == iconView)
-                menu.addAction(actionFix_Icons);
-            build_category_actions_once();
-            enDisable_menuActions(3);
-            menu.exec(QCursor::pos());
-        });
-    }
+    // The table's and the grid's menus are made with the other context menus.
 
     // The viewers' context menu.
     actionCreate_Caption = new QAction(tr("Create Caption..."), this);
@@ -192,29 +173,6 @@ void MainWindow::setup_viewer_commands()
 
     // The action starts as the preference says.
     actionShow_fileInfo->setChecked(preferenceDlg->comboBox_show_fileInfoText->currentIndex() == 0);
-}
-
-void MainWindow::enDisable_menuActions(int where)
-{
-    const bool viewerFileSelected = get_selected_index_of_viewer(current_viewer).isValid();
-    const bool selectionNotEmpty = !tableView->selectionModel()->selection().isEmpty();
-    for (QAction *a : {actionFlip_Horizontally, actionFlip_Vertically, actionRotate_ClockWise,
-                       actionRotate_Counter_ClockWise})
-        a->setEnabled(viewerFileSelected);
-    wallpaperMenu->setEnabled(viewerFileSelected);
-    for (QMenu *menu : {rotateFlipMenu, zoomFitMenu, assignCategoryMenu, ratingMenu})
-        menu->setEnabled(viewerFileSelected);
-    if (where == 1)
-        actionProperties->setEnabled(viewerFileSelected);
-    if (where == 3) {
-        categoryMenu->setEnabled(selectionNotEmpty);
-        filesRatingMenu->setEnabled(selectionNotEmpty);
-        for (QAction *a : {actionSet_Timestamp, actionCompare_Images, actionFix_Icons})
-            a->setEnabled(viewerFileSelected);
-        actionProperties->setEnabled(selectionNotEmpty);
-    }
-    if (where == 2)
-        actionProperties->setEnabled(true);
 }
 
 // File-information text
@@ -599,7 +557,7 @@ void MainWindow::visitedComboBox_clearHistory()
 
 void MainWindow::view_contextMenuRequested(const QPoint &)
 {
-    // The favourites' shortcut hints are refreshed here once the favourites menus exist.
+    set_favorite_actions_text(true);
     viewerContextMenu->popup(QCursor::pos());
     viewer_menu_pos = QCursor::pos();
     build_category_actions_once();

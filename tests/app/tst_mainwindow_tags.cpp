@@ -476,6 +476,11 @@ private slots:
     void menusReachTheCommands()
     {
         auto w = startWindow();
+        for (QMenu *menu : {w->fileContextMenu, w->iconContextMenu}) {
+            QVERIFY(menu->actions().contains(w->categoryMenu->menuAction()));
+            QVERIFY(menu->actions().contains(w->filesRatingMenu->menuAction()));
+            QVERIFY(menu->actions().contains(w->tagMenu->menuAction()));
+        }
         // The viewers' own menu holds the viewer's category and rating entries.
         QCOMPARE(w->current_viewer->contextMenuPolicy(), Qt::CustomContextMenu);
         QVERIFY(w->viewerContextMenu->actions().contains(w->assignCategoryMenu->menuAction()));
