@@ -171,8 +171,9 @@ void MainWindow::init()
     create_viewers();
     create_view_splitters();
     setup_viewer_management();
-    setup_viewer_commands();
     create_category_menu();
+    create_mark_menus();
+    setup_viewer_commands();
     // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 
@@ -184,11 +185,12 @@ void MainWindow::init()
     readSettings();
     log_startup_time("settings");
 
-    // Edit window, the Selection and Open With menus with their groups and the favourites menus:
-    // not built yet. The wiring connects the rows whose two ends exist.
+    // Edit window: not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
     setup_viewer_input();
     create_rename_actions();
+    create_context_menus();
+    create_user_list_menus();
 
     load_keymap();
 

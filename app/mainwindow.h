@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ExifGroupBox;
 class MoviePlayer;
 class SubDirSizeWidget;
@@ -43,6 +45,7 @@ class TableView;
 class ThumbnailWriter;
 class TimerDownButton;
 class TreeModel;
+class UdTableDlg;
 class QActionGroup;
 class QCloseEvent;
 class lastModifiedDialog;
@@ -53,6 +56,7 @@ class QDockWidget;
 class QElapsedTimer;
 class QFileSystemWatcher;
 class QGroupBox;
+class QProcess;
 class QPushButton;
 class QSplitter;
 class QTimer;
@@ -358,7 +362,7 @@ public:
     QMenu *editMenu = nullptr;
     QMenu *wallpaperMenu = nullptr;
     QActionGroup *actionGroup_wallpaper = nullptr;
-    QActionGroup *actionGroup_assignCategory = nullptr;
+    QActionGroup *actionGroup_category = nullptr;
     QActionGroup *actionGroup_rating = nullptr;
     QActionGroup *actionGroup_magnify = nullptr;
     QAction *actionMagnify_Smooth = nullptr;
@@ -381,7 +385,6 @@ public:
     // Builds the menus and wires the commands; run once by init() after the viewers exist.
     void setup_viewer_commands();
     void reload_category_actions();
-    void enDisable_menuActions(int where);
     // The counter text of a viewer: selection mark, position among the file rows, file rows.
     QString fileNum_text_of(const ImageViewer *viewer) const;
     QString title_of_current_viewer() const;
@@ -417,6 +420,113 @@ public slots:
     void show_properties();
     void open_folder();
     // ---- end of file-information text, picture commands and context menu ----
+
+    // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
+    // (app/mainwindow_menus.cpp) ----
+public:
+    QMenu *dirContextMenu = nullptr;
+    QMenu *fileContextMenu = nullptr;
+    QMenu *iconContextMenu = nullptr;
+    QAction *actionDir_Copy = nullptr;
+    QAction *actionDir_Cut = nullptr;
+    QAction *actionDir_Paste = nullptr;
+    QAction *actionDir_Delete = nullptr;
+    QAction *actionDir_Create_New_Folder = nullptr;
+    QAction *actionDir_Refresh = nullptr;
+    QAction *actionSize_of_Subfolders = nullptr;
+    QAction *actionInvert_Selection = nullptr;
+    QAction *actionDelete_EXIF_Info = nullptr;
+    QAction *actionCopy_Text = nullptr;
+    QActionGroup *actionGroup_favorites = nullptr;
+    QActionGroup *actionGroup_copyTo = nullptr;
+    QActionGroup *actionGroup_moveTo = nullptr;
+    QAction *actions_copyTo_favorite[20] = {};
+    QAction *actions_moveTo_favorite[20] = {};
+    QList<QAction *> actions_favorite;
+    QActionGroup *actionGroup_openWith = nullptr;
+    UdTableDlg *udTableDlg_openWith = nullptr;
+    // The tree, table and grid menus; run once by init() after the rename actions.
+    void create_context_menus();
+    // The favourites and "Open With" menus, from lists the settings have read.
+    void create_user_list_menus();
+    void enDisable_menuActions(int where);
+    void fill_favorites_menus();
+    void check_current_favorite();
+    void check_favorite_in_group(QActionGroup *group);
+    void set_favorite_actions_text(bool hints);
+    // Starts the program on its own, with the arguments as they are (no shell, no quoting); a
+    // program that cannot start gets a "Failed" box. The process frees itself.
+    QProcess *start_openWith_process(const QString &program, const QStringList &arguments);
+
+public slots:
+    void enDisable_menuActions();
+    void dir_contextMenuRequested();
+    void file_contextMenuRequested();
+    void icon_contextMenuRequested();
+    void reloadFavoritesMenu();
+    void switch_to_favorite(QAction *action);
+    void reload_actions_openWith();
+    void edit_openWith();
+    void actionGroup_openWith_triggered(QAction *action);
+    // ---- end of context menus, favourites, "Open With" and the enabling rule ----
+
+    // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
+    // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
+public:
+    // Submenus of the table's and grid's "Category" menu.
+    QMenu *categoryAddMenu = nullptr;
+    QMenu *categoryRemoveMenu = nullptr;
+    // The table's and grid's "Assign Rating" (acts on every selected row).
+    QMenu *filesRatingMenu = nullptr;
+    QActionGroup *actionGroup_addCategory = nullptr;
+    QActionGroup *actionGroup_removeCategory = nullptr;
+    QActionGroup *actionGroup_filesRating = nullptr;
+    QActionGroup *actionGroup_tag = nullptr;
+    QList<QAction *> set_category_actionList;
+    QList<QAction *> add_category_actionList;
+    QList<QAction *> remove_category_actionList;
+    QList<QAction *> select_category_actionList;
+    // The search dialog's selected result paths; unset while there is no search dialog, when the
+    // paths handed over are taken as all it has selected.
+    std::function<QStringList()> searchDialog_selected_dirfns;
+
+    // Made after the category menu and before the key map, which binds Invert and Clear Tags.
+    void create_mark_menus();
+    void build_category_actions_once();
+    void reload_set_category_actions();
+    void reload_add_category_actions();
+    void reload_remove_category_actions();
+    void reload_select_category_actions();
+    void shuffle_rows();
+    void set_category_files(int rating);
+
+public slots:
+    void sortBy(QAction *action);
+    void sortBy();
+    void tableView_horizontalHeader_clicked(int column);
+    void shuffle_images();
+    void clear_tags();
+    void tagClicked(const QModelIndex &index);
+    void tag_files(QAction *action);
+    void toggle_tags();
+    void set_category(QAction *action);
+    void add_category(QAction *action);
+    void remove_category(QAction *action);
+    void rate_file(QAction *action);
+    void rate_files(QAction *action);
+    void unsetFilterTable();
+    void reload_category_actions_on_mainwindows_searchdlg();
+    void fileSelected(const QStringList &selected, const QStringList &deselected);
+    void setSelected_fn_list();
+
+private:
+    // The file-information refresh after a mark changed.
+    void refresh_info_after_marks();
+    // Stores an edited copy back at its place in the list.
+    void write_back(int row, const JpgInfo &e);
+    // List rows of the selected table rows, in table order; rows that map to no record are left out.
+    QList<int> selected_list_rows() const;
+    // ---- end of sorting, tags, categories, ratings, filter and search hand-over ----
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -584,16 +694,11 @@ private:
     // ---- end of file copy, cut and paste ----
     // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
 public:
-    QAction *actionCopy_dir = nullptr;
-    QAction *actionCut_dir = nullptr;
-    QAction *actionPaste_dir = nullptr;
-    QAction *actionRefresh_dir = nullptr;
-    QAction *actionPaste_to_currentIndex = nullptr;
-    QAction *actionInvert_Selection = nullptr;
-    // Makes the tree's and the file list's entries and connects the destinations; run by init().
+    // Connects the drops of the table, the grid and the tree; run by init().
     void create_paste_destinations();
     void copy_cut_dir(bool copy);
-    void check_current_favorite();
+    // Says so when a favourite's folder is missing, and takes it out of the menus.
+    bool favorite_folder_exists(const QString &folder);
 
 public slots:
     void copy_files_to_fileDialog();
@@ -624,7 +729,6 @@ private:
     bool viewer_has_focus() const;
     bool fill_copy_cut_list_from_viewer(bool copy);
     void copy_move_files_to_fileDialog(bool copy);
-    bool favorite_folder_exists(const QString &folder);
     void copy_move_to_favorite(const QString &folder, bool copy, bool viewer_only);
     void copy_move_to_favorite_by_shortcut(int n, bool copy);
     // ---- end of paste destinations ----

@@ -123,11 +123,12 @@ void MainWindow::dirSelected(const QModelIndex &index)
         QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
         list_jpginfo->swap(scanned);
     });
-    // The table filter is lifted here (except into an empty folder) once it exists.
+    // A filter does not carry over to another folder (it stays only into an empty one).
+    unsetFilterTable();
     const int first = get_first_file_row();
     // Thumbnails of the whole folder, unless full screen or the grid is hidden.
     showHide_ThumbNail();
-    // The favourites menus mark the new folder here once they exist.
+    check_current_favorite();
     qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
 
     if (restore_selection) {

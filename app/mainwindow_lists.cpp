@@ -37,12 +37,15 @@ void MainWindow::create_list_editors()
     connect(actionEdit_Favorites, SIGNAL(triggered()), this, SLOT(edit_favorites()));
     connect(preferenceDlg->pushButton_restore_lji, SIGNAL(clicked()), this, SLOT(restore_lji()));
     connect(backupLji, SIGNAL(reload_viewers_signal()), this, SLOT(reload_viewers_after_LjiBackup_restore()));
-    // favorites_edited and categories_edited reach the menus they rebuild once those menus exist.
+    // favorites_edited reaches the menus it rebuilds once those menus exist.
 }
 
 void MainWindow::create_category_menu()
 {
-    categoryMenu->addSeparator();
+    categoryMenu = new QMenu(tr("Category"), this);
+    categoryAddMenu = categoryMenu->addMenu(tr("Add"));
+    categoryRemoveMenu = categoryMenu->addMenu(tr("Remove"));
+    categorySelectMenu = categoryMenu->addMenu(tr("Select"));
     actionEdit_Categories = categoryMenu->addAction(tr("Edit..."));
     connect(actionEdit_Categories, SIGNAL(triggered()), this, SLOT(edit_categories()));
 }

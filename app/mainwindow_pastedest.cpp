@@ -3,14 +3,12 @@
 // the grid and the tree, and Paste aimed at the table's current row; with the small utility
 // commands of the tree's and the file list's context menus.
 
-#include "app/appicons.h"
 #include "app/mainwindow.h"
 
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
-#include "store/favorites.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
@@ -26,32 +24,7 @@
 
 void MainWindow::create_paste_destinations()
 {
-    actionCopy_dir = new QAction(actionCopy->icon(), tr("Copy"), this);
-    actionCut_dir = new QAction(actionCut->icon(), tr("Cut"), this);
-    actionPaste_dir = new QAction(actionPaste->icon(), tr("Paste"), this);
-    actionRefresh_dir = new QAction(AppIcons::themed("view-refresh"), tr("Refresh"), this);
-    connect(actionCopy_dir, &QAction::triggered, this, &MainWindow::copy_dir);
-    connect(actionCut_dir, &QAction::triggered, this, &MainWindow::cut_dir);
-    connect(actionPaste_dir, &QAction::triggered, this, &MainWindow::paste_dirs_files_to_current_dir);
-    connect(actionRefresh_dir, &QAction::triggered, this, &MainWindow::refresh_dir);
-    // The tree's menu is the list of its actions; rename is there already.
-    QAction *before = treeView->actions().value(0);
-    treeView->insertActions(before, {actionCopy_dir, actionCut_dir, actionPaste_dir});
-    treeView->addAction(actionRefresh_dir);
-    if (actionSize_of_Subfolders)
-        treeView->addAction(actionSize_of_Subfolders);
-
-    actionPaste_to_currentIndex = new QAction(actionPaste->icon(), tr("Paste"), this);
-    actionInvert_Selection = new QAction(tr("Invert Selection"), this);
-    connect(actionPaste_to_currentIndex, &QAction::triggered, this,
-            &MainWindow::paste_dirs_files_to_currentIndex);
-    connect(actionInvert_Selection, &QAction::triggered, this, &MainWindow::invert_selection);
-
-    for (QAction *a : {actionCopy_to, actionMove_to})
-        a->setEnabled(true);
-    connect(copyToMenu, &QMenu::triggered, this, &MainWindow::copy_to_favorites);
-    connect(moveToMenu, &QMenu::triggered, this, &MainWindow::move_to_favorites);
-
+    // The entries themselves are made with the menus; these are the drops.
     connect(listModel, &List_jpgInfo_model::drop, this, &MainWindow::dragDrop_copy_move_dirs_files_to);
     connect(treeModel, QOverload<QList<int>, QString, Qt::DropAction>::of(&TreeModel::drop), this,
             &MainWindow::dragDrop_copy_move_dirs_files_to);
@@ -103,13 +76,11 @@ void MainWindow::move_files_to_fileDialog()
 
 bool MainWindow::favorite_folder_exists(const QString &folder)
 {
-    if (!folder.isEmpty() && QDir(folder).exists())
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return true;
-    QMessageBox::warning(this, tr("Sorry"), tr("The path %1 does not exist.").arg(folder),
-                         QMessageBox::Ok);
-    // Only on this explicit failure: a drive that is merely absent stays in the list otherwise.
-    if (favoritesDlg)
-        favoritesDlg->remove_unexisting();
+    QMessageBox::warning(this, tr("Sorry"), tr("The path %1 does not exist.").arg(folder), QMessageBox::Ok);
+    // The drive may come back: the entry leaves the menus, the favourite stays in the list.
+    reloadFavoritesMenu();
     return false;
 }
 
@@ -174,21 +145,6 @@ void MainWindow::moveto_favorite_by_shortcut1() { moveto_favorite_by_shortcuts(1
 void MainWindow::moveto_favorite_by_shortcut2() { moveto_favorite_by_shortcuts(2); }
 void MainWindow::moveto_favorite_by_shortcut3() { moveto_favorite_by_shortcuts(3); }
 void MainWindow::moveto_favorite_by_shortcut4() { moveto_favorite_by_shortcuts(4); }
-
-// The favourite menus' check marks follow the shown folder.
-void MainWindow::check_current_favorite()
-{
-    for (QMenu *menu : {copyToMenu, moveToMenu, switchToMenu}) {
-        bool found = false;
-        for (QAction *a : menu->actions()) {
-            if (!a->isCheckable())
-                continue;
-            const bool mine = !found && a->data().toString() == current_dir;
-            a->setChecked(mine);
-            found = found || mine;
-        }
-    }
-}
 
 void MainWindow::copy_dir()
 {

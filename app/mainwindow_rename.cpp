@@ -39,10 +39,6 @@ void MainWindow::create_rename_actions()
     // actionRename reaches rename() through the key-action table.
     connect(actionDir_Rename, &QAction::triggered, this, &MainWindow::rename_dir);
     connect(actionBatch_Rename, &QAction::triggered, this, &MainWindow::batch_rename);
-
-    // Until the full context menus exist, the views offer these entries as their menus.
-    treeView->addAction(actionDir_Rename);
-    treeView->setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
 bool MainWindow::is_dir_writable_for_rename(const QString &folder) const

@@ -9,6 +9,7 @@
 #include "platform/logging.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QKeySequence>
 #include <QMetaMethod>
 #include <QShortcut>
@@ -30,7 +31,11 @@ bool MainWindow::connect_command(QObject *sender, const char *signal, QObject *r
         connected = true;
     }
     if (!connected) {
-        if (auto *action = qobject_cast<QAction *>(sender))
+        // The enabling rule of the menus must not wake an entry without a command.
+        sender->setProperty("noCommand", true);
+        if (auto *group = qobject_cast<QActionGroup *>(sender))
+            group->setEnabled(false);
+        else if (auto *action = qobject_cast<QAction *>(sender))
             action->setEnabled(false);
         else if (auto *shortcut = qobject_cast<QShortcut *>(sender))
             shortcut->setEnabled(false);

@@ -96,45 +96,11 @@ void MainWindow::setup_viewer_commands()
     connect(actionCompare_Images, &QAction::triggered, this, &MainWindow::compareImages);
     actionFix_Icons = new QAction(tr("Fix Icons"), this);
     connect(actionFix_Icons, &QAction::triggered, this, &MainWindow::fix_icons);
-    categoryMenu = new QMenu(tr("Category"), this);
-    categorySelectMenu = categoryMenu->addMenu(tr("Select"));
-    actionGroup_selectCategory = new QActionGroup(categorySelectMenu);
-    connect(actionGroup_selectCategory, &QActionGroup::triggered, this, &MainWindow::select_category);
-    tagMenu = new QMenu(tr("Tag"), this);
-    actionShow_Tagged_Only = tagMenu->addAction(tr("Show Tagged Only"));
-    actionShow_Tagged_Only->setCheckable(true);
-    actionShow_Tagged_Only->setData(QStringLiteral("show"));
-    connect(actionShow_Tagged_Only, &QAction::triggered, this, &MainWindow::tag_show);
     batchMenu = new QMenu(tr("Batch"), this);
     actionConvert = batchMenu->addAction(tr("Convert..."));
     // The batch-convert dialog is not in the program yet.
     actionConvert->setEnabled(false);
-    for (QAbstractItemView *view :
-         {static_cast<QAbstractItemView *>(tableView), static_cast<QAbstractItemView *>(iconView)}) {
-        view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QWidget::customContextMenuRequested, this, [this, view] {
-            QMenu menu;
-            menu.addMenu(batchMenu);
-            menu.addMenu(categoryMenu);
-            menu.addMenu(tagMenu);
-            menu.addSeparator();
-            menu.addAction(actionRename);
-            if (actionPaste_to_currentIndex) {
-                menu.addAction(actionPaste_to_currentIndex);
-                menu.addAction(actionInvert_Selection);
-            }
-            menu.addAction(actionSet_Timestamp);
-            menu.addAction(actionCompare_Images);
-            if (view == iconView)
-                menu.addAction(actionFix_Icons);
-            if (!category_actions_built) {
-                reload_category_actions();
-                category_actions_built = true;
-            }
-            enDisable_menuActions(3);
-            menu.exec(QCursor::pos());
-        });
-    }
+    // The table's and the grid's menus are made with the other context menus.
 
     // The viewers' context menu.
     actionCreate_Caption = new QAction(tr("Create Caption..."), this);
@@ -173,18 +139,8 @@ void MainWindow::setup_viewer_commands()
     m->addAction(actionStart_Slideshow);
     m->addAction(actionPlay_Animation);
     m->addSeparator();
-    assignCategoryMenu = m->addMenu(tr("Assign Category"));
-    actionGroup_assignCategory = new QActionGroup(assignCategoryMenu);
-    actionGroup_assignCategory->setExclusive(false);
-    ratingMenu = m->addMenu(tr("Assign Rating"));
-    actionGroup_rating = new QActionGroup(ratingMenu);
-    for (int n = 0; n <= 5; ++n) {
-        QAction *a = ratingMenu->addAction(QString::number(n));
-        a->setCheckable(true);
-        a->setData(n);
-        a->setShortcut(QKeySequence(Qt::ALT + Qt::Key_0 + n));
-        actionGroup_rating->addAction(a);
-    }
+    m->addMenu(assignCategoryMenu);
+    m->addMenu(ratingMenu);
     viewer_magnifierMenu = m->addMenu(tr("Set Magnifier"));
     actionMagnify_Smooth = viewer_magnifierMenu->addAction(tr("Smooth"));
     actionMagnify_Smooth->setCheckable(true);
@@ -211,61 +167,12 @@ void MainWindow::setup_viewer_commands()
     // table does the same for the entries it connects.
     for (QAction *a : {actionCreate_Caption, actionPaste_Caption, actionMagnify_Smooth})
         a->setEnabled(false);
-    actionGroup_rating->setEnabled(false);
     actionGroup_magnify->setEnabled(false);
     for (QMenu *menu : {copyToMenu, moveToMenu, switchToMenu, editMenu})
         menu->setEnabled(false);
 
     // The action starts as the preference says.
     actionShow_fileInfo->setChecked(preferenceDlg->comboBox_show_fileInfoText->currentIndex() == 0);
-}
-
-void MainWindow::reload_category_actions()
-{
-    for (QActionGroup *group : {actionGroup_assignCategory, actionGroup_selectCategory}) {
-        for (QAction *a : group->actions())
-            delete a;
-    }
-    QList<int> order = categories_hash_keyOrder;
-    for (int id : categories_hash.keys())
-        if (!order.contains(id))
-            order.append(id);
-    for (int id : order) {
-        if (!categories_hash.contains(id))
-            continue;
-        const QString name = categories_hash.value(id);
-        QAction *assign = assignCategoryMenu->addAction(name);
-        assign->setCheckable(true);
-        assign->setData(qint16(id));
-        // Assigning categories from here comes with the table's category commands.
-        assign->setEnabled(false);
-        actionGroup_assignCategory->addAction(assign);
-        QAction *select = categorySelectMenu->addAction(name);
-        select->setData(id);
-        actionGroup_selectCategory->addAction(select);
-    }
-}
-
-void MainWindow::enDisable_menuActions(int where)
-{
-    const bool viewerFileSelected = get_selected_index_of_viewer(current_viewer).isValid();
-    const bool selectionNotEmpty = !tableView->selectionModel()->selection().isEmpty();
-    for (QAction *a : {actionFlip_Horizontally, actionFlip_Vertically, actionRotate_ClockWise,
-                       actionRotate_Counter_ClockWise})
-        a->setEnabled(viewerFileSelected);
-    wallpaperMenu->setEnabled(viewerFileSelected);
-    for (QMenu *menu : {rotateFlipMenu, zoomFitMenu, assignCategoryMenu, ratingMenu})
-        menu->setEnabled(viewerFileSelected);
-    if (where == 1)
-        actionProperties->setEnabled(viewerFileSelected);
-    if (where == 3) {
-        categoryMenu->setEnabled(selectionNotEmpty);
-        for (QAction *a : {actionSet_Timestamp, actionCompare_Images, actionFix_Icons})
-            a->setEnabled(viewerFileSelected);
-        actionProperties->setEnabled(selectionNotEmpty);
-    }
-    if (where == 2)
-        actionProperties->setEnabled(true);
 }
 
 // File-information text
@@ -600,14 +507,6 @@ void MainWindow::tag_show()
     show_fileInfo_textItem();
 }
 
-void MainWindow::filterTable()
-{
-    for (int i = 0; i < num_viewers; ++i)
-        image_viewer[i]->unload();
-    proxyModel->setFilterKeyColumn(8);
-    proxyModel->setFilterFixedString(QStringLiteral("yes"));
-}
-
 void MainWindow::filterTable_unCheckTagShow()
 {
     filterTable();
@@ -658,13 +557,10 @@ void MainWindow::visitedComboBox_clearHistory()
 
 void MainWindow::view_contextMenuRequested(const QPoint &)
 {
-    // The favourites' shortcut hints are refreshed here once the favourites menus exist.
+    set_favorite_actions_text(true);
     viewerContextMenu->popup(QCursor::pos());
     viewer_menu_pos = QCursor::pos();
-    if (!category_actions_built) {
-        reload_category_actions();
-        category_actions_built = true;
-    }
+    build_category_actions_once();
     const JpgInfo *record = nullptr;
     if (!current_viewer->isEmpty()) {
         const int row = row_of_fn(current_viewer->get_current_fn());
@@ -683,7 +579,7 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
                 break;
             }
         }
-        for (QAction *a : actionGroup_assignCategory->actions())
+        for (QAction *a : actionGroup_category->actions())
             a->setChecked(record->categories.contains(qint16(a->data().toInt())));
     }
     // Captions cannot be copied yet, so there is nothing to paste.

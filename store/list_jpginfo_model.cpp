@@ -81,13 +81,23 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
         return text;
     }
     case 8:
-        if (proxy_filters_ptr && !proxy_filters_ptr->isEmpty() &&
-            proxy_filters_ptr->contains(e.filename, Qt::CaseSensitive))
-            return QStringLiteral("yes");
-        return QString();
+        return in_proxy_filters(e.filename) ? QStringLiteral("yes") : QString();
     default:
         return QVariant();
     }
+}
+
+bool List_jpgInfo_model::in_proxy_filters(const QString &name) const
+{
+    if (!proxy_filters_ptr || proxy_filters_ptr->isEmpty())
+        return false;
+    // The filter asks once per row: a list search per row is too slow for thousands of names.
+    // The copy shares the list's data until the list is written to, which tells it went stale.
+    if (!proxy_filters_seen.isSharedWith(*proxy_filters_ptr)) {
+        proxy_filters_seen = *proxy_filters_ptr;
+        proxy_filter_set = QSet<QString>(proxy_filters_seen.cbegin(), proxy_filters_seen.cend());
+    }
+    return proxy_filter_set.contains(name);
 }
 
 QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const

@@ -102,10 +102,14 @@ private:
     QVariant displayValue(const JpgInfo &e, int column) const;
     QVariant decoration(const JpgInfo &e, int row) const;
     QString entryPath(const JpgInfo &e) const;
+    // Whether the table filter's names hold `name` (exact, case-sensitive).
+    bool in_proxy_filters(const QString &name) const;
 
     QTimer *timer_viewportThumb;
     // Rows waiting for a thumbnail; changed from data(), which is const.
     mutable QList<int> rows_viewportItems;
     mutable QSet<int> rows_waiting;
     ListCellValueMakers cell_makers;
+    mutable QStringList proxy_filters_seen;
+    mutable QSet<QString> proxy_filter_set;
 };

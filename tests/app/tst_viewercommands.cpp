@@ -515,11 +515,11 @@ private slots:
         w->viewerContextMenu->hide();
 
         // The category actions are built once; a new picture's marks replace the old ones.
-        const QList<QAction *> built = w->actionGroup_assignCategory->actions();
+        const QList<QAction *> built = w->actionGroup_category->actions();
         if (picked) {
             recordOf(w.get(), picture)->categories = {7};
             w->view_contextMenuRequested(QPoint());
-            QCOMPARE(w->actionGroup_assignCategory->actions(), built);
+            QCOMPARE(w->actionGroup_category->actions(), built);
             QStringList now;
             for (QAction *a : built)
                 if (a->isChecked())

@@ -130,7 +130,7 @@ private slots:
         auto w = startWindow();
         QCOMPARE(w->actionRename->shortcut(), QKeySequence(Qt::Key_F2));
         QCOMPARE(w->actionRename->text(), QStringLiteral("Rename..."));
-        QVERIFY(w->treeView->actions().contains(w->actionDir_Rename));
+        QVERIFY(w->dirContextMenu->actions().contains(w->actionDir_Rename));
         QCOMPARE(w->actionDir_Rename->text(), QStringLiteral("Rename..."));
         QCOMPARE(w->batchMenu->title(), QStringLiteral("Batch"));
         QCOMPARE(w->batchMenu->actions(), (QList<QAction *>{w->actionBatch_Rename, w->actionBatch_Convert}));

@@ -36,14 +36,11 @@ private:
         return QDir(path(rel)).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
 
-    // What the favourites menus hold once they are built from the list.
-    void setFavoriteEntries(const QStringList &folders)
+    // The favourites menus as the list builds them.
+    void setFavorites(const QList<QPair<QString, QString>> &favorites)
     {
-        for (QMenu *menu : {w->copyToMenu, w->moveToMenu}) {
-            menu->clear();
-            for (const QString &folder : folders)
-                menu->addAction(folder)->setData(folder);
-        }
+        w->list_favorites = favorites;
+        w->reloadFavoritesMenu();
     }
 
     void focusTable()
@@ -72,15 +69,15 @@ private slots:
         QVERIFY(QDir().mkpath(path("B")));
         open("A");
         w->treeView->setCurrentIndex(w->treeModel->index(path("A/album")));
-        w->actionCopy_dir->trigger();
-        w->actionCopy_dir->trigger();
+        w->actionDir_Copy->trigger();
+        w->actionDir_Copy->trigger();
         QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList{path("A/album")});
         QCOMPARE(w->copy_cut_src_jpgInfo_list.size(), 1);
         QCOMPARE(w->copy_cut_src_jpgInfo_list.first().filename, QStringLiteral("album"));
         QCOMPARE(int(w->copy_cut_src_jpgInfo_list.first().rotation), -1111);
         QVERIFY(w->copy_flag);
 
-        w->actionCut_dir->trigger();
+        w->actionDir_Cut->trigger();
         QVERIFY(!w->copy_flag);
         open("B");
         QVERIFY(w->paste_dirs_files_to_current_dir());
@@ -235,7 +232,7 @@ private slots:
         QVERIFY(writeFile(path("A/a.jpg"), "a"));
         QVERIFY(QDir().mkpath(path("F1")));
         QVERIFY(QDir().mkpath(path("F2")));
-        setFavoriteEntries({path("F1"), path("F2")});
+        setFavorites({{path("F1"), "one"}, {path("F2"), "two"}});
         open("A");
         select({"a.jpg"});
         if (shortcut) {
@@ -255,8 +252,10 @@ private slots:
     {
         QVERIFY(writeFile(path("A/a.jpg"), "a"));
         QVERIFY(QDir().mkpath(path("F1")));
-        w->list_favorites = {{path("F1"), "one"}, {path("gone"), "gone"}};
-        setFavoriteEntries({path("A"), path("gone")});
+        QVERIFY(QDir().mkpath(path("gone")));
+        setFavorites({{path("A"), "here"}, {path("gone"), "gone"}, {path("F1"), "one"}});
+        // Gone after the menus were built: the entry is still offered.
+        QVERIFY(QDir(path("gone")).removeRecursively());
         open("A");
         select({"a.jpg"});
         focusTable();
@@ -272,15 +271,16 @@ private slots:
         w->copyToMenu->actions().at(0)->trigger();
         QCOMPARE(answerer.answered(), 0);
         QCOMPARE(QDir(path("A")).entryList(QDir::Files), QStringList{"a.jpg"});
-        // A favourite whose folder has gone: said, and the missing favourites leave the list.
+        // A favourite whose folder has gone: said, and it leaves the menus but not the list.
         w->copyToMenu->actions().at(1)->trigger();
-        // Ctrl+5 with two favourites.
+        QCOMPARE(w->copyToMenu->actions().size(), 2);
+        // Ctrl+5 with two entries.
         w->copyto_favorite_by_shortcut4();
         QCOMPARE(titles, QStringList({"Sorry", "No Existence"}));
         QCOMPARE(texts, QStringList({QString("The path %1 does not exist.").arg(path("gone")),
                                      "The favorite does not exist."}));
-        QCOMPARE(w->list_favorites.size(), 1);
-        QCOMPARE(w->list_favorites.first().first, path("F1"));
+        QCOMPARE(w->list_favorites.size(), 3);
+        QVERIFY(!QFileInfo::exists(path("F1/a.jpg")));
     }
 
     // Rows partly selected end unselected; folders and vanished files are never selected.
@@ -322,15 +322,16 @@ private slots:
         w->treeView->setCurrentIndex(folder);
         const int before = w->treeModel->rowCount(folder);
         QVERIFY(QDir().mkpath(path("A/two")));
-        w->actionRefresh_dir->trigger();
+        w->actionDir_Refresh->trigger();
         QCOMPARE(w->treeModel->rowCount(w->treeModel->index(path("A"))), before + 1);
     }
 
     void entries_are_in_the_menus()
     {
-        const QList<QAction *> tree = w->treeView->actions();
-        for (QAction *a : {w->actionCopy_dir, w->actionCut_dir, w->actionPaste_dir, w->actionRefresh_dir})
-            QVERIFY2(tree.contains(a), qPrintable(a->text()));
+        const QList<QAction *> tree = w->dirContextMenu->actions();
+        for (QAction *a : {w->actionDir_Copy, w->actionDir_Cut, w->actionDir_Paste, w->actionDir_Refresh})
+            QVERIFY2(tree.contains(a) && a->isEnabled(), qPrintable(a->text()));
+        QVERIFY(w->fileContextMenu->actions().contains(w->actionInvert_Selection));
         QVERIFY(w->actionCopy_to->isEnabled());
         QVERIFY(w->actionMove_to->isEnabled());
     }

@@ -1,0 +1,189 @@
+#pragma once
+
+// A real main window after init() on folders the test makes, with what the browse tests need:
+// rows by name, selections, the stored information file and a restart of the window.
+
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+#include "store/jpginfo.h"
+#include "store/list_jpginfo_model.h"
+#include "store/lji_manager.h"
+#include "store/ljifile.h"
+#include "viewer/imageviewer.h"
+
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QDir>
+#include <QHash>
+#include <QItemSelectionModel>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace windowfixture {
+
+// A window destroyed before quits the application; until an exec() ends, every modal dialog
+// would return at once. Run before a new window and between windows.
+inline void settle()
+{
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
+inline void forgetSettings()
+{
+    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+    QDir(MainWindow::dataFolder()).removeRecursively();
+}
+
+inline std::unique_ptr<MainWindow> startWindow()
+{
+    settle();
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
+    w->preferenceDlg->checkBox_restore_last_seen->setChecked(false);
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// Closes the window as the user does (which writes the folder's list), then starts a new one.
+inline std::unique_ptr<MainWindow> restart(std::unique_ptr<MainWindow> w)
+{
+    w->close();
+    w.reset();
+    return startWindow();
+}
+
+struct Entry
+{
+    QString name;
+    bool folder = false;
+    QList<qint16> categories;
+    qint8 rating = 0;
+};
+
+// A new folder with the entries as sub-folders and small pictures; entries with marks are
+// stored in its information file before the window sees it.
+inline QString makeFolder(const QTemporaryDir &tmp, const QList<Entry> &entries)
+{
+    static int number = 0;
+    const QString path = tmp.filePath(QStringLiteral("folder%1").arg(++number));
+    QDir().mkpath(path);
+    QList<JpgInfo> stored;
+    for (const Entry &e : entries) {
+        if (e.folder)
+            QDir(path).mkpath(e.name);
+        else
+            testsupport::writePicture(path, e.name, QSize(8, 6), "PNG");
+        JpgInfo record = JpgInfo::newEntry(e.name, e.folder);
+        record.categories = e.categories;
+        record.rating = e.rating;
+        stored.append(record);
+    }
+    ljifile::writeFile(path + QStringLiteral("/.showInfo.lji"), stored, QString());
+    return path;
+}
+
+inline QList<Entry> files(const QStringList &names)
+{
+    QList<Entry> entries;
+    for (const QString &n : names)
+        entries.append({n, false, {}, 0});
+    return entries;
+}
+
+// The records of a folder's information file, by name.
+inline QHash<QString, JpgInfo> stored(const QString &dir)
+{
+    QList<JpgInfo> list;
+    QString last;
+    ljifile::readFile(dir + QStringLiteral("/.showInfo.lji"), &list, &last);
+    QHash<QString, JpgInfo> byName;
+    for (const JpgInfo &e : list)
+        byName.insert(e.filename, e);
+    return byName;
+}
+
+// The file's inode: an atomic rewrite always gives a new one.
+inline quint64 inodeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
+}
+
+inline const JpgInfo &record(const MainWindow *w, const QString &name)
+{
+    static const JpgInfo none;
+    const int row = w->row_of_fn(name);
+    return row < 0 ? none : w->list_jpginfo->at(row);
+}
+
+inline QStringList shownNames(const MainWindow *w)
+{
+    QStringList names;
+    for (int row = 0; row < w->proxyModel->rowCount(); ++row)
+        names << w->proxyModel->index(row, 0).data().toString();
+    return names;
+}
+
+inline QStringList selectedNames(const MainWindow *w)
+{
+    QStringList names;
+    for (const QModelIndex &index : w->unique_row_indexes(w->tableView->selectionModel()->selectedIndexes()))
+        names << index.data().toString();
+    names.sort();
+    return names;
+}
+
+inline QList<int> selectedRows(const MainWindow *w)
+{
+    QList<int> rows;
+    for (const QModelIndex &index : w->unique_row_indexes(w->tableView->selectionModel()->selectedIndexes()))
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Selects the named rows as a user does in the table, the first one made current.
+inline void selectNames(MainWindow *w, const QStringList &names)
+{
+    QItemSelectionModel *sel = w->tableView->selectionModel();
+    sel->clearSelection();
+    const int last = w->proxyModel->columnCount() - 1;
+    for (const QString &name : names) {
+        const int row = w->proxy_row_of_fn(name);
+        QVERIFY2(row >= 0, qPrintable(name));
+        sel->select(QItemSelection(w->proxyModel->index(row, 0), w->proxyModel->index(row, last)),
+                    QItemSelectionModel::Select);
+    }
+    if (!names.isEmpty())
+        sel->setCurrentIndex(w->proxyModel->index(w->proxy_row_of_fn(names.first()), 0),
+                             QItemSelectionModel::NoUpdate);
+}
+
+// Counts the writes of the current folder's list: the store asks the preference once per write.
+// Make it after the window, so that it goes first.
+struct SaveCounter
+{
+    int saves = 0;
+    MainWindow *window;
+    explicit SaveCounter(MainWindow *w) : window(w)
+    {
+        w->lji_manager_ptr->saveShowInfo_on = [this] {
+            ++saves;
+            return true;
+        };
+    }
+    ~SaveCounter() { window->lji_manager_ptr->saveShowInfo_on = nullptr; }
+};
+
+} // namespace windowfixture
