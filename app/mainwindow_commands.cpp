@@ -5,13 +5,15 @@
 
 void MainWindow::preferenceClicked()
 {
-    // The slide-show music page and the full-screen cursor timers join here when they exist.
+    // The slide-show music page joins here when it exists.
+    stop_mouseMovementTimer_ifFullScreen();
     preferenceDlg->exec();
+    start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::quit()
 {
     if (isFullScreen())
-        showNormal();
+        onToggleFullScreen();
     QApplication::closeAllWindows();
 }
