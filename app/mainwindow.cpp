@@ -188,6 +188,7 @@ void MainWindow::init()
     // Edit window: not built yet. The wiring connects the rows whose two ends exist.
     connect_signals();
     setup_viewer_input();
+    setup_command_slots();
     create_rename_actions();
     create_context_menus();
     create_user_list_menus();
@@ -248,7 +249,7 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
     tableView->hideColumn(9);
 
     if (fullscreen_tmp)
-        showFullScreen();
+        onToggleFullScreen();
 
     // Once the layouts have settled, show the current entry in every view.
     QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);

@@ -48,6 +48,7 @@ class TreeModel;
 class UdTableDlg;
 class QActionGroup;
 class QCloseEvent;
+class QMouseEvent;
 class lastModifiedDialog;
 class QMenu;
 class QComboBox;
@@ -456,7 +457,6 @@ public:
     void set_favorite_actions_text(bool hints);
     // Starts the program on its own, with the arguments as they are (no shell, no quoting); a
     // program that cannot start gets a "Failed" box. The process frees itself.
-    QProcess *start_openWith_process(const QString &program, const QStringList &arguments);
 
 public slots:
     void enDisable_menuActions();
@@ -778,6 +778,50 @@ private:
     void notify_list_renamed();
     void reselect_rows_from(int row);
     // ---- end of renaming ----
+
+    // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
+    // dialogs (app/mainwindow_commandslots.cpp) ----
+public:
+    // What was shown before full screen, restored on leaving it.
+    bool visible_dock_treeView = true;
+    bool visible_dock_tableView = true;
+    bool visible_dock_exif = true;
+    bool visible_centralGroupBox = true;
+    bool visible_dock_viewers = true;
+    bool visible_toolBar = true;
+    bool visible_main_menubar = true;
+    // The hints "Always on Top" added to the window's flags, taken back when it is unchecked.
+    Qt::WindowFlags alwaysOnTop_added_hints;
+    // Connects the sources of these commands that the key-action table does not hold; run by init().
+    void setup_command_slots();
+    // Height / width of a ratio text such as "16:9" or "4 x 3"; -1 (free) for anything else.
+    static double ratio_from_text(const QString &text);
+    // Starts a configured program on a picture, the path as one argument; tells the user when the
+    // program does not start.
+    bool start_openWith_process(const QString &program, const QString &path);
+    // The file or folder that Properties shows: the one of the view that has the focus.
+    QString properties_path() const;
+
+public slots:
+    void onToggleFullScreen();
+    void mouseDoubleClicked(QMouseEvent *event);
+    void thumbDblClicked(const QModelIndex &index);
+    void esc_quit();
+    void alwaysOnTop();
+    void wheelEvent_zoom_in_out(int delta);
+    void thumbNail_scrolling(int value);
+    void thumbNail_scrolling_finished();
+    void actionGroup_selectRect_triggered(QAction *action);
+    void info();
+    void about();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    // Runs a command slot that comes with a later part of the window, when it is there.
+    bool run_slot_if_present(const char *slot);
+    // ---- end of full screen and window commands ----
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:

@@ -5,14 +5,15 @@
 
 void MainWindow::preferenceClicked()
 {
-    // The full-screen cursor timers join here when they exist.
+    stop_mouseMovementTimer_ifFullScreen();
     preferenceDlg->initMusicPlayer();
     preferenceDlg->exec();
+    start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::quit()
 {
     if (isFullScreen())
-        showNormal();
+        onToggleFullScreen();
     QApplication::closeAllWindows();
 }

@@ -52,7 +52,9 @@ void MainWindow::save_current_text(QString text)
         viewer->get_pixmapQueue().set_text(path, text);
         viewer->set_current_text(text);
     }
-    set_file_lastModified(path, stamp);
+    // Only a rewritten file needs its time set back; a failed save left it untouched.
+    if (saved)
+        set_file_lastModified(path, stamp);
     QApplication::restoreOverrideCursor();
     // The panel keeps the typed text; without a word the user would take it as saved.
     if (!saved) {

@@ -428,24 +428,5 @@ void MainWindow::actionGroup_openWith_triggered(QAction *action)
     const QString program = action->data().toString();
     // The picture's path is one argument as it stands: quotes or blanks in it reach the program
     // untouched, and nothing in it is read by a shell.
-    start_openWith_process(program, {QDir::toNativeSeparators(current_viewer->get_current_dirfn())});
-}
-
-QProcess *MainWindow::start_openWith_process(const QString &program, const QStringList &arguments)
-{
-    qCDebug(lcApp) << "command:" << program << arguments;
-    auto *process = new QProcess(this);
-    connect(process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), process, &QObject::deleteLater);
-    connect(process, &QProcess::errorOccurred, this, [this, process, program](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        process->deleteLater();
-        // After the process has finished reporting: the box's own event loop must not free the
-        // process while it is still signalling.
-        QTimer::singleShot(0, this, [this, program] {
-            QMessageBox::warning(this, tr("Failed"), tr("Could not start %1.").arg(program));
-        });
-    });
-    process->start(program, arguments, QIODevice::ReadWrite);
-    return process;
+    start_openWith_process(program, QDir::toNativeSeparators(current_viewer->get_current_dirfn()));
 }

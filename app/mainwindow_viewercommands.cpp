@@ -406,14 +406,19 @@ void MainWindow::open_after_contactSheetDlg(QString dirfn)
 
 void MainWindow::set_lastModified_file()
 {
+    // Made once and kept: it offers the time chosen last.
     if (!timestampDialog)
         timestampDialog = new lastModifiedDialog(this);
-    timestampDialog->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    stop_mouseMovementTimer_ifFullScreen();
     // exec() alone: a dialog shown first would not become modal.
-    if (timestampDialog->exec() != QDialog::Accepted)
+    const int answer = timestampDialog->exec();
+    start_mouseMovementTimer_ifFullScreen();
+    if (answer != QDialog::Accepted)
         return;
-    QDateTime when = timestampDialog->dateTimeEdit->dateTime();
-    when.setTime(QTime(when.time().hour(), when.time().minute(), 0));
+    // The minute as text, checked: a time that is not a real local minute changes no file.
+    const QDateTime when = lastModifiedDialog::parse_time_text(timestampDialog->time_text());
+    if (!when.isValid())
+        return;
     QStringList failures;
     for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
         const QString path = current_dir + slash + index.data(Qt::DisplayRole).toString();
@@ -597,14 +602,12 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
     enDisable_menuActions(1);
 }
 
-void MainWindow::show_properties()
-{
-    if (!current_viewer->isEmpty())
-        platform::showFileProperties(current_viewer->get_current_dirfn(), this);
-}
-
 void MainWindow::open_folder()
 {
-    if (!current_dir.isEmpty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(current_dir));
+    // The folder of the shown picture, which a search result may hold outside the current folder.
+    const QString folder = !current_viewer->isEmpty()
+                               ? QFileInfo(current_viewer->get_current_dirfn()).absolutePath()
+                               : current_dir;
+    if (!folder.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

@@ -170,6 +170,13 @@ private slots:
         // The file stops being a JPEG behind the program's back.
         QVERIFY(writeFile(jpg, pngBytes()));
         const QByteArray before = readFile(jpg);
+        // Seconds that a reset to the minute would lose.
+        const QDateTime stamp(QDate(2018, 1, 2), QTime(3, 4, 5));
+        {
+            QFile f(jpg);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+        }
         ExifGroupBox *box = w->exifGroupBox;
         QTest::keyClicks(box->textEdit, QStringLiteral(" more"));
         QString text, title;
@@ -179,6 +186,7 @@ private slots:
         QCOMPARE(title, QStringLiteral("Failed"));
         QVERIFY2(text.contains(QStringLiteral("gps.jpg")), qPrintable(text));
         QCOMPARE(readFile(jpg), before);
+        QCOMPARE(QFileInfo(jpg).lastModified(), stamp);
         QVERIFY(box->pushButton_save->isEnabled());
         QVERIFY(!w->current_viewer->get_current_text().endsWith(QStringLiteral(" more")));
     }

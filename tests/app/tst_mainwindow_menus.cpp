@@ -366,9 +366,9 @@ private slots:
         QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Show", "Edit..."}));
 
         w->menuOpen_With->actions().first()->trigger();
-        const QList<QProcess *> started = w->findChildren<QProcess *>();
-        QCOMPARE(started.size(), 1);
-        QVERIFY(started.first()->waitForFinished(10000));
+        // The program runs on its own: wait for what it wrote.
+        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(out).size() > 0; }, 10000));
+        QTest::qWait(100);
         QFile result(out);
         QVERIFY(result.open(QIODevice::ReadOnly));
         const QStringList lines = QString::fromUtf8(result.readAll()).split('\n', Qt::SkipEmptyParts);
