@@ -34,6 +34,7 @@ class QShortcut;
 class Lji_manager;
 class List_jpgInfo_model;
 class PreferenceDlg;
+class ConvertDlg;
 class StarDelegate;
 class StarSortFilterProxyModel;
 class TableView;
@@ -606,6 +607,15 @@ private:
     void notify_list_renamed();
     void reselect_rows_from(int row);
     // ---- end of renaming ----
+
+    // ---- Batch convert (app/mainwindow_convert.cpp) ----
+public:
+    // The dialog while batch_convert() runs it, else null.
+    ConvertDlg *convertDlg = nullptr;
+
+public slots:
+    void batch_convert();
+    // ---- end of batch convert ----
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:

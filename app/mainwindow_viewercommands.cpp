@@ -107,8 +107,7 @@ void MainWindow::setup_viewer_commands()
     connect(actionShow_Tagged_Only, &QAction::triggered, this, &MainWindow::tag_show);
     batchMenu = new QMenu(tr("Batch"), this);
     actionConvert = batchMenu->addAction(tr("Convert..."));
-    // The batch-convert dialog is not in the program yet.
-    actionConvert->setEnabled(false);
+    connect(actionConvert, &QAction::triggered, this, &MainWindow::batch_convert);
     for (QAbstractItemView *view :
          {static_cast<QAbstractItemView *>(tableView), static_cast<QAbstractItemView *>(iconView)}) {
         view->setContextMenuPolicy(Qt::CustomContextMenu);
