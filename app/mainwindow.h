@@ -39,6 +39,7 @@ class QShortcut;
 class Lji_manager;
 class List_jpgInfo_model;
 class PreferenceDlg;
+class ConvertDlg;
 class StarDelegate;
 class StarSortFilterProxyModel;
 class TableView;
@@ -822,6 +823,14 @@ private:
     // Runs a command slot that comes with a later part of the window, when it is there.
     bool run_slot_if_present(const char *slot);
     // ---- end of full screen and window commands ----
+    // ---- Batch convert (app/mainwindow_convert.cpp) ----
+public:
+    // The dialog while batch_convert() runs it, else null.
+    ConvertDlg *convertDlg = nullptr;
+
+public slots:
+    void batch_convert();
+    // ---- end of batch convert ----
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:

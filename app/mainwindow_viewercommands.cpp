@@ -98,8 +98,7 @@ void MainWindow::setup_viewer_commands()
     connect(actionFix_Icons, &QAction::triggered, this, &MainWindow::fix_icons);
     batchMenu = new QMenu(tr("Batch"), this);
     actionConvert = batchMenu->addAction(tr("Convert..."));
-    // The batch-convert dialog is not in the program yet.
-    actionConvert->setEnabled(false);
+    connect(actionConvert, &QAction::triggered, this, &MainWindow::batch_convert);
     // The table's and the grid's menus are made with the other context menus.
 
     // The viewers' context menu.

@@ -135,7 +135,7 @@ private slots:
         QCOMPARE(w->batchMenu->title(), QStringLiteral("Batch"));
         QCOMPARE(w->batchMenu->actions(), (QList<QAction *>{w->actionBatch_Rename, w->actionBatch_Convert}));
         QCOMPARE(w->actionBatch_Rename->text(), QStringLiteral("Rename..."));
-        QVERIFY(!w->actionBatch_Convert->isEnabled());
+        QVERIFY(w->actionBatch_Convert->isEnabled());
     }
 
     void renameFileKeepsSuffixRecordAndThumbnail()

@@ -1,0 +1,400 @@
+#include "convert/convertdlg.h"
+
+#include "convert/filetreewidget.h"
+#include "convert/previewdlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "store/lji_manager.h"
+
+namespace {
+
+QGroupBox *plainBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(parent);
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
+    return box;
+}
+
+QLabel *rightLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, const QString *thumbFolder,
+                       const QSize *thumbSize, const QStringList *nameFilters, QWidget *parent)
+    : QDialog(parent), lji_manager(lji_manager), preferenceDlg(preferenceDlg), thumbFolder(thumbFolder),
+      thumbSize(thumbSize), nameFilters(nameFilters), formats(convertengine::writerFormats())
+{
+    groupBox_files = new QGroupBox(this);
+    fileTreeWidget = new FileTreeWidget(groupBox_files, lji_manager, thumbFolder, nameFilters);
+
+    // The transforms and their order are chosen here; the pages come with the transforms.
+    transformDialog = new QDialog(this);
+    transformDialog->setWindowTitle(tr("Select Transforms to Perform"));
+
+    resize(900, 600);
+    setWindowTitle(tr("Convert Image"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *filesGrid = new QGridLayout(groupBox_files);
+    label_thumb = new QLabel(groupBox_files);
+    label_thumb->setAlignment(Qt::AlignCenter);
+    pushButton_add = new QPushButton(tr("Add") + QStringLiteral("..."), groupBox_files);
+    pushButton_remove = new QPushButton(tr("Remove"), groupBox_files);
+    pushButton_remove->setEnabled(false);
+    filesGrid->addWidget(fileTreeWidget, 0, 0, 7, 7);
+    filesGrid->addWidget(label_thumb, 0, 7);
+    filesGrid->addWidget(pushButton_add, 5, 7);
+    filesGrid->addWidget(pushButton_remove, 6, 7);
+
+    build_output_group();
+    build_button_row();
+    build_previewDlg();
+
+    layout->addWidget(groupBox_files, 8);
+    layout->addWidget(groupBox_output, 4);
+    layout->addWidget(groupBox_buttons, 1);
+
+    connect(pushButton_add, SIGNAL(clicked()), this, SLOT(add()));
+    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
+    connect(fileTreeWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
+            SLOT(treeSelectionChanged()));
+    connect(pushButton_conversion, SIGNAL(clicked()), this, SLOT(convert()));
+    connect(buttonBox_cancel, &QDialogButtonBox::accepted, this, [this] {
+        accept();
+        close();
+    });
+    connect(buttonBox_cancel, &QDialogButtonBox::rejected, this, &ConvertDlg::reject);
+    connect(fileTypeCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(fileTypeCombo_indexChanged()));
+    connect(checkBox_outDir, SIGNAL(clicked()), this, SLOT(set_out_dir()));
+    connect(pushButton_outDir, SIGNAL(clicked()), this, SLOT(browse_out_dir()));
+    connect(slider_quality, &QSlider::valueChanged, spinBox_quality, &QSpinBox::setValue);
+    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality, &QSlider::setValue);
+    connect(slider_webpQuality, &QSlider::valueChanged, spinBox_webpQuality, &QSpinBox::setValue);
+    connect(spinBox_webpQuality, QOverload<int>::of(&QSpinBox::valueChanged), slider_webpQuality,
+            &QSlider::setValue);
+    // JPEG and WebP share one quality.
+    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_webpQuality,
+            &QSpinBox::setValue);
+    connect(spinBox_webpQuality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality,
+            &QSpinBox::setValue);
+
+    // The start type is the JPG entry, found by its text: the writer's list differs between builds.
+    fileTypeCombo->setCurrentIndex(-1);
+    const int jpg = fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)"));
+    fileTypeCombo->setCurrentIndex(jpg >= 0 ? jpg : 0);
+    set_out_dir();
+
+    inputs = {groupBox_files,
+              fileTypeCombo,
+              comboBox_imageFormat,
+              pushButton_transforms,
+              checkBox_outDir,
+              lineEdit_outDir,
+              pushButton_outDir,
+              comboBox_overwrite,
+              checkBox_keep_original_date,
+              checkBox_embed_tiption,
+              checkBox_delete_original,
+              groupBox_jpegOptions,
+              groupBox_pngOptions,
+              groupBox_tiffOptions,
+              groupBox_webpOptions,
+              groupBox_buttons};
+}
+
+void ConvertDlg::build_output_group()
+{
+    groupBox_output = new QGroupBox(this);
+    auto *column = new QVBoxLayout(groupBox_output);
+
+    fileTypeCombo = new QComboBox(groupBox_output);
+    for (const QString &name : formats)
+        fileTypeCombo->addItem(QStringLiteral("%1 image (*.%2)").arg(name.toUpper(), name));
+    const int wbmp = fileTypeCombo->findText(QStringLiteral("WBMP image (*.wbmp)"));
+    if (wbmp >= 0)
+        fileTypeCombo->removeItem(wbmp);
+    fileTypeCombo->addItem(tr("PDF Portable Document Format (*.pdf)"));
+
+    comboBox_imageFormat = new QComboBox(groupBox_output);
+    comboBox_imageFormat->addItems({QStringLiteral("Mono"),
+                                    QStringLiteral("MonoLSB"),
+                                    QStringLiteral("Indexed8"),
+                                    QStringLiteral("RGB32"),
+                                    QStringLiteral("ARGB32"),
+                                    QStringLiteral("ARGB32_Premultiplied"),
+                                    QStringLiteral("RGB16"),
+                                    QStringLiteral("ARGB8565_Premultiplied"),
+                                    QStringLiteral("RGB666"),
+                                    QStringLiteral("ARGB6666_Premultiplied"),
+                                    QStringLiteral("RGB555"),
+                                    QStringLiteral("ARGB8555_Premultiplied"),
+                                    QStringLiteral("RGB888"),
+                                    QStringLiteral("RGB444"),
+                                    QStringLiteral("ARGB4444_Premultiplied"),
+                                    QStringLiteral("RGBX8888"),
+                                    QStringLiteral("RGBA8888"),
+                                    QStringLiteral("RGBA8888_Premultiplied"),
+                                    QStringLiteral("BGR30"),
+                                    QStringLiteral("A2BGR30_Premultiplied"),
+                                    QStringLiteral("RGB30"),
+                                    QStringLiteral("A2RGB30_Premultiplied"),
+                                    QStringLiteral("Alpha8"),
+                                    QStringLiteral("Grayscale8")});
+    comboBox_imageFormat->setCurrentIndex(3);
+
+    pushButton_transforms = new QPushButton(
+        tr("Rotate") + QStringLiteral(", ") + tr("Resize") + QStringLiteral(",..."), groupBox_output);
+    // The transform window's pages come with the transforms.
+    pushButton_transforms->setEnabled(false);
+    progressBar_convert = new QProgressBar(groupBox_output);
+    progressBar_convert->hide();
+    label_status = new QLabel(groupBox_output);
+
+    auto *row1 = new QHBoxLayout;
+    row1->addWidget(fileTypeCombo, 1);
+    row1->addWidget(comboBox_imageFormat, 2);
+    row1->addWidget(pushButton_transforms, 1);
+    row1->addWidget(progressBar_convert, 1);
+    row1->addWidget(label_status, 1);
+    row1->addStretch(4);
+
+    checkBox_outDir = new QCheckBox(tr("Output Folder"), groupBox_output);
+    checkBox_outDir->setLayoutDirection(Qt::RightToLeft);
+    lineEdit_outDir = new QLineEdit(currentDir(), groupBox_output);
+    lineEdit_outDir->setEnabled(false);
+    pushButton_outDir = new QPushButton(QStringLiteral(".."), groupBox_output);
+    pushButton_outDir->setFixedWidth(30);
+    pushButton_outDir->setEnabled(false);
+    auto *row2 = new QHBoxLayout;
+    row2->addWidget(checkBox_outDir, 1);
+    row2->addWidget(lineEdit_outDir, 5);
+    row2->addWidget(pushButton_outDir, 1);
+    row2->addStretch(5);
+
+    groupBox_jpegOptions = plainBox(groupBox_output);
+    auto *jpegGrid = new QGridLayout(groupBox_jpegOptions);
+    slider_quality = new QSlider(Qt::Horizontal, groupBox_jpegOptions);
+    slider_quality->setRange(1, 100);
+    spinBox_quality = new QSpinBox(groupBox_jpegOptions);
+    spinBox_quality->setRange(1, 100);
+    checkBox_progressiveScan = new QCheckBox(tr("Progressive Scan"), groupBox_jpegOptions);
+    checkBox_optimized = new QCheckBox(tr("&Optimized"), groupBox_jpegOptions);
+    checkBox_optimized->setChecked(true);
+    jpegGrid->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_jpegOptions), 0, 0);
+    jpegGrid->addWidget(slider_quality, 0, 1, 1, 8);
+    jpegGrid->addWidget(spinBox_quality, 0, 9);
+    jpegGrid->addWidget(checkBox_progressiveScan, 1, 0, 1, 3);
+    jpegGrid->addWidget(checkBox_optimized, 1, 3, 1, 2);
+
+    groupBox_pngOptions = plainBox(groupBox_output);
+    auto *pngRow = new QHBoxLayout(groupBox_pngOptions);
+    comboBox_compression = new QComboBox(groupBox_pngOptions);
+    for (int i = 0; i <= 9; ++i)
+        comboBox_compression->addItem(QString::number(i));
+    pngRow->addWidget(rightLabel(tr("Compression") + QStringLiteral(":"), groupBox_pngOptions), 1);
+    pngRow->addWidget(comboBox_compression, 1);
+    pngRow->addStretch(5);
+
+    groupBox_tiffOptions = plainBox(groupBox_output);
+    auto *tiffRow = new QHBoxLayout(groupBox_tiffOptions);
+    checkBox_compression = new QCheckBox(tr("Compress"), groupBox_tiffOptions);
+    tiffRow->addWidget(checkBox_compression, 1);
+    tiffRow->addStretch(5);
+
+    groupBox_webpOptions = plainBox(groupBox_output);
+    auto *webpRow = new QHBoxLayout(groupBox_webpOptions);
+    slider_webpQuality = new QSlider(Qt::Horizontal, groupBox_webpOptions);
+    slider_webpQuality->setRange(1, 100);
+    spinBox_webpQuality = new QSpinBox(groupBox_webpOptions);
+    spinBox_webpQuality->setRange(1, 100);
+    webpRow->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_webpOptions), 1);
+    webpRow->addWidget(slider_webpQuality, 8);
+    webpRow->addWidget(spinBox_webpQuality, 1);
+    webpRow->addStretch(5);
+
+    comboBox_overwrite = new QComboBox(groupBox_output);
+    comboBox_overwrite->setFixedWidth(150);
+    comboBox_overwrite->addItems({tr("Ask before Overwrite"), tr("Overwrite All"), tr("Rename All")});
+    checkBox_keep_original_date = new QCheckBox(tr("Keep Original Date"), groupBox_output);
+    checkBox_embed_tiption = new QCheckBox(tr("Embed Caption"), groupBox_output);
+    checkBox_delete_original = new QCheckBox(tr("Delete Original"), groupBox_output);
+
+    auto *optionColumn = new QVBoxLayout;
+    for (QGroupBox *box :
+         {groupBox_jpegOptions, groupBox_pngOptions, groupBox_tiffOptions, groupBox_webpOptions})
+        optionColumn->addWidget(box);
+    auto *policyColumn = new QVBoxLayout;
+    for (QWidget *w : std::initializer_list<QWidget *>{comboBox_overwrite, checkBox_keep_original_date,
+                                                       checkBox_embed_tiption, checkBox_delete_original})
+        policyColumn->addWidget(w);
+    auto *row3 = new QHBoxLayout;
+    row3->addLayout(optionColumn, 3);
+    row3->addLayout(policyColumn, 2);
+
+    column->addLayout(row1, 1);
+    column->addLayout(row2, 1);
+    column->addLayout(row3, 4);
+}
+
+void ConvertDlg::build_button_row()
+{
+    groupBox_buttons = plainBox(this);
+    auto *row = new QHBoxLayout(groupBox_buttons);
+    pushButton_resetSaveOptions = new QPushButton(tr("Reset"), groupBox_buttons);
+    // Stored options and their reset come with the dialog's settings.
+    pushButton_resetSaveOptions->setEnabled(false);
+    pushButton_preview = new QPushButton(tr("Preview"), groupBox_buttons);
+    pushButton_conversion = new QPushButton(tr("Conversion"), groupBox_buttons);
+    buttonBox_cancel = new QDialogButtonBox(groupBox_buttons);
+    buttonBox_cancel->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
+    row->addWidget(pushButton_resetSaveOptions);
+    row->addStretch();
+    row->addWidget(pushButton_preview);
+    row->addWidget(pushButton_conversion);
+    row->addWidget(buttonBox_cancel);
+}
+
+void ConvertDlg::build_previewDlg()
+{
+    previewDlg = new PreviewDlg(this);
+    pushButton_prevFile = new QPushButton(QIcon(QStringLiteral(":/icons/arrow_prev22.png")), QString());
+    pushButton_nextFile = new QPushButton(QIcon(QStringLiteral(":/icons/arrow_next22.png")), QString());
+    auto *box = new QGroupBox;
+    auto *row = new QHBoxLayout(box);
+    row->addWidget(pushButton_prevFile);
+    row->addWidget(pushButton_nextFile);
+    if (auto *bar = qobject_cast<QHBoxLayout *>(previewDlg->compareTwo->toolRow->layout())) {
+        bar->insertSpacing(3, 30);
+        bar->insertWidget(4, box);
+    } else {
+        box->setParent(previewDlg->compareTwo);
+    }
+}
+
+QString ConvertDlg::currentDir() const
+{
+    return lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
+}
+
+void ConvertDlg::setItems(const QStringList &names)
+{
+    fileTreeWidget->setItems(names);
+    treeSelectionChanged();
+}
+
+void ConvertDlg::add()
+{
+    const QStringList paths = fileTreeWidget->choose_new_files();
+    if (!paths.isEmpty())
+        fileTreeWidget->add_items(paths);
+}
+
+void ConvertDlg::remove()
+{
+    fileTreeWidget->remove_selected();
+    treeSelectionChanged();
+}
+
+void ConvertDlg::treeSelectionChanged()
+{
+    pushButton_remove->setEnabled(!running && !fileTreeWidget->selectedItems().isEmpty());
+}
+
+void ConvertDlg::set_out_dir()
+{
+    const bool on = checkBox_outDir->isChecked();
+    if (!on)
+        lineEdit_outDir->setText(currentDir());
+    lineEdit_outDir->setEnabled(on);
+    pushButton_outDir->setEnabled(on);
+}
+
+void ConvertDlg::browse_out_dir()
+{
+    const QString dir =
+        QFileDialog::getExistingDirectory(this, tr("Choose Output Folder."), currentDir(),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (!dir.isEmpty())
+        lineEdit_outDir->setText(dir);
+}
+
+QString ConvertDlg::outputType() const
+{
+    return convertengine::outputSuffix(fileTypeCombo->currentText(), formats);
+}
+
+void ConvertDlg::fileTypeCombo_indexChanged()
+{
+    const QString type = outputType();
+    if (type.isEmpty())
+        return;
+    QGroupBox *shown = nullptr;
+    int pixelFormat = 3;
+    if (type == QLatin1String("jpg") || type == QLatin1String("jpeg")) {
+        shown = groupBox_jpegOptions;
+    } else if (type == QLatin1String("png")) {
+        shown = groupBox_pngOptions;
+        pixelFormat = 4;
+    } else if (type == QLatin1String("tif") || type == QLatin1String("tiff")) {
+        shown = groupBox_tiffOptions;
+    } else if (type == QLatin1String("webp")) {
+        shown = groupBox_webpOptions;
+    }
+    comboBox_imageFormat->setCurrentIndex(pixelFormat);
+    for (QGroupBox *box :
+         {groupBox_jpegOptions, groupBox_pngOptions, groupBox_tiffOptions, groupBox_webpOptions})
+        box->setVisible(box == shown);
+    // The preview window's conversion comes with the preview; until then the button stays off.
+    pushButton_preview->setEnabled(false);
+}
+
+void ConvertDlg::setInputsEnabled(bool on)
+{
+    for (QWidget *w : qAsConst(inputs))
+        w->setEnabled(on);
+    if (on) {
+        set_out_dir();
+        treeSelectionChanged();
+        pushButton_transforms->setEnabled(false);
+        pushButton_resetSaveOptions->setEnabled(false);
+        pushButton_preview->setEnabled(false);
+    }
+}
+
+void ConvertDlg::reject()
+{
+    // Cancel and Escape wait for a run to end.
+    if (running)
+        return;
+    QDialog::reject();
+}
+
+void ConvertDlg::closeEvent(QCloseEvent *event)
+{
+    if (running) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}

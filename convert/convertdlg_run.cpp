@@ -1,0 +1,394 @@
+// The conversion run: every listed picture, folder by folder, into the output folder.
+
+#include "convert/convertdlg.h"
+
+#include "convert/filetreewidget.h"
+#include "convert/imagecomposer.h"
+#include "metadata/exifsegment.h"
+#include "metadata/filetime.h"
+#include "platform/files.h"
+#include "platform/logging.h"
+#include "platform/savefile.h"
+#include "prefs/preferencedlg.h"
+#include "store/folderlist.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+
+namespace {
+
+bool isJpegType(const QString &suffix)
+{
+    return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
+}
+
+bool existsAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+} // namespace
+
+convertengine::WriteOptions ConvertDlg::writeOptions() const
+{
+    convertengine::WriteOptions o;
+    o.suffix = outputType();
+    o.pixelFormat = comboBox_imageFormat->currentIndex() + 1;
+    o.quality = spinBox_quality->value();
+    o.progressive = checkBox_progressiveScan->isChecked();
+    o.optimized = checkBox_optimized->isChecked();
+    o.pngCompression = comboBox_compression->currentText().toInt();
+    o.tiffCompression = checkBox_compression->isChecked();
+    return o;
+}
+
+QStringList ConvertDlg::checkedTransforms() const
+{
+    // No transform can be checked before the transform window has its order table.
+    return QStringList();
+}
+
+void ConvertDlg::applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src)
+{
+    // The transforms join here with the transform window; an unknown name changes nothing.
+    Q_UNUSED(image)
+    Q_UNUSED(info)
+    Q_UNUSED(dirfn_src)
+    qCDebug(lcConvert) << "ConvertDlg::applyTransform: no transform" << name;
+}
+
+bool ConvertDlg::remove_thumbnail(const QString &path)
+{
+    if (!thumbFolder || thumbFolder->isEmpty())
+        return true;
+    const QFileInfo info(path);
+    const QString thumb = thumbnailFilePath(*thumbFolder, info.absolutePath(), info.fileName());
+    if (!QFileInfo::exists(thumb))
+        return true;
+    return QFile::remove(thumb);
+}
+
+bool ConvertDlg::trashPreferred() const
+{
+    return !preferenceDlg || preferenceDlg->checkBox_moveToTrash->isChecked();
+}
+
+ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
+{
+    QMessageBox box;
+    box.setWindowTitle(tr("File Exists"));
+    QImageReader reader(dst);
+    QSize size = reader.size();
+    if (size.isValid()) {
+        size.scale(QSize(120, 80), Qt::KeepAspectRatio);
+        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+    }
+    const QImage icon = reader.read();
+    if (!icon.isNull())
+        box.setIconPixmap(QPixmap::fromImage(icon));
+    box.setText(tr("Do you want to overwrite\n %1?").arg(dst));
+    const QStringList texts{tr("Yes"),        tr("No"),        tr("Rename"),
+                            tr("Yes to All"), tr("No to All"), tr("Rename All")};
+    QList<QAbstractButton *> buttons;
+    for (const QString &text : texts)
+        buttons.append(box.addButton(text, QMessageBox::YesRole));
+    const bool cursor = QApplication::overrideCursor() != nullptr;
+    if (cursor)
+        QApplication::restoreOverrideCursor();
+    box.exec();
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int i = buttons.indexOf(box.clickedButton());
+    // Closed without an answer: nothing is overwritten.
+    return i < 0 ? No : Answer(i);
+}
+
+bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const JpgInfo &jpginfo_src,
+                         JpgInfo &out)
+{
+    const convertengine::WriteOptions options = writeOptions();
+    const QString suffix = options.suffix;
+    if (suffix.isEmpty()) {
+        failed_files.append(dirfn_src);
+        return false;
+    }
+    QString name = convertengine::baseName(QFileInfo(dirfn_src).fileName()) + QLatin1Char('.') + suffix;
+    QString dst = dir_dst + QLatin1Char('/') + name;
+    const QString time = file_lastModified_text(dirfn_src);
+
+    if (overwrite_mode == 3) {
+        skipped_files.append(dirfn_src);
+        return false;
+    }
+    Outcome outcome = NewName;
+    if (existsAt(dst)) {
+        // Only the source itself may be replaced; any other file keeps its name.
+        if (!platform::sameFile(dirfn_src, dst)) {
+            outcome = Numbered;
+        } else if (overwrite_mode == 1) {
+            outcome = Overwrite;
+        } else if (overwrite_mode == 2) {
+            outcome = Numbered;
+        } else {
+            switch (askOverwrite(dst)) {
+            case Yes:
+                outcome = Overwrite;
+                break;
+            case YesToAll:
+                outcome = Overwrite;
+                overwrite_mode = 1;
+                break;
+            case Rename:
+                outcome = Numbered;
+                break;
+            case RenameAll:
+                outcome = Numbered;
+                overwrite_mode = 2;
+                break;
+            case NoToAll:
+                overwrite_mode = 3;
+                outcome = Skip;
+                break;
+            case No:
+                outcome = Skip;
+                break;
+            }
+        }
+    }
+    if (outcome == Skip) {
+        skipped_files.append(dirfn_src);
+        return false;
+    }
+    if (outcome == Numbered) {
+        dst = convertengine::numberedPath(dst);
+        name = QFileInfo(dst).fileName();
+    }
+
+    // Read before anything is written: in place, the source is the destination.
+    QByteArray exifData;
+    char exifLength[2] = {0, 0};
+    const bool hasExif = isJpegType(suffix) && find_exif_app1(dirfn_src, exifData, exifLength);
+
+    QSize stored;
+    QMap<QString, QString> texts;
+    QString error;
+    QImage image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error);
+    if (image.isNull()) {
+        qCDebug(lcConvert) << "ConvertDlg::convert: cannot read" << dirfn_src << error;
+        failed_files.append(dirfn_src);
+        return false;
+    }
+    out = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+    const QStringList transforms = checkedTransforms();
+    for (const QString &transform : transforms)
+        applyTransform(transform, image, out, dirfn_src);
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        failed_files.append(dirfn_src);
+        return false;
+    }
+    out.filename = name;
+
+    if (checkBox_embed_tiption->isChecked() && !out.list_tiption.isEmpty()) {
+        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize screenSize = s ? s->geometry().size() : QSize();
+        if (screenSize.width() > 0 && screenSize.height() > 0) {
+            const double r = qMax(double(image.width()) / screenSize.width(),
+                                  double(image.height()) / screenSize.height());
+            // Captions go in on the 32-bit picture, before the pixel format changes.
+            ImageComposer::embed_tiptions(&image, JpgInfo(out), -2, float(r));
+        }
+    }
+
+    QByteArray bytes;
+    if (suffix == QLatin1String("pdf"))
+        bytes = convertengine::encodePdf(image.convertToFormat(QImage::Format(options.pixelFormat)), &error);
+    else
+        bytes = convertengine::encodeImage(image, texts, options, &error);
+    if (bytes.isEmpty()) {
+        qCDebug(lcConvert) << "ConvertDlg::convert: cannot encode" << dirfn_src << error;
+        failed_files.append(dirfn_src);
+        return false;
+    }
+    if (hasExif) {
+        const bool turned =
+            !jpginfo_src.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
+        convertengine::addExif(bytes, exifData, exifLength, turned);
+    }
+    if (!platform::saveFile(dst, bytes, &error)) {
+        qCDebug(lcConvert) << "ConvertDlg::convert: cannot write" << dst << error;
+        failed_files.append(dirfn_src);
+        return false;
+    }
+    const bool verified = QFileInfo(dst).size() == bytes.size();
+
+    if (checkBox_keep_original_date->isChecked() && !time.isEmpty())
+        list_lastModified.append(qMakePair(dst, time));
+
+    // The original goes only when its picture is safe in another file.
+    if (checkBox_delete_original->isChecked()) {
+        if (outcome != Overwrite && verified && !platform::sameFile(dirfn_src, dst)) {
+            bool gone = false;
+            if (trashPreferred())
+                gone = ImageComposer::moveToTrash(dirfn_src);
+            else
+                gone = QFile::remove(dirfn_src);
+            if (gone)
+                remove_thumbnail(dirfn_src);
+            else
+                undeleted_files.append(dirfn_src);
+        } else if (outcome != Overwrite) {
+            undeleted_files.append(dirfn_src);
+        }
+    }
+    if (outcome == Overwrite)
+        remove_thumbnail(dirfn_src);
+    return true;
+}
+
+void ConvertDlg::put_record(QList<JpgInfo> &list, const JpgInfo &record)
+{
+    const int split = folderlist::folderBlockEnd(list);
+    int insertAt = split;
+    const int i = folderlist::search(list, record.filename, split, list.size() - 1, &insertAt);
+    if (i >= 0)
+        list[i] = record;
+    else
+        list.insert(insertAt, record);
+}
+
+void ConvertDlg::convert_dir(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return;
+    const QString src = QFileInfo(paths.first()).absolutePath();
+    const QString dst = convertengine::outputFolder(src, currentDir(), lineEdit_outDir->text());
+    if (!QFileInfo(dst).isDir() && !QDir().mkpath(dst)) {
+        uncreated_dirs.append(dst);
+        QMessageBox::warning(this, tr("Failed"), tr("Could not create %1.").arg(dst), QMessageBox::Ok);
+        return;
+    }
+    const QList<JpgInfo> srcList = lji_manager->load_list_jpginfo(src);
+    QList<JpgInfo> dstList = lji_manager->load_list_jpginfo(dst);
+    for (const QString &path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        label_status->setText(name);
+        const int at = folderlist::findFileThenFolder(srcList, name);
+        const JpgInfo record = at >= 0 ? srcList.at(at) : JpgInfo::newEntry(name, QFileInfo(path).isDir());
+        JpgInfo out;
+        if (convert(path, dst, record, out))
+            put_record(dstList, out);
+        QCoreApplication::processEvents();
+        progressBar_convert->setValue(++progress);
+    }
+    lji_manager->save_list_jpginfo(dst, dstList, false, Lji_manager::KeepNameMarker);
+}
+
+QString ConvertDlg::output_dir_error() const
+{
+    const QString out = lineEdit_outDir->text();
+    if (out.trimmed().isEmpty())
+        return tr("Choose an output folder.");
+    if (QDir::isRelativePath(out))
+        return tr("The output folder %1 is not a full path.").arg(out);
+    return QString();
+}
+
+void ConvertDlg::convert()
+{
+    if (running)
+        return;
+    overwrite_mode = comboBox_overwrite->currentIndex();
+    const QString cur = currentDir();
+    const QString out = lineEdit_outDir->text();
+    const QString problem = output_dir_error();
+    if (!problem.isEmpty()) {
+        QMessageBox::warning(this, tr("Failed"), problem, QMessageBox::Ok);
+        return;
+    }
+    if (overwrite_mode == 1 && (out == cur || platform::sameFile(out, cur))) {
+        QMessageBox box;
+        box.setText(
+            tr("You set the current folder as output folder. The file with same format will be "
+               "overwritten. If you want to avoid overwriting, set another folder as the output folder "
+               "or set other overwrite mode."));
+        box.setInformativeText(tr("Do you want to continue converting files?"));
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+
+    running = true;
+    setInputsEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    list_lastModified.clear();
+    failed_files.clear();
+    skipped_files.clear();
+    undeleted_files.clear();
+    uncreated_dirs.clear();
+
+    const QList<QStringList> groups = fileTreeWidget->get_list_dir_fns();
+    int total = 0;
+    for (const QStringList &group : groups)
+        total += group.size();
+    progressBar_convert->setRange(0, total);
+    progressBar_convert->setValue(0);
+    progressBar_convert->show();
+    progress = 0;
+    for (const QStringList &group : groups)
+        convert_dir(group);
+    progressBar_convert->hide();
+    if (checkBox_keep_original_date->isChecked())
+        set_lastModified_WIN32();
+    QApplication::restoreOverrideCursor();
+    running = false;
+    setInputsEnabled(true);
+    show_run_summary();
+    close();
+}
+
+void ConvertDlg::set_lastModified_WIN32()
+{
+    for (const auto &pair : qAsConst(list_lastModified))
+        set_file_lastModified(pair.first, pair.second);
+}
+
+void ConvertDlg::show_run_summary()
+{
+    if (failed_files.isEmpty() && skipped_files.isEmpty() && undeleted_files.isEmpty())
+        return;
+    QStringList lines;
+    const auto section = [&lines](const QString &title, const QStringList &paths) {
+        if (paths.isEmpty())
+            return;
+        lines << title;
+        for (const QString &path : paths)
+            lines << QStringLiteral("  ") + QDir::toNativeSeparators(path);
+    };
+    section(tr("Not converted (unreadable or not written):"), failed_files);
+    section(tr("Skipped:"), skipped_files);
+    section(tr("Converted, original not deleted:"), undeleted_files);
+    QMessageBox box(QMessageBox::Warning, tr("Conversion"),
+                    tr("%1 not converted, %2 skipped, %3 originals not deleted.")
+                        .arg(failed_files.size())
+                        .arg(skipped_files.size())
+                        .arg(undeleted_files.size()),
+                    QMessageBox::Ok, this);
+    box.setDetailedText(lines.join(QLatin1Char('\n')));
+    box.exec();
+}

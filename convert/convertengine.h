@@ -1,0 +1,79 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QMap>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// The parts of a batch conversion that need no dialog: output names, output folders, loading a
+// picture as its record shows it, and encoding into memory. Apart from encodePdf() (a printer)
+// everything here is safe to run off the GUI thread.
+namespace convertengine {
+
+// The image writer's format names, sorted as the writer gives them.
+QStringList writerFormats();
+
+// The last of `formats` that occurs (case-sensitively) in the type text; "pdf" when the text holds
+// "pdf". Empty when nothing matches.
+QString outputSuffix(const QString &typeText, const QStringList &formats);
+
+// The part of a file name before its first "." and the part after it.
+QString baseName(const QString &fileName);
+QString completeSuffix(const QString &fileName);
+
+// The first free "<base>_<n>.<suffix>" beside `path` (n from 1), a trailing "_<digits>" of the base
+// replaced rather than extended: img_12.png gives img_1.png, img_2.png, ...
+QString numberedPath(const QString &path);
+
+// The output folder of a source folder: out, plus the source's path below cur when it lies below
+// cur. Both are compared cleaned; cur "/" covers every absolute folder.
+QString outputFolder(const QString &srcFolder, const QString &cur, const QString &out);
+
+struct WriteOptions
+{
+    QString suffix; // output type, as outputSuffix() gives it
+    int pixelFormat = QImage::Format_RGB32;
+    int quality = 91; // JPEG and WebP
+    bool progressive = false;
+    bool optimized = true;
+    int pngCompression = 0; // 0 to 9
+    bool tiffCompression = false;
+};
+
+// What the image writer is told for these options; -1 leaves the writer's default.
+struct WriterSettings
+{
+    int quality = -1;
+    int compression = -1;
+    bool progressive = false;
+    bool optimized = false;
+};
+WriterSettings writerSettings(const WriteOptions &options);
+
+// A 32-bit copy to work on: ARGB32 when the picture has an alpha channel, else RGB32, so that
+// grey and palette pictures take transforms and captions alike.
+QImage to32bit(const QImage &image);
+
+// Reads the whole picture (no automatic Exif turning), turned and mirrored by the record, as a
+// 32-bit picture. *storedSize gets the size as stored, *texts the reader's text keys. A null
+// result with *error set when the file cannot be read or is larger than the pixel budget.
+QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
+                   QMap<QString, QString> *texts, QString *error);
+
+// The finished picture in the pixel format of the options with the texts set, encoded by suffix.
+// Empty with *error set when the writer refuses.
+QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts, const WriteOptions &options,
+                       QString *error);
+
+// A one-page PDF whose page is the picture at 96 pixels per inch, filled by it. GUI thread only.
+QByteArray encodePdf(const QImage &image, QString *error);
+
+// Puts the Exif segment (data after "Exif" and its length bytes) behind the SOI of an encoded
+// JPEG, dropping any the encoder wrote; with resetOrientation its Orientation becomes 1.
+bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool resetOrientation);
+
+} // namespace convertengine

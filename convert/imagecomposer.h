@@ -1,0 +1,24 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QImage>
+#include <QString>
+
+class QGraphicsTextItem;
+
+// Picture operations without state that batch convert and its preview share.
+class ImageComposer
+{
+public:
+    // Moves the captions from the stored picture's frame (width x height as stored) into the frame of
+    // the picture turned and mirrored as the record says, scaled by ratio; the result describes that
+    // picture as a plain one (rotation 0, not mirrored).
+    static JpgInfo transform_tiptions(JpgInfo info, int width, int height, float ratio);
+    // Paints the record's captions into the image, each centred on its position; mode -2 keeps the
+    // stored point sizes, ratio scales the text. Needs the GUI thread (text items).
+    static bool embed_tiptions(QImage *image, const JpgInfo &info, int mode, float ratio);
+    static QImage render_textItem(QGraphicsTextItem *item, float factor);
+    // Sends one file to the trash; false (the file stays) when it is missing or the trash refuses it.
+    static bool moveToTrash(const QString &path);
+};

@@ -1,0 +1,750 @@
+#include "testsupport.h"
+
+#include "convertfixtures.h"
+#include "modalanswers.h"
+
+#include "convert/convertdlg.h"
+#include "convert/exiforientation.h"
+#include "convert/filetreewidget.h"
+#include "metadata/exifsegment.h"
+#include "store/lji_manager.h"
+#include "store/ljifile.h"
+#include "store/thumbnailname.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+using namespace convertfixtures;
+
+namespace {
+
+// A current folder "pics", an output folder "out" and a thumbnail folder in a private temporary
+// folder, with the store a main window hands to the dialog.
+struct Fixture
+{
+    QTemporaryDir tmp;
+    QString root = tmp.path();
+    QString pics = root + QStringLiteral("/pics");
+    QString out = root + QStringLiteral("/out");
+    QString thumbs = root + QStringLiteral("/thumbs");
+    QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png")};
+    QString ljiName = QStringLiteral(".showInfo.lji");
+    QStringList written;
+    QSize thumbSize{100, 70};
+    QList<JpgInfo> list;
+    Lji_manager lji;
+    std::unique_ptr<ConvertDlg> dlg;
+
+    Fixture()
+    {
+        QDir().mkpath(pics);
+        QDir().mkpath(out);
+        QDir().mkpath(thumbs);
+        lji.current_dir_ptr = &pics;
+        lji.list_jpginfo_ptr = &list;
+        lji.name_filters_ptr = &filters;
+        lji.lji_filename_ptr = &ljiName;
+        lji.written_dirs_ptr = &written;
+        dlg = std::make_unique<ConvertDlg>(&lji, nullptr, &thumbs, &thumbSize, &filters);
+    }
+
+    QString path(const QString &relative) const { return pics + QLatin1Char('/') + relative; }
+
+    QString jpeg(const QString &relative, const QSize &size = QSize(40, 30), int orientation = 0)
+    {
+        const QString p = path(relative);
+        QDir().mkpath(QFileInfo(p).absolutePath());
+        const QByteArray data = orientation ? exifData(orientation) : QByteArray();
+        return writeBytes(p, jpegWithExif(testsupport::makePicture(size), data)) ? p : QString();
+    }
+
+    void setOutput(const QString &folder)
+    {
+        dlg->checkBox_outDir->setChecked(true);
+        dlg->set_out_dir();
+        dlg->lineEdit_outDir->setText(folder);
+    }
+
+    void setType(const QString &text)
+    {
+        const int i = dlg->fileTypeCombo->findText(text);
+        QVERIFY2(i >= 0, qPrintable(text));
+        dlg->fileTypeCombo->setCurrentIndex(i);
+    }
+
+    // Lists the names (relative to pics) and runs the conversion.
+    void run(const QStringList &names)
+    {
+        dlg->setItems(names);
+        dlg->convert();
+    }
+
+    QString thumbOf(const QString &p) const
+    {
+        return thumbnailFilePath(thumbs, QFileInfo(p).absolutePath(), QFileInfo(p).fileName());
+    }
+
+    QStringList storedNames(const QString &folder) const
+    {
+        QList<JpgInfo> stored;
+        ljifile::readFile(folder + QStringLiteral("/.showInfo.lji"), &stored, nullptr);
+        QStringList names;
+        for (const JpgInfo &e : stored)
+            names << e.filename;
+        return names;
+    }
+};
+
+QDateTime localTime(int h, int m, int s)
+{
+    return QDateTime(QDate(2018, 5, 25), QTime(h, m, s), Qt::LocalTime);
+}
+
+void setTime(const QString &path, const QDateTime &when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// Clicks the button with this text in the overwrite question.
+ModalAnswers::Handler answer(const QString &text)
+{
+    return [text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        static_cast<QDialog *>(w)->reject();
+    };
+}
+
+// Makes a folder refuse new files while it lives: permission bits, or for root a read-only
+// tmpfs mounted over it.
+class ReadOnlyFolder
+{
+public:
+    ReadOnlyFolder(const QString &folder, const QString &fileName, const QByteArray &bytes) : folder(folder)
+    {
+        if (::geteuid() == 0) {
+            if (QProcess::execute(QStringLiteral("mount"),
+                                  {"-t", "tmpfs", "-o", "size=4m", "tmpfs", folder}) != 0)
+                return;
+            mounted = true;
+            writeBytes(folder + QLatin1Char('/') + fileName, bytes);
+            ok = QProcess::execute(QStringLiteral("mount"), {"-o", "remount,ro", folder}) == 0;
+        } else {
+            writeBytes(folder + QLatin1Char('/') + fileName, bytes);
+            ok = ::chmod(QFile::encodeName(folder).constData(), 0555) == 0;
+        }
+    }
+    ~ReadOnlyFolder()
+    {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {"-l", folder});
+        else
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+    }
+    bool ok = false;
+
+private:
+    QString folder;
+    bool mounted = false;
+};
+
+} // namespace
+
+class TestConvertDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensOnJpg()
+    {
+        Fixture f;
+        QCOMPARE(f.dlg->windowTitle(), QStringLiteral("Convert Image"));
+        QCOMPARE(f.dlg->fileTypeCombo->currentText(), QStringLiteral("JPG image (*.jpg)"));
+        QCOMPARE(f.dlg->outputType(), QStringLiteral("jpg"));
+        QCOMPARE(f.dlg->comboBox_imageFormat->currentText(), QStringLiteral("RGB32"));
+        QVERIFY(!f.dlg->groupBox_jpegOptions->isHidden());
+        QVERIFY(f.dlg->groupBox_pngOptions->isHidden());
+        QCOMPARE(f.dlg->fileTypeCombo->itemText(f.dlg->fileTypeCombo->count() - 1),
+                 QStringLiteral("PDF Portable Document Format (*.pdf)"));
+        QCOMPARE(f.dlg->fileTypeCombo->findText(QStringLiteral("WBMP image (*.wbmp)")), -1);
+        QVERIFY(f.dlg->progressBar_convert->isHidden());
+        QCOMPARE(f.dlg->comboBox_overwrite->currentText(), QStringLiteral("Ask before Overwrite"));
+        QVERIFY(f.dlg->checkBox_optimized->isChecked());
+        // Later pages of the dialog are present but off.
+        QVERIFY(!f.dlg->pushButton_transforms->isEnabled());
+        QCOMPARE(f.dlg->transformDialog->windowTitle(), QStringLiteral("Select Transforms to Perform"));
+    }
+
+    void typeShowsItsOptions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("pixelFormat");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("pdf") << "PDF Portable Document Format (*.pdf)"
+                             << "RGB32"
+                             << "";
+        QTest::newRow("png") << "PNG image (*.png)"
+                             << "ARGB32"
+                             << "png";
+        QTest::newRow("bmp") << "BMP image (*.bmp)"
+                             << "RGB32"
+                             << "";
+        QTest::newRow("tiff") << "TIFF image (*.tiff)"
+                              << "RGB32"
+                              << "tiff";
+        QTest::newRow("jpeg") << "JPEG image (*.jpeg)"
+                              << "RGB32"
+                              << "jpeg";
+    }
+    void typeShowsItsOptions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, pixelFormat);
+        QFETCH(QString, box);
+        Fixture f;
+        if (f.dlg->fileTypeCombo->findText(text) < 0)
+            QSKIP("the image writer here lacks this format");
+        f.setType(QStringLiteral("PNG image (*.png)"));
+        f.setType(text);
+        QCOMPARE(f.dlg->comboBox_imageFormat->currentText(), pixelFormat);
+        QCOMPARE(!f.dlg->groupBox_jpegOptions->isHidden(), box == QLatin1String("jpeg"));
+        QCOMPARE(!f.dlg->groupBox_pngOptions->isHidden(), box == QLatin1String("png"));
+        QCOMPARE(!f.dlg->groupBox_tiffOptions->isHidden(), box == QLatin1String("tiff"));
+        QVERIFY(f.dlg->groupBox_webpOptions->isHidden());
+    }
+
+    void outputFolderFollowsItsBox()
+    {
+        Fixture f;
+        QCOMPARE(f.dlg->lineEdit_outDir->text(), f.pics);
+        QVERIFY(!f.dlg->lineEdit_outDir->isEnabled());
+        QVERIFY(!f.dlg->pushButton_outDir->isEnabled());
+        f.dlg->checkBox_outDir->setChecked(true);
+        f.dlg->set_out_dir();
+        QVERIFY(f.dlg->lineEdit_outDir->isEnabled());
+        QVERIFY(f.dlg->pushButton_outDir->isEnabled());
+        QCOMPARE(f.dlg->lineEdit_outDir->text(), f.pics);
+        f.dlg->lineEdit_outDir->setText(f.out);
+        f.dlg->checkBox_outDir->setChecked(false);
+        f.dlg->set_out_dir();
+        QCOMPARE(f.dlg->lineEdit_outDir->text(), f.pics);
+    }
+
+    void removeNeedsASelection()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("a.jpg"));
+        f.jpeg(QStringLiteral("b.jpg"));
+        f.dlg->setItems({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        f.dlg->fileTreeWidget->clearSelection();
+        QVERIFY(!f.dlg->pushButton_remove->isEnabled());
+        f.dlg->fileTreeWidget->topLevelItem(0)->setSelected(true);
+        QVERIFY(f.dlg->pushButton_remove->isEnabled());
+        f.dlg->remove();
+        QCOMPARE(f.dlg->fileTreeWidget->get_list_dirfn(), QStringList{f.path(QStringLiteral("b.jpg"))});
+        QVERIFY(!f.dlg->pushButton_remove->isEnabled());
+    }
+
+    void qualityIsShared()
+    {
+        Fixture f;
+        f.dlg->slider_webpQuality->setValue(42);
+        QCOMPARE(f.dlg->spinBox_quality->value(), 42);
+        QCOMPARE(f.dlg->slider_quality->value(), 42);
+        f.dlg->spinBox_quality->setValue(88);
+        QCOMPARE(f.dlg->slider_webpQuality->value(), 88);
+        QCOMPARE(f.dlg->writeOptions().quality, 88);
+    }
+
+    void outputNames_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QStringList>("inOutput");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("two dots") << "holiday.2018.jpg"
+                                  << "PNG image (*.png)" << QStringList{} << 0 << "holiday.png";
+        QTest::newRow("number replaced")
+            << "img_12.jpg"
+            << "PNG image (*.png)" << QStringList{"img_12.png"} << 0 << "img_1.png";
+        QTest::newRow("photo_3") << "photo_3.jpg"
+                                 << "JPG image (*.jpg)" << QStringList{"photo_3.jpg"} << 0 << "photo_1.jpg";
+        QTest::newRow("overwrite all elsewhere")
+            << "a.jpg"
+            << "JPG image (*.jpg)" << QStringList{"a.jpg"} << 1 << "a_1.jpg";
+        QTest::newRow("rename all") << "b.jpg"
+                                    << "JPG image (*.jpg)" << QStringList{"b.jpg", "b_1.jpg"} << 2
+                                    << "b_2.jpg";
+    }
+    void outputNames()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, type);
+        QFETCH(QStringList, inOutput);
+        QFETCH(int, mode);
+        QFETCH(QString, written);
+        Fixture f;
+        f.jpeg(source);
+        QMap<QString, QByteArray> before;
+        for (const QString &name : inOutput) {
+            writeBytes(f.out + QLatin1Char('/') + name, "old " + name.toUtf8());
+            before.insert(name, "old " + name.toUtf8());
+        }
+        f.setOutput(f.out);
+        f.setType(type);
+        f.dlg->comboBox_overwrite->setCurrentIndex(mode);
+        ModalAnswers modals;
+        f.run({source});
+        QCOMPARE(modals.titles, QStringList());
+        QVERIFY(QImageReader(f.out + QLatin1Char('/') + written).canRead());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(readBytes(f.out + QLatin1Char('/') + it.key()), it.value());
+        QVERIFY(f.storedNames(f.out).contains(written));
+        QVERIFY(QFileInfo::exists(f.path(source)));
+    }
+
+    // Not the same file, only an equal name text on a case-sensitive system: never overwritten.
+    void otherCaseInPlaceGetsANumber()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("a.JPG"));
+        const QString other = f.jpeg(QStringLiteral("a.jpg"), QSize(10, 10));
+        const QByteArray otherBytes = readBytes(other);
+        f.dlg->comboBox_overwrite->setCurrentIndex(1);
+        ModalAnswers modals({ModalAnswers::button(QMessageBox::Yes)});
+        f.run({QStringLiteral("a.JPG")});
+        QCOMPARE(readBytes(other), otherBytes);
+        QVERIFY(QImageReader(f.path(QStringLiteral("a_1.jpg"))).canRead());
+    }
+
+    void inPlaceYesOverwritesAndKeepsExif()
+    {
+        Fixture f;
+        const QString src = f.jpeg(QStringLiteral("a.jpg"), QSize(40, 30), 3);
+        QByteArray exifBefore;
+        char lengthBefore[2];
+        QVERIFY(find_exif_app1(src, exifBefore, lengthBefore));
+        writeBytes(f.thumbOf(src), "thumb");
+        const QByteArray before = readBytes(src);
+        f.dlg->spinBox_quality->setValue(30);
+        ModalAnswers modals({answer(QStringLiteral("Yes"))});
+        f.run({QStringLiteral("a.jpg")});
+        QCOMPARE(modals.titles, QStringList{QStringLiteral("File Exists")});
+        QCOMPARE(modals.texts.first(), QStringLiteral("Do you want to overwrite\n %1?").arg(src));
+        const QByteArray after = readBytes(src);
+        QVERIFY(after != before);
+        QVERIFY(QImageReader(src).canRead());
+        QByteArray exifAfter;
+        char lengthAfter[2];
+        QVERIFY(find_exif_app1(src, exifAfter, lengthAfter));
+        QCOMPARE(exifAfter, exifBefore);
+        QVERIFY(!QFileInfo::exists(f.thumbOf(src)));
+        QVERIFY(f.dlg->failed_files.isEmpty());
+        // No temporary copy beside it.
+        QCOMPARE(QDir(f.pics).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
+    }
+
+    void answers_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<int>("changed"); // of the three pictures
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<QStringList>("extra"); // new files
+        QTest::newRow("No to All") << "No to All" << 0 << 1 << QStringList{};
+        QTest::newRow("Yes to All") << "Yes to All" << 3 << 1 << QStringList{};
+        QTest::newRow("Rename All") << "Rename All" << 0 << 1
+                                    << QStringList{"p1_1.jpg", "p2_1.jpg", "p3_1.jpg"};
+        QTest::newRow("closed without an answer") << "" << 0 << 3 << QStringList{};
+    }
+    void answers()
+    {
+        QFETCH(QString, first);
+        QFETCH(int, changed);
+        QFETCH(int, questions);
+        QFETCH(QStringList, extra);
+        Fixture f;
+        QStringList names;
+        QMap<QString, QByteArray> before;
+        for (const QString &n :
+             {QStringLiteral("p1.jpg"), QStringLiteral("p2.jpg"), QStringLiteral("p3.jpg")}) {
+            before.insert(n, readBytes(f.jpeg(n)));
+            names << n;
+        }
+        f.dlg->spinBox_quality->setValue(20);
+        QList<ModalAnswers::Handler> handlers;
+        for (int i = 0; i < questions; ++i)
+            handlers << (first.isEmpty() ? ModalAnswers::reject() : answer(first));
+        const int skipped = 3 - changed - extra.size();
+        QStringList titles;
+        for (int i = 0; i < questions; ++i)
+            titles << QStringLiteral("File Exists");
+        // Skipped pictures are listed at the end.
+        if (skipped > 0) {
+            handlers << ModalAnswers::accept();
+            titles << QStringLiteral("Conversion");
+        }
+        ModalAnswers modals(handlers);
+        f.run(names);
+        QCOMPARE(modals.titles, titles);
+        QCOMPARE(modals.unexpected, 0);
+        int n = 0;
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            n += readBytes(f.path(it.key())) != it.value();
+        QCOMPARE(n, changed);
+        QStringList expected = names + extra;
+        expected.sort();
+        QCOMPARE(QDir(f.pics).entryList(QDir::Files), expected);
+        QCOMPARE(f.dlg->skipped_files.size(), skipped);
+    }
+
+    void noToAllLastsOneRun()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("a.jpg"));
+        {
+            ModalAnswers modals({answer(QStringLiteral("No to All"))});
+            f.run({QStringLiteral("a.jpg")});
+        }
+        QCOMPARE(f.dlg->overwrite_mode, 3);
+        ModalAnswers again({answer(QStringLiteral("No"))});
+        f.dlg->convert();
+        QCOMPARE(again.titles.value(0), QStringLiteral("File Exists"));
+    }
+
+    void failedWriteKeepsTheSource()
+    {
+        Fixture f;
+        const QString folder = f.pics + QStringLiteral("/locked");
+        QDir().mkpath(folder);
+        const QByteArray bytes = jpegWithExif(testsupport::makePicture(QSize(30, 20)), exifData(1));
+        ReadOnlyFolder lock(folder, QStringLiteral("a.jpg"), bytes);
+        if (!lock.ok)
+            QSKIP("cannot make a read-only folder here");
+        const QString src = folder + QStringLiteral("/a.jpg");
+        f.dlg->comboBox_overwrite->setCurrentIndex(1);
+        f.dlg->checkBox_delete_original->setChecked(true);
+        ModalAnswers modals({ModalAnswers::button(QMessageBox::Yes), ModalAnswers::accept()});
+        f.run({QStringLiteral("locked/a.jpg")});
+        QCOMPARE(readBytes(src), bytes);
+        QCOMPARE(f.dlg->failed_files, QStringList{src});
+        QVERIFY(modals.titles.contains(QStringLiteral("Conversion")));
+    }
+
+    void unreadableSourceIsReported()
+    {
+        Fixture f;
+        writeBytes(f.path(QStringLiteral("bad.jpg")), "\xff\xd8 broken");
+        f.jpeg(QStringLiteral("good.jpg"));
+        f.setOutput(f.out);
+        f.dlg->checkBox_keep_original_date->setChecked(true);
+        ModalAnswers modals({ModalAnswers::accept()});
+        f.run({QStringLiteral("bad.jpg"), QStringLiteral("good.jpg")});
+        QCOMPARE(f.dlg->failed_files, QStringList{f.path(QStringLiteral("bad.jpg"))});
+        QCOMPARE(modals.titles, QStringList{QStringLiteral("Conversion")});
+        QCOMPARE(f.storedNames(f.out), QStringList{QStringLiteral("good.jpg")});
+        QCOMPARE(f.dlg->list_lastModified.size(), 1);
+        QCOMPARE(QDir(f.out).entryList(QDir::Files), QStringList{QStringLiteral("good.jpg")});
+    }
+
+    void outputFolders()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("a/b/x.jpg"));
+        f.jpeg(QStringLiteral("top.jpg"));
+        const QString outside = f.root + QStringLiteral("/pics2");
+        QDir().mkpath(outside);
+        writeBytes(outside + QStringLiteral("/far.jpg"),
+                   jpegWithExif(testsupport::makePicture(QSize(8, 8)), {}));
+        f.setOutput(f.out + QStringLiteral("/new"));
+        f.dlg->fileTreeWidget->setItems({QStringLiteral("a"), QStringLiteral("top.jpg")});
+        f.dlg->convert();
+        QVERIFY(QFileInfo::exists(f.out + QStringLiteral("/new/a/b/x.jpg")));
+        QVERIFY(QFileInfo::exists(f.out + QStringLiteral("/new/top.jpg")));
+        // A folder beside the current one whose name starts alike counts as elsewhere.
+        JpgInfo out;
+        QVERIFY(f.dlg->convert(outside + QStringLiteral("/far.jpg"), QStringLiteral("%1/new").arg(f.out),
+                               JpgInfo::newEntry("far.jpg", false), out));
+        QCOMPARE(out.filename, QStringLiteral("far.jpg"));
+    }
+
+    void folderGroupsInListOrder()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("A/1.jpg"));
+        f.jpeg(QStringLiteral("B/1.jpg"));
+        f.jpeg(QStringLiteral("A/2.jpg"));
+        f.setOutput(f.out);
+        f.run({QStringLiteral("A/1.jpg"), QStringLiteral("B/1.jpg"), QStringLiteral("A/2.jpg")});
+        QCOMPARE(f.dlg->fileTreeWidget->get_list_dir_fns().size(), 3);
+        QCOMPARE(f.storedNames(f.out + QStringLiteral("/A")), (QStringList{"1.jpg", "2.jpg"}));
+        QCOMPARE(f.storedNames(f.out + QStringLiteral("/B")), QStringList{"1.jpg"});
+        QCOMPARE(f.dlg->progress, 3);
+    }
+
+    void recordTurnIsBurntIn()
+    {
+        Fixture f;
+        const QString src = f.jpeg(QStringLiteral("t.jpg"), QSize(40, 20), 6);
+        JpgInfo record = JpgInfo::newEntry(QStringLiteral("t.jpg"), false);
+        record.rotation = 90;
+        record.hflip = false;
+        record.rating = 3;
+        f.list.append(record);
+        f.setOutput(f.out);
+        f.setType(QStringLiteral("PNG image (*.png)"));
+        f.run({QStringLiteral("t.jpg")});
+        const QImage png(f.out + QStringLiteral("/t.png"));
+        QCOMPARE(png.size(), QSize(20, 40));
+        // Expected: the source turned clockwise, then mirrored left to right, which is a transpose.
+        const QImage source = QImage(src).convertToFormat(QImage::Format_RGB32);
+        for (const QPoint &p : {QPoint(0, 0), QPoint(39, 0), QPoint(0, 19), QPoint(39, 19), QPoint(20, 10)})
+            QVERIFY(qAbs(qGray(png.pixel(p.y(), p.x())) - qGray(source.pixel(p))) < 12);
+        QList<JpgInfo> stored;
+        QVERIFY(ljifile::readFile(f.out + QStringLiteral("/.showInfo.lji"), &stored, nullptr));
+        QCOMPARE(stored.size(), 1);
+        QCOMPARE(int(stored.first().rotation), 0);
+        QVERIFY(stored.first().hflip && stored.first().vflip);
+        QCOMPARE(int(stored.first().rating), 3);
+    }
+
+    void exifCarriedOver_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("orientation");
+        QTest::newRow("untouched record") << 0 << 6;
+        QTest::newRow("turned record") << 90 << 1;
+    }
+    void exifCarriedOver()
+    {
+        QFETCH(int, rotation);
+        QFETCH(int, orientation);
+        Fixture f;
+        const QString src = f.jpeg(QStringLiteral("e.jpg"), QSize(30, 20), 6);
+        JpgInfo record = JpgInfo::newEntry(QStringLiteral("e.jpg"), false);
+        record.rotation = qint16(rotation);
+        f.list.append(record);
+        f.setOutput(f.out);
+        f.run({QStringLiteral("e.jpg")});
+        QByteArray in, copied;
+        char l1[2], l2[2];
+        QVERIFY(find_exif_app1(src, in, l1));
+        QVERIFY(find_exif_app1(f.out + QStringLiteral("/e.jpg"), copied, l2));
+        QCOMPARE(QByteArray(l2, 2), QByteArray(l1, 2));
+        QCOMPARE(exiforientation::orientation(copied), orientation);
+        if (orientation == 6)
+            QCOMPARE(copied, in);
+    }
+
+    void keptDateToTheMinute()
+    {
+        Fixture f;
+        const QString src = f.jpeg(QStringLiteral("d.jpg"));
+        setTime(src, localTime(13, 7, 42));
+        f.setOutput(f.out);
+        f.dlg->checkBox_keep_original_date->setChecked(true);
+        f.run({QStringLiteral("d.jpg")});
+        QCOMPARE(QFileInfo(f.out + QStringLiteral("/d.jpg")).lastModified().toLocalTime(),
+                 localTime(13, 7, 0));
+        QCOMPARE(f.dlg->list_lastModified.size(), 1);
+        QCOMPARE(f.dlg->list_lastModified.first().second, QStringLiteral("201805251307"));
+    }
+
+    void deleteOriginal_data()
+    {
+        QTest::addColumn<QString>("case_");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("new name elsewhere") << "new" << true;
+        QTest::newRow("numbered name") << "numbered" << true;
+        QTest::newRow("overwritten in place") << "overwrite" << false;
+        QTest::newRow("other type in place") << "png" << true;
+        QTest::newRow("unreadable") << "broken" << false;
+    }
+    void deleteOriginal()
+    {
+        QFETCH(QString, case_);
+        QFETCH(bool, deleted);
+        Fixture f;
+        QString src = f.jpeg(QStringLiteral("k.jpg"));
+        if (case_ == QLatin1String("broken"))
+            writeBytes(src, "\xff\xd8 no picture");
+        const QByteArray bytes = readBytes(src);
+        if (case_ == QLatin1String("new") || case_ == QLatin1String("numbered") ||
+            case_ == QLatin1String("broken"))
+            f.setOutput(f.out);
+        if (case_ == QLatin1String("numbered"))
+            writeBytes(f.out + QStringLiteral("/k.jpg"), "taken");
+        if (case_ == QLatin1String("overwrite"))
+            f.dlg->comboBox_overwrite->setCurrentIndex(1);
+        if (case_ == QLatin1String("png"))
+            f.setType(QStringLiteral("PNG image (*.png)"));
+        writeBytes(f.thumbOf(src), "thumb");
+        f.dlg->checkBox_delete_original->setChecked(true);
+        ModalAnswers modals({ModalAnswers::button(QMessageBox::Yes), ModalAnswers::accept()});
+        f.run({QStringLiteral("k.jpg")});
+        QCOMPARE(!QFileInfo::exists(src), deleted);
+        if (deleted) {
+            // The trash has it: nothing was deleted for good.
+            const QString trashed = testsupport::homePath() + QStringLiteral("/.local/share/Trash/files");
+            bool found = false;
+            for (const QString &name : QDir(trashed).entryList(QDir::Files))
+                found = found || readBytes(trashed + QLatin1Char('/') + name) == bytes;
+            QVERIFY(found);
+            QVERIFY(!QFileInfo::exists(f.thumbOf(src)));
+        } else if (case_ == QLatin1String("broken")) {
+            QCOMPARE(readBytes(src), bytes);
+        }
+    }
+
+    void startQuestionForTheCurrentFolder_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("other");
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("converted");
+        QTest::newRow("overwrite all, No") << 1 << false << "No" << false;
+        QTest::newRow("overwrite all, Yes") << 1 << false << "Yes" << true;
+        QTest::newRow("ask: no start question") << 0 << false << "" << true;
+        QTest::newRow("other folder: no start question") << 1 << true << "" << true;
+    }
+    void startQuestionForTheCurrentFolder()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, other);
+        QFETCH(QString, reply);
+        QFETCH(bool, converted);
+        Fixture f;
+        f.jpeg(QStringLiteral("s.jpg"));
+        f.dlg->comboBox_overwrite->setCurrentIndex(mode);
+        f.setType(QStringLiteral("PNG image (*.png)"));
+        if (other)
+            f.setOutput(f.out);
+        f.dlg->show();
+        QList<ModalAnswers::Handler> handlers;
+        if (reply == QLatin1String("Yes"))
+            handlers << ModalAnswers::button(QMessageBox::Yes);
+        else if (reply == QLatin1String("No"))
+            handlers << ModalAnswers::button(QMessageBox::No);
+        ModalAnswers modals(handlers);
+        f.run({QStringLiteral("s.jpg")});
+        QCOMPARE(modals.titles.size(), handlers.size());
+        QCOMPARE(modals.unexpected, 0);
+        const QString written = (other ? f.out : f.pics) + QStringLiteral("/s.png");
+        QCOMPARE(QFileInfo::exists(written), converted);
+        QCOMPARE(f.dlg->isVisible(), !converted);
+    }
+
+    void outputFolderMustBeAbsolute_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("empty") << "";
+        QTest::newRow("relative") << "out";
+    }
+    void outputFolderMustBeAbsolute()
+    {
+        QFETCH(QString, folder);
+        Fixture f;
+        f.jpeg(QStringLiteral("r.jpg"));
+        f.setOutput(folder);
+        ModalAnswers modals({ModalAnswers::accept()});
+        f.run({QStringLiteral("r.jpg")});
+        QCOMPARE(modals.titles, QStringList{QStringLiteral("Failed")});
+        QCOMPARE(QDir(f.pics).entryList(QDir::Files), QStringList{QStringLiteral("r.jpg")});
+        QVERIFY(!QFileInfo::exists(QDir::currentPath() + QStringLiteral("/out/r.jpg")));
+    }
+
+    void runLocksTheDialog()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("l.jpg"));
+        f.dlg->show();
+        bool running = false, buttonsOff = false, stillShown = false;
+        ModalAnswers modals({[&](QWidget *w) {
+            running = f.dlg->isRunning();
+            buttonsOff = !f.dlg->pushButton_conversion->isEnabled() && !f.dlg->fileTypeCombo->isEnabled() &&
+                         !f.dlg->groupBox_files->isEnabled();
+            f.dlg->reject();
+            f.dlg->close();
+            QTest::keyClick(f.dlg.get(), Qt::Key_Escape);
+            stillShown = f.dlg->isVisible();
+            answer(QStringLiteral("No"))(w);
+        }});
+        f.run({QStringLiteral("l.jpg")});
+        QVERIFY(running);
+        QVERIFY(buttonsOff);
+        QVERIFY(stillShown);
+        QVERIFY(!f.dlg->isRunning());
+        QVERIFY(f.dlg->pushButton_conversion->isEnabled());
+    }
+
+    void emptyListClosesTheDialog()
+    {
+        Fixture f;
+        f.dlg->show();
+        f.run({});
+        QVERIFY(!f.dlg->isVisible());
+        QVERIFY(f.dlg->list_lastModified.isEmpty());
+        QVERIFY(f.dlg->progressBar_convert->isHidden());
+    }
+
+    void pdfPage()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("page.jpg"), QSize(960, 720));
+        f.setOutput(f.out);
+        f.setType(QStringLiteral("PDF Portable Document Format (*.pdf)"));
+        f.run({QStringLiteral("page.jpg")});
+        const QByteArray pdf = readBytes(f.out + QStringLiteral("/page.pdf"));
+        QVERIFY(pdf.startsWith("%PDF"));
+        QCOMPARE(mediaBox(pdf), QSizeF(720, 540));
+        QCOMPARE(QDir(f.out).entryList(QDir::Files), QStringList{QStringLiteral("page.pdf")});
+    }
+
+    void recordReplacedNotDoubled()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("same.jpg"));
+        f.setOutput(f.out);
+        f.dlg->comboBox_overwrite->setCurrentIndex(0);
+        QList<JpgInfo> outList{JpgInfo::newEntry(QStringLiteral("sub"), true),
+                               JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
+                               JpgInfo::newEntry(QStringLiteral("z.jpg"), false)};
+        JpgInfo rec = JpgInfo::newEntry(QStringLiteral("Same.jpg"), false);
+        ConvertDlg::put_record(outList, rec);
+        rec.filename = QStringLiteral("m.jpg");
+        rec.rating = 1;
+        ConvertDlg::put_record(outList, rec);
+        rec.rating = 5;
+        ConvertDlg::put_record(outList, rec);
+        QStringList names;
+        for (const JpgInfo &e : outList)
+            names << e.filename;
+        QCOMPARE(names, (QStringList{"sub", "a.jpg", "m.jpg", "Same.jpg", "z.jpg"}));
+        QCOMPARE(int(outList.at(2).rating), 5);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestConvertDlg)
+#include "tst_convertdlg.moc"
