@@ -493,12 +493,13 @@ private slots:
         QVERIFY(!w->actionPaste_Caption->isEnabled());
         QCOMPARE(w->actionPlay_Animation->isVisible(), animation);
         // Entries whose windows come later are there but disabled.
-        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionEdit_Window, w->actionPlay_Animation,
-                           w->actionZoom_In, w->actionStart_Slideshow})
+        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionPlay_Animation, w->actionZoom_In,
+                           w->actionStart_Slideshow})
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));
-        for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder})
+        for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
+                           w->actionEdit_Window})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 
         QStringList checked;

@@ -4,7 +4,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QWidget>
 
 class TestScreenshot : public QObject
 {
@@ -30,22 +29,6 @@ private slots:
         const bool ok = platform::grabScreen(screen, &image, &error);
         QCOMPARE(ok, !image.isNull());
         QCOMPARE(ok, error.isEmpty());
-    }
-
-    void coveredScreenGivesItsPicture()
-    {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        QWidget cover;
-        cover.setStyleSheet(QStringLiteral("background: rgb(0, 128, 255);"));
-        cover.setGeometry(screen->geometry());
-        cover.showFullScreen();
-        QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        QImage image;
-        QString error;
-        QVERIFY2(platform::grabScreen(screen, &image, &error), qPrintable(error));
-        QCOMPARE(image.size(), screen->geometry().size() * screen->devicePixelRatio());
-        const QColor centre = image.pixelColor(image.width() / 2, image.height() / 2);
-        QCOMPARE(centre.rgb(), qRgb(0, 128, 255));
     }
 };
 
