@@ -165,7 +165,7 @@ void MainWindow::init()
     create_folder_actions();
     create_navigation_bar();
     create_docks();
-    // Edit menu (create_edit_menu): not built yet.
+    create_edit_menu();
     create_tool_bar();
     fill_view_menus();
     create_viewers();
@@ -185,7 +185,8 @@ void MainWindow::init()
     readSettings();
     log_startup_time("settings");
 
-    // Edit window: not built yet. The wiring connects the rows whose two ends exist.
+    // The wiring connects the rows whose two ends exist.
+    create_edit_window();
     connect_signals();
     setup_viewer_input();
     setup_command_slots();

@@ -15,6 +15,7 @@
 #include <QModelIndexList>
 #include <QPair>
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,9 @@ class OverwriteDlg;
 class IconView;
 class ImageViewer;
 class ViewerManager;
+class EditWindow;
+class SaveAsDialog;
+class QScreen;
 struct OverlayLooks;
 class QItemSelection;
 class QKeySequence;
@@ -831,6 +835,68 @@ public:
 public slots:
     void batch_convert();
     // ---- end of batch convert ----
+    // ---- Edit window: the Edit menu and the hand-over of pictures (app/mainwindow_edit.cpp) ----
+public:
+    // The one edit window of the run (the slot editWindow() takes the name the window would have).
+    EditWindow *edit_window = nullptr;
+    QActionGroup *actionGroup_edit = nullptr;
+    QAction *actionRGB = nullptr;
+    QAction *actionBCG = nullptr;
+    QAction *actionHue_Saturation = nullptr;
+    QAction *actionSet_Opacity = nullptr;
+    QAction *actionBits = nullptr;
+    QAction *actionGrayscale_Negative_Sepia = nullptr;
+    QAction *actionChange_Color = nullptr;
+    QAction *actionColoring_Area = nullptr;
+    QAction *actionBlur = nullptr;
+    QAction *actionSharpen = nullptr;
+    QAction *actionSketch = nullptr;
+    QAction *actionOil_Painting = nullptr;
+    QAction *actionBumpy = nullptr;
+    QAction *actionEmbossing = nullptr;
+    QAction *actionMosaic = nullptr;
+    QAction *actionImprove_Color = nullptr;
+    QAction *actionImprove_Brightness = nullptr;
+    QAction *actionRemove_Unwanted_Dot = nullptr;
+    QAction *actionFix_Red_Eye = nullptr;
+    QAction *actionCrop = nullptr;
+    QAction *actionScale_Image = nullptr;
+    QAction *actionResize_Canvas = nullptr;
+    QAction *actionTilt = nullptr;
+    // Where the picture handed to the edit window came from, for the later save.
+    int edit_fromMode = 0;
+    // Whether something receives the edit window's saved picture.
+    bool edit_saving_available = false;
+    // Takes the screen shot; replaceable so that a failing grab can be tried.
+    std::function<bool(QScreen *, QImage *, QString *)> screen_grabber;
+    void create_edit_menu();
+    // Puts the Edit menu's submenus into the viewer's context menu.
+    void fill_edit_popup(QMenu *menu);
+    void create_edit_window();
+    // The zoom factor of "this size": the fit ratio in the fit view, the record's zoom / 100 in the
+    // zoom view, 1 otherwise.
+    static double this_size_factor(int view_mode, double fit_ratio, double record_zoom);
+    double current_this_size_factor() const;
+    // The record of a file for the edit window: captions carried into the turned and mirrored
+    // picture's frame and scaled by `ratio`, then no rotation and no mirroring.
+    static JpgInfo record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio);
+    SaveAsDialog *prepare_saveAsDialog(int fromMode);
+    // Connects the save-as dialog's savedSuccessfully() to the edit window once.
+    void attach_saveAsDialog(QObject *dialog);
+    void prepare_edit_entry(int fromMode);
+    void show_edit_window(bool cursorTimers);
+    bool crop_in_edit_window(const QRectF &rect);
+    bool open_edit_window_this_size();
+
+public slots:
+    void editWindow();
+    void editWindow_this_size();
+    void actionGroup_edit_triggered(QAction *action);
+    void selectRect_saveAs();
+    void selectRect_saveAs_this_size();
+    void pasteImage();
+    void shootScreen();
+    // ---- end of edit window ----
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:

@@ -147,7 +147,8 @@ void MainWindow::create_tool_bar()
         toolBar->addAction(AppIcons::themed("media-playback-start"), tr("Start Slideshow"));
     actionEdit_Window->setIcon(AppIcons::themed("applications-graphics"));
     toolBar->addAction(actionEdit_Window);
-    // Crop and Scale Image join here with the edit menu's actions.
+    toolBar->addAction(actionCrop);
+    toolBar->addAction(actionScale_Image);
     toolBar->addSeparator();
     actionSearch_Filter->setIcon(AppIcons::themed("edit-find"));
     toolBar->addAction(actionSearch_Filter);

@@ -99,6 +99,8 @@ void MainWindow::connect_key_actions()
         {actionSave_as, "triggered()", "saveAs()"},
         {actionPrint, "triggered()", "print()"},
         {actionEdit_Window, "triggered()", "editWindow()"},
+        {actionPaste_Image, "triggered()", "pasteImage()"},
+        {actionScreen_Shot, "triggered()", "shootScreen()"},
         {actionSearch_Filter, "triggered()", "search()"},
         {actionUnset_Filter, "triggered()", "unsetFilterTable_and_show_fileInfo_textItem()"},
         {actionPreference, "triggered()", "preferenceClicked()"},

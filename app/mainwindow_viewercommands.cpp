@@ -154,6 +154,7 @@ void MainWindow::setup_viewer_commands()
     }
     m->addAction(actionEdit_Window);
     editMenu = m->addMenu(tr("Edit"));
+    fill_edit_popup(editMenu);
     m->addMenu(wallpaperMenu);
     m->addSeparator();
     m->addAction(actionOpen_Folder);
@@ -167,7 +168,7 @@ void MainWindow::setup_viewer_commands()
     for (QAction *a : {actionCreate_Caption, actionPaste_Caption, actionMagnify_Smooth})
         a->setEnabled(false);
     actionGroup_magnify->setEnabled(false);
-    for (QMenu *menu : {copyToMenu, moveToMenu, switchToMenu, editMenu})
+    for (QMenu *menu : {copyToMenu, moveToMenu, switchToMenu})
         menu->setEnabled(false);
 
     // The action starts as the preference says.

@@ -495,12 +495,13 @@ private slots:
         if (animation)
             QVERIFY(w->actionPlay_Animation->isEnabled());
         // Entries whose windows come later are there but disabled.
-        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionEdit_Window, w->actionZoom_In,
+        for (QAction *a : {w->actionZoom_In,
                            w->actionStart_Slideshow})
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));
-        for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder})
+        for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
+                           w->actionEdit_Window})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 
         QStringList checked;

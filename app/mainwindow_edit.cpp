@@ -1,0 +1,343 @@
+// The Edit menu and the hand-over of pictures to the edit window: the current picture (whole or at
+// its displayed size, also cut to the viewer's selection), the clipboard image and a screen shot.
+
+#include "app/appicons.h"
+#include "app/mainwindow.h"
+
+#include "edit/editwindow.h"
+#include "fileops/waitmsec.h"
+#include "platform/logging.h"
+#include "platform/screenshot.h"
+#include "store/lji_manager.h"
+#include "viewer/imageviewer.h"
+
+#include <QAbstractButton>
+#include <QActionGroup>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainterPath>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+struct EditEntry
+{
+    QAction *MainWindow::*member;
+    const char *text;
+    const char *icon;
+    int tool;
+    int page;
+};
+} // namespace
+
+void MainWindow::create_edit_menu()
+{
+    menuColor->setIcon(AppIcons::themed("color-management"));
+    menuEffects->setIcon(AppIcons::themed("applications-graphics"));
+    menuEnhance->setIcon(AppIcons::themed("tools-wizard"));
+    actionDraw->setIcon(AppIcons::themed("draw-freehand"));
+
+    const EditEntry entries[] = {
+        {&MainWindow::actionRGB, QT_TR_NOOP("Red/Green/Blue"), "color-management", 1, 0},
+        {&MainWindow::actionBCG, QT_TR_NOOP("Brightness/Contrast/Gamma"), "display-brightness", 2, 0},
+        {&MainWindow::actionHue_Saturation, QT_TR_NOOP("Hue/Saturation"), "preferences-color", 3, 0},
+        {&MainWindow::actionSet_Opacity, QT_TR_NOOP("Set Opacity"), "transparency", 4, 0},
+        {&MainWindow::actionBits, QT_TR_NOOP("Bits"), "format-number-percent", 5, 0},
+        {&MainWindow::actionGrayscale_Negative_Sepia, QT_TR_NOOP("Grayscale/Negative/Sepia"),
+         "image-x-generic", 6, 0},
+        {&MainWindow::actionChange_Color, QT_TR_NOOP("Change Color"), "color-picker", 10, 0},
+        {&MainWindow::actionColoring_Area, QT_TR_NOOP("Coloring Area"), "color-fill", 11, 0},
+        {&MainWindow::actionBlur, QT_TR_NOOP("Blur"), "blurfx", 12, 1},
+        {&MainWindow::actionSharpen, QT_TR_NOOP("Sharpen"), "sharpen", 13, 1},
+        {&MainWindow::actionSketch, QT_TR_NOOP("Sketch"), "draw-brush", 14, 1},
+        {&MainWindow::actionOil_Painting, QT_TR_NOOP("Oil Painting"), "draw-watercolor", 15, 1},
+        {&MainWindow::actionBumpy, QT_TR_NOOP("Bumpy"), "texture", 16, 1},
+        {&MainWindow::actionEmbossing, QT_TR_NOOP("Embossing"), "emboss", 17, 1},
+        {&MainWindow::actionMosaic, QT_TR_NOOP("Mosaic"), "view-grid", 18, 1},
+        {&MainWindow::actionImprove_Color, QT_TR_NOOP("Improve Color"), "color-management", 19, 2},
+        {&MainWindow::actionImprove_Brightness, QT_TR_NOOP("Improve Brightness"), "brightness-high", 20, 2},
+        {&MainWindow::actionRemove_Unwanted_Dot, QT_TR_NOOP("Remove Unwanted Dot"), "edit-clear", 21, 2},
+        {&MainWindow::actionFix_Red_Eye, QT_TR_NOOP("Fix Red Eye"), "redeyes", 22, 2},
+        {nullptr, nullptr, nullptr, 30, 3},
+        {&MainWindow::actionCrop, QT_TR_NOOP("Crop"), "transform-crop", 23, 4},
+        {&MainWindow::actionScale_Image, QT_TR_NOOP("Scale Image"), "transform-scale", 24, 4},
+        {&MainWindow::actionResize_Canvas, QT_TR_NOOP("Resize Canvas"), "zoom-fit-best", 25, 4},
+        {&MainWindow::actionTilt, QT_TR_NOOP("Tilt"), "object-rotate-right", 26, 4},
+    };
+    actionGroup_edit = new QActionGroup(this);
+    actionGroup_edit->setExclusive(false);
+    for (const EditEntry &entry : entries) {
+        QAction *action = actionDraw;
+        if (entry.member) {
+            QMenu *menu = entry.page == 0   ? menuColor
+                          : entry.page == 1 ? menuEffects
+                          : entry.page == 2 ? menuEnhance
+                                            : menuCanvas;
+            action = menu->addAction(AppIcons::themed(entry.icon), tr(entry.text));
+            this->*(entry.member) = action;
+        }
+        action->setData(QPoint(entry.page, entry.tool));
+        actionGroup_edit->addAction(action);
+    }
+    connect(actionGroup_edit, SIGNAL(triggered(QAction *)), this,
+            SLOT(actionGroup_edit_triggered(QAction *)));
+
+    // "Paste Image" is offered while the clipboard holds a picture.
+    connect(menuEdit, &QMenu::aboutToShow, this, [this] {
+        const QMimeData *data = QApplication::clipboard()->mimeData();
+        actionPaste_Image->setEnabled(data && data->hasImage());
+    });
+}
+
+void MainWindow::fill_edit_popup(QMenu *menu)
+{
+    menu->addMenu(menuColor);
+    menu->addMenu(menuEffects);
+    menu->addMenu(menuEnhance);
+    menu->addAction(actionDraw);
+    menu->addMenu(menuCanvas);
+}
+
+void MainWindow::create_edit_window()
+{
+    edit_window = new EditWindow(&list_rectRatio, &name_filters, lji_manager_ptr, &data_dir, this);
+    if (!screen_grabber)
+        screen_grabber = [](QScreen *screen, QImage *image, QString *error) {
+            return platform::grabScreen(screen, image, error);
+        };
+    for (ImageViewer *viewer : image_viewer) {
+        if (!viewer)
+            continue;
+        connect(viewer, &ImageViewer::signal_selectRect_saveAs, this, &MainWindow::selectRect_saveAs);
+        connect(viewer, &ImageViewer::signal_selectRect_saveAs_this_size, this,
+                &MainWindow::selectRect_saveAs_this_size);
+    }
+    // The edited picture goes to the window's save-as when that command is in the program; until
+    // then the edit window's Save As entries are switched off rather than doing nothing.
+    const QByteArray slot = QMetaObject::normalizedSignature("saveAs(QImage&,JpgInfo)");
+    edit_saving_available = metaObject()->indexOfSlot(slot.constData()) >= 0;
+    if (edit_saving_available)
+        connect(edit_window, SIGNAL(saveAs_signal(QImage &, JpgInfo)), this, SLOT(saveAs(QImage &, JpgInfo)));
+}
+
+SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)
+{
+    // The save-as dialog is made here on first use, gets `fromMode` and is handed to
+    // attach_saveAsDialog(); while it is not in the program the mode is kept here.
+    edit_fromMode = fromMode;
+    return nullptr;
+}
+
+void MainWindow::attach_saveAsDialog(QObject *dialog)
+{
+    if (dialog && edit_window)
+        connect(dialog, SIGNAL(savedSuccessfully()), edit_window, SLOT(savedSuccessfully()),
+                Qt::UniqueConnection);
+}
+
+void MainWindow::prepare_edit_entry(int fromMode)
+{
+    edit_window->init(prepare_saveAsDialog(fromMode));
+    edit_window->setSaveAsEnabled(edit_saving_available);
+}
+
+void MainWindow::show_edit_window(bool cursorTimers)
+{
+    if (cursorTimers)
+        stop_mouseMovementTimer_ifFullScreen();
+    edit_window->show();
+    edit_window->raise();
+    edit_window->activateWindow();
+    if (cursorTimers)
+        start_mouseMovementTimer_ifFullScreen();
+}
+
+double MainWindow::this_size_factor(int view_mode, double fit_ratio, double record_zoom)
+{
+    if (view_mode == 0)
+        return fit_ratio;
+    if (view_mode == 1)
+        return record_zoom / 100.0;
+    return 1.0;
+}
+
+double MainWindow::current_this_size_factor() const
+{
+    if (!current_viewer)
+        return 1.0;
+    double zoom = 100.0;
+    const int row = row_of_fn(current_viewer->get_current_fn());
+    if (row >= 0 && row < list_jpginfo->size())
+        zoom = double(list_jpginfo->at(row).zoom);
+    return this_size_factor(current_viewer->get_view_mode(), double(current_viewer->get_fv_ratio3()), zoom);
+}
+
+JpgInfo MainWindow::record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio)
+{
+    JpgInfo out = record;
+    if (out.isFolder())
+        out.rotation = 0;
+    const QTransform turn = QImage::trueMatrix(viewTransform(out), qMax(width, 1), qMax(height, 1));
+    for (Tiption &tip : out.list_tiption) {
+        const QPointF p = turn.map(QPointF(tip.pos)) * ratio;
+        tip.pos = p.toPoint();
+    }
+    out.rotation = 0;
+    out.hflip = true;
+    out.vflip = true;
+    return out;
+}
+
+namespace {
+// The file's own record from the store and its stored (unturned) size.
+JpgInfo stored_record(Lji_manager *store, const QString &path, QSize *size)
+{
+    const QFileInfo info(path);
+    *size = QImageReader(path).size();
+    return store->get_jpginfo(info.absolutePath(), info.fileName());
+}
+} // namespace
+
+void MainWindow::editWindow()
+{
+    prepare_edit_entry(1);
+    QImage picture;
+    JpgInfo record = EditWindow::defaultRecord(QStringLiteral("emptyImage.jpg"));
+    QString path;
+    if (current_viewer && !current_viewer->isEmpty()) {
+        path = current_viewer->get_current_dirfn();
+        picture = get_transformed_image(path);
+        QSize size;
+        const JpgInfo stored = stored_record(lji_manager_ptr, path, &size);
+        record = record_for_edited_picture(stored, size.width(), size.height(), 1.0);
+    }
+    edit_window->setImage(picture, record, path);
+    edit_window->restoreTool();
+    show_edit_window(true);
+}
+
+bool MainWindow::open_edit_window_this_size()
+{
+    const double f = current_this_size_factor();
+    QImage picture;
+    JpgInfo record = EditWindow::defaultRecord(QStringLiteral("emptyImage.jpg"));
+    QString path;
+    if (current_viewer && !current_viewer->isEmpty()) {
+        path = current_viewer->get_current_dirfn();
+        picture = get_transformed_image(path);
+        if (!picture.isNull()) {
+            const double w = picture.width() * f;
+            const double h = picture.height() * f;
+            // A zoom of up to 20000 % must not make a picture the program cannot hold.
+            if (w * h > double(EditWindow::PixelBudget)) {
+                QMessageBox::warning(this, tr("Failed"),
+                                     tr("The picture would be too large at this size: %1 x %2")
+                                         .arg(qRound64(w))
+                                         .arg(qRound64(h)));
+                return false;
+            }
+            picture = picture.scaled(qMax(1, qRound(w)), qMax(1, qRound(h)), Qt::IgnoreAspectRatio,
+                                     Qt::SmoothTransformation);
+        }
+        QSize size;
+        const JpgInfo stored = stored_record(lji_manager_ptr, path, &size);
+        record = record_for_edited_picture(stored, size.width(), size.height(), f);
+    }
+    prepare_edit_entry(1);
+    edit_window->setImage(picture, record, path);
+    show_edit_window(false);
+    return true;
+}
+
+void MainWindow::editWindow_this_size()
+{
+    open_edit_window_this_size();
+}
+
+void MainWindow::actionGroup_edit_triggered(QAction *action)
+{
+    if (!current_viewer || current_viewer->isEmpty())
+        return;
+    editWindow();
+    const QVariant data = action ? action->data() : QVariant();
+    if (data.userType() == QMetaType::QPoint)
+        edit_window->showTool(data.toPoint().x(), data.toPoint().y());
+}
+
+bool MainWindow::crop_in_edit_window(const QRectF &rect)
+{
+    edit_window->showTool(4, 23);
+    // The crop belongs to the edit window's Crop tool; without it the picture opens whole.
+    const QByteArray crop = QMetaObject::normalizedSignature("crop(QRectF,QPainterPath)");
+    if (edit_window->metaObject()->indexOfMethod(crop.constData()) < 0)
+        return false;
+    QPainterPath outline;
+    outline.addRect(0, 0, rect.width(), rect.height());
+    return QMetaObject::invokeMethod(edit_window, "crop", Qt::DirectConnection, Q_ARG(QRectF, rect),
+                                     Q_ARG(QPainterPath, outline));
+}
+
+void MainWindow::selectRect_saveAs()
+{
+    if (!current_viewer || current_viewer->isEmpty())
+        return;
+    const QRectF rect = current_viewer->copy_rect;
+    qCDebug(lcApp) << "crop_scene_rect : " << rect;
+    editWindow();
+    crop_in_edit_window(rect);
+}
+
+void MainWindow::selectRect_saveAs_this_size()
+{
+    qCDebug(lcApp) << "MainWindow::selectRect_saveAs_this_size()";
+    if (!current_viewer || current_viewer->isEmpty())
+        return;
+    const double f = current_this_size_factor();
+    const QRectF r = current_viewer->copy_rect;
+    const QRectF rect(r.x() * f, r.y() * f, r.width() * f, r.height() * f);
+    if (!open_edit_window_this_size())
+        return;
+    crop_in_edit_window(rect);
+}
+
+void MainWindow::pasteImage()
+{
+    prepare_edit_entry(2);
+    edit_window->pasteAsNewImage(current_viewer ? current_viewer->get_current_dirfn() : QString());
+    show_edit_window(true);
+    if (QAbstractButton *button = edit_window->buttonGroup->button(1))
+        button->click();
+}
+
+void MainWindow::shootScreen()
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (windowHandle() && windowHandle()->screen())
+        screen = windowHandle()->screen();
+    if (!screen)
+        return;
+    hide();
+    wait_msec(250);
+    QImage shot;
+    QString error;
+    const bool grabbed = screen_grabber(screen, &shot, &error);
+    show();
+    if (!grabbed || shot.isNull()) {
+        QMessageBox::warning(this, tr("Failed"),
+                             error.isEmpty() ? tr("The screen could not be captured.") : error);
+        return;
+    }
+    QString folder = current_dir;
+    if (current_viewer && !current_viewer->isEmpty())
+        folder = QFileInfo(current_viewer->get_current_dirfn()).absolutePath();
+    prepare_edit_entry(3);
+    edit_window->setScreenShot(shot, folder + QStringLiteral("/") + QStringLiteral("capture.jpg"));
+    show_edit_window(true);
+    edit_window->showTool(4, 23);
+}

@@ -1,0 +1,617 @@
+#include "edit/editwindow.h"
+
+#include "edit/bezieritems.h"
+#include "edit/editview.h"
+#include "edit/ellipseitems.h"
+#include "edit/handleitem.h"
+#include "edit/pathitems.h"
+#include "edit/rectitems.h"
+#include "platform/logging.h"
+#include "viewer/comparetwo.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsScene>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMetaMethod>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWindow>
+
+EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringList *name_filters,
+                       Lji_manager *lji_manager, QString *data_dir, QWidget *parent)
+    : QMainWindow(parent), list_rectRatio_ptr(list_rectRatio), nameFilters_ptr(name_filters),
+      lji_manager_ptr(lji_manager), data_dir_ptr(data_dir)
+{
+    // The interface is built by the first init().
+}
+
+EditWindow::~EditWindow()
+{
+    delete imageEffects;
+}
+
+JpgInfo EditWindow::defaultRecord(const QString &name)
+{
+    JpgInfo record;
+    record.filename = name;
+    record.rotation = 0;
+    record.hflip = true;
+    record.vflip = true;
+    record.zoom = 100.0f;
+    record.rating = 0;
+    return record;
+}
+
+QImage EditWindow::clipboardImage()
+{
+    const QMimeData *data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return QImage();
+    const QVariant value = data->imageData();
+    QImage image;
+    if (value.userType() == QMetaType::QImage)
+        image = qvariant_cast<QImage>(value);
+    else if (value.userType() == QMetaType::QPixmap)
+        image = qvariant_cast<QPixmap>(value).toImage();
+    else if (value.canConvert<QImage>())
+        image = qvariant_cast<QImage>(value);
+    if (image.isNull())
+        return image;
+    return image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void EditWindow::init(SaveAsDialog *dialog)
+{
+    saveAsDialog = dialog;
+    effect_mode = ImageEffects::FullMode;
+    last_adjust_type = 0;
+    rect_ratio = -1.0;
+    new_edit = true;
+    apply_set_flag = true;
+
+    if (!imageEffects)
+        setupUi();
+
+    label_before->setText(tr("Before"));
+    label_after->setText(tr("After"));
+    // The option panels are hidden and the stored tool values read here once those are built.
+
+    modified_flag = false;
+    setUndoEnabled(false);
+    // The drawing defaults are pushed to the editing view here once the drawing tools exist.
+}
+
+void EditWindow::setupUi()
+{
+    progressBar = new QProgressBar;
+    progressBar->setRange(0, 100);
+    progressBar->hide();
+    EffectProgress progress;
+    QProgressBar *bar = progressBar;
+    progress.show = [bar] { bar->show(); };
+    progress.setValue = [bar](int percent) { bar->setValue(qBound(0, percent, 100)); };
+    progress.hide = [bar] { bar->hide(); };
+    imageEffects = new ImageEffects(&base_image, &current_image, &effect_mode, &new_edit, progress);
+
+    setupViews();
+    setupToolBars();
+    setupMenus();
+
+    if (auto *row =
+            qobject_cast<QBoxLayout *>(compareTwo->toolRow ? compareTwo->toolRow->layout() : nullptr)) {
+        row->insertSpacing(3, 30);
+        row->insertWidget(4, toolBar_selectMode, 0);
+    }
+
+    setupToolBox();
+
+    groupBox_options = new QGroupBox(QString());
+    gridLayout_options = new QGridLayout(groupBox_options);
+    gridLayout_options->setContentsMargins(2, 2, 2, 2);
+
+    // Undo, reset, Do and Save As under the views; the option panels take their places later.
+    auto *buttonRow = new QWidget;
+    auto *buttons = new QHBoxLayout(buttonRow);
+    buttons->setContentsMargins(2, 2, 2, 2);
+    buttons->addWidget(undo_button);
+    buttons->addWidget(restart_button);
+    buttons->addWidget(do_button);
+    buttons->addStretch(1);
+    buttons->addWidget(saveAs_button);
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setSpacing(0);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(compareTwo, 0);
+    columnLayout->addWidget(groupBox_options, 0);
+    columnLayout->addWidget(buttonRow, 0);
+
+    auto *central = new QWidget;
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setSpacing(0);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(toolBox, 0);
+    centralLayout->addWidget(column, 0);
+    setCentralWidget(central);
+
+    QScreen *screen = windowHandle() ? windowHandle()->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect full = screen->geometry();
+        setGeometry(30, 30, int(0.95 * full.width()), int(0.9 * full.height()));
+    }
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Edit Window"));
+    // The save-as dialog's savedSuccessfully() is connected by the main window, which owns it.
+}
+
+QGroupBox *EditWindow::setupCaptionBox(int side)
+{
+    auto *box = new QGroupBox;
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(side == 0 ? tr("Before") : tr("After"));
+    layout->addWidget(label);
+    layout->addStretch(1);
+    (side == 0 ? label_before : label_after) = label;
+    return box;
+}
+
+void EditWindow::setupViews()
+{
+    compareTwoView = new CompareTwoView;
+    editView = new EditView;
+    progressBar->setParent(editView);
+    progressBar->hide();
+    QGraphicsView *views[2] = {compareTwoView, editView};
+    compareTwo = new CompareTwo(views, 1, this);
+
+    connect(compareTwo, SIGNAL(updatingPercent_signal()), this, SLOT(updatePercents()));
+    connect(editView, SIGNAL(wheelEvent_signal(int)), compareTwo, SLOT(zoomByWheel(int)));
+    // The item signals reach the drawing and geometry tools when those are in the window.
+    connect(editView, SIGNAL(replace_from_clipboard_signal()), this, SLOT(replace_from_clipboard()));
+    connect(editView, SIGNAL(embed_from_clipboard_signal()), this, SLOT(embed_from_clipboard()));
+
+    groupBox_before = setupCaptionBox(0);
+    groupBox_after = setupCaptionBox(1);
+    compareTwo->insert_groupBox(1, groupBox_before, 0);
+    compareTwo->insert_groupBox(1, groupBox_after, 1);
+
+    editView->setSharedPointers(compareTwo->rightScene(), &current_image, compareTwo->rightPixmapItem(),
+                                &select_draw_mode, &new_edit, &rect_ratio, &modified_flag, nameFilters_ptr,
+                                imageEffects);
+}
+
+void EditWindow::setupToolBars()
+{
+    actionGroup_selectMode = new QActionGroup(this);
+    const struct
+    {
+        QString text;
+        const char *icon;
+    } modes[] = {
+        {tr("No Selection"), ":/icons/select_none.png"},
+        {tr("Rectangular"), ":/icons/select_rect.png"},
+        {tr("Ellipse"), ":/icons/select_ellipse.png"},
+        {tr("Free Shape"), ":/icons/select_freepath.png"},
+        {tr("Bezier Line"), ":/icons/select_bezierLine.png"},
+        {tr("Bezier Curve"), ":/icons/select_bezierCurve.png"},
+    };
+    int data = 0;
+    for (const auto &mode : modes) {
+        auto *action = new QAction(QIcon(QLatin1String(mode.icon)), mode.text, actionGroup_selectMode);
+        action->setCheckable(true);
+        action->setData(data);
+        action->setChecked(data == 0);
+        ++data;
+    }
+    connect(actionGroup_selectMode, SIGNAL(triggered(QAction *)), this, SLOT(set_selectionMode(QAction *)));
+    toolBar_selectMode = addToolBar(QStringLiteral("Toolbar Selection Mode"));
+    toolBar_selectMode->setObjectName(QStringLiteral("toolBar_selectMode"));
+    toolBar_selectMode->hide();
+    toolBar_selectMode->addActions(actionGroup_selectMode->actions());
+    action_invertSelection = toolBar_selectMode->addAction(QIcon(QStringLiteral(":/icons/select_invert.png")),
+                                                           tr("Invert Selection"));
+    action_invertSelection->setCheckable(true);
+    // Its slot comes with the selection tools; until then the entry stays visible and off.
+    action_invertSelection->setEnabled(false);
+}
+
+void EditWindow::setupMenus()
+{
+    const QString dots = QStringLiteral("...");
+    menu_file = menuBar()->addMenu(tr("&File"));
+    action_new = menu_file->addAction(QIcon(QStringLiteral(":/icons/new.png")), tr("&New") + dots);
+    // The new-canvas dialog joins here; until then the entry stays visible and off.
+    action_new->setEnabled(false);
+    action_undo = menu_file->addAction(QIcon(QStringLiteral(":/icons/unset.png")), tr("&Undo"));
+    action_undo->setShortcut(QKeySequence::Undo);
+    connect(action_undo, SIGNAL(triggered()), this, SLOT(undo()));
+    action_undo->setEnabled(false);
+    menu_file->addSeparator();
+
+    actionGroup_reset = new QActionGroup(this);
+    action_reload = new QAction(tr("Reload"), actionGroup_reset);
+    action_restart = new QAction(tr("Restart"), actionGroup_reset);
+    connect(actionGroup_reset, SIGNAL(triggered(QAction *)), this,
+            SLOT(trigger_actionGroup_reset(QAction *)));
+    menu_file->addActions(actionGroup_reset->actions());
+    menu_file->addSeparator();
+    action_saveAs = menu_file->addAction(QIcon(QStringLiteral(":/icons/save.png")), tr("&Save As") + dots);
+    connect(action_saveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
+    action_close = menu_file->addAction(QIcon(QStringLiteral(":/icons/quit.png")), tr("&Close"));
+    connect(action_close, SIGNAL(triggered()), this, SLOT(close()));
+
+    undo_button = new QPushButton(tr("Undo"));
+    connect(undo_button, SIGNAL(clicked()), this, SLOT(undo()));
+    undo_button->setEnabled(false);
+    restart_button = new QToolButton;
+    restart_button->setText(tr("Reload"));
+    restart_button->setPopupMode(QToolButton::InstantPopup);
+    auto *resetMenu = new QMenu(restart_button);
+    resetMenu->addActions(actionGroup_reset->actions());
+    restart_button->setMenu(resetMenu);
+    do_button = new QPushButton(tr("Do"));
+    connect(do_button, SIGNAL(clicked()), this, SLOT(setDo()));
+    saveAs_button = new QPushButton(tr("Save As") + dots);
+    connect(saveAs_button, SIGNAL(clicked()), this, SLOT(saveAs()));
+}
+
+void EditWindow::setupToolBox()
+{
+    toolBox = new QToolBox;
+    buttonGroup = new QButtonGroup(this);
+    buttonGroup->setExclusive(true);
+    // The five pages and their tool buttons (ids of the tool table) are added by the tool box's
+    // own set-up.
+}
+
+void EditWindow::showSide(const QImage &image, int side)
+{
+    compareTwo->setImage(image, side);
+}
+
+void EditWindow::loadPicture(const QImage &picture, const JpgInfo &record, const QString &path,
+                             bool clearSelection)
+{
+    if (clearSelection && editView->scene())
+        editView->scene()->clearSelection();
+    const QImage image = picture.isNull() || picture.format() == QImage::Format_ARGB32
+                             ? picture
+                             : picture.convertToFormat(QImage::Format_ARGB32);
+    editView->dirfn = path;
+    editView->clearItems();
+    showSide(image, 0);
+    showSide(image, 1);
+    original_image = image;
+    current_image = image;
+    original_record = record;
+    current_record = record;
+    setBaseImage(image, record);
+}
+
+void EditWindow::setImage(QImage image, JpgInfo record, QString path)
+{
+    loadPicture(image, record, path, false);
+}
+
+void EditWindow::pasteAsNewImage(QString path)
+{
+    // A clipboard without a picture, or with data that is no picture, changes nothing.
+    const QImage image = clipboardImage();
+    if (image.isNull())
+        return;
+    loadPicture(image, defaultRecord(QStringLiteral("pastedImage.jpg")), path, true);
+}
+
+void EditWindow::setScreenShot(QImage image, QString path)
+{
+    loadPicture(image, defaultRecord(QStringLiteral("pastedImage.jpg")), path, true);
+    compareTwo->zoom100();
+    compareTwo->hideLeft();
+    for (QAction *action : actionGroup_selectMode->actions())
+        if (action->data().toInt() == 1) {
+            action->trigger();
+            break;
+        }
+}
+
+void EditWindow::setNewImage(QSize size, QColor color)
+{
+    // A side below 1 or a canvas beyond the budget changes nothing.
+    if (size.width() < 1 || size.height() < 1 || qint64(size.width()) * size.height() > PixelBudget)
+        return;
+    QImage canvas(size, QImage::Format_ARGB32);
+    if (canvas.isNull())
+        return;
+    canvas.fill(color);
+    loadPicture(canvas, defaultRecord(QStringLiteral("newImage.jpg")), QString(), true);
+    label_before->setText(tr("Before") +
+                          QStringLiteral(" %1 x %2").arg(base_image.width()).arg(base_image.height()));
+    label_after->setText(tr("After") +
+                         QStringLiteral(" %1 x %2").arg(current_image.width()).arg(current_image.height()));
+}
+
+void EditWindow::restoreTool()
+{
+    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("editwin"));
+    toolBox->setCurrentIndex(settings.value(QStringLiteral("toolBoxCurrentIndex_SE"), 0).toInt());
+    int id = settings.value(QStringLiteral("buttonGroup_checked_SE"), 27).toInt();
+    qCDebug(lcEdit) << "buttonGroup_checkedId: " << id;
+    if (id == -1)
+        id = 27;
+    if (auto *button = qobject_cast<QToolButton *>(buttonGroup->button(id)))
+        button->click();
+    // The scale tool's size widgets follow here once that tool is in the window.
+}
+
+void EditWindow::showTool(int page, int id)
+{
+    toolBox->setCurrentIndex(page);
+    if (QAbstractButton *button = buttonGroup->button(id))
+        button->click();
+}
+
+void EditWindow::setUndoEnabled(bool enabled)
+{
+    undo_button->setEnabled(enabled);
+    action_undo->setEnabled(enabled);
+}
+
+void EditWindow::setBaseImage(const QImage &image, const JpgInfo &record)
+{
+    base_image = image;
+    saved_record = record;
+}
+
+void EditWindow::noteAdjustType(int type)
+{
+    if (last_adjust_type == 0) {
+        last_adjust_type = type;
+    } else if (last_adjust_type != type) {
+        last_adjust_type = type;
+        new_edit = true;
+    }
+}
+
+bool EditWindow::applyEffect(int type, const ImageEffects::Options &option)
+{
+    const bool takesBase = new_edit;
+    const JpgInfo record = current_record;
+    const bool ok = editView->applyEffect(type, option);
+    // The engine has made the current picture its base.
+    if (takesBase && !new_edit)
+        saved_record = record;
+    return ok;
+}
+
+void EditWindow::undo()
+{
+    qCDebug(lcEdit) << "undo()";
+    current_image = base_image;
+    showSide(base_image, 1);
+    current_record = saved_record;
+    label_after->setText(tr("After"));
+    setUndoEnabled(false);
+}
+
+void EditWindow::trigger_actionGroup_reset(QAction *action)
+{
+    qCDebug(lcEdit) << "trigger_actionGroup_reset";
+    if (action == action_restart)
+        editView->clearItems();
+    compareTwo->setImages(original_image, original_image);
+    current_image = original_image;
+    current_record = original_record;
+    setBaseImage(original_image, original_record);
+    label_after->setText(tr("After"));
+    modified_flag = false;
+    setUndoEnabled(false);
+    if (compareTwo->fit_mode) {
+        compareTwo->zoomFit();
+    } else {
+        compareTwo->zoomTo(float(compareTwo->percent));
+        compareTwo->copy_scrollBar_values();
+    }
+    // The scale tool's size readouts follow here once that tool is in the window.
+}
+
+void EditWindow::embed_from_clipboard()
+{
+    qCDebug(lcEdit) << "embed_from_clipboard()";
+    setBaseImage(current_image, current_record);
+    // The view hands over the flattened picture itself; the clipboard is only the fallback.
+    QImage image = editView->embedded_image;
+    if (image.isNull())
+        image = clipboardImage();
+    else if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return;
+    if (editView->scene())
+        editView->scene()->clearSelection();
+    showSide(image, 1);
+    new_edit = true;
+    current_image = image;
+    modified_flag = true;
+    setUndoEnabled(true);
+}
+
+void EditWindow::removeSelectionItems()
+{
+    if (!editView->scene())
+        return;
+    const QList<QGraphicsItem *> items = editView->scene()->items();
+    QList<QGraphicsItem *> doomed;
+    for (QGraphicsItem *item : items)
+        if (EditView::isSelectionShape(item) || item->type() == RectCropItem::Type)
+            doomed.append(item);
+    for (QGraphicsItem *item : doomed)
+        delete item;
+}
+
+void EditWindow::replace_from_clipboard()
+{
+    qCDebug(lcEdit) << "replace_from_clipboard()";
+    removeSelectionItems();
+    setBaseImage(current_image, current_record);
+    const QImage image = clipboardImage();
+    if (image.isNull())
+        return;
+    if (editView->scene())
+        editView->scene()->clearSelection();
+    showSide(image, 1);
+    new_edit = true;
+    current_image = image;
+    modified_flag = true;
+    setUndoEnabled(true);
+}
+
+void EditWindow::setDoHandler(int tool, DoHandler handler)
+{
+    do_handlers.insert(tool, std::move(handler));
+}
+
+void EditWindow::setDo()
+{
+    if (!apply_set_flag)
+        return;
+    const int id = buttonGroup->checkedId();
+    const DoHandler handler = do_handlers.value(id);
+    if (!handler)
+        return;
+    if (id == 21 || id == 22) {
+        noteAdjustType(id);
+        const bool ok = handler();
+        if (ok) {
+            modified_flag = true;
+            setUndoEnabled(true);
+        }
+        // The dot removal's outline has done its work, whatever the result.
+        if (id == 21)
+            removeSelectionItems();
+        return;
+    }
+    if (id >= 23 && id <= 26) {
+        if (!handler())
+            return;
+        compareTwo->zoomFit();
+        modified_flag = true;
+        setUndoEnabled(true);
+    }
+}
+
+void EditWindow::setSaveAsEnabled(bool enabled)
+{
+    action_saveAs->setEnabled(enabled);
+    saveAs_button->setEnabled(enabled);
+    const QString tip = enabled ? QString() : tr("Saving from the edit window is not available yet.");
+    action_saveAs->setStatusTip(tip);
+    saveAs_button->setToolTip(tip);
+}
+
+void EditWindow::saveAs()
+{
+    qCDebug(lcEdit) << "EditWindow::saveAs()";
+    if (!isSignalConnected(QMetaMethod::fromSignal(&EditWindow::saveAs_signal))) {
+        QMessageBox::warning(this, tr("Failed"), tr("Saving from the edit window is not available yet."));
+        return;
+    }
+    QGraphicsScene *scene = editView->scene();
+    scene->clearSelection();
+    const QList<QGraphicsItem *> items = scene->items();
+    for (QGraphicsItem *item : items)
+        if (EditView::isSelectionShape(item) || item->type() == RectCropItem::Type)
+            item->hide();
+    QImage image = editView->renderToImage();
+    emit saveAs_signal(image, current_record);
+    const QList<QGraphicsItem *> after = scene->items();
+    for (QGraphicsItem *item : after)
+        if (item->type() != HandleItem::Type)
+            item->show();
+}
+
+void EditWindow::savedSuccessfully()
+{
+    qCDebug(lcEdit) << "justClose()";
+    modified_flag = false;
+}
+
+bool EditWindow::askToSave()
+{
+    qCDebug(lcEdit) << "modified_flag:  " << (modified_flag ? "true" : "false");
+    if (!modified_flag)
+        return true;
+    QMessageBox box(QMessageBox::Question, tr("Save Changes"),
+                    tr("The image has been modified.                                  \n"
+                       " Do you want to save your changes?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) {
+        saveAs();
+        return false;
+    }
+    return answer == QMessageBox::Discard;
+}
+
+void EditWindow::closeEvent(QCloseEvent *event)
+{
+    qCDebug(lcEdit) << "EditWindow::closeEvent()";
+    if (!imageEffects || askToSave()) {
+        // The presets and the tool settings are written here once those are in the window.
+        event->accept();
+        if (imageEffects)
+            clearImage();
+    } else {
+        event->ignore();
+    }
+}
+
+void EditWindow::clearImage()
+{
+    if (editView->scene())
+        editView->scene()->clearSelection();
+    editView->dirfn.clear();
+    editView->clearItems();
+    compareTwo->setImages(QImage(), QImage());
+    original_image = QImage();
+    base_image = QImage();
+    current_image = QImage();
+    original_record = defaultRecord(QStringLiteral("emptyImage.jpg"));
+    current_record = original_record;
+    imageEffects->releaseWorkMemory();
+}
+
+void EditWindow::updatePercents()
+{
+    editView->zoom = compareTwo->percent;
+    editView->updateHandles();
+}
+
+void EditWindow::set_selectionMode(QAction *action)
+{
+    select_draw_mode = action->data().toInt();
+    editView->bezier_before_drawing = true;
+}

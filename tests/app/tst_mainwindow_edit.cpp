@@ -1,0 +1,318 @@
+#include "testsupport.h"
+
+#include "../metadata/modalhelpers.h"
+
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "edit/editview.h"
+#include "edit/editwindow.h"
+#include "store/lji_manager.h"
+#include "viewer/comparetwo.h"
+#include "viewer/imageviewer.h"
+
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QClipboard>
+#include <QDockWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSettings>
+#include <QToolBox>
+#include <QToolButton>
+
+#include <memory>
+
+class TestMainWindowEdit : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<MainWindow> w;
+    QString picture;
+
+    ImageViewer *viewer() const { return w->current_viewer; }
+    EditWindow *ew() const { return w->edit_window; }
+
+    // The tool box's buttons, as its own set-up will make them.
+    void addTools()
+    {
+        if (ew()->toolBox->count() == 0)
+            for (int page = 0; page < 5; ++page)
+                ew()->toolBox->addItem(new QWidget, QStringLiteral("page %1").arg(page));
+        for (int id :
+             {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 30}) {
+            if (ew()->buttonGroup->button(id))
+                continue;
+            auto *button = new QToolButton(ew()->toolBox->widget(0));
+            button->setCheckable(true);
+            ew()->buttonGroup->addButton(button, id);
+        }
+    }
+
+    void closeEditWindow()
+    {
+        ew()->modified_flag = false;
+        ew()->close();
+        QVERIFY(!ew()->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
+        picture = testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG");
+        QVERIFY(!picture.isEmpty());
+        w = std::make_unique<MainWindow>();
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+        QVERIFY(w->dirSelected(dir.path()));
+        QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
+        QTRY_VERIFY(!viewer()->is_loading());
+        QVERIFY(ew());
+        // Built by the first opening; the tool buttons join with the tool box.
+        ew()->init(nullptr);
+        addTools();
+    }
+
+    void cleanupTestCase() { w.reset(); }
+
+    void cleanup()
+    {
+        if (ew() && ew()->isVisible())
+            closeEditWindow();
+    }
+
+    void editWindowEntryOpensTheCurrentPicture()
+    {
+        QVERIFY(w->actionEdit_Window->isEnabled());
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(w->edit_fromMode, 1);
+        QCOMPARE(ew()->current_image.size(), QSize(640, 480));
+        QCOMPARE(ew()->current_image.format(), QImage::Format_ARGB32);
+        QCOMPARE(ew()->editView->dirfn, picture);
+        QCOMPARE(ew()->current_record.filename, QStringLiteral("a.png"));
+        QVERIFY(!ew()->modified_flag);
+        QVERIFY(!ew()->undo_button->isEnabled());
+        // Nothing receives the edited picture yet: saving is off, not silently dead.
+        QCOMPARE(ew()->action_saveAs->isEnabled(), w->edit_saving_available);
+    }
+
+    void editMenuTable_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("tool");
+        QTest::newRow("rgb") << "Red/Green/Blue" << 0 << 1;
+        QTest::newRow("colouring") << "Coloring Area" << 0 << 11;
+        QTest::newRow("blur") << "Blur" << 1 << 12;
+        QTest::newRow("mosaic") << "Mosaic" << 1 << 18;
+        QTest::newRow("red eye") << "Fix Red Eye" << 2 << 22;
+        QTest::newRow("draw") << "Draw" << 3 << 30;
+        QTest::newRow("crop") << "Crop" << 4 << 23;
+        QTest::newRow("tilt") << "Tilt" << 4 << 26;
+    }
+    void editMenuTable()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, page);
+        QFETCH(int, tool);
+        QAction *action = nullptr;
+        for (QAction *a : w->actionGroup_edit->actions())
+            if (a->text() == text)
+                action = a;
+        QVERIFY(action);
+        action->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ew()->current_image.size(), QSize(640, 480));
+        QCOMPARE(ew()->toolBox->currentIndex(), page);
+        QCOMPARE(ew()->buttonGroup->checkedId(), tool);
+    }
+
+    void editMenuLayout()
+    {
+        QCOMPARE(w->actionGroup_edit->actions().size(), 24);
+        QStringList order;
+        for (QAction *a : w->menuEdit->actions())
+            if (a->menu() || a == w->actionDraw)
+                order << a->text();
+        QCOMPARE(order, (QStringList{"Selection", "Color", "Effects", "Improve", "Draw", "Canvas"}));
+        QCOMPARE(w->menuColor->actions().size(), 8);
+        QCOMPARE(w->menuCanvas->actions().size(), 4);
+        // The viewer's context menu offers the same submenus, now enabled.
+        QVERIFY(w->editMenu->isEnabled());
+        QStringList popup;
+        for (QAction *a : w->editMenu->actions())
+            popup << a->text();
+        QCOMPARE(popup, (QStringList{"Color", "Effects", "Improve", "Draw", "Canvas"}));
+    }
+
+    void emptyViewer()
+    {
+        ImageViewer *shown = w->current_viewer;
+        w->current_viewer = w->image_viewer[3];
+        QVERIFY(w->current_viewer->isEmpty());
+        w->actionCrop->trigger();
+        QVERIFY(!ew()->isVisible());
+        // "Edit Window..." still opens, on an empty picture.
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        QVERIFY(ew()->current_image.isNull());
+        w->current_viewer = shown;
+    }
+
+    void thisSizeFactor_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<double>("fit");
+        QTest::addColumn<double>("zoom");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("fit view") << 0 << 0.25 << 300.0 << 0.25;
+        QTest::newRow("zoom view") << 1 << 0.25 << 50.0 << 0.5;
+        QTest::newRow("other view") << 2 << 0.25 << 50.0 << 1.0;
+    }
+    void thisSizeFactor()
+    {
+        QFETCH(int, mode);
+        QFETCH(double, fit);
+        QFETCH(double, zoom);
+        QFETCH(double, factor);
+        QCOMPARE(MainWindow::this_size_factor(mode, fit, zoom), factor);
+    }
+
+    void selectionSaveAsThisSizeOpensTheScaledPicture()
+    {
+        viewer()->set_view_mode(1);
+        const int row = w->row_of_fn(QStringLiteral("a.png"));
+        QVERIFY(row >= 0);
+        (*w->list_jpginfo)[row].zoom = 50;
+        viewer()->copy_rect = QRectF(100, 60, 200, 120);
+        emit viewer()->signal_selectRect_saveAs_this_size();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ew()->current_image.size(), QSize(320, 240));
+        QCOMPARE(ew()->buttonGroup->checkedId(), 23);
+        QCOMPARE(ew()->toolBox->currentIndex(), 4);
+        (*w->list_jpginfo)[row].zoom = 100;
+    }
+
+    void selectionSaveAsOpensTheWholePicture()
+    {
+        viewer()->copy_rect = QRectF(10, 10, 50, 40);
+        emit viewer()->signal_selectRect_saveAs();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ew()->current_image.size(), QSize(640, 480));
+        QCOMPARE(ew()->buttonGroup->checkedId(), 23);
+    }
+
+    void thisSizeBeyondTheBudgetOpensNothing()
+    {
+        viewer()->set_view_mode(1);
+        const int row = w->row_of_fn(QStringLiteral("a.png"));
+        (*w->list_jpginfo)[row].zoom = 20000;
+        QString text, title;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        w->editWindow_this_size();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QVERIFY(!ew()->isVisible());
+        (*w->list_jpginfo)[row].zoom = 100;
+    }
+
+    void recordCaptionsFollowTheTurn_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("hflip");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<QPoint>("expected");
+        // A 200 x 100 picture with a caption at (20, 10).
+        QTest::newRow("untouched") << 0 << true << 1.0 << QPoint(20, 10);
+        QTest::newRow("turned right") << 90 << true << 1.0 << QPoint(90, 20);
+        QTest::newRow("mirrored") << 0 << false << 1.0 << QPoint(180, 10);
+        QTest::newRow("half size") << 0 << true << 0.5 << QPoint(10, 5);
+    }
+    void recordCaptionsFollowTheTurn()
+    {
+        QFETCH(int, rotation);
+        QFETCH(bool, hflip);
+        QFETCH(double, ratio);
+        QFETCH(QPoint, expected);
+        JpgInfo record = EditWindow::defaultRecord(QStringLiteral("x.png"));
+        record.rotation = qint16(rotation);
+        record.hflip = hflip;
+        Tiption tip;
+        tip.pos = QPoint(20, 10);
+        record.list_tiption.append(tip);
+        const JpgInfo out = MainWindow::record_for_edited_picture(record, 200, 100, ratio);
+        QCOMPARE(out.list_tiption.at(0).pos, expected);
+        QCOMPARE(int(out.rotation), 0);
+        QVERIFY(out.hflip && out.vflip);
+    }
+
+    void pasteImageEntry()
+    {
+        QImage clip(50, 40, QImage::Format_RGB32);
+        clip.fill(Qt::magenta);
+        QApplication::clipboard()->setImage(clip);
+        w->actionPaste_Image->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(w->edit_fromMode, 2);
+        QCOMPARE(ew()->current_image.size(), QSize(50, 40));
+        QCOMPARE(ew()->current_record.filename, QStringLiteral("pastedImage.jpg"));
+        QCOMPARE(ew()->buttonGroup->checkedId(), 1);
+    }
+
+    void pasteImageIsOfferedWithAClipboardPicture()
+    {
+        QApplication::clipboard()->setText(QStringLiteral("words"));
+        emit w->menuEdit->aboutToShow();
+        QVERIFY(!w->actionPaste_Image->isEnabled());
+        QApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_RGB32));
+        emit w->menuEdit->aboutToShow();
+        QVERIFY(w->actionPaste_Image->isEnabled());
+    }
+
+    void screenShotEntry()
+    {
+        bool mainShownDuringGrab = true;
+        w->screen_grabber = [&](QScreen *, QImage *image, QString *) {
+            mainShownDuringGrab = w->isVisible();
+            *image = QImage(300, 200, QImage::Format_RGB32);
+            image->fill(Qt::darkGreen);
+            return true;
+        };
+        w->actionScreen_Shot->trigger();
+        QVERIFY(!mainShownDuringGrab);
+        QVERIFY(w->isVisible());
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(w->edit_fromMode, 3);
+        QCOMPARE(ew()->current_image.size(), QSize(300, 200));
+        QCOMPARE(ew()->editView->dirfn, dir.path() + QStringLiteral("/capture.jpg"));
+        QCOMPARE(ew()->compareTwo->percent, 100.0);
+        QVERIFY(!ew()->compareTwo->sides[0]->isVisible());
+        QCOMPARE(ew()->toolBox->currentIndex(), 4);
+        QCOMPARE(ew()->buttonGroup->checkedId(), 23);
+    }
+
+    void failedScreenShotOpensNothing()
+    {
+        w->screen_grabber = [](QScreen *, QImage *image, QString *error) {
+            *image = QImage();
+            *error = QStringLiteral("no picture from the desktop");
+            return false;
+        };
+        QString text, title;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        w->actionScreen_Shot->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QCOMPARE(text, QStringLiteral("no picture from the desktop"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!ew()->isVisible());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowEdit)
+#include "tst_mainwindow_edit.moc"

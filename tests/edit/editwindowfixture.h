@@ -1,0 +1,68 @@
+#pragma once
+
+#include "edit/editview.h"
+#include "edit/editwindow.h"
+#include "store/jpginfo.h"
+#include "viewer/comparetwo.h"
+
+#include <QButtonGroup>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QList>
+#include <QPair>
+#include <QToolBox>
+#include <QToolButton>
+#include <QWidget>
+
+#include <memory>
+
+// One edit window built and shown, with what the main window lends it. Tool buttons are added on
+// demand, as the tool box would hold them.
+struct EditWindowFixture
+{
+    QList<QPair<QString, QString>> ratios;
+    QStringList filters{QStringLiteral("*.png"), QStringLiteral("*.jpg")};
+    QString data_dir;
+    std::unique_ptr<EditWindow> window;
+
+    EditWindowFixture()
+    {
+        window = std::make_unique<EditWindow>(&ratios, &filters, nullptr, &data_dir);
+        window->init(nullptr);
+        window->resize(900, 700);
+        window->show();
+    }
+
+    EditView *view() const { return window->editView; }
+    QGraphicsScene *scene() const { return window->editView->scene(); }
+
+    QToolButton *addTool(int id)
+    {
+        if (auto *b = qobject_cast<QToolButton *>(window->buttonGroup->button(id)))
+            return b;
+        auto *button = new QToolButton;
+        button->setCheckable(true);
+        if (window->toolBox->count() == 0)
+            for (int page = 0; page < 5; ++page)
+                window->toolBox->addItem(new QWidget, QStringLiteral("page %1").arg(page));
+        button->setParent(window->toolBox->widget(0));
+        window->buttonGroup->addButton(button, id);
+        return button;
+    }
+
+    static QImage picture(QSize size, QColor color)
+    {
+        QImage image(size, QImage::Format_ARGB32);
+        image.fill(color);
+        return image;
+    }
+
+    static JpgInfo record(const QString &name, QPoint caption)
+    {
+        JpgInfo r = EditWindow::defaultRecord(name);
+        Tiption tip;
+        tip.pos = caption;
+        r.list_tiption.append(tip);
+        return r;
+    }
+};
