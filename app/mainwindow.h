@@ -624,4 +624,9 @@ public slots:
     void delete_files();
     void delete_files(const QStringList &dirfns, MainWindow::Delete_option option = delete_normal);
     void remove_dir();
+
+    // ---- Printing (app/mainwindow_print.cpp) ----
+public slots:
+    // Opens the print dialog for the selected pictures and folders.
+    void print();
 };
