@@ -102,7 +102,10 @@ QImage prepare(const QString &path, const JpgInfo &record, const Options &option
         turn.rotation = qint16(rotation);
         picture = picture.transformed(viewTransform(turn), Qt::FastTransformation);
     }
-    if (picture.format() != QImage::Format_ARGB32)
+    // RGB32 pixels already carry an opaque alpha: the same bytes are ARGB32, no copy needed.
+    if (picture.format() == QImage::Format_RGB32)
+        picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    else if (picture.format() != QImage::Format_ARGB32)
         picture = picture.convertToFormat(QImage::Format_ARGB32);
 
     if (options.embedCaptions && !record.list_tiption.isEmpty()) {
