@@ -927,4 +927,8 @@ public slots:
     void setSelected_fn_list();
     void reload_category_actions_on_mainwindows_searchdlg();
     // ---- end of search and filter dialog ----
+    // ---- Printing (app/mainwindow_print.cpp) ----
+public slots:
+    // Opens the print dialog for the selected pictures and folders.
+    void print();
 };

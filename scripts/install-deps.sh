@@ -10,6 +10,7 @@ packages=(
     qttranslations5-l10n libqt5opengl5-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libraw-dev libbenchmark-dev
+    poppler-utils
     xvfb xauth
 )
 

@@ -500,6 +500,7 @@ private slots:
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));
+        QVERIFY(w->actionPrint->isEnabled() && w->viewerContextMenu->actions().contains(w->actionPrint));
         for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
                            w->actionEdit_Window})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));

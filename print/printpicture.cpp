@@ -1,0 +1,185 @@
+#include "print/printpicture.h"
+
+#include "print/imagecomposer.h"
+#include "viewer/zoommath.h"
+
+#include <QDataStream>
+#include <QFileInfo>
+#include <QGraphicsTextItem>
+#include <QImageReader>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+namespace printpicture {
+
+QPoint carryCaptionPos(const QPoint &pos, const QSize &stored, int rotation, bool hflip, bool vflip)
+{
+    const bool across = rotation == 90 || rotation == 270;
+    const int W = across ? stored.height() : stored.width();
+    const int H = across ? stored.width() : stored.height();
+    const int x = pos.x();
+    const int y = pos.y();
+    QPoint p(x, y);
+    switch (rotation) {
+    case 90:
+        p = QPoint(W - y, x);
+        break;
+    case 180:
+        p = QPoint(W - x, H - y);
+        break;
+    case 270:
+        p = QPoint(y, H - x);
+        break;
+    default:
+        break;
+    }
+    if (!hflip)
+        p.setX(W - p.x());
+    if (!vflip)
+        p.setY(H - p.y());
+    return p;
+}
+
+double captionScale(const QSize &picture, const QSize &screen)
+{
+    if (screen.width() <= 0 || screen.height() <= 0 || picture.isEmpty())
+        return 1.0;
+    return qMax(double(picture.width()) / screen.width(), double(picture.height()) / screen.height());
+}
+
+void burnCaptions(QImage &picture, const QList<Tiption> &captions, double scale)
+{
+    if (picture.isNull() || captions.isEmpty() || !(scale > 0))
+        return;
+    QGraphicsTextItem item;
+    QPainter onPicture(&picture);
+    for (const Tiption &t : captions) {
+        item.setPlainText(t.caption);
+        QColor color = t.color;
+        color.setAlpha(t.alpha);
+        item.setDefaultTextColor(color);
+        item.setFont(t.font);
+        const QRectF bounds = item.boundingRect();
+        const int tw = int(std::lround(bounds.width() * scale));
+        const int th = int(std::lround(bounds.height() * scale));
+        if (tw <= 0 || th <= 0 || qint64(tw) * th > zoommath::kPixelBudget)
+            continue;
+        QImage text(tw, th, QImage::Format_ARGB32);
+        text.fill(Qt::transparent);
+        {
+            QPainter painter(&text);
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+            painter.scale(scale, scale);
+            QStyleOptionGraphicsItem option;
+            option.exposedRect = bounds;
+            item.paint(&painter, &option, nullptr);
+        }
+        onPicture.drawImage(
+            QPointF(t.pos.x() - bounds.width() * scale / 2, t.pos.y() - bounds.height() * scale / 2), text);
+    }
+}
+
+QImage prepare(const QString &path, const JpgInfo &record, const Options &options)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    if (stored.isValid() && qint64(stored.width()) * stored.height() > zoommath::kPixelBudget)
+        return QImage();
+    QImage picture = reader.read();
+    if (picture.isNull())
+        return QImage();
+    const QSize unturned = stored.isValid() ? stored : picture.size();
+
+    const int rotation =
+        record.rotation == 90 || record.rotation == 180 || record.rotation == 270 ? record.rotation : 0;
+    if (rotation != 0 || !record.hflip || !record.vflip) {
+        JpgInfo turn = record;
+        turn.rotation = qint16(rotation);
+        picture = picture.transformed(viewTransform(turn), Qt::FastTransformation);
+    }
+    // RGB32 pixels already carry an opaque alpha: the same bytes are ARGB32, no copy needed.
+    if (picture.format() == QImage::Format_RGB32)
+        picture.reinterpretAsFormat(QImage::Format_ARGB32);
+    else if (picture.format() != QImage::Format_ARGB32)
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+
+    if (options.embedCaptions && !record.list_tiption.isEmpty()) {
+        QList<Tiption> carried = record.list_tiption;
+        for (Tiption &t : carried)
+            t.pos = carryCaptionPos(t.pos, unturned, rotation, record.hflip, record.vflip);
+        burnCaptions(picture, carried, captionScale(picture.size(), options.screenSize));
+    }
+    if (options.gamma != 0) {
+        const int params[3] = {0, 0, qBound(-100, options.gamma, 100)};
+        ImageComposer::setBCG(&picture, params);
+    }
+    return picture;
+}
+
+QByteArray Cache::keyOf(const QString &path, const JpgInfo &record, const Options &options) const
+{
+    const QFileInfo info(path);
+    QByteArray k;
+    QDataStream out(&k, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << path << info.isFile() << info.size() << info.lastModified().toMSecsSinceEpoch() << record.rotation
+        << record.hflip << record.vflip << options.embedCaptions << options.gamma;
+    // Captions and the screen only matter when they are burnt in.
+    if (options.embedCaptions)
+        out << record.list_tiption << options.screenSize;
+    return k;
+}
+
+QImage Cache::prepared(const QString &path, const JpgInfo &record, const Options &options)
+{
+    const QByteArray k = keyOf(path, record, options);
+    if (k != key) {
+        // Drop the old picture first: two large ones need not live at once.
+        clear();
+        image = prepare(path, record, options);
+        key = k;
+        ++count;
+    }
+    return image;
+}
+
+QImage Cache::reduced(const QString &path, const JpgInfo &record, const Options &options, const QSize &box)
+{
+    const QImage full = prepared(path, record, options);
+    if (full.isNull() || box.width() <= 0 || box.height() <= 0)
+        return full;
+    // The most halvings that still leave the copy covering the box.
+    int halvings = 0;
+    while ((full.width() >> (halvings + 1)) >= box.width() &&
+           (full.height() >> (halvings + 1)) >= box.height() && (full.width() >> (halvings + 1)) > 0 &&
+           (full.height() >> (halvings + 1)) > 0)
+        ++halvings;
+    if (halvings == 0)
+        return full;
+    auto found = levels.constFind(halvings);
+    if (found != levels.constEnd())
+        return found.value();
+    // Start from the smallest copy that is still larger.
+    QImage from = full;
+    for (auto it = levels.constBegin(); it != levels.constEnd(); ++it)
+        if (it.key() < halvings)
+            from = it.value();
+    const QImage copy = from.scaled(QSize(full.width() >> halvings, full.height() >> halvings),
+                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    levels.insert(halvings, copy);
+    return copy;
+}
+
+void Cache::clear()
+{
+    key.clear();
+    image = QImage();
+    levels.clear();
+}
+
+} // namespace printpicture

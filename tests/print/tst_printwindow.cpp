@@ -1,0 +1,152 @@
+#include "testsupport.h"
+
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "convert/filetreewidget.h"
+#include "modalanswers.h"
+#include "print/printdialog.h"
+#include "viewer/imageviewer.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSettings>
+#include <QToolBar>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    // A destroyed window quits the application, after which every modal window would return at
+    // once until an exec() ends: run one short exec() first.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+    QDir(MainWindow::dataFolder()).removeRecursively();
+    QFile::remove(KeyMap::filePath());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    w->actionThumb_nail->setChecked(false);
+    w->showHide_ThumbNail();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void selectRows(MainWindow *w, const QList<int> &rows)
+{
+    QItemSelectionModel *selection = w->tableView->selectionModel();
+    QAbstractItemModel *proxy = w->tableView->model();
+    selection->clearSelection();
+    QItemSelection whole;
+    for (int row : rows)
+        whole.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
+    selection->select(whole, QItemSelectionModel::Select);
+    if (!rows.isEmpty())
+        selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
+    QCoreApplication::processEvents();
+}
+
+// Answers the print dialog by noting the names it lists and cancelling it.
+ModalAnswers::Handler seePrintDialog(QStringList *names, bool *seen)
+{
+    return [names, seen](QWidget *w) {
+        auto *dialog = qobject_cast<PrintDialog *>(w);
+        *seen = dialog && dialog->isModal();
+        if (dialog)
+            for (int i = 0; i < dialog->fileTreeWidget->topLevelItemCount(); ++i)
+                names->append(dialog->fileTreeWidget->topLevelItem(i)->text(0));
+        static_cast<QDialog *>(w)->reject();
+    };
+}
+
+} // namespace
+
+class TestPrintWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qApp->setQuitOnLastWindowClosed(false);
+        for (const char *name : {"a.png", "b.png", "c.png"})
+            QVERIFY(
+                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(40, 30), "PNG").isEmpty());
+    }
+
+    void entriesAreThereAndEnabled()
+    {
+        auto w = startWindow();
+        QVERIFY(w->menuFile->actions().contains(w->actionPrint));
+        QVERIFY(w->viewerContextMenu->actions().contains(w->actionPrint));
+        QVERIFY(w->toolBar->actions().contains(w->actionTool_Print));
+        QVERIFY(w->actionPrint->isEnabled());
+        QVERIFY(w->actionTool_Print->isEnabled());
+        QCOMPARE(w->actionTool_Print->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    }
+
+    void actionsOpenTheDialogForTheSelection_data()
+    {
+        QTest::addColumn<int>("entry"); // 0 File menu, 1 tool bar and Ctrl+P, 2 the key itself
+        QTest::newRow("File menu") << 0;
+        QTest::newRow("tool bar") << 1;
+        QTest::newRow("Ctrl+P") << 2;
+    }
+    void actionsOpenTheDialogForTheSelection()
+    {
+        QFETCH(int, entry);
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        selectRows(w.get(), {1, 2});
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QStringList names;
+        bool seen = false;
+        ModalAnswers answers({seePrintDialog(&names, &seen)});
+        if (entry == 0)
+            w->actionPrint->trigger();
+        else if (entry == 1)
+            w->actionTool_Print->trigger();
+        else
+            QTest::keyClick(w.get(), Qt::Key_P, Qt::ControlModifier);
+        QVERIFY(seen);
+        QCOMPARE(names, (QStringList{QStringLiteral("b.png"), QStringLiteral("c.png")}));
+        QCOMPARE(answers.unexpected, 0);
+        // The viewer shows its picture again.
+        QCoreApplication::processEvents();
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+    }
+
+    // With nothing in the viewers the dialog opens empty and nothing gets selected afterwards.
+    void emptyViewersStayEmpty()
+    {
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        selectRows(w.get(), {});
+        for (int i = 0; i < w->num_viewers; ++i)
+            w->image_viewer[i]->unload();
+        QVERIFY(w->current_viewer->get_current_fn().isEmpty());
+        QStringList names;
+        bool seen = false;
+        ModalAnswers answers({seePrintDialog(&names, &seen)});
+        w->print();
+        QVERIFY(seen);
+        QVERIFY(names.isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(w->tableView->selectionModel()->selectedRows().isEmpty());
+        QVERIFY(w->current_viewer->get_current_fn().isEmpty());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestPrintWindow)
+#include "tst_printwindow.moc"
