@@ -298,6 +298,9 @@ void SaveAsDialog::prepare(const QString &dirfn)
     tableView->setColumnWidth(1, 110);
     tableView->setColumnWidth(2, 60);
     tableView->setColumnWidth(3, 75);
+    // The name field has the focus: a table taking it would make its first row current and put
+    // that file's name over the proposal.
+    lineEdit_fileName->setFocus();
     showThumb();
 }
 

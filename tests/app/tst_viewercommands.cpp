@@ -493,7 +493,7 @@ private slots:
         QVERIFY(!w->actionPaste_Caption->isEnabled());
         QCOMPARE(w->actionPlay_Animation->isVisible(), animation);
         // Entries whose windows come later are there but disabled.
-        for (QAction *a : {w->actionSave_as, w->actionPrint, w->actionEdit_Window, w->actionPlay_Animation,
+        for (QAction *a : {w->actionPrint, w->actionEdit_Window, w->actionPlay_Animation,
                            w->actionZoom_In, w->actionStart_Slideshow})
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),

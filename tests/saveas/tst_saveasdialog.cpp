@@ -143,6 +143,22 @@ private slots:
         }
     }
 
+    void proposalKeptWhenShown()
+    {
+        // The table must not take the focus and put its first file's name over the proposal.
+        const QString d = folder(QStringLiteral("K"));
+        QVERIFY(touch(d + QStringLiteral("/aaa.jpg")));
+        dialogStore().setValue("last_saved_dirfn_SE", d + QStringLiteral("/aaa.jpg"));
+        Fixture f;
+        f.dlg->fromMode = 3;
+        f.dlg->prepare(QString());
+        f.dlg->show();
+        f.dlg->activateWindow();
+        QCoreApplication::processEvents();
+        QCOMPARE(f.dlg->lineEdit_fileName->text(), QStringLiteral("aaa_1.jpg"));
+        f.dlg->hide();
+    }
+
     void target_data()
     {
         QTest::addColumn<QString>("typed");
