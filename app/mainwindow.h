@@ -897,6 +897,21 @@ public slots:
     void pasteImage();
     void shootScreen();
     // ---- end of edit window ----
+    // ---- Save as and saving a picture (app/mainwindow_save.cpp) ----
+public:
+    class SaveOptionDlg *saveOptionDlg = nullptr;
+    class SaveAsDialog *saveAsDialog = nullptr;
+    // Makes the save options and the save-as dialog on first use; both live as long as the window.
+    SaveAsDialog *get_saveAsDialog();
+    // Shows the save-as dialog for the picture the entry prepared and writes the file.
+    void FromEditorMode(JpgInfo jpginfo);
+    // Puts a written file's record into the current folder's list at its sorted row.
+    void put_saved_record(const JpgInfo &record, bool *added, int *row);
+
+public slots:
+    void saveAs();
+    void saveAs(QImage &image_edited, JpgInfo jpginfo_edited);
+    // ---- end of save as ----
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:

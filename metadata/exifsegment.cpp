@@ -85,6 +85,50 @@ bool replace(const QByteArray &jpeg, const QByteArray &data, const char length[2
     return rebuildWithout(jpeg, segment, out, &removed);
 }
 
+bool setOrientationNormal(QByteArray &data, bool *found)
+{
+    if (found)
+        *found = false;
+    // Two NULs, then the TIFF header: byte order, 42, offset of IFD0 (from the header).
+    const int base = 2;
+    if (data.size() < base + 8)
+        return false;
+    const auto *d = reinterpret_cast<const uchar *>(data.constData());
+    const bool little = d[base] == 'I' && d[base + 1] == 'I';
+    if (!little && !(d[base] == 'M' && d[base + 1] == 'M'))
+        return false;
+    auto u16 = [&](qint64 at) -> quint32 {
+        return little ? quint32(d[at] | (d[at + 1] << 8)) : quint32((d[at] << 8) | d[at + 1]);
+    };
+    auto u32 = [&](qint64 at) -> quint64 {
+        return little ? (quint64(u16(at)) | (quint64(u16(at + 2)) << 16))
+                      : ((quint64(u16(at)) << 16) | quint64(u16(at + 2)));
+    };
+    if (u16(base + 2) != 42)
+        return false;
+    const qint64 ifd = base + qint64(u32(base + 4));
+    if (ifd + 2 > data.size())
+        return false;
+    const quint32 count = u16(ifd);
+    for (quint32 i = 0; i < count; ++i) {
+        const qint64 entry = ifd + 2 + qint64(i) * 12;
+        if (entry + 12 > data.size())
+            return false;
+        if (u16(entry) != 0x0112)
+            continue;
+        // SHORT, one value, kept in the entry itself.
+        if (u16(entry + 2) != 3 || u32(entry + 4) != 1)
+            return false;
+        const qint64 at = entry + 8;
+        data[int(at)] = char(little ? 1 : 0);
+        data[int(at + 1)] = char(little ? 0 : 1);
+        if (found)
+            *found = true;
+        return true;
+    }
+    return true;
+}
+
 bool remove(const QByteArray &jpeg, QByteArray *out, int *removed)
 {
     return rebuildWithout(jpeg, QByteArray(), out, removed);

@@ -26,4 +26,8 @@ bool find(const QByteArray &jpeg, QByteArray &data, char length[2]);
 bool replace(const QByteArray &jpeg, const QByteArray &data, const char length[2], QByteArray *out);
 // *removed counts the Exif segments left out.
 bool remove(const QByteArray &jpeg, QByteArray *out, int *removed);
+// Sets IFD0's Orientation (tag 0x0112) to 1 in segment data as find() gives it, in the data's own
+// byte order; the length stays. False, data unchanged, when no IFD0 can be read; *found tells
+// whether the tag was there (data without it is left as it is).
+bool setOrientationNormal(QByteArray &data, bool *found = nullptr);
 } // namespace exifsegment

@@ -495,14 +495,13 @@ private slots:
         if (animation)
             QVERIFY(w->actionPlay_Animation->isEnabled());
         // Entries whose windows come later are there but disabled.
-        for (QAction *a : {w->actionZoom_In,
-                           w->actionStart_Slideshow})
+        for (QAction *a : {w->actionZoom_In, w->actionStart_Slideshow})
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));
         QVERIFY(w->actionPrint->isEnabled() && w->viewerContextMenu->actions().contains(w->actionPrint));
         for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
-                           w->actionEdit_Window})
+                           w->actionEdit_Window, w->actionSave_as})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 
         QStringList checked;

@@ -1,0 +1,281 @@
+// Save as: the viewer's picture or an edited one, written in the chosen format with its options,
+// captions, Exif segment and date. A save never costs the file the user had: the new file is encoded
+// in memory and replaces the old one only when it is complete.
+
+#include "app/mainwindow.h"
+
+#include "browse/thumbnailwriter.h"
+#include "metadata/exifsegment.h"
+#include "metadata/filetime.h"
+#include "platform/logging.h"
+#include "platform/savefile.h"
+#include "saveas/saveasdialog.h"
+#include "saveas/saveoptiondlg.h"
+#include "store/folderlist.h"
+#include "store/list_jpginfo_model.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
+
+namespace {
+
+// One page of the picture's size at 72/96 points per pixel, the picture fitted into it.
+bool pdfBytes(const QImage &image, QByteArray *bytes, QString *error)
+{
+    QTemporaryDir dir;
+    if (!dir.isValid()) {
+        *error = dir.errorString();
+        return false;
+    }
+    const QString path = dir.filePath(QStringLiteral("page.pdf"));
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QSizeF(image.width() * 72.0 / 96.0, image.height() * 72.0 / 96.0),
+                                      QPageSize::Point, QString(), QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+        QPainter painter;
+        if (!painter.begin(&printer)) {
+            *error = QObject::tr("The PDF could not be started.");
+            return false;
+        }
+        const QRect viewport = painter.viewport();
+        QSize size = image.size();
+        size.scale(viewport.size(), Qt::KeepAspectRatio);
+        painter.setViewport(viewport.x(), viewport.y(), size.width(), size.height());
+        painter.setWindow(image.rect());
+        painter.drawImage(0, 0, image);
+        if (!painter.end()) {
+            *error = QObject::tr("The PDF could not be completed.");
+            return false;
+        }
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    *bytes = file.readAll();
+    return !bytes->isEmpty();
+}
+
+} // namespace
+
+SaveAsDialog *MainWindow::get_saveAsDialog()
+{
+    if (!saveOptionDlg)
+        saveOptionDlg = new SaveOptionDlg(lji_manager_ptr, current_viewer, this);
+    if (!saveAsDialog)
+        saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder, this);
+    return saveAsDialog;
+}
+
+void MainWindow::saveAs()
+{
+    if (!current_viewer || current_viewer->isEmpty())
+        return;
+    SaveAsDialog *dialog = get_saveAsDialog();
+    saveOptionDlg->set_dirfn(current_viewer->get_current_dirfn());
+    dialog->fromMode = 0;
+    FromEditorMode(JpgInfo());
+}
+
+void MainWindow::saveAs(QImage &image_edited, JpgInfo jpginfo_edited)
+{
+    SaveAsDialog *dialog = get_saveAsDialog();
+    const bool viewerEmpty = !current_viewer || current_viewer->isEmpty();
+    if (dialog->fromMode == 0 && viewerEmpty)
+        return;
+    saveOptionDlg->set_image(current_viewer ? current_viewer->get_current_dirfn() : QString(), image_edited);
+    FromEditorMode(jpginfo_edited);
+}
+
+void MainWindow::put_saved_record(const JpgInfo &record, bool *added, int *row)
+{
+    QList<JpgInfo> &list = *list_jpginfo;
+    const int split = folderlist::folderBlockEnd(list);
+    int insertAt = 0;
+    const int found = record.isFolder()
+                          ? folderlist::search(list, record.filename, 0, split - 1, &insertAt)
+                          : folderlist::search(list, record.filename, split, list.size() - 1, &insertAt);
+    *added = found < 0;
+    if (found >= 0) {
+        list[found] = record;
+        *row = found;
+        emit listModel->dataChanged(listModel->index(found, 0),
+                                    listModel->index(found, listModel->columnCount() - 1));
+        return;
+    }
+    list.insert(insertAt, record);
+    *row = insertAt;
+    // The new row is announced where it lies in the list, so the views stay in step with it.
+    listModel->insertRows(insertAt, 1);
+}
+
+void MainWindow::FromEditorMode(JpgInfo jpginfo)
+{
+    SaveAsDialog *dialog = get_saveAsDialog();
+    SaveOptionDlg *options = saveOptionDlg;
+    const uint mode = dialog->fromMode;
+    const QString dirfn_src = current_viewer ? current_viewer->get_current_dirfn() : QString();
+    const QString last_modified_src = file_lastModified_text(dirfn_src);
+    const int min_row = get_min_row_of_viewers();
+    QSize src_size;
+    QList<QPair<QString, QString>> src_texts;
+    {
+        QImageReader reader(dirfn_src);
+        src_size = reader.size();
+        for (const QString &key : reader.textKeys())
+            src_texts.append({key, reader.text(key)});
+        reader.setFileName(QString());
+    }
+    const JpgInfo src_record =
+        lji_manager_ptr && !dirfn_src.isEmpty() ? lji_manager_ptr->get_jpginfo_by_path(dirfn_src) : JpgInfo();
+    JpgInfo out;
+    if (mode == 0) {
+        out = SaveOptionDlg::transform_tiptions(src_record, src_size.width(), src_size.height(), 1.0f);
+    } else {
+        out = jpginfo;
+        options->jpginfo = jpginfo;
+    }
+    options->imageViewer_ptr = current_viewer;
+
+    dialog->prepare(dirfn_src);
+    if (mode >= 2)
+        dialog->show_checkBox_keep_last_embed_tiption(false);
+    if (mode == 0)
+        stop_mouseMovementTimer_ifFullScreen();
+    const int result = dialog->exec();
+    if (mode == 0)
+        start_mouseMovementTimer_ifFullScreen();
+    if (result != QDialog::Accepted) {
+        options->clear_images();
+        return;
+    }
+
+    const QString format = dialog->get_format();
+    const QString dirfn_dst = dialog->get_dirfn_to_save();
+    const QFileInfo dst_info(dirfn_dst);
+    out.filename = dst_info.fileName();
+    const bool isJpeg = format == QLatin1String("jpg") || format == QLatin1String("jpeg");
+    const bool isPdf = format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
+
+    // The source's Exif segment is taken before anything is written, since the source may be the target.
+    QByteArray exif;
+    char exif_length[2] = {0, 0};
+    bool have_exif = false;
+    if (isJpeg && mode <= 1) {
+        QFile src(dirfn_src);
+        if (src.open(QIODevice::ReadOnly))
+            have_exif = exifsegment::find(src.readAll(), exif, exif_length);
+    }
+
+    auto fail = [&](const QString &reason) {
+        QMessageBox::warning(this, tr("Failed"),
+                             tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
+                                 QStringLiteral(" \n ") + reason);
+    };
+
+    QByteArray bytes;
+    const QString preview = isPdf ? QString() : options->preview_file_for(format);
+    if (!preview.isEmpty()) {
+        // The preview already holds this picture encoded with the chosen options and captions.
+        QFile file(preview);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail(file.errorString());
+            return;
+        }
+        bytes = file.readAll();
+    } else {
+        QImage picture = mode == 0 ? get_transformed_image(dirfn_src) : options->image0;
+        if (picture.isNull()) {
+            fail(tr("The picture could not be read."));
+            return;
+        }
+        const float ratio = current_viewer ? current_viewer->get_ratio_to_original() : 1.0f;
+        picture = options->prepare_image(picture, out, ratio);
+        if (isPdf) {
+            QString error;
+            if (!pdfBytes(picture, &bytes, &error)) {
+                fail(error);
+                return;
+            }
+        } else {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format.toLatin1());
+            options->apply_writer_options(writer, format);
+            if (isJpeg && mode <= 1)
+                for (const auto &text : src_texts)
+                    picture.setText(text.first, text.second);
+            if (!writer.write(picture)) {
+                fail(writer.errorString());
+                return;
+            }
+        }
+    }
+
+    if (have_exif) {
+        // The written pixels carry the record's turn and mirror: the copied segment must not turn
+        // them a second time.
+        if (!src_record.isUntouched())
+            exifsegment::setOrientationNormal(exif);
+        QByteArray with_exif;
+        if (exifsegment::replace(bytes, exif, exif_length, &with_exif))
+            bytes = with_exif;
+        else
+            qCDebug(lcApp) << "Exif segment not carried into" << dirfn_dst;
+    }
+
+    QString error;
+    if (!platform::saveFile(dirfn_dst, bytes, &error)) {
+        fail(error);
+        return;
+    }
+    const bool verified = QFileInfo(dirfn_dst).size() == bytes.size() &&
+                          (isPdf || QImageReader(dirfn_dst, format.toLatin1()).canRead());
+    if (!verified) {
+        fail(tr("The written file could not be read back."));
+        return;
+    }
+    dialog->report_saved();
+    options->clear_images();
+
+    const bool here = QDir::cleanPath(dst_info.absolutePath()) == QDir::cleanPath(current_dir);
+    if (!isPdf) {
+        if (here) {
+            bool added = false;
+            int row = -1;
+            put_saved_record(out, &added, &row);
+            if (thumbnailWriter && row >= 0)
+                thumbnailWriter->writeThumbnail(row);
+        } else if (lji_manager_ptr) {
+            lji_manager_ptr->put_jpginfo(dst_info.absolutePath(), out);
+            QFile::remove(thumbnailFilePath(thumb_folder, dst_info.absolutePath(), dst_info.fileName()));
+        }
+    }
+    for (int v = 0; v < num_viewers; ++v) {
+        image_viewer[v]->clear_pixmapQueue();
+        image_viewer[v]->unload();
+    }
+    if (min_row >= 0 && min_row < 999999)
+        show_rows_from(min_row);
+
+    // The file is complete and closed: its date can be set at once.
+    if (mode <= 1 && dialog->checkBox_keep_original_date->isChecked() && !last_modified_src.isEmpty())
+        set_file_lastModified(dirfn_dst, last_modified_src);
+}

@@ -1,0 +1,114 @@
+#include "saveas/captions.h"
+
+#include <QGraphicsTextItem>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include <cmath>
+
+namespace {
+
+// Nearest integer, halves upward: 2.5 -> 3, -2.5 -> -2.
+int roundHalfUp(double v)
+{
+    return int(std::floor(v + 0.5));
+}
+
+} // namespace
+
+namespace captions {
+
+JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio)
+{
+    const bool across = jpginfo.rotation == 90 || jpginfo.rotation == 270;
+    const double nw = across ? height : width;
+    const double nh = across ? width : height;
+    for (Tiption &t : jpginfo.list_tiption) {
+        const double x = t.pos.x();
+        const double y = t.pos.y();
+        double X = x, Y = y;
+        switch (jpginfo.rotation) {
+        case 90:
+            X = nw - y;
+            Y = x;
+            break;
+        case 180:
+            X = nw - x;
+            Y = nh - y;
+            break;
+        case 270:
+            X = y;
+            Y = nh - x;
+            break;
+        default:
+            break;
+        }
+        if (!jpginfo.hflip)
+            X = nw - X;
+        if (!jpginfo.vflip)
+            Y = nh - Y;
+        t.pos =
+            QPoint(roundHalfUp(roundHalfUp(X) * double(ratio)), roundHalfUp(roundHalfUp(Y) * double(ratio)));
+    }
+    jpginfo.rotation = 0;
+    jpginfo.hflip = true;
+    jpginfo.vflip = true;
+    return jpginfo;
+}
+
+QImage render_textItem(QGraphicsTextItem *item, float factor)
+{
+    const QRectF b = item->boundingRect();
+    const int w = roundHalfUp(b.width() * factor);
+    const int h = roundHalfUp(b.height() * factor);
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.scale(factor, factor);
+    QStyleOptionGraphicsItem option;
+    option.exposedRect = b;
+    item->paint(&painter, &option, nullptr);
+    painter.end();
+    return image;
+}
+
+bool embed_tiptions(QImage *image, const JpgInfo &jpginfo, int mode, float ratio)
+{
+    Q_UNUSED(mode)
+    if (!image || image->isNull() || jpginfo.list_tiption.isEmpty())
+        return true;
+    // A painter cannot open on 1-bit or indexed pictures: paint on a 32-bit copy.
+    const QImage::Format original = image->format();
+    const bool paintable = original != QImage::Format_Mono && original != QImage::Format_MonoLSB &&
+                           original != QImage::Format_Indexed8 && original != QImage::Format_Alpha8 &&
+                           original != QImage::Format_Grayscale8 && original != QImage::Format_Grayscale16;
+    QImage copy;
+    QImage *target = image;
+    if (!paintable) {
+        copy =
+            image->convertToFormat(image->hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        target = &copy;
+    }
+    QPainter painter(target);
+    QGraphicsTextItem item;
+    for (const Tiption &t : jpginfo.list_tiption) {
+        item.setPlainText(t.caption);
+        QColor color = t.color;
+        color.setAlpha(t.alpha);
+        item.setDefaultTextColor(color);
+        QFont font = t.font;
+        font.setPointSizeF(t.font.pointSizeF());
+        item.setFont(font);
+        const QRectF b = item.boundingRect();
+        const QPointF corner(t.pos.x() - 0.5 * b.width() * ratio, t.pos.y() - 0.5 * b.height() * ratio);
+        painter.drawImage(corner, render_textItem(&item, ratio));
+    }
+    painter.end();
+    if (!paintable)
+        *image = copy.convertToFormat(original);
+    return true;
+}
+
+} // namespace captions

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QImage>
+
+class QGraphicsTextItem;
+
+// Captions burnt into saved and converted pictures. Captions are stored in the frame of the file's
+// pixels; these move them into the frame of the turned and mirrored picture and paint them. Static and
+// without state, so that the save options and batch convert share one implementation.
+namespace captions {
+
+// Positions moved into the turned and mirrored frame of a width x height stored picture and scaled by
+// ratio; the result is the record with rotation 0 and no mirroring.
+JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio);
+
+// Paints each caption's text centred on its position, at `ratio` times its stored point size (mode -2,
+// the only mode callers use). Mono and indexed pictures are painted on a 32-bit copy and converted back.
+bool embed_tiptions(QImage *image, const JpgInfo &jpginfo, int mode, float ratio);
+
+// The item drawn at `factor` into a transparent ARGB32 picture.
+QImage render_textItem(QGraphicsTextItem *item, float factor);
+
+} // namespace captions

@@ -1,0 +1,290 @@
+// Moving through the folders: listing, history, Up, the path combo, places, the side thumbnail,
+// new folders and sending entries to the trash.
+
+#include "saveas/saveasdialog.h"
+
+#include "browse/thumbnailwriter.h"
+#include "platform/gvar.h"
+#include "platform/trash.h"
+#include "saveas/tablemodelsaveas.h"
+#include "store/lji_manager.h"
+
+#include <QComboBox>
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+void SaveAsDialog::list_dir(const QString &dir)
+{
+    const QStringList filter{QStringLiteral("*.") + get_format()};
+    current_dn = dir;
+    entry_fns.clear();
+    if (dir.isEmpty()) {
+        // Nothing proposed yet: an empty text must not list the working folder.
+    } else if (dir != TableModelSaveAs::myComputer()) {
+        // Folders whatever their names; files by the type, ignoring case. The table sorts.
+        QDirIterator it(dir, filter,
+                        QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            it.next();
+            entry_fns.append(it.fileName());
+        }
+    } else {
+        drive_roots = drive_list();
+        tableModel->drive_roots = drive_roots;
+        entry_fns = drive_roots;
+    }
+    tableModel->reload();
+}
+
+void SaveAsDialog::update_history_buttons()
+{
+    pushButton_prev->setEnabled(dn_history_index > 0);
+    pushButton_next->setEnabled(dn_history_index < dn_history.size() - 1);
+}
+
+void SaveAsDialog::open_dir(const QString &dir, bool fromHistory)
+{
+    list_dir(dir);
+    if (!fromHistory) {
+        while (dn_history.size() > dn_history_index + 1)
+            dn_history.removeLast();
+        dn_history.append(current_dn);
+        ++dn_history_index;
+    }
+    update_history_buttons();
+    set_comboBox_current_dir();
+}
+
+void SaveAsDialog::pushButton_prev_clicked()
+{
+    if (dn_history_index <= 0)
+        return;
+    --dn_history_index;
+    list_dir(dn_history.at(dn_history_index));
+    update_history_buttons();
+    set_comboBox_current_dir();
+}
+
+void SaveAsDialog::pushButton_next_clicked()
+{
+    if (dn_history_index >= dn_history.size() - 1)
+        return;
+    ++dn_history_index;
+    list_dir(dn_history.at(dn_history_index));
+    update_history_buttons();
+    set_comboBox_current_dir();
+}
+
+void SaveAsDialog::pushButton_up_clicked()
+{
+    if (current_dn == TableModelSaveAs::myComputer())
+        return;
+    if (current_dn == QLatin1String("/")) {
+        open_dir(TableModelSaveAs::myComputer(), false);
+        return;
+    }
+    open_dir(QFileInfo(current_dn).absolutePath(), false);
+}
+
+QIcon SaveAsDialog::place_icon(const QString &path, const QIcon &fallback) const
+{
+    if (path == Gvar::PicturesLocation)
+        return icon_gallery;
+    if (path == Gvar::HomeLocation)
+        return icon_home;
+    if (path == Gvar::DesktopLocation)
+        return icon_desktop;
+    if (path == Gvar::DocumentsLocation)
+        return icon_documents;
+    return fallback;
+}
+
+void SaveAsDialog::set_comboBox_current_dir()
+{
+    const QSignalBlocker blocker(comboBox_current_dir);
+    comboBox_current_dir->clear();
+    comboBox_current_dir->addItem(driveIcon, tr("My Computer"), TableModelSaveAs::myComputer());
+    if (current_dn != TableModelSaveAs::myComputer()) {
+        // The root first, then every folder down to the current one, each put on top.
+        QStringList prefixes{QStringLiteral("/")};
+        QString prefix;
+        for (const QString &part : current_dn.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            prefix += QLatin1Char('/') + part;
+            prefixes << prefix;
+        }
+        QIcon running = folderIcon;
+        for (const QString &p : prefixes) {
+            running = place_icon(p, running);
+            comboBox_current_dir->insertItem(0, running, p, p);
+        }
+    }
+    comboBox_current_dir->setCurrentIndex(0);
+}
+
+void SaveAsDialog::comboBox_current_dir_currentIndexChanged(int index)
+{
+    if (index < 0)
+        return;
+    if (index == comboBox_current_dir->count() - 1) {
+        open_dir(TableModelSaveAs::myComputer(), false);
+        return;
+    }
+    const QString path = comboBox_current_dir->itemData(index).toString();
+    if (QFileInfo::exists(path))
+        open_dir(path, false);
+}
+
+void SaveAsDialog::refill_places()
+{
+    const QSignalBlocker blocker(listWidget);
+    listWidget->clear();
+    if (!favorites_ptr)
+        return;
+    for (const auto &favorite : *favorites_ptr) {
+        if (!QFileInfo::exists(favorite.first))
+            continue;
+        auto *item = new QListWidgetItem(place_icon(favorite.first, folderIcon), favorite.second, listWidget);
+        item->setData(Qt::UserRole, favorite.first);
+    }
+}
+
+void SaveAsDialog::listWidget_itemSelectionChanged()
+{
+    if (QListWidgetItem *item = listWidget->currentItem())
+        open_dir(item->data(Qt::UserRole).toString(), false);
+}
+
+QString SaveAsDialog::current_row_name() const
+{
+    const QModelIndex current = tableView->currentIndex();
+    if (!current.isValid())
+        return QString();
+    return proxyModel->index(current.row(), 0).data().toString();
+}
+
+void SaveAsDialog::tableDblClicked(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    const QString text = proxyModel->index(index.row(), 0).data().toString();
+    const QString path =
+        current_dn == TableModelSaveAs::myComputer() ? text : TableModelSaveAs::join(current_dn, text);
+    if (QFileInfo(path).isDir())
+        open_dir(path, false);
+}
+
+void SaveAsDialog::tableView_currentRowChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (!current.isValid())
+        return;
+    const QString text = proxyModel->index(current.row(), 0).data().toString();
+    if (current_dn != TableModelSaveAs::myComputer() &&
+        QFileInfo(TableModelSaveAs::join(current_dn, text)).isFile())
+        lineEdit_fileName->setText(text);
+    showThumb();
+}
+
+void SaveAsDialog::showThumb()
+{
+    const QString path = get_dirfn_to_save();
+    const QFileInfo info(path);
+    if (!path.isEmpty() && info.exists()) {
+        label_thumb->setPixmap(QPixmap::fromImage(get_current_thumb(path)));
+        label_thumb->setToolTip(lji_manager_ptr
+                                    ? lji_manager_ptr->make_tooltip_html(info.absolutePath(), info.fileName())
+                                    : QString());
+    } else {
+        label_thumb->setPixmap(QPixmap());
+        label_thumb->setToolTip(QString());
+    }
+}
+
+QImage SaveAsDialog::get_current_thumb(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir() || !info.isFile() || !thumb_folder_ptr || thumb_folder_ptr->isEmpty())
+        return QImage();
+    const QString thumbPath =
+        *thumb_folder_ptr + QLatin1Char('/') +
+        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
+        QStringLiteral(".png");
+    if (QFileInfo(thumbPath).isFile()) {
+        const QImage stored(thumbPath);
+        if (stored.width() == 120 || stored.height() == 84)
+            return stored;
+    }
+    const JpgInfo record =
+        lji_manager_ptr ? lji_manager_ptr->get_jpginfo(info.absolutePath(), info.fileName()) : JpgInfo();
+    QImageReader reader(path);
+    const QSize size = reader.size();
+    // A reader that cannot tell the size gives no thumbnail.
+    if (size.width() <= 0 || size.height() <= 0)
+        return QImage();
+    const bool across = record.rotation % 180 != 0;
+    const double dw = across ? size.height() : size.width();
+    const double dh = across ? size.width() : size.height();
+    const double ratio = std::min(120.0 / dw, 84.0 / dh);
+    const QSize scaled(std::max(1, int(std::floor(size.width() * ratio + 0.5))),
+                       std::max(1, int(std::floor(size.height() * ratio + 0.5))));
+    reader.setScaledSize(scaled);
+    QImage image = reader.read();
+    if (image.isNull())
+        return QImage();
+    image = image.transformed(viewTransform(record), Qt::FastTransformation);
+    QDir().mkpath(*thumb_folder_ptr);
+    ThumbnailWriter::savePng(image, thumbPath);
+    return image;
+}
+
+void SaveAsDialog::pushButton_new_clicked()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("Create Folder"), tr("Folder Name"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    if (!name_acceptable(name, tr("Create Folder")))
+        return;
+    if (current_dn != TableModelSaveAs::myComputer() && QDir(current_dn).mkdir(name)) {
+        list_dir(current_dn);
+        return;
+    }
+    QMessageBox::information(this, tr("Create Folder Failed") + QStringLiteral("..."),
+                             tr("Failed to create folder"), QMessageBox::Ok);
+}
+
+void SaveAsDialog::contextMenuRequested()
+{
+    tableMenu->popup(QCursor::pos());
+}
+
+void SaveAsDialog::delete_selected()
+{
+    if (!tableView->currentIndex().isValid())
+        return;
+    if (current_dn == TableModelSaveAs::myComputer())
+        return;
+    const QString path = TableModelSaveAs::join(current_dn, current_row_name());
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink()) {
+        QString error;
+        // To the trash, never deleted for good; no question, as the table's own Delete promises.
+        if (!platform::moveToTrash(path, &error))
+            QMessageBox::critical(nullptr, QString(), QStringLiteral("Operation failed ") + error);
+    }
+    list_dir(current_dn);
+}

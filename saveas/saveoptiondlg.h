@@ -1,0 +1,126 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QDialog>
+#include <QImage>
+#include <QString>
+
+class CompareTwo;
+class ImageViewer;
+class Lji_manager;
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QGraphicsTextItem;
+class QGridLayout;
+class QGroupBox;
+class QImageReader;
+class QImageWriter;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QTimer;
+class QVBoxLayout;
+
+// The save options: the option widgets that decide how a picture is written, kept in the settings
+// store "turva_saveoption", and the preview that shows the picture as it will be written beside its
+// source. The option widgets are lent to the save-as dialog's options row while this dialog is closed.
+class SaveOptionDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SaveOptionDlg(Lji_manager *lji_manager, ImageViewer *imageViewer, QWidget *parent = nullptr);
+    ~SaveOptionDlg() override;
+
+    static QString settingsApplication() { return QStringLiteral("turva_saveoption"); }
+
+    void buildWidgets();
+    void hideOptionWidgets();
+    void showOptionWidgets();
+
+    void set_dirfn(const QString &path);
+    void set_image(const QString &path, const QImage &image);
+    void clear_images();
+    void read_image0();
+
+    void readSettings();
+    void writeSettings();
+
+    // The writer options of the current widgets for a format key, as the preview and the save use them.
+    void apply_writer_options(QImageWriter &writer, const QString &format) const;
+    // The picture converted to the chosen pixel format with the captions painted in when asked.
+    QImage prepare_image(const QImage &source, const JpgInfo &record, float ratio) const;
+    // The preview file, in a private folder of this process that goes at exit.
+    static QString preview_folder();
+    // The preview file, when one was written for the current picture in `format`; else empty.
+    QString preview_file_for(const QString &format) const;
+    // The right caption text for the two sizes in KB.
+    static QString size_text(qint64 kbNew, qint64 kbSrc);
+
+    static JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio);
+    static bool embed_tiptions(QImage *image, JpgInfo jpginfo, int mode, float ratio);
+    static QImage render_textItem(QGraphicsTextItem *item, float factor);
+
+    Lji_manager *lji_manager_ptr = nullptr;
+    ImageViewer *imageViewer_ptr = nullptr;
+    QImageReader *imageReader = nullptr;
+    QString dirfn;
+    QString dirfn_dst;
+    QString suffix;
+    QString dirfn_image1;
+    int image_from_caller = 1;
+    JpgInfo jpginfo;
+    QImage image0;
+    QImage image1;
+    bool is_visible = false;
+    // The format the preview file was last written in successfully; empty when there is none.
+    QString image1_format;
+    QTimer *timer_setImage1 = nullptr;
+    int encode_count = 0; // encodes run, for the dialog's own diagnostics and tests
+
+    CompareTwo *compareTwo = nullptr;
+    QLabel *label_left = nullptr;
+    QLabel *label_right = nullptr;
+    QGroupBox *captionBox[2] = {nullptr, nullptr};
+    QGroupBox *groupBox_saveOptions = nullptr;
+    QGridLayout *grid_saveOptions = nullptr;
+    QGroupBox *buttonRow = nullptr;
+    QVBoxLayout *mainLayout = nullptr;
+
+    QComboBox *comboBox_imageFormat = nullptr;
+    QCheckBox *checkBox_embed_tiption = nullptr;
+    QLabel *label_quality = nullptr;
+    QSlider *slider_quality = nullptr;
+    QSpinBox *spinBox_quality = nullptr;
+    QCheckBox *checkBox_progressiveScan = nullptr;
+    QCheckBox *checkBox_optimized = nullptr;
+    QLabel *label_compression = nullptr;
+    QComboBox *comboBox_compression = nullptr;
+    QCheckBox *checkBox_compression = nullptr;
+    QDoubleSpinBox *spinBox_gamma = nullptr;
+
+signals:
+    void hide_saveOptionDlg_signal();
+
+public slots:
+    void resetSettings();
+    void set_is_visible_false();
+    void embed_tiption();
+    void setImage1();
+    void reset_timer_setImage1();
+    void loadImage0();
+    void loadImage1();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void build_optionWidgets();
+    void build_captionBox(int side);
+    void build_compareTwo();
+    void build_buttonRow();
+    // The record whose captions go into the picture; the caller's when it handed the picture over.
+    JpgInfo caption_record() const;
+};

@@ -1,0 +1,408 @@
+#include "modalanswers.h"
+#include "testsupport.h"
+
+#include "app/keymap.h"
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "metadata/exifsegment.h"
+#include "saveas/saveasdialog.h"
+#include "saveas/saveoptiondlg.h"
+#include "store/lji_manager.h"
+#include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<MainWindow> startWindow()
+{
+    // A destroyed window quits the application; one short exec() first keeps modal runs working.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_SaveAsDlg")).clear();
+    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_saveoption")).clear();
+    QDir(MainWindow::dataFolder()).removeRecursively();
+    QFile::remove(KeyMap::filePath());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    w->actionThumb_nail->setChecked(false);
+    w->showHide_ThumbNail();
+    w->dock_tableView->hide();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+void selectRows(MainWindow *w, const QList<int> &rows)
+{
+    QItemSelectionModel *selection = w->tableView->selectionModel();
+    QAbstractItemModel *proxy = w->tableView->model();
+    selection->clearSelection();
+    QItemSelection whole;
+    for (int row : rows)
+        whole.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
+    selection->select(whole, QItemSelectionModel::Select);
+    if (!rows.isEmpty())
+        selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
+    QCoreApplication::processEvents();
+}
+
+// Exif data as the segment functions hand it: two NULs, a little-endian TIFF header and an IFD0
+// with Orientation and one more tag.
+QByteArray exifData(quint16 orientation)
+{
+    QByteArray d("\0\0II\x2a\0\x08\0\0\0", 10);
+    auto put16 = [&](quint16 v) { d.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)), put16(quint16(v >> 16)); };
+    put16(2);
+    put16(0x010f), put16(2), put32(4), d.append("Cam", 4);
+    put16(0x0112), put16(3), put32(1), put16(orientation), put16(0);
+    put32(0);
+    return d;
+}
+
+bool addExif(const QString &path, quint16 orientation)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = exifData(orientation);
+    const int stored = data.size() + 6;
+    const char length[2] = {char(stored >> 8), char(stored & 0xff)};
+    QByteArray out;
+    if (!exifsegment::replace(f.readAll(), data, length, &out))
+        return false;
+    f.close();
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(out) == out.size();
+}
+
+int orientationOf(const QString &path)
+{
+    QFile f(path);
+    QByteArray data;
+    char length[2];
+    if (!f.open(QIODevice::ReadOnly) || !exifsegment::find(f.readAll(), data, length))
+        return -1;
+    const int at = data.indexOf(QByteArray("\x12\x01\x03\x00\x01\x00\x00\x00", 8));
+    return at < 0 ? 0 : uchar(data.at(at + 8)) | (uchar(data.at(at + 9)) << 8);
+}
+
+// What the user does in the save-as dialog: type, name, maybe another folder, then Save.
+ModalAnswers::Handler fillAndSave(const QString &type, const QString &name, const QString &folder = QString(),
+                                  std::function<void(SaveAsDialog *)> more = nullptr)
+{
+    return [=](QWidget *w) {
+        auto *dlg = qobject_cast<SaveAsDialog *>(w);
+        if (!dlg) {
+            static_cast<QDialog *>(w)->reject();
+            return;
+        }
+        if (!folder.isEmpty())
+            dlg->open_dir(folder, false);
+        if (!type.isEmpty())
+            dlg->comboBox_type->setCurrentIndex(dlg->comboBox_type->findData(type));
+        if (!name.isEmpty())
+            dlg->lineEdit_fileName->setText(name);
+        if (more)
+            more(dlg);
+        // Clicked from the event loop: the questions Save asks are answered by the same poller.
+        QTimer::singleShot(0, dlg->pushButton_save, &QPushButton::click);
+    };
+}
+
+ModalAnswers::Handler clickText(const QString &text)
+{
+    return [text](QWidget *w) {
+        for (QAbstractButton *b : w->findChildren<QAbstractButton *>())
+            if (b->text() == text) {
+                b->click();
+                return;
+            }
+        static_cast<QDialog *>(w)->reject();
+    };
+}
+
+} // namespace
+
+class TestMainWindowSave : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::unique_ptr<MainWindow> w;
+    QString dir;
+
+    QString showPicture(const QString &name)
+    {
+        w->dirSelected(dir);
+        QCoreApplication::processEvents();
+        const int row = w->proxy_row_of_fn(name);
+        if (row < 0)
+            return QString();
+        selectRows(w.get(), {row});
+        return w->current_viewer->get_current_fn();
+    }
+
+private slots:
+    void init()
+    {
+        w.reset();
+        dir = tmp.path() + QStringLiteral("/D");
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+        w = startWindow();
+    }
+    void cleanup() { w.reset(); }
+
+    void actionOpensDialog()
+    {
+        const QString path = testsupport::writePicture(dir, QStringLiteral("a.png"), QSize(40, 30), "PNG");
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QCOMPARE(showPicture(QStringLiteral("a.png")), QStringLiteral("a.png"));
+        QVERIFY(w->actionSave_as->isEnabled());
+        QVERIFY(w->viewerContextMenu->actions().contains(w->actionSave_as));
+        QString shownName;
+        {
+            ModalAnswers answers({[&](QWidget *m) {
+                if (auto *dlg = qobject_cast<SaveAsDialog *>(m))
+                    shownName = dlg->lineEdit_fileName->text();
+                static_cast<QDialog *>(m)->reject();
+            }});
+            w->actionSave_as->trigger();
+            QCOMPARE(answers.titles, QStringList{"Save As"});
+        }
+        QCOMPARE(shownName, QStringLiteral("a.png"));
+        QVERIFY(w->saveAsDialog);
+        QCOMPARE(w->saveAsDialog->fromMode, 0u);
+        // Cancel changes nothing.
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"a.png"});
+        // The tool bar's entry runs the same command.
+        ModalAnswers again({ModalAnswers::reject()});
+        w->actionTool_Save_As->trigger();
+        QCOMPARE(again.titles, QStringList{"Save As"});
+    }
+
+    void overItselfTurned()
+    {
+        const QString path = testsupport::writePicture(dir, QStringLiteral("pic.jpg"), QSize(64, 48), "JPG");
+        QVERIFY(addExif(path, 6));
+        QCOMPARE(orientationOf(path), 6);
+        QCOMPARE(showPicture(QStringLiteral("pic.jpg")), QStringLiteral("pic.jpg"));
+        const int row = w->row_of_fn(QStringLiteral("pic.jpg"));
+        (*w->list_jpginfo)[row].rotation = 90;
+        (*w->list_jpginfo)[row].hflip = false;
+        SaveAsDialog *dlg = w->get_saveAsDialog();
+        QSignalSpy saved(dlg, &SaveAsDialog::savedSuccessfully);
+        ModalAnswers answers({fillAndSave(QString(), QString()), clickText(QStringLiteral("Yes"))});
+        w->saveAs();
+        QCOMPARE(answers.titles, (QStringList{"Save As", "File Exists"}));
+        QCOMPARE(saved.count(), 1);
+        QCOMPARE(QImageReader(path).size(), QSize(48, 64));
+        QCOMPARE(orientationOf(path), 1);
+        QVERIFY(QFile(path).open(QIODevice::ReadOnly));
+        const JpgInfo &record = w->list_jpginfo->at(w->row_of_fn(QStringLiteral("pic.jpg")));
+        QCOMPARE(record.rotation, qint16(0));
+        QVERIFY(record.hflip && record.vflip);
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("pic.jpg"));
+        const QString thumb = thumbnailFilePath(w->thumb_folder, dir, QStringLiteral("pic.jpg"));
+        QVERIFY(QFileInfo::exists(thumb));
+        const QSize t = QImage(thumb).size();
+        QVERIFY2(t.height() > t.width(), qPrintable(QStringLiteral("%1x%2").arg(t.width()).arg(t.height())));
+        // Nothing left beside the file.
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"pic.jpg"});
+    }
+
+    void exifKeptWhenUntouched()
+    {
+        const QString path = testsupport::writePicture(dir, QStringLiteral("cam.jpg"), QSize(32, 24), "JPG");
+        QVERIFY(addExif(path, 6));
+        QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
+        const int row = w->row_of_fn(QStringLiteral("cam.jpg"));
+        (*w->list_jpginfo)[row].rotation = 0;
+        (*w->list_jpginfo)[row].hflip = true;
+        (*w->list_jpginfo)[row].vflip = true;
+        ModalAnswers answers({fillAndSave(QStringLiteral("jpg"), QStringLiteral("copy.jpg"))});
+        w->saveAs();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        QFile src(path), dst(dir + "/copy.jpg");
+        QVERIFY(src.open(QIODevice::ReadOnly) && dst.open(QIODevice::ReadOnly));
+        QByteArray a, b;
+        char la[2], lb[2];
+        QVERIFY(exifsegment::find(src.readAll(), a, la));
+        QVERIFY(exifsegment::find(dst.readAll(), b, lb));
+        QCOMPARE(b, a);
+        // A new file is announced at its sorted row.
+        const int newRow = w->row_of_fn(QStringLiteral("copy.jpg"));
+        QCOMPARE(newRow, w->row_of_fn(QStringLiteral("cam.jpg")) + 1);
+        QCOMPARE(w->tableView->model()->rowCount(), w->list_jpginfo->size());
+        QCOMPARE(
+            w->tableView->model()->index(w->proxy_row_of_fn(QStringLiteral("copy.jpg")), 0).data().toString(),
+            QStringLiteral("copy.jpg"));
+    }
+
+    void pdfPage()
+    {
+        testsupport::writePicture(dir, QStringLiteral("wide.png"), QSize(960, 720), "PNG");
+        QCOMPARE(showPicture(QStringLiteral("wide.png")), QStringLiteral("wide.png"));
+        ModalAnswers answers({fillAndSave(QStringLiteral("pdf"), QStringLiteral("page"))});
+        w->saveAs();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        QFile pdf(dir + QStringLiteral("/page.pdf"));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        const QByteArray bytes = pdf.readAll();
+        QVERIFY(bytes.startsWith("%PDF"));
+        // Binary streams hold NULs: look at the page objects only.
+        const int page = bytes.indexOf("/Type /Page\n");
+        QVERIFY(page > 0);
+        QCOMPARE(bytes.indexOf("/Type /Page\n", page + 1), -1);
+        const int at = bytes.indexOf("/MediaBox [", page);
+        const QByteArray mediaBox = bytes.mid(at, bytes.indexOf(']', at) - at + 1);
+        const auto m = QRegularExpression(QStringLiteral("^/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]$"))
+                           .match(QString::fromLatin1(mediaBox));
+        QVERIFY2(m.hasMatch(), mediaBox.constData());
+        QCOMPARE(qRound(m.captured(1).toDouble()), 720);
+        QCOMPARE(qRound(m.captured(2).toDouble()), 540);
+    }
+
+    void anotherFolderAndDate()
+    {
+        const QString path = testsupport::writePicture(dir, QStringLiteral("src.jpg"), QSize(40, 30), "JPG");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2017, 3, 4), QTime(14, 25, 59)),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QString other = tmp.path() + QStringLiteral("/Other");
+        QDir(other).removeRecursively();
+        QDir().mkpath(other);
+        const QString stale = thumbnailFilePath(w->thumb_folder, other, QStringLiteral("out.png"));
+        QDir().mkpath(w->thumb_folder);
+        QVERIFY(testsupport::makePicture(QSize(10, 10)).save(stale, "PNG"));
+        QCOMPARE(showPicture(QStringLiteral("src.jpg")), QStringLiteral("src.jpg"));
+        ModalAnswers answers(
+            {fillAndSave(QStringLiteral("png"), QStringLiteral("out.png"), other,
+                         [](SaveAsDialog *d) { d->checkBox_keep_original_date->setChecked(true); })});
+        w->saveAs();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        QVERIFY(QFileInfo(other + "/out.png").isFile());
+        QVERIFY(!QFileInfo::exists(stale));
+        bool listed = false;
+        for (const JpgInfo &r : w->lji_manager_ptr->load_list_jpginfo(other))
+            listed = listed || r.filename == QLatin1String("out.png");
+        QVERIFY(listed);
+        QCOMPARE(QFileInfo(other + "/out.png").lastModified(),
+                 QDateTime(QDate(2017, 3, 4), QTime(14, 25, 0)));
+    }
+
+    void failedWrite_data()
+    {
+        QTest::addColumn<bool>("readOnlyFolder");
+        QTest::newRow("target is a folder") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void failedWrite()
+    {
+        QFETCH(bool, readOnlyFolder);
+        const QString path = testsupport::writePicture(dir, QStringLiteral("keep.png"), QSize(30, 20), "PNG");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2017, 3, 4), QTime(14, 25, 59)),
+                                  QFileDevice::FileModificationTime));
+        }
+        const QString target = readOnlyFolder ? path : dir + QStringLiteral("/blocked.png");
+        if (!readOnlyFolder)
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
+        QCOMPARE(showPicture(QStringLiteral("keep.png")), QStringLiteral("keep.png"));
+        QFile::Permissions perms = QFile::permissions(dir);
+        if (readOnlyFolder) {
+            QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+            if (QFileInfo(dir).isWritable() || QFile(dir + "/probe").open(QIODevice::WriteOnly)) {
+                QFile::remove(dir + "/probe");
+                QFile::setPermissions(dir, perms);
+                QSKIP("permissions do not bind this user");
+            }
+        }
+        const QByteArray before = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        SaveAsDialog *dlg = w->get_saveAsDialog();
+        QSignalSpy saved(dlg, &SaveAsDialog::savedSuccessfully);
+        ModalAnswers answers(
+            {fillAndSave(QStringLiteral("png"), QFileInfo(target).fileName(), QString(),
+                         [](SaveAsDialog *d) { d->checkBox_keep_original_date->setChecked(true); }),
+             clickText(QStringLiteral("Yes")), ModalAnswers::accept()});
+        w->saveAs();
+        QFile::setPermissions(dir, perms);
+        QCOMPARE(answers.titles, (QStringList{"Save As", "File Exists", "Failed"}));
+        QVERIFY(answers.texts.last().startsWith(path + QStringLiteral(" could not be saved to ") + target));
+        QCOMPARE(saved.count(), 0);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(QFileInfo(path).lastModified(), QDateTime(QDate(2017, 3, 4), QTime(14, 25, 59)));
+        if (!readOnlyFolder)
+            QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
+        QCOMPARE(w->row_of_fn(QStringLiteral("blocked.png")) >= 0, !readOnlyFolder);
+    }
+
+    void previewFileIsSaved()
+    {
+        testsupport::writePicture(dir, QStringLiteral("pv.png"), QSize(50, 40), "PNG");
+        QCOMPARE(showPicture(QStringLiteral("pv.png")), QStringLiteral("pv.png"));
+        QByteArray previewBytes;
+        // Options.. makes a preview in the chosen format; the save writes exactly those bytes.
+        ModalAnswers answers(
+            {fillAndSave(QStringLiteral("png"), QStringLiteral("pv2.png"), QString(), [&](SaveAsDialog *d) {
+                ModalAnswers inner({[&](QWidget *o) { static_cast<QDialog *>(o)->reject(); }});
+                d->openSaveOptionDlg();
+                QFile p(d->saveOptionDlg_ptr->dirfn_image1);
+                if (p.open(QIODevice::ReadOnly))
+                    previewBytes = p.readAll();
+            })});
+        w->saveAs();
+        QVERIFY(!previewBytes.isEmpty());
+        QFile out(dir + QStringLiteral("/pv2.png"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), previewBytes);
+    }
+
+    void formatChangedAfterPreview()
+    {
+        testsupport::writePicture(dir, QStringLiteral("fc.png"), QSize(50, 40), "PNG");
+        QCOMPARE(showPicture(QStringLiteral("fc.png")), QStringLiteral("fc.png"));
+        ModalAnswers answers({fillAndSave(QStringLiteral("png"), QString(), QString(), [&](SaveAsDialog *d) {
+            ModalAnswers inner({ModalAnswers::reject()});
+            d->openSaveOptionDlg();
+            d->comboBox_type->setCurrentIndex(d->comboBox_type->findData(QStringLiteral("jpg")));
+            d->lineEdit_fileName->setText(QStringLiteral("fc.jpg"));
+        })});
+        w->saveAs();
+        QCOMPARE(QImageReader(dir + QStringLiteral("/fc.jpg")).format(), QByteArray("jpeg"));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowSave)
+#include "tst_mainwindow_save.moc"
