@@ -191,6 +191,7 @@ void MainWindow::init()
     setup_viewer_input();
     setup_command_slots();
     create_rename_actions();
+    create_tools();
     create_context_menus();
     create_user_list_menus();
 
@@ -213,7 +214,6 @@ void MainWindow::init()
     setup_fileops();
 
     // Save options, the two list editors and the drive watcher: not built yet.
-    create_tools();
     create_paste_destinations();
 
     selectRect_ratio = -1.0;

@@ -439,7 +439,6 @@ public:
     QAction *actionDir_Delete = nullptr;
     QAction *actionDir_Create_New_Folder = nullptr;
     QAction *actionDir_Refresh = nullptr;
-    QAction *actionSize_of_Subfolders = nullptr;
     QAction *actionInvert_Selection = nullptr;
     QAction *actionDelete_EXIF_Info = nullptr;
     QAction *actionCopy_Text = nullptr;
@@ -492,7 +491,7 @@ public:
     QList<QAction *> remove_category_actionList;
     QList<QAction *> select_category_actionList;
     // The search dialog's selected result paths; unset while there is no search dialog, when the
-    // paths handed over are taken as all it has selected.
+    // paths handed over are taken as all it has selected. Set by create_search_dialog().
     std::function<QStringList()> searchDialog_selected_dirfns;
 
     // Made after the category menu and before the key map, which binds Invert and Clear Tags.
@@ -520,9 +519,7 @@ public slots:
     void rate_file(QAction *action);
     void rate_files(QAction *action);
     void unsetFilterTable();
-    void reload_category_actions_on_mainwindows_searchdlg();
     void fileSelected(const QStringList &selected, const QStringList &deselected);
-    void setSelected_fn_list();
 
 private:
     // The file-information refresh after a mark changed.
@@ -882,7 +879,7 @@ public:
     static JpgInfo record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio);
     SaveAsDialog *prepare_saveAsDialog(int fromMode);
     // Connects the save-as dialog's savedSuccessfully() to the edit window once.
-    void attach_saveAsDialog(QObject *dialog);
+    void attach_saveAsDialog(SaveAsDialog *dialog);
     void prepare_edit_entry(int fromMode);
     void show_edit_window(bool cursorTimers);
     bool crop_in_edit_window(const QRectF &rect);
@@ -938,7 +935,6 @@ public:
     void create_search_dialog();
 public slots:
     void search();
-    void fileSelected(const QStringList &selected, const QStringList &deselected);
     void setSelected_fn_list();
     void reload_category_actions_on_mainwindows_searchdlg();
     // ---- end of search and filter dialog ----

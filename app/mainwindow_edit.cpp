@@ -3,6 +3,8 @@
 
 #include "app/appicons.h"
 #include "app/mainwindow.h"
+#include "saveas/saveasdialog.h"
+#include "saveas/saveoptiondlg.h"
 
 #include "edit/editwindow.h"
 #include "fileops/waitmsec.h"
@@ -128,16 +130,17 @@ void MainWindow::create_edit_window()
 
 SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)
 {
-    // The save-as dialog is made here on first use, gets `fromMode` and is handed to
-    // attach_saveAsDialog(); while it is not in the program the mode is kept here.
     edit_fromMode = fromMode;
-    return nullptr;
+    SaveAsDialog *dialog = get_saveAsDialog();
+    dialog->fromMode = fromMode;
+    attach_saveAsDialog(dialog);
+    return dialog;
 }
 
-void MainWindow::attach_saveAsDialog(QObject *dialog)
+void MainWindow::attach_saveAsDialog(SaveAsDialog *dialog)
 {
     if (dialog && edit_window)
-        connect(dialog, SIGNAL(savedSuccessfully()), edit_window, SLOT(savedSuccessfully()),
+        connect(dialog, &SaveAsDialog::savedSuccessfully, edit_window, &EditWindow::savedSuccessfully,
                 Qt::UniqueConnection);
 }
 
@@ -183,15 +186,7 @@ JpgInfo MainWindow::record_for_edited_picture(const JpgInfo &record, int width, 
     JpgInfo out = record;
     if (out.isFolder())
         out.rotation = 0;
-    const QTransform turn = QImage::trueMatrix(viewTransform(out), qMax(width, 1), qMax(height, 1));
-    for (Tiption &tip : out.list_tiption) {
-        const QPointF p = turn.map(QPointF(tip.pos)) * ratio;
-        tip.pos = p.toPoint();
-    }
-    out.rotation = 0;
-    out.hflip = true;
-    out.vflip = true;
-    return out;
+    return SaveOptionDlg::transform_tiptions(out, width, height, float(ratio));
 }
 
 namespace {

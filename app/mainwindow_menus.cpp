@@ -89,8 +89,8 @@ void MainWindow::create_context_menus()
     // Made and connected with the rename commands.
     dirContextMenu->addAction(actionDir_Rename);
     actionDir_Refresh = dirAction(tr("Refresh"), AppIcons::themed("view-refresh"), "refresh_dir()");
-    actionSize_of_Subfolders = dirAction(tr("Size of Subfolders") + QStringLiteral("..."), QIcon(),
-                                         "size_of_Subfolders()");
+    // Made and connected with the folder-size window.
+    dirContextMenu->addAction(actionSize_of_Subfolders);
     dirContextMenu->addSeparator();
     dirContextMenu->addAction(actionOpen_Folder);
     dirContextMenu->addAction(actionProperties);

@@ -24,6 +24,7 @@ void MainWindow::create_search_dialog()
     searchDialog->set_current_dir_pointers(&current_dir, list_jpginfo, &last_seen_fn);
     searchDialog->setModal(true);
     searchDialog->thumb_folder_ptr = &thumb_folder;
+    searchDialog_selected_dirfns = [this] { return searchDialog->get_selected_dirfns(); };
 
     connect(searchDialog, &SearchDialog::paste_dir_files_signal, this,
             [this](Copy_move_destDir_mode mode) { paste_dirs_files(mode); });
@@ -48,50 +49,6 @@ void MainWindow::search()
     searchDialog->exec();
     for (ImageViewer *viewer : image_viewer)
         viewer->start_mouseMovementTimer_ifFullScreen();
-}
-
-void MainWindow::fileSelected(const QStringList &selected, const QStringList &deselected_in)
-{
-    QStringList deselected = deselected_in;
-    const QString folder = selected.isEmpty() ? QString() : QFileInfo(selected.first()).absolutePath();
-    QItemSelectionModel *selection = tableView->selectionModel();
-    if (!selected.isEmpty() && folder == current_dir) {
-        const QStringList chosen = searchDialog->get_selected_dirfns();
-        for (const QModelIndex &index : selection->selectedIndexes()) {
-            const QString path = current_dir + slash + index.sibling(index.row(), 0).data().toString();
-            if (!chosen.contains(path))
-                deselected.append(path);
-        }
-    }
-
-    const int lastColumn = proxyModel->columnCount() - 1;
-    QItemSelection drop;
-    for (const QString &path : qAsConst(deselected)) {
-        const int row = proxy_row_of_fn(QFileInfo(path).fileName());
-        if (row >= 0)
-            drop.select(proxyModel->index(row, 0), proxyModel->index(row, lastColumn));
-    }
-    if (!drop.isEmpty())
-        selection->select(drop, QItemSelectionModel::Deselect);
-
-    if (selected.isEmpty())
-        return;
-    if (folder != current_dir) {
-        restore_selection = false;
-        treeView->setCurrentIndex(treeModel->index(folder));
-        restore_selection = true;
-        QTimer::singleShot(500, this, &MainWindow::scrollToIndexTree);
-    }
-    QItemSelection chosenCells;
-    int minRow = 999999;
-    for (const QString &path : selected) {
-        const QModelIndex index = proxy_index_of_fn(QFileInfo(path).fileName());
-        if (index.isValid())
-            chosenCells.select(index, index);
-        minRow = std::min(minRow, index.isValid() ? index.row() : -1);
-    }
-    tableView->setCurrentIndex(proxyModel->index(minRow, 0));
-    selection->select(chosenCells, QItemSelectionModel::Select);
 }
 
 void MainWindow::setSelected_fn_list()

@@ -168,12 +168,6 @@ void MainWindow::reload_category_actions()
     reload_select_category_actions();
 }
 
-void MainWindow::reload_category_actions_on_mainwindows_searchdlg()
-{
-    reload_category_actions();
-    // The search dialog refills its category choice here once it exists.
-}
-
 namespace {
 
 // One rebuild: an optional first entry with id 0, then one entry per category in display order.
@@ -555,10 +549,4 @@ void MainWindow::fileSelected(const QStringList &selected, const QStringList &de
     }
     tableView->setCurrentIndex(proxyModel->index(smallest, 0));
     selection->select(chosenCells, QItemSelectionModel::Select);
-}
-
-void MainWindow::setSelected_fn_list()
-{
-    unsetFilterTable();
-    tableView->clearSelection();
 }

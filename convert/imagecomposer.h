@@ -7,10 +7,16 @@
 
 class QGraphicsTextItem;
 
-// Picture operations without state that batch convert and its preview share.
+// Picture operations without state that batch convert, its preview and printing share.
 class ImageComposer
 {
 public:
+    // params: brightness, contrast, gamma. Every channel goes through one 256-entry table; an
+    // image with a colour table has its table mapped instead of its pixels. Never fails.
+    static void setBCG(QImage *image, const int params[3]);
+    // The table setBCG applies, exposed so that its values can be checked.
+    static void bcgTable(const int params[3], unsigned char table[256]);
+
     // Moves the captions from the stored picture's frame (width x height as stored) into the frame of
     // the picture turned and mirrored as the record says, scaled by ratio; the result describes that
     // picture as a plain one (rotation 0, not mirrored).

@@ -1,6 +1,6 @@
 #include "print/printpicture.h"
 
-#include "print/imagecomposer.h"
+#include "convert/imagecomposer.h"
 #include "viewer/zoommath.h"
 
 #include <QDataStream>

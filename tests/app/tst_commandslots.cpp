@@ -4,7 +4,7 @@
 
 #include "app/aboutdlg.h"
 #include "app/infodlg.h"
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/lastmodifieddialog.h"
 #include "app/mainwindow.h"
 #include "browse/customitemdelegate.h"

@@ -2,7 +2,7 @@
 
 #include "../metadata/modalhelpers.h"
 
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
 #include "edit/editview.h"

@@ -499,9 +499,13 @@ private slots:
             QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
                                          w->zoomFitMenu->actions().contains(a)),
                      qPrintable(a->text()));
-        QVERIFY(w->actionPrint->isEnabled() && w->viewerContextMenu->actions().contains(w->actionPrint));
+        // Printing and saving need a picture.
+        for (QAction *a : {w->actionPrint, w->actionSave_as}) {
+            QVERIFY(w->viewerContextMenu->actions().contains(a));
+            QCOMPARE(a->isEnabled(), picked);
+        }
         for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
-                           w->actionEdit_Window, w->actionSave_as})
+                           w->actionEdit_Window})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 
         QStringList checked;

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "platform/files.h"
-#include "print/imagecomposer.h"
+#include "convert/imagecomposer.h"
 #include "print/printpage.h"
 #include "print/printpicture.h"
 

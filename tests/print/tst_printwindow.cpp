@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
 #include "convert/filetreewidget.h"

@@ -1,7 +1,7 @@
 #include "modalanswers.h"
 #include "testsupport.h"
 
-#include "app/keymap.h"
+#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
 #include "metadata/exifsegment.h"
