@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "saveas/saveasdialog.h"
 
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
@@ -36,8 +37,11 @@ MoviePlayer *MainWindow::get_moviePlayer()
 {
     if (!moviePlayer) {
         moviePlayer = new MoviePlayer(this);
-        // The program's save-as joins here; until then saving a frame is not offered.
-        moviePlayer->saveButton->setEnabled(false);
+        // Mode 4 is set at each save, not once: another entry may have used the dialog since.
+        connect(moviePlayer, &MoviePlayer::saveAs_signal, this, [this](QImage &frame, JpgInfo info) {
+            get_saveAsDialog()->fromMode = 4;
+            saveAs(frame, info);
+        });
     }
     return moviePlayer;
 }

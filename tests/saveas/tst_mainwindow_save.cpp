@@ -3,6 +3,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
+#include "prefs/movieplayer.h"
 #include "browse/tableview.h"
 #include "metadata/exifsegment.h"
 #include "saveas/saveasdialog.h"
@@ -230,6 +231,30 @@ private slots:
         QVERIFY2(t.height() > t.width(), qPrintable(QStringLiteral("%1x%2").arg(t.width()).arg(t.height())));
         // Nothing left beside the file.
         QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{"pic.jpg"});
+    }
+
+    // A frame of the animation player is saved as itself, even after the viewer's Save As set the
+    // dialog to re-read the viewer's file.
+    void animationFrameAfterViewerSave()
+    {
+        testsupport::writePicture(dir, QStringLiteral("cam.jpg"), QSize(32, 24), "JPG");
+        QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
+        {
+            ModalAnswers cancel({ModalAnswers::reject()});
+            w->saveAs();
+        }
+        QCOMPARE(w->saveAsDialog->fromMode, 0u);
+        QImage frame(20, 10, QImage::Format_RGB32);
+        frame.fill(Qt::red);
+        JpgInfo info;
+        info.filename = QStringLiteral("emptyImage.jpg");
+        ModalAnswers answers({fillAndSave(QStringLiteral("png"), QStringLiteral("frame.png"), dir)});
+        emit w->get_moviePlayer()->saveAs_signal(frame, info);
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        QCOMPARE(w->saveAsDialog->fromMode, 4u);
+        const QImage saved(dir + QStringLiteral("/frame.png"));
+        QCOMPARE(saved.size(), QSize(20, 10));
+        QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::red));
     }
 
     void exifKeptWhenUntouched()
