@@ -1,3 +1,4 @@
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "modalhelpers.h"
@@ -29,21 +30,7 @@ namespace {
 
 std::unique_ptr<MainWindow> startWindow()
 {
-    // A destroyed window quits the application, after which every modal window would return at
-    // once until an exec() ends: run one short exec() first.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
-    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_search")).clear();
-    QDir(MainWindow::dataFolder()).removeRecursively();
-    QFile::remove(KeyMap::filePath());
-    auto w = std::make_unique<MainWindow>();
-    w->show();
-    w->init();
-    w->actionThumb_nail->setChecked(false);
-    w->showHide_ThumbNail();
-    QCoreApplication::processEvents();
-    return w;
+    return windowtest::startCleanWindow({QStringLiteral("turva_search")});
 }
 
 void waitForSearch(SearchDialog *d)

@@ -1,3 +1,4 @@
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "store/keymap.h"
@@ -21,35 +22,10 @@ namespace {
 
 std::unique_ptr<MainWindow> startWindow()
 {
-    // A destroyed window quits the application, after which every modal window would return at
-    // once until an exec() ends: run one short exec() first.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
-    QDir(MainWindow::dataFolder()).removeRecursively();
-    QFile::remove(KeyMap::filePath());
-    auto w = std::make_unique<MainWindow>();
-    w->show();
-    w->init();
-    w->actionThumb_nail->setChecked(false);
-    w->showHide_ThumbNail();
-    QCoreApplication::processEvents();
-    return w;
+    return windowtest::startCleanWindow();
 }
 
-void selectRows(MainWindow *w, const QList<int> &rows)
-{
-    QItemSelectionModel *selection = w->tableView->selectionModel();
-    QAbstractItemModel *proxy = w->tableView->model();
-    selection->clearSelection();
-    QItemSelection whole;
-    for (int row : rows)
-        whole.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
-    selection->select(whole, QItemSelectionModel::Select);
-    if (!rows.isEmpty())
-        selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
-    QCoreApplication::processEvents();
-}
+using windowtest::selectRows;
 
 // Answers the print dialog by noting the names it lists and cancelling it.
 ModalAnswers::Handler seePrintDialog(QStringList *names, bool *seen)

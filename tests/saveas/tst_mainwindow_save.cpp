@@ -1,4 +1,5 @@
 #include "modalanswers.h"
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "store/keymap.h"
@@ -30,37 +31,13 @@ namespace {
 
 std::unique_ptr<MainWindow> startWindow()
 {
-    // A destroyed window quits the application; one short exec() first keeps modal runs working.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    QCoreApplication::exec();
-    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
-    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_SaveAsDlg")).clear();
-    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_saveoption")).clear();
-    QDir(MainWindow::dataFolder()).removeRecursively();
-    QFile::remove(KeyMap::filePath());
-    auto w = std::make_unique<MainWindow>();
-    w->show();
-    w->init();
-    w->actionThumb_nail->setChecked(false);
-    w->showHide_ThumbNail();
+    auto w = windowtest::startCleanWindow({QStringLiteral("turva_SaveAsDlg"), QStringLiteral("turva_saveoption")});
     w->dock_tableView->hide();
     QCoreApplication::processEvents();
     return w;
 }
 
-void selectRows(MainWindow *w, const QList<int> &rows)
-{
-    QItemSelectionModel *selection = w->tableView->selectionModel();
-    QAbstractItemModel *proxy = w->tableView->model();
-    selection->clearSelection();
-    QItemSelection whole;
-    for (int row : rows)
-        whole.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
-    selection->select(whole, QItemSelectionModel::Select);
-    if (!rows.isEmpty())
-        selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
-    QCoreApplication::processEvents();
-}
+using windowtest::selectRows;
 
 // Exif data as the segment functions hand it: two NULs, a little-endian TIFF header and an IFD0
 // with Orientation and one more tag.

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "store/keymap.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QItemSelection>
+#include <QSettings>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+
+namespace windowtest {
+
+// A main window as a new user's first run sees it: no settings, data folder or key map left by
+// an earlier window of the test program (nor the settings groups named), thumbnail threads off
+// (the tests make and read thumbnails themselves).
+inline std::unique_ptr<MainWindow> startCleanWindow(const QStringList &settingsGroups = {})
+{
+    // A destroyed window quits the application, after which every modal window would return at
+    // once until an exec() ends: run one short exec() first.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    QCoreApplication::exec();
+    QFile::remove(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName());
+    for (const QString &group : settingsGroups)
+        QSettings(QStringLiteral("turvanelo"), group).clear();
+    QDir(MainWindow::dataFolder()).removeRecursively();
+    QFile::remove(KeyMap::filePath());
+    auto w = std::make_unique<MainWindow>();
+    w->show();
+    w->init();
+    w->actionThumb_nail->setChecked(false);
+    w->showHide_ThumbNail();
+    QCoreApplication::processEvents();
+    return w;
+}
+
+// Selects whole table rows (proxy rows), the first one current.
+inline void selectRows(MainWindow *w, const QList<int> &rows)
+{
+    QItemSelectionModel *selection = w->tableView->selectionModel();
+    QAbstractItemModel *proxy = w->tableView->model();
+    selection->clearSelection();
+    QItemSelection whole;
+    for (int row : rows)
+        whole.select(proxy->index(row, 0), proxy->index(row, proxy->columnCount() - 1));
+    selection->select(whole, QItemSelectionModel::Select);
+    if (!rows.isEmpty())
+        selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
+    QCoreApplication::processEvents();
+}
+
+} // namespace windowtest
