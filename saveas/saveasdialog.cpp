@@ -5,6 +5,7 @@
 #include "saveas/tablemodelsaveas.h"
 #include "viewer/comparetwo.h"
 
+#include <QSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -4,6 +4,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
+#include "saveas/saveasdialog.h"
 #include "browse/tableview.h"
 #include "edit/editview.h"
 #include "edit/editwindow.h"
@@ -97,8 +98,14 @@ private slots:
         QCOMPARE(ew()->current_record.filename, QStringLiteral("a.png"));
         QVERIFY(!ew()->modified_flag);
         QVERIFY(!ew()->undo_button->isEnabled());
-        // Nothing receives the edited picture yet: saving is off, not silently dead.
-        QCOMPARE(ew()->action_saveAs->isEnabled(), w->edit_saving_available);
+        // The edited picture goes to the save-as dialog, which reports a finished save back.
+        QVERIFY(w->edit_saving_available);
+        QVERIFY(ew()->action_saveAs->isEnabled());
+        QVERIFY(w->saveAsDialog);
+        QCOMPARE(w->saveAsDialog->fromMode, 1u);
+        ew()->modified_flag = true;
+        emit w->saveAsDialog->savedSuccessfully();
+        QVERIFY(!ew()->modified_flag);
     }
 
     void editMenuTable_data()
