@@ -257,8 +257,8 @@ void MainWindow::remove_source_rows(QList<int> rows)
     const auto selected =
         qOverload<const QItemSelection &, const QItemSelection &>(&MainWindow::fileSelected);
     disconnect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
-    // Contiguous runs leave the list and the model together, last run first, so earlier row
-    // numbers stay valid and each run costs one announcement.
+    // Contiguous runs, last run first, so earlier row numbers stay valid.
+    QList<QPair<int, int>> runs;
     int end = rows.size();
     while (end > 0) {
         int begin = end - 1;
@@ -266,11 +266,26 @@ void MainWindow::remove_source_rows(QList<int> rows)
             --begin;
         const int first = rows.at(begin);
         const int count = rows.at(end - 1) - first + 1;
-        if (first >= 0 && first + count <= list_jpginfo->size()) {
-            list_jpginfo->erase(list_jpginfo->begin() + first, list_jpginfo->begin() + first + count);
-            listModel->notifyRowsRemoved(first, count);
-        }
+        if (first >= 0 && first + count <= list_jpginfo->size())
+            runs.append({first, count});
         end = begin;
+    }
+    auto eraseRun = [this](const QPair<int, int> &run) {
+        list_jpginfo->erase(list_jpginfo->begin() + run.first, list_jpginfo->begin() + run.first + run.second);
+    };
+    // Each announcement costs the proxy and both views a pass over the rows: a scattered
+    // selection (every other row of a large folder) is one reset instead.
+    constexpr int MaxAnnouncedRuns = 64;
+    if (runs.size() > MaxAnnouncedRuns) {
+        listModel->reset_list([&] {
+            for (const auto &run : qAsConst(runs))
+                eraseRun(run);
+        });
+    } else {
+        for (const auto &run : qAsConst(runs)) {
+            eraseRun(run);
+            listModel->notifyRowsRemoved(run.first, run.second);
+        }
     }
     connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, this, selected);
 }

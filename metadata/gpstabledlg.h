@@ -5,7 +5,7 @@
 #include <QDialog>
 
 class GpsTableWidget;
-class QItemSelection;
+#include <QItemSelection>
 class QPushButton;
 
 // "GPS Table": the user's named GPS places, edited in place in the list it was given.

@@ -5,7 +5,7 @@
 
 class GpsTreeModel;
 class QDialogButtonBox;
-class QItemSelection;
+#include <QItemSelection>
 class QPushButton;
 class QTreeView;
 

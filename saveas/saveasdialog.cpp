@@ -5,7 +5,6 @@
 #include "saveas/tablemodelsaveas.h"
 #include "viewer/comparetwo.h"
 
-#include <QSpinBox>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -23,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSpinBox>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>

@@ -140,6 +140,45 @@ private slots:
         QVERIFY(!w->file_operation_running());
     }
 
+    // Few runs of rows are announced one by one, many are one reset: either way the table shows
+    // exactly the files left.
+    void scattered_rows_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::newRow("3 runs") << 6;
+        QTest::newRow("100 runs") << 200;
+    }
+
+    void scattered_rows()
+    {
+        QFETCH(int, files);
+        setTrash(false);
+        QStringList all, every_other;
+        for (int i = 0; i < files; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            QVERIFY(writeFile(path("A/" + name), "x"));
+            all << name;
+            if (i % 2 == 0)
+                every_other << name;
+        }
+        open("A");
+        select(every_other);
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QStringList shown;
+        QAbstractItemModel *table = w->tableView->model();
+        for (int row = 0; row < table->rowCount(); ++row)
+            shown << table->index(row, 0).data().toString();
+        QStringList left;
+        for (int i = 1; i < files; i += 2)
+            left << all.at(i);
+        QCOMPARE(shown, left);
+        QCOMPARE(w->list_jpginfo->size(), left.size());
+        QCOMPARE(QDir(path("A")).entryList(QDir::Files), left);
+    }
+
     void answering_no_keeps_everything()
     {
         QVERIFY(writeFile(path("A/a.jpg"), "a"));
