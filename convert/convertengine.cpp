@@ -1,6 +1,5 @@
 #include "convert/convertengine.h"
 
-#include "convert/exiforientation.h"
 #include "metadata/exifsegment.h"
 #include "platform/logging.h"
 #include "viewer/zoommath.h"
@@ -230,7 +229,7 @@ QByteArray encodePdf(const QImage &image, QString *error)
 bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool resetOrientation)
 {
     if (resetOrientation)
-        exiforientation::resetOrientation(exifData);
+        exifsegment::setOrientationNormal(exifData);
     QByteArray out;
     if (!exifsegment::replace(jpeg, exifData, length, &out))
         return false;

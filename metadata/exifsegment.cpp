@@ -85,47 +85,73 @@ bool replace(const QByteArray &jpeg, const QByteArray &data, const char length[2
     return rebuildWithout(jpeg, segment, out, &removed);
 }
 
-bool setOrientationNormal(QByteArray &data, bool *found)
+namespace {
+
+// Where IFD0's Orientation value lies in segment data as find() gives it (two NULs, then the TIFF
+// header). -1 with *readable false when no IFD0 can be read or the entry is damaged; -1 with
+// *readable true when IFD0 has no Orientation. Every offset read is checked against the data.
+qint64 orientationValueAt(const QByteArray &data, bool *little, bool *readable)
 {
-    if (found)
-        *found = false;
-    // Two NULs, then the TIFF header: byte order, 42, offset of IFD0 (from the header).
+    *readable = false;
     const int base = 2;
     if (data.size() < base + 8)
-        return false;
+        return -1;
     const auto *d = reinterpret_cast<const uchar *>(data.constData());
-    const bool little = d[base] == 'I' && d[base + 1] == 'I';
-    if (!little && !(d[base] == 'M' && d[base + 1] == 'M'))
-        return false;
+    *little = d[base] == 'I' && d[base + 1] == 'I';
+    if (!*little && !(d[base] == 'M' && d[base + 1] == 'M'))
+        return -1;
+    const bool le = *little;
     auto u16 = [&](qint64 at) -> quint32 {
-        return little ? quint32(d[at] | (d[at + 1] << 8)) : quint32((d[at] << 8) | d[at + 1]);
+        return le ? quint32(d[at] | (d[at + 1] << 8)) : quint32((d[at] << 8) | d[at + 1]);
     };
     auto u32 = [&](qint64 at) -> quint64 {
-        return little ? (quint64(u16(at)) | (quint64(u16(at + 2)) << 16))
-                      : ((quint64(u16(at)) << 16) | quint64(u16(at + 2)));
+        return le ? (quint64(u16(at)) | (quint64(u16(at + 2)) << 16))
+                  : ((quint64(u16(at)) << 16) | quint64(u16(at + 2)));
     };
     if (u16(base + 2) != 42)
-        return false;
+        return -1;
     const qint64 ifd = base + qint64(u32(base + 4));
     if (ifd + 2 > data.size())
-        return false;
+        return -1;
     const quint32 count = u16(ifd);
     for (quint32 i = 0; i < count; ++i) {
         const qint64 entry = ifd + 2 + qint64(i) * 12;
         if (entry + 12 > data.size())
-            return false;
+            return -1;
         if (u16(entry) != 0x0112)
             continue;
         // SHORT, one value, kept in the entry itself.
         if (u16(entry + 2) != 3 || u32(entry + 4) != 1)
-            return false;
-        const qint64 at = entry + 8;
-        data[int(at)] = char(little ? 1 : 0);
-        data[int(at + 1)] = char(little ? 0 : 1);
-        if (found)
-            *found = true;
-        return true;
+            return -1;
+        *readable = true;
+        return entry + 8;
     }
+    *readable = true;
+    return -1;
+}
+
+} // namespace
+
+int orientation(const QByteArray &data)
+{
+    bool little = false, readable = false;
+    const qint64 at = orientationValueAt(data, &little, &readable);
+    if (at < 0)
+        return 0;
+    const auto *d = reinterpret_cast<const uchar *>(data.constData());
+    return little ? d[at] | (d[at + 1] << 8) : (d[at] << 8) | d[at + 1];
+}
+
+bool setOrientationNormal(QByteArray &data, bool *found)
+{
+    bool little = false, readable = false;
+    const qint64 at = orientationValueAt(data, &little, &readable);
+    if (found)
+        *found = at >= 0;
+    if (at < 0)
+        return readable;
+    data[int(at)] = char(little ? 1 : 0);
+    data[int(at + 1)] = char(little ? 0 : 1);
     return true;
 }
 

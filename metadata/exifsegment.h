@@ -30,4 +30,6 @@ bool remove(const QByteArray &jpeg, QByteArray *out, int *removed);
 // byte order; the length stays. False, data unchanged, when no IFD0 can be read; *found tells
 // whether the tag was there (data without it is left as it is).
 bool setOrientationNormal(QByteArray &data, bool *found = nullptr);
+// IFD0's Orientation in such data; 0 when there is none or the data is damaged.
+int orientation(const QByteArray &data);
 } // namespace exifsegment

@@ -4,7 +4,6 @@
 #include "modalanswers.h"
 
 #include "convert/convertdlg.h"
-#include "convert/exiforientation.h"
 #include "convert/filetreewidget.h"
 #include "metadata/exifsegment.h"
 #include "store/lji_manager.h"
@@ -553,7 +552,7 @@ private slots:
         QVERIFY(find_exif_app1(src, in, l1));
         QVERIFY(find_exif_app1(f.out + QStringLiteral("/e.jpg"), copied, l2));
         QCOMPARE(QByteArray(l2, 2), QByteArray(l1, 2));
-        QCOMPARE(exiforientation::orientation(copied), orientation);
+        QCOMPARE(exifsegment::orientation(copied), orientation);
         if (orientation == 6)
             QCOMPARE(copied, in);
     }

@@ -3,7 +3,6 @@
 #include "convertfixtures.h"
 
 #include "convert/convertengine.h"
-#include "convert/exiforientation.h"
 #include "convert/imagecomposer.h"
 #include "metadata/exifsegment.h"
 
@@ -329,9 +328,10 @@ private slots:
         QFETCH(bool, bigEndian);
         QByteArray data = exifData(6, bigEndian);
         const QByteArray before = data;
-        QCOMPARE(exiforientation::orientation(data), 6);
-        QVERIFY(exiforientation::resetOrientation(data));
-        QCOMPARE(exiforientation::orientation(data), 1);
+        QCOMPARE(exifsegment::orientation(data), 6);
+        bool found = false;
+        QVERIFY(exifsegment::setOrientationNormal(data, &found) && found);
+        QCOMPARE(exifsegment::orientation(data), 1);
         QCOMPARE(data.size(), before.size());
         // Only the two value bytes changed.
         int changed = 0;
@@ -356,8 +356,10 @@ private slots:
     {
         QFETCH(QByteArray, data);
         const QByteArray before = data;
-        QCOMPARE(exiforientation::orientation(data), 0);
-        QVERIFY(!exiforientation::resetOrientation(data));
+        QCOMPARE(exifsegment::orientation(data), 0);
+        bool found = true;
+        QVERIFY(!exifsegment::setOrientationNormal(data, &found) || !found);
+        QVERIFY(!found);
         QCOMPARE(data, before);
     }
 
@@ -386,7 +388,7 @@ private slots:
         char copiedLength[2];
         QVERIFY(exifsegment::find(out, copied, copiedLength));
         QCOMPARE(QByteArray(copiedLength, 2), QByteArray(length, 2));
-        QCOMPARE(exiforientation::orientation(copied), reset ? 1 : 8);
+        QCOMPARE(exifsegment::orientation(copied), reset ? 1 : 8);
         if (!reset)
             QCOMPARE(copied, data);
         // SOI, the segment, then every byte the encoder wrote after its SOI.
