@@ -1,5 +1,10 @@
 #include "logging.h"
 
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcApp, "vemlarix.app", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcBrowse, "vemlarix.browse", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStore, "vemlarix.store", QtWarningMsg)
@@ -15,11 +20,26 @@ Q_LOGGING_CATEGORY(lcImageformats, "vemlarix.imageformats", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcPlatform, "vemlarix.platform", QtWarningMsg)
 
 namespace {
+
+// libtiff, which Qt's TIFF reader uses, prints its warnings and errors straight to the terminal;
+// a damaged file is already reported as unreadable by the reader, so they are diagnostics.
+void libtiffMessage(const char *module, const char *format, va_list args)
+{
+    if (!lcImageformats().isDebugEnabled())
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    qCDebug(lcImageformats, "%s: %s", module ? module : "libtiff", text);
+}
+
 QtMessageHandler previousHandler = nullptr;
 
+// The same messages when Qt's reader has put its own libtiff handler in place, which passes them
+// on uncategorised.
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromLibtiff = type == QtWarningMsg && qstrcmp(context.category, "default") == 0 &&
+    const bool fromLibtiff = (type == QtWarningMsg || type == QtCriticalMsg) &&
+                             qstrcmp(context.category, "default") == 0 &&
                              message.startsWith(QLatin1String("TIFF"));
     if (fromLibtiff) {
         if (lcImageformats().isDebugEnabled())
@@ -28,10 +48,13 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
     }
     previousHandler(type, context, message);
 }
+
 } // namespace
 
 void platform::installQuietMessageHandler()
 {
+    TIFFSetErrorHandler(libtiffMessage);
+    TIFFSetWarningHandler(libtiffMessage);
     if (!previousHandler)
         previousHandler = qInstallMessageHandler(quietHandler);
 }

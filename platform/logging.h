@@ -20,7 +20,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcImageformats)
 Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 
 namespace platform {
-// Qt's TIFF reader passes libtiff's complaints about damaged files straight to qWarning; they
-// are sent to the "vemlarix.imageformats" category instead (debug level, off by default).
+// libtiff (under Qt's TIFF reader) prints its complaints about damaged files to the terminal, or
+// Qt passes them to qWarning; both go to the "vemlarix.imageformats" category instead (debug
+// level, off by default).
 void installQuietMessageHandler();
 } // namespace platform

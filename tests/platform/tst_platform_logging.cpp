@@ -3,6 +3,8 @@
 #include "platform/logging.h"
 #include "platform/savefile.h"
 
+#include <QFile>
+#include <QImageReader>
 #include <QLoggingCategory>
 
 namespace {
@@ -81,6 +83,37 @@ private slots:
         QLoggingCategory::setFilterRules(QStringLiteral("vemlarix.browse.debug=true"));
         QVERIFY(!failingSave());
         QVERIFY(messages.isEmpty());
+    }
+
+    // A TIFF whose first directory lies past its end makes libtiff complain, as errors and as
+    // warnings; the terminal stays quiet unless the image-format area is switched on.
+    void damagedTiffIsQuiet_data()
+    {
+        QTest::addColumn<bool>("areaOn");
+        QTest::newRow("default") << false;
+        QTest::newRow("vemlarix.imageformats.debug=true") << true;
+    }
+
+    void damagedTiffIsQuiet()
+    {
+        QFETCH(bool, areaOn);
+        if (!QImageReader::supportedImageFormats().contains("tiff"))
+            QSKIP("no TIFF reader on this machine");
+        platform::installQuietMessageHandler();
+        if (areaOn)
+            QLoggingCategory::setFilterRules(QStringLiteral("vemlarix.imageformats.debug=true"));
+        QFile f(dir.filePath("damaged.tif"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("II*\0\x08\0\0\0", 8));
+        f.close();
+        QImageReader reader(f.fileName());
+        QVERIFY(reader.read().isNull());
+        for (const Message &m : qAsConst(messages))
+            QVERIFY2(m.type == QtDebugMsg, qPrintable(m.text));
+        bool tiffSeen = false;
+        for (const Message &m : qAsConst(messages))
+            tiffSeen = tiffSeen || m.text.startsWith(QLatin1String("TIFF"));
+        QCOMPARE(tiffSeen, areaOn);
     }
 
     void categories_data()
