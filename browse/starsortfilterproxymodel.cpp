@@ -61,11 +61,32 @@ const StarSortFilterProxyModel::SortKey &StarSortFilterProxyModel::sortKey(const
         keys.resize(qMax(index.row() + 1, index.model()->rowCount()));
     SortKey &key = keys[index.row()];
     if (!key.known) {
-        key.value = index.data(Qt::DisplayRole);
-        // Comparing local date-times converts time zones at every step; compare instants instead.
-        if (key.value.userType() == QMetaType::QDateTime) {
+        key.value = index.data(SortKeyRole);
+        if (!key.value.isValid())
+            key.value = index.data(Qt::DisplayRole);
+        switch (key.value.userType()) {
+        case QMetaType::QDateTime: {
+            // Comparing local date-times converts time zones at every step; compare instants instead.
             const QDateTime time = key.value.toDateTime();
-            key.value = time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            key.number = time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+            key.isNumber = true;
+            break;
+        }
+        case QMetaType::Int:
+        case QMetaType::Short:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+            key.number = key.value.toLongLong();
+            key.isNumber = true;
+            break;
+        default:
+            break;
+        }
+        if (index.column() == NameColumn)
+            key.folded = key.value.toString().toCaseFolded();
+        else if (index.column() == RatingColumn) {
+            key.number = starCount(key.value);
+            key.isNumber = true;
         }
         key.folder = index.data(FolderRole).toBool();
         key.known = true;
@@ -77,9 +98,8 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
 {
     if (!left.model() || left.row() < 0 || right.row() < 0)
         return QSortFilterProxyModel::lessThan(left, right);
-    // Copies: reading the second key may grow the vector.
-    const SortKey l = sortKey(left);
-    const SortKey r = sortKey(right);
+    const SortKey &l = sortKey(left);
+    const SortKey &r = sortKey(right);
     const bool leftFolder = l.folder;
     const bool rightFolder = r.folder;
     if (leftFolder != rightFolder) {
@@ -90,14 +110,13 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
 
     switch (left.column()) {
     case NameColumn: {
-        const QString a = l.value.toString();
-        const QString b = r.value.toString();
-        const int byName = QString::compare(a, b, Qt::CaseInsensitive);
+        const int byName = QString::compare(l.folded, r.folded, Qt::CaseSensitive);
         // "IMG.JPG" and "img.jpg" are two files; give them a fixed order of their own.
-        return byName != 0 ? byName < 0 : QString::compare(a, b, Qt::CaseSensitive) < 0;
+        return byName != 0 ? byName < 0
+                           : QString::compare(l.value.toString(), r.value.toString(), Qt::CaseSensitive) < 0;
     }
     case RatingColumn:
-        return starCount(l.value) < starCount(r.value);
+        return l.number < r.number;
     case ShuffleColumn: {
         // Rows beyond the last shuffle (a larger folder opened since) have no key; they go first.
         const auto key = [this](int row) {
@@ -106,6 +125,8 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
         return key(left.row()) < key(right.row());
     }
     default:
+        if (l.isNumber && r.isNumber)
+            return l.number < r.number;
         return standardLess(l.value, r.value);
     }
 }

@@ -15,6 +15,9 @@ public:
     static constexpr int RatingColumn = 6;
     static constexpr int ShuffleColumn = 9;
     static constexpr int FolderRole = Qt::UserRole + 1;
+    // A source may give a cheaper value to sort by than the one it shows (sizes and dates as
+    // numbers); without one the shown value is used.
+    static constexpr int SortKeyRole = Qt::UserRole + 2;
 
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
@@ -33,9 +36,13 @@ private:
     struct SortKey
     {
         QVariant value;
+        QString folded; // the name column: the case-folded name, compared first
+        qint64 number = 0;
+        bool isNumber = false; // number holds the value (whole numbers, instants, star counts)
         bool folder = false;
         bool known = false;
     };
+    // The key of a row; the keys of all rows are allocated at once, so references stay valid.
     const SortKey &sortKey(const QModelIndex &index) const;
     bool standardLess(const QVariant &left, const QVariant &right) const;
     void clearSortKeys();

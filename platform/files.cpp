@@ -264,4 +264,17 @@ bool isInsidePathText(const QString &path, const QString &folder)
     return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
 }
 
+FileStat fileStat(const QString &path)
+{
+    FileStat r;
+    struct stat st;
+    if (!statPath(path, &st))
+        return r;
+    r.exists = true;
+    r.isDir = S_ISDIR(st.st_mode);
+    r.size = st.st_size;
+    r.mtimeMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return r;
+}
+
 } // namespace platform

@@ -45,4 +45,16 @@ bool isInsidePathText(const QString &path, const QString &folder);
 // part that exists, the rest appended cleaned. Empty for an empty path.
 QString resolvedPath(const QString &path);
 
+// What a listing shows of one entry, from a single stat() that follows symbolic links. The
+// modification time stays in ms since the epoch: turning each one into a local QDateTime costs
+// more than the stat itself on a folder of thousands.
+struct FileStat
+{
+    bool exists = false;
+    bool isDir = false;
+    qint64 size = 0;
+    qint64 mtimeMs = 0;
+};
+FileStat fileStat(const QString &path);
+
 } // namespace platform

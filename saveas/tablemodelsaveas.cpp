@@ -1,10 +1,11 @@
 #include "saveas/tablemodelsaveas.h"
 
+#include "platform/files.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QDateTime>
 #include <QFileIconProvider>
-#include <QFileInfo>
 
 TableModelSaveAs::TableModelSaveAs(QObject *parent) : QAbstractTableModel(parent)
 {
@@ -41,13 +42,14 @@ TableModelSaveAs::Row TableModelSaveAs::make_row(const QString &name) const
         // Drive rows name no folder of their own here: they are opened by their root.
         return r;
     }
-    const QFileInfo info(join(*current_dn, name));
-    r.exists = info.exists();
-    r.isFolder = r.exists && info.isDir();
+    // One stat an entry, the time kept in ms: a listing of thousands stays well under a frame.
+    const platform::FileStat info = platform::fileStat(join(*current_dn, name));
+    r.exists = info.exists;
+    r.isFolder = info.isDir;
     if (r.exists) {
-        r.mtime = info.lastModified().toMSecsSinceEpoch();
+        r.mtime = info.mtimeMs;
         if (!r.isFolder)
-            r.sizeKB = info.size() / 1024;
+            r.sizeKB = info.size / 1024;
     }
     return r;
 }

@@ -4,6 +4,7 @@
 
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "platform/files.h"
 
 #include <QBrush>
 #include <QColor>
@@ -11,6 +12,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <limits>
 
 const QString List_jpgInfo_model::RowsMimeType = QStringLiteral("application/copy_cut_row.list");
 
@@ -58,9 +61,11 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
     case 3:
         if (e.isFolder())
             return QVariant();
-        return qint64(QFileInfo(entryPath(e)).size() / 1024);
-    case 4:
-        return QFileInfo(entryPath(e)).lastModified();
+        return qint64(platform::fileStat(entryPath(e)).size / 1024);
+    case 4: {
+        const platform::FileStat st = platform::fileStat(entryPath(e));
+        return st.exists ? QDateTime::fromMSecsSinceEpoch(st.mtimeMs) : QDateTime();
+    }
     case 5: {
         QString text;
         for (qint16 id : e.categories) {
@@ -148,6 +153,14 @@ QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
         return QVariant();
     case FolderRole:
         return e.isFolder();
+    case SortKeyRole:
+        if (index.column() == 3)
+            return displayValue(e, 3);
+        if (index.column() == 4) {
+            const platform::FileStat st = platform::fileStat(entryPath(e));
+            return st.exists ? st.mtimeMs : std::numeric_limits<qint64>::min();
+        }
+        return QVariant();
     default:
         return QVariant();
     }

@@ -47,6 +47,8 @@ class List_jpgInfo_model : public QAbstractTableModel
 public:
     static const QString RowsMimeType; // "application/copy_cut_row.list"
     static constexpr int FolderRole = Qt::UserRole + 1;
+    // Sizes and dates as plain numbers (KB, ms since the epoch), for sorting; other columns none.
+    static constexpr int SortKeyRole = Qt::UserRole + 2;
 
     explicit List_jpgInfo_model(QObject *parent = nullptr);
     ~List_jpgInfo_model() override;
