@@ -35,6 +35,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -118,6 +119,96 @@ void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
         if (skip.at(k) < records.size())
             records.removeAt(skip.at(k));
 }
+
+// One paste's per-item decisions, alike for folders and files: the sources that go under their
+// own name, those that go under a new one, those skipped. The hooks add what files also track.
+struct PastePlan
+{
+    QString dest; // the destination folder with its trailing separator
+    QList<QPair<QString, QString>> &renames;
+    QList<JpgInfo> &records;
+    PlannedNames planned;
+    QList<int> skip;
+    QStringList whole;
+    std::function<QString(const QString &, int)> numberedName;
+    std::function<void(const QString &)> on_planned;   // a source will leave its place
+    std::function<void(const QString &)> on_withdrawn; // ... and now will not
+    std::function<void(const QString &)> unselect;     // its row stays unselected
+
+    bool taken(const QString &name) const { return entryExists(dest + name) || planned.find(name) >= 0; }
+
+    QString numbered(const QString &name) const
+    {
+        return pastenames::firstFree([&](int n) { return numberedName(name, n); },
+                                     [&](const QString &candidate) { return taken(candidate); });
+    }
+
+    void keep(int i, const QString &path)
+    {
+        whole.append(path);
+        planned.plans.append({nameOf(path), path, i});
+        if (on_planned)
+            on_planned(path);
+    }
+
+    void rename(int i, const QString &source, const QString &new_name)
+    {
+        renames.append({source, dest + new_name});
+        planned.plans.append({new_name, source, i});
+        if (i < records.size())
+            records[i].filename = new_name;
+        if (on_planned)
+            on_planned(source);
+    }
+
+    // The later of two same-named sources wins; the earlier stays where it is, its row too.
+    void withdraw(int k, const QString &current_dir)
+    {
+        const PlannedNames::Plan plan = planned.plans.takeAt(k);
+        whole.removeAll(plan.source);
+        for (int r = renames.size() - 1; r >= 0; --r)
+            if (renames.at(r).first == plan.source)
+                renames.removeAt(r);
+        if (on_withdrawn)
+            on_withdrawn(plan.source);
+        if (!skip.contains(plan.index))
+            skip.append(plan.index);
+        if (platform::sameFile(folderOf(plan.source), current_dir))
+            unselect(nameOf(plan.source));
+    }
+
+    // Carries out the overwrite question's answer for item i; false when the paste is cancelled.
+    // `replacing` runs before a source replaces what holds its name.
+    bool answer(int code, int i, const QString &path, const QString &typed, int plan,
+                const QString &current_dir, const std::function<void()> &replacing)
+    {
+        const QString name = nameOf(path);
+        switch (code) {
+        case 0:
+        case 3:
+            replacing();
+            if (plan >= 0)
+                withdraw(plan, current_dir);
+            keep(i, path);
+            return true;
+        case 1:
+        case 4:
+            skip.append(i);
+            unselect(name);
+            return true;
+        case 2: {
+            const QString clean = pastenames::cleanTypedName(typed);
+            rename(i, path, pastenames::isAcceptableName(clean) && !taken(clean) ? clean : numbered(name));
+            return true;
+        }
+        case 5:
+            rename(i, path, numbered(name));
+            return true;
+        default:
+            return false;
+        }
+    }
+};
 
 } // namespace
 
@@ -272,34 +363,12 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
 {
     rename_src_dirdn_dst_dirdn_list.clear();
     int overwrite_all_state = 0;
-    QList<int> skip;
-    QStringList whole;
-    PlannedNames planned;
-    planned.ignore_case = paste_dest_ignores_case;
-    auto taken = [&](const QString &name) {
-        return entryExists(dest_dir + slash + name) || planned.find(name) >= 0;
-    };
-    auto numbered = [&](const QString &name) {
-        return pastenames::firstFree([&](int n) { return pastenames::numberedDirName(name, n); }, taken);
-    };
-    auto planRename = [&](int i, const QString &source, const QString &new_name) {
-        rename_src_dirdn_dst_dirdn_list.append({source, dest_dir + slash + new_name});
-        planned.plans.append({new_name, source, i});
-        if (i < records.size())
-            records[i].filename = new_name;
-    };
-    // The later of two same-named sources wins; the earlier stays where it is.
-    auto withdraw = [&](int k) {
-        const PlannedNames::Plan plan = planned.plans.takeAt(k);
-        whole.removeAll(plan.source);
-        for (int r = rename_src_dirdn_dst_dirdn_list.size() - 1; r >= 0; --r)
-            if (rename_src_dirdn_dst_dirdn_list.at(r).first == plan.source)
-                rename_src_dirdn_dst_dirdn_list.removeAt(r);
-        if (!skip.contains(plan.index))
-            skip.append(plan.index);
-        if (platform::sameFile(folderOf(plan.source), current_dir))
-            remove_index(selected_indexes, nameOf(plan.source));
-    };
+    PastePlan plan_{dest_dir + slash, rename_src_dirdn_dst_dirdn_list, records};
+    plan_.planned.ignore_case = paste_dest_ignores_case;
+    plan_.numberedName = pastenames::numberedDirName;
+    plan_.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
+    QList<int> &skip = plan_.skip;
+    QStringList &whole = plan_.whole;
 
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
@@ -307,7 +376,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         const QString target = dest_dir + slash + name;
         if (platform::sameFile(target, path)) {
             // Pasted into the folder that holds it: a numbered copy, no question.
-            planRename(i, path, numbered(name));
+            plan_.rename(i, path, plan_.numbered(name));
             continue;
         }
         if (platform::isInsideFolder(target, path)) {
@@ -317,10 +386,9 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
                                      tr("Could not paste %1\n to %2").arg(path, target), QMessageBox::Cancel);
             continue;
         }
-        const int plan = planned.find(name);
+        const int plan = plan_.planned.find(name);
         if (!entryExists(target) && plan < 0) {
-            whole.append(path);
-            planned.plans.append({name, path, i});
+            plan_.keep(i, path);
             continue;
         }
         int code;
@@ -328,38 +396,14 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         if (overwrite_all_state != 0) {
             code = overwrite_all_state + 2;
         } else {
-            OverwriteDirDlg dialog(path, entryExists(target) ? target : planned.plans.at(plan).source,
+            OverwriteDirDlg dialog(path, entryExists(target) ? target : plan_.planned.plans.at(plan).source,
                                    lji_manager_ptr, &typed);
             dialog.name_filters_ptr = &name_filters;
             code = ask_overwrite(&dialog, paths.size() == 1);
             overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
         }
-        switch (code) {
-        case 0:
-        case 3:
-            take_dest_record(dest_list, name);
-            if (plan >= 0)
-                withdraw(plan);
-            whole.append(path);
-            planned.plans.append({name, path, i});
-            break;
-        case 1:
-        case 4:
-            skip.append(i);
-            remove_index(selected_indexes, name);
-            break;
-        case 2: {
-            const QString clean = pastenames::cleanTypedName(typed);
-            planRename(i, path,
-                       pastenames::isAcceptableName(clean) && !taken(clean) ? clean : numbered(name));
-            break;
-        }
-        case 5:
-            planRename(i, path, numbered(name));
-            break;
-        default:
+        if (!plan_.answer(code, i, path, typed, plan, current_dir, [&] { take_dest_record(dest_list, name); }))
             return 2;
-        }
     }
 
     removeSkippedRecords(records, skip);
@@ -391,60 +435,36 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
 {
     rename_src_dirfn_dst_dirfn_list.clear();
     int overwrite_all_state = 0;
-    QList<int> skip;
-    QStringList whole;
     QStringList src_thumbs, dst_thumbs;
-    PlannedNames planned;
-    planned.ignore_case = paste_dest_ignores_case;
-    auto taken = [&](const QString &name) {
-        return entryExists(dest_dir + slash + name) || planned.find(name) >= 0;
-    };
-    auto numbered = [&](const QString &name) {
-        return pastenames::firstFree([&](int n) { return pastenames::numberedFileName(name, n); }, taken);
-    };
     auto thumbOf = [&](const QString &path) {
         return thumbnailFilePath(thumb_folder, folderOf(path), nameOf(path));
     };
-    auto planRename = [&](int i, const QString &source, const QString &new_name) {
-        rename_src_dirfn_dst_dirfn_list.append({source, dest_dir + slash + new_name});
-        planned.plans.append({new_name, source, i});
-        if (i < records.size())
-            records[i].filename = new_name;
+    PastePlan plan_{dest_dir + slash, rename_src_dirfn_dst_dirfn_list, records};
+    plan_.planned.ignore_case = paste_dest_ignores_case;
+    plan_.numberedName = pastenames::numberedFileName;
+    plan_.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
+    plan_.on_planned = [&](const QString &source) {
         if (!copy_flag)
             src_thumbs.append(thumbOf(source));
     };
-    auto withdraw = [&](int k) {
-        const PlannedNames::Plan plan = planned.plans.takeAt(k);
-        whole.removeAll(plan.source);
-        for (int r = rename_src_dirfn_dst_dirfn_list.size() - 1; r >= 0; --r)
-            if (rename_src_dirfn_dst_dirfn_list.at(r).first == plan.source)
-                rename_src_dirfn_dst_dirfn_list.removeAt(r);
-        src_thumbs.removeAll(thumbOf(plan.source));
-        if (!skip.contains(plan.index))
-            skip.append(plan.index);
-        // Its row stays in the table: its file is not moved.
-        if (platform::sameFile(folderOf(plan.source), current_dir))
-            remove_index(selected_indexes, nameOf(plan.source));
-    };
+    plan_.on_withdrawn = [&](const QString &source) { src_thumbs.removeAll(thumbOf(source)); };
+    QList<int> &skip = plan_.skip;
+    QStringList &whole = plan_.whole;
 
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         const QString name = nameOf(path);
         if (platform::sameFile(folderOf(path), dest_dir)) {
             // A copy into its own folder: photo_1.jpg becomes photo_2.jpg, no question.
-            planRename(
-                i, path,
-                pastenames::firstFree([&](int n) { return pastenames::ownFolderFileName(name, n); }, taken));
+            plan_.rename(i, path, pastenames::firstFree([&](int n) { return pastenames::ownFolderFileName(name, n); },
+                                                        [&](const QString &c) { return plan_.taken(c); }));
             continue;
         }
         const QString target = dest_dir + slash + name;
-        const int plan = planned.find(name);
+        const int plan = plan_.planned.find(name);
         const bool on_disk = entryExists(target);
         if (!on_disk && plan < 0) {
-            whole.append(path);
-            planned.plans.append({name, path, i});
-            if (!copy_flag)
-                src_thumbs.append(thumbOf(path));
+            plan_.keep(i, path);
             continue;
         }
         int code;
@@ -452,41 +472,18 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
         if (overwrite_all_state != 0) {
             code = overwrite_all_state + 2;
         } else {
-            OverwriteFileDlg dialog(path, on_disk ? target : planned.plans.at(plan).source, lji_manager_ptr,
+            OverwriteFileDlg dialog(path, on_disk ? target : plan_.planned.plans.at(plan).source, lji_manager_ptr,
                                     &typed);
             code = ask_overwrite(&dialog, paths.size() == 1);
             overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
         }
-        switch (code) {
-        case 0:
-        case 3:
+        const bool going_on = plan_.answer(code, i, path, typed, plan, current_dir, [&] {
             take_dest_record(dest_list, name);
-            if (plan >= 0)
-                withdraw(plan);
-            whole.append(path);
-            planned.plans.append({name, path, i});
-            if (!copy_flag)
-                src_thumbs.append(thumbOf(path));
             if (on_disk)
                 dst_thumbs.append(thumbOf(target));
-            break;
-        case 1:
-        case 4:
-            remove_index(selected_indexes, name);
-            skip.append(i);
-            break;
-        case 2: {
-            const QString clean = pastenames::cleanTypedName(typed);
-            planRename(i, path,
-                       pastenames::isAcceptableName(clean) && !taken(clean) ? clean : numbered(name));
-            break;
-        }
-        case 5:
-            planRename(i, path, numbered(name));
-            break;
-        default:
+        });
+        if (!going_on)
             return 2;
-        }
     }
 
     removeSkippedRecords(records, skip);
