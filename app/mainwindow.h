@@ -450,6 +450,8 @@ public:
     QList<QAction *> actions_favorite;
     QActionGroup *actionGroup_openWith = nullptr;
     UdTableDlg *udTableDlg_openWith = nullptr;
+    QActionGroup *actionGroup_selectRect = nullptr;
+    UdTableDlg *udTableDlg_rectRatio = nullptr;
     // The tree, table and grid menus; run once by init() after the rename actions.
     void create_context_menus();
     // The favourites and "Open With" menus, from lists the settings have read.
@@ -471,6 +473,10 @@ public slots:
     void switch_to_favorite(QAction *action);
     void reload_actions_openWith();
     void edit_openWith();
+    // Selection menu: mouse modes, the user's selection ratios and their editor.
+    void create_rectRatio_menu();
+    void reload_actions_rectRatio();
+    void edit_rectRatio();
     void actionGroup_openWith_triggered(QAction *action);
     // ---- end of context menus, favourites, "Open With" and the enabling rule ----
 

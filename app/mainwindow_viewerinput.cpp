@@ -50,22 +50,7 @@ void MainWindow::setup_viewer_input()
     }
     connect(actionGroup_magnifier, &QActionGroup::triggered, this, &MainWindow::change_magnify);
 
-    actionGroup_selectRect_mode = new QActionGroup(this);
-    actionNormal_Mode = new QAction(tr("Normal Mode"), actionGroup_selectRect_mode);
-    actionSelection_Mode_ptr =
-        new QAction(tr("Selection Mode") + QStringLiteral(" \t Ctrl + ") + tr("Left Mouse Button"),
-                    actionGroup_selectRect_mode);
-    for (QAction *a : {actionNormal_Mode, actionSelection_Mode_ptr})
-        a->setCheckable(true);
-    actionNormal_Mode->setChecked(true);
-    const QList<QAction *> existing = menuSelection->actions();
-    QAction *before = existing.isEmpty() ? nullptr : existing.first();
-    menuSelection->insertAction(before, actionNormal_Mode);
-    menuSelection->insertAction(before, actionSelection_Mode_ptr);
-    if (before)
-        menuSelection->insertSeparator(before);
-    connect(actionGroup_selectRect_mode, &QActionGroup::triggered, this,
-            &MainWindow::set_actionGroup_selectRect_mode);
+    create_rectRatio_menu();
 
     for (ImageViewer *v : image_viewer) {
         v->set_input_pointers(&scale_magnify, actionSmooth, actionGroup_selectRect_mode, &selectRect_ratio);

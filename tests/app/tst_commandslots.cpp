@@ -12,6 +12,8 @@
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
+#include "prefs/udtabledlg.h"
+#include "prefs/udtablewidget.h"
 #include "store/ljifile.h"
 #include "viewer/cursorstack.h"
 #include "viewer/imageviewer.h"
@@ -332,28 +334,32 @@ private slots:
         QCOMPARE(MainWindow::ratio_from_text(text), ratio);
     }
 
+    // The Selection menu is built from the ratio list; its entries set the ratio in effect.
     void ratioEntries()
     {
         auto w = openFolder();
         QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.png"));
-        QActionGroup group(nullptr);
-        QList<QAction *> entries;
-        for (const char *text : {"Free Ratio", "Same as the original", "Screen Size", "16:9", "1366 x 768"}) {
-            QAction *a = group.addAction(QLatin1String(text));
-            a->setCheckable(true);
-            entries << a;
-        }
-        QAction *edit = group.addAction(QStringLiteral("Edit..."));
-        connect(&group, &QActionGroup::triggered, w.get(), &MainWindow::actionGroup_selectRect_triggered);
-        w->actionNormal_Mode->setChecked(true);
+        QStringList texts;
+        for (QAction *a : w->menuSelection->actions())
+            texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
+        QCOMPARE(texts, (QStringList{"Normal Mode", "Selection Mode \t Ctrl + Left Mouse Button", "|",
+                                     "Free Ratio", "Same as the original", "Screen Size", "1366 x 768",
+                                     "1024 x 768", "800 x 600", "1:1", "3:2", "4:3", "16:9", "Edit..."}));
+        const QList<QAction *> entries = w->actionGroup_selectRect->actions();
+        QVERIFY(entries.first()->isChecked());
+        QAction *wide = entries.at(9), *edit = entries.last();
+        QCOMPARE(wide->text(), QStringLiteral("16:9"));
 
-        entries.at(3)->trigger();
+        wide->trigger();
         QCOMPARE(w->selectRect_ratio, 0.5625);
         QVERIFY(w->actionSelection_Mode_ptr->isChecked());
-        // "Edit..." is no ratio: the checked entry is applied again.
+        // "Edit..." is no ratio: the checked entry is applied again, and the editor opens.
         w->selectRect_ratio = 0;
         edit->trigger();
         QCOMPARE(w->selectRect_ratio, 0.5625);
+        QVERIFY(w->udTableDlg_rectRatio->isVisible());
+        QCOMPARE(w->udTableDlg_rectRatio->udTable->rowCount(), w->list_rectRatio.size());
+        w->udTableDlg_rectRatio->hide();
         entries.at(1)->trigger();
         QCOMPARE(w->selectRect_ratio, 0.75); // 480 / 640
         const QRect screen = w->screen()->geometry();
@@ -361,6 +367,20 @@ private slots:
         QCOMPARE(w->selectRect_ratio, double(screen.height()) / screen.width());
         entries.at(0)->trigger();
         QCOMPARE(w->selectRect_ratio, -1.0);
+
+        // An edited list rebuilds the menu: marks back on the first entries, the ratio unchanged.
+        wide->trigger();
+        w->list_rectRatio.append({QStringLiteral("5:4"), QString()});
+        emit w->udTableDlg_rectRatio->tableEdited_sig();
+        const QList<QAction *> rebuilt = w->actionGroup_selectRect->actions();
+        QCOMPARE(rebuilt.at(rebuilt.size() - 2)->text(), QStringLiteral("5:4"));
+        QVERIFY(rebuilt.first()->isChecked());
+        QVERIFY(w->actionNormal_Mode->isChecked());
+        QCOMPARE(w->selectRect_ratio, 0.5625);
+        rebuilt.at(rebuilt.size() - 2)->trigger();
+        QCOMPARE(w->selectRect_ratio, double(4.0f / 5.0f)); // the ratio is taken in single precision
+        // The viewers keep reading the same mode group.
+        QCOMPARE(w->actionGroup_selectRect_mode->actions().at(1), w->actionSelection_Mode_ptr);
     }
 
     void transformedImage()
