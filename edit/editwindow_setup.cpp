@@ -28,6 +28,8 @@
 #include <QToolBar>
 #include <QToolBox>
 
+#include <algorithm>
+
 bool EditWindow::connectOrDisable(QObject *sender, const char *signal, const char *slot, QWidget *widget)
 {
     // SLOT() puts a code digit before the signature.
@@ -56,13 +58,20 @@ void EditWindow::setupUi()
     EffectProgress progress;
     QProgressBar *bar = progressBar;
     progress.show = [bar] {
+        if (QWidget *view = bar->parentWidget())
+            bar->setGeometry(8, 8, std::max(60, std::min(300, view->width() - 16)), bar->sizeHint().height());
         bar->setValue(0);
         bar->show();
+        bar->raise();
     };
     progress.setValue = [bar](int percent) {
         // Passes of multi-pass effects count on past 100; the bar keeps its last value in range.
-        if (percent <= 100)
-            bar->setValue(percent);
+        if (percent > 100 || percent == bar->value())
+            return;
+        bar->setValue(percent);
+        // Most effects let no events run meanwhile; paint every fifth step now.
+        if (percent % 5 == 0)
+            bar->repaint();
     };
     progress.hide = [bar] { bar->hide(); };
     imageEffects = new ImageEffects(&base_image, &current_image, &effect_mode, &new_edit, progress);
