@@ -23,7 +23,8 @@ fi
 if [ ! -x "$build/bench/bench_preview" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
 fi
-cmake --build "$build" --parallel 2 --target bench_preview >/dev/null
+# SKIP_BUILD=1 uses the program as it is (while another build runs in the same folder).
+[ "${SKIP_BUILD:-0}" = 1 ] || cmake --build "$build" --parallel 2 --target bench_preview >/dev/null
 bench="$build/bench/bench_preview"
 
 work=$(mktemp -d)
