@@ -57,7 +57,7 @@ done
 
 # Median and range of a column of numbers.
 stats() { sort -n | awk '{ v[NR] = $1 } END { m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
-                                             printf "%.0f %.0f %.0f", m, v[1], v[NR] }'; }
+                                             printf "%.0f %.0f %.0f\n", m, v[1], v[NR] }'; }
 
 printf '%-6s %-6s %22s %22s %8s %10s %14s\n' tool mask "ours ms (median, range)" "convert ms (median, range)" ratio \
     "first ms" "RSS MB 1st/max"
