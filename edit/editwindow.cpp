@@ -2,6 +2,8 @@
 
 #include "edit/bezieritems.h"
 #include "edit/editview.h"
+#include "edit/resizedpiwidget.h"
+#include "edit/resizepixelwidget.h"
 #include "edit/ellipseitems.h"
 #include "edit/handleitem.h"
 #include "edit/pathitems.h"
@@ -96,7 +98,7 @@ void EditWindow::init(SaveAsDialog *dialog)
     label_before->setText(tr("Before"));
     label_after->setText(tr("After"));
     hideOptionWidgets();
-    // The stored tool values are read here once the settings store is in the window.
+    readSettings();
 
     modified_flag = false;
     setUndoEnabled(false);
@@ -229,7 +231,7 @@ void EditWindow::restoreTool()
         id = 27;
     if (auto *button = qobject_cast<QToolButton *>(buttonGroup->button(id)))
         button->click();
-    // The scale tool's size widgets follow here once that tool is in the window.
+    toggle_enDisable_resizeWidgets();
 }
 
 void EditWindow::showTool(int page, int id)
@@ -306,7 +308,15 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
         compareTwo->zoomTo(float(compareTwo->percent));
         compareTwo->copy_scrollBar_values();
     }
-    // The scale tool's size readouts follow here once that tool is in the window.
+    if (buttonGroup->checkedId() == ScaleImage) {
+        const QSizeF size(base_image.size());
+        label_scale_originalSize->setText(tr("Original Size") +
+                                          QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
+        widget_scale_pixel->originalWidth = widget_scale_dpi->originalWidth = size.width();
+        widget_scale_pixel->originalHeight = widget_scale_dpi->originalHeight = size.height();
+        widget_scale_pixel->setValue(size);
+        widget_scale_dpi->setValue(size);
+    }
 }
 
 void EditWindow::embed_from_clipboard()
@@ -461,10 +471,13 @@ void EditWindow::closeEvent(QCloseEvent *event)
         return;
     }
     if (!imageEffects || askToSave()) {
-        // The presets and the tool settings are written here once those are in the window.
         event->accept();
-        if (imageEffects)
+        // A window never opened has no controls and no presets to keep.
+        if (imageEffects) {
+            savePresets();
+            writeSettings();
             clearImage();
+        }
     } else {
         event->ignore();
     }

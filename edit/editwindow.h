@@ -1,10 +1,13 @@
 #pragma once
 
+#include "edit/editwindowsettings.h"
 #include "edit/imageeffects.h"
 #include "store/jpginfo.h"
 
 #include <QColor>
 #include <QHash>
+#include <QPainterPath>
+#include <QRectF>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -31,6 +34,7 @@ class QCheckBox;
 class QCloseEvent;
 class QComboBox;
 class QFontComboBox;
+class QGraphicsItem;
 class QGridLayout;
 class QShortcut;
 class QSlider;
@@ -322,6 +326,52 @@ private:
     bool effect_running = false;
     int shown_tool = 0;
     // ---- end of tool box block ----
+
+    // ---- New canvas, geometry tools (ratio, crop, tilt, scale, canvas), settings and presets ----
+public:
+    QAction *action_add_current_settings = nullptr;
+    QAction *action_edit_settings = nullptr;
+    QList<EditWindowSettings> list_EditWindowSettings;
+    QList<QPair<QString, QString>> list_EditWindowSettings_names;
+    // The presets file was there but could not be read: it is not overwritten at close.
+    bool presets_unreadable = false;
+    // Why the last geometry operation changed nothing; the Do button shows it.
+    QString geometry_refusal;
+
+    void setupRatioCombo();
+    void applyRectRatio();
+    // Cuts the current picture to the rectangle and outline; false (nothing changed) when a side
+    // would be under one pixel or beyond the budget.
+    bool crop(QRectF rect, QPainterPath path);
+    void readSettings();
+    void writeSettings();
+    bool loadPresets();
+    bool savePresets();
+    void collectPreset(QString name);
+    void applyPreset(QString name);
+    void edit_settings();
+    // The 45 preset values as the settings store keeps them, and back into the controls.
+    EditWindowSettings presetFromControls() const;
+    void presetToControls(const EditWindowSettings &preset);
+
+public slots:
+    void newImage();
+    void menu_rectRatio_selected(QAction *action);
+    void combo_rectRatio_selected();
+    void geometryChanged(QGraphicsItem *item);
+    void setTilt();
+    bool setCrop();
+    bool setScaleImage();
+    bool setResizeCanvas();
+    void toggle_enDisable_resizeWidgets();
+    void checkBox_scale_preserve_toggled(bool checked);
+    void checkBox_resizeCanvas_preserve_toggled(bool checked);
+    void reload_actionGroup_reloadSettings();
+    void menu_reloadSettings_selected(QAction *action);
+
+private:
+    void registerGeometryTools();
+    // ---- end of the new-canvas, geometry, settings and presets block ----
 
 signals:
     void saveAs_signal(QImage &image_edited, JpgInfo jpginfo_src_tiption_updated);

@@ -258,11 +258,9 @@ void EditWindow::setupMenus()
     udTableDlg_reloadSettings = new UdTableDlg(this, Qt::WindowFlags());
     udTableDlg_reloadSettings->table_type = UdTableDlg::SavedSettings;
     udTableDlg_reloadSettings->setWindowTitle(tr("Edit"));
-    // The presets join the menu when their store is in the window: it loads the file, then
-    // refills the menu through this slot.
-    if (connectOrDisable(udTableDlg_reloadSettings, SIGNAL(tableEdited_sig()),
-                         SLOT(reload_actionGroup_reloadSettings())))
-        QMetaObject::invokeMethod(this, "reload_actionGroup_reloadSettings", Qt::DirectConnection);
+    connect(udTableDlg_reloadSettings, SIGNAL(tableEdited_sig()), this, SLOT(reload_actionGroup_reloadSettings()));
+    loadPresets();
+    reload_actionGroup_reloadSettings();
 }
 
 void EditWindow::showHelp()

@@ -329,6 +329,7 @@ void EditWindow::setupOptionWidgets()
                      ssw_pixmapItem_alpha);
 
     registerDoTools();
+    registerGeometryTools();
 }
 
 void EditWindow::hideOptionWidgets()

@@ -25,7 +25,8 @@ struct EditWindowFixture
     QString data_dir;
     std::unique_ptr<EditWindow> window;
 
-    EditWindowFixture()
+    // `dir` is the data folder the window keeps its presets in.
+    explicit EditWindowFixture(const QString &dir = QString()) : data_dir(dir)
     {
         window = std::make_unique<EditWindow>(&ratios, &filters, nullptr, &data_dir);
         window->init(nullptr);

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QSettings>
+
 #include "../metadata/modalhelpers.h"
 #include "editwindowcontrols.h"
 #include "editwindowfixture.h"
@@ -130,6 +132,8 @@ class TestEditWindowEffects : public QObject
 private slots:
     void init()
     {
+        // Every opening reads the tool values a previous close stored.
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
         f = std::make_unique<EditWindowFixture>();
         open(P);
     }

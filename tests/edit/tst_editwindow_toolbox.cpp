@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QSettings>
+
 #include "../metadata/modalhelpers.h"
 #include "editwindowcontrols.h"
 #include "editwindowfixture.h"
@@ -78,6 +80,8 @@ class TestEditWindowToolBox : public QObject
 private slots:
     void init()
     {
+        // Every opening reads the tool values a previous close stored.
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
         f = std::make_unique<EditWindowFixture>();
         QVERIFY(QTest::qWaitForWindowExposed(w()));
     }
@@ -169,10 +173,11 @@ private slots:
     void comboStartValues()
     {
         QCOMPARE(w()->fontSizeCombo->count(), 33);
-        QCOMPARE(w()->fontSizeCombo->currentText(), QStringLiteral("8"));
+        // The settings store's defaults, read at every opening: size 36, width 6.
+        QCOMPARE(w()->fontSizeCombo->currentText(), QStringLiteral("36"));
         QCOMPARE(w()->fontSizeCombo->itemText(32), QStringLiteral("1000"));
         QCOMPARE(w()->thicknessCombo->count(), 34);
-        QCOMPARE(w()->thicknessCombo->currentText(), QStringLiteral("5"));
+        QCOMPARE(w()->thicknessCombo->currentText(), QStringLiteral("6"));
         QCOMPARE(w()->thicknessCombo->itemText(33), QStringLiteral("2000"));
         QCOMPARE(w()->comboBox_bit->count(), 9);
         QCOMPARE(w()->comboBox_bit->itemText(0), QStringLiteral("Full Bit"));
@@ -230,7 +235,11 @@ private slots:
         QCOMPARE(ssw->defaultValue, defaultValue);
         QCOMPARE(ssw->factor, factor);
         QCOMPARE(ssw->slider->minimum(), int(min) * factor);
-        QCOMPARE(ssw->spinBox->value(), 0.0);
+        // Opening reads the settings store, whose empty defaults are the controls' own except for
+        // the oil intensity (0); the pasted picture's opacity is not stored.
+        const bool storeZero =
+            name == QLatin1String("ssw_oil_intensity") || name == QLatin1String("ssw_pixmapItem_alpha");
+        QCOMPARE(ssw->spinBox->value(), storeZero ? 0.0 : double(defaultValue));
         QCOMPARE(ssw->spinBox->singleStep(), factor == 10 ? 0.1 : 1.0);
     }
 
