@@ -179,7 +179,9 @@ void MainWindow::init()
 
     restore_selection = true;
 
-    // Caption dialog with its spare caption item and the Language menu: not built yet.
+    create_tiption_dlg();
+    create_paging_actions();
+    // The Language menu: not built yet.
     create_skin_menu();
 
     readSettings();
@@ -190,6 +192,7 @@ void MainWindow::init()
     connect_signals();
     setup_viewer_input();
     setup_command_slots();
+    setup_zoom_and_paging();
     create_rename_actions();
     create_tools();
     create_context_menus();

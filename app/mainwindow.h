@@ -48,6 +48,8 @@ class StarDelegate;
 class StarSortFilterProxyModel;
 class TableView;
 class ThumbnailWriter;
+class TiptionDlg;
+class TiptionItem;
 class TimerDownButton;
 class TreeModel;
 class UdTableDlg;
@@ -944,6 +946,58 @@ public slots:
     void setSelected_fn_list();
     void reload_category_actions_on_mainwindows_searchdlg();
     // ---- end of search and filter dialog ----
+    // ---- Caption editing, zoom commands, paging and the slide show (app/mainwindow_captions.cpp,
+    // app/mainwindow_zoom.cpp, app/mainwindow_slideshow.cpp) ----
+public:
+    // One caption dialog and one copied caption for the four viewers.
+    TiptionDlg *tiptionDlg = nullptr;
+    TiptionItem *copied_tiptionItem = nullptr;
+    // 0 while a fit mode is chosen, 1 for Previous Zoom and Zoom by Factor.
+    int view_mode = 0;
+    QTimer *timer_slideShow = nullptr;
+    QAction *actionTool_Previous = nullptr;
+    QAction *actionTool_Next = nullptr;
+    // Set while a slide-show step pages, so that a tick during its waits does nothing.
+    bool slideShow_step_running = false;
+    // Made before the wiring: the dialog and the copied caption, the slide-show timer and the tool
+    // bar's paging entries. Then, after the settings and the wiring, the zoom mode and the viewers'
+    // paging and zoom signals.
+    void create_tiption_dlg();
+    void create_paging_actions();
+    void setup_zoom_and_paging();
+    // A zoom step (target -1) or a zoom to the target percent on the current or all viewers.
+    void zoom_viewers(int direction, int target);
+    void fit_viewers(int mode);
+    // Selects the rows as the new page and makes (from, col) current.
+    void select_page(int from, int to, int col);
+    void set_slideShow_mode(bool on);
+    // The one call point of reading ahead after a page change (direction +1 or -1).
+    void page_read_ahead(int direction);
+
+public slots:
+    void createTiptionClicked();
+    void pasteTiptionClicked();
+    void tiption_dlg_pushButton_font_clicked();
+    void tiption_dlg_pushButton_color_clicked();
+    void tiption_dlg_alpha_slider_valueChanged(int value);
+    void set_zoom_mode();
+    void update_viewer_scrollBarPolicy();
+    void set_view_mode_and_reload();
+    void fitToWindowClicked();
+    void fitToWidthClicked();
+    void fitToHeightClicked();
+    void zoomInClicked();
+    void zoomOutClicked();
+    void zoomByFactorClicked();
+    void comboBox_zoomTo_currentTextChanged(const QString &text);
+    void show_next();
+    void show_next_rows(int row, int col);
+    void show_previous();
+    void wheelEvent_prev_next(int delta);
+    void onToggleSlideShow();
+    void resumeSlideShow();
+    void show_slide();
+    // ---- end of caption editing, zoom, paging and slide show ----
     // ---- Printing (app/mainwindow_print.cpp) ----
 public slots:
     // Opens the print dialog for the selected pictures and folders.

@@ -15,6 +15,7 @@
 #include "store/favorites.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
+#include "viewer/tiptionitem.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -210,6 +211,9 @@ void MainWindow::enDisable_menuActions(int where)
         setEntryEnabled(moveToMenu, viewerFileSelected);
     }
     setEntryEnabled(actionCreate_Caption, viewerFileSelected);
+    // A caption can be pasted once one was copied, onto a shown picture.
+    setEntryEnabled(actionPaste_Caption, current_viewer && !current_viewer->isEmpty() && copied_tiptionItem &&
+                                             !copied_tiptionItem->tiption.caption.isEmpty());
     for (QMenu *m : {zoomFitMenu, rotateFlipMenu, assignCategoryMenu, ratingMenu, editMenu})
         setEntryEnabled(m, viewerFileSelected);
     if (where == 3) {

@@ -83,6 +83,8 @@ void MainWindow::connect_key_actions()
         {actionTool_Print, "triggered()", "print()"},
         {actionFull_Screen, "triggered()", "onToggleFullScreen()"},
         {actionStart_Slideshow, "triggered()", "onToggleSlideShow()"},
+        {actionTool_Previous, "triggered()", "show_previous()"},
+        {actionTool_Next, "triggered()", "show_next()"},
         // View menu.
         {actionZoom_In, "triggered()", "zoomInClicked()"},
         {actionZoom_Out, "triggered()", "zoomOutClicked()"},
@@ -118,6 +120,9 @@ void MainWindow::connect_key_actions()
         {actionInvert_Tags, "triggered()", "toggle_tags()"},
         {actionClear_Tags, "triggered()", "clear_tags()"},
         {actionOpen_Folder, "triggered()", "open_folder()"},
+        // Viewer menu: captions.
+        {actionCreate_Caption, "triggered()", "createTiptionClicked()"},
+        {actionPaste_Caption, "triggered()", "pasteTiptionClicked()"},
     };
     for (const auto &row : rows)
         connect_command(row.sender, row.signal, this, row.slot);

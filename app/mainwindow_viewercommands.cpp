@@ -587,8 +587,6 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
         for (QAction *a : actionGroup_category->actions())
             a->setChecked(record->categories.contains(qint16(a->data().toInt())));
     }
-    // Captions cannot be copied yet, so there is nothing to paste.
-    actionPaste_Caption->setEnabled(false);
 
     bool animated = false;
     if (!preferenceDlg->checkBox_show_gif_animation->isChecked() && !current_viewer->isEmpty()) {

@@ -80,31 +80,37 @@ int main(int argc, char *argv[])
 
     QWidget *vp = v.viewport();
     const QPoint centre = vp->rect().center();
-    std::vector<double> first;
-    first.push_back(timed([&] {
-        QMouseEvent press(QEvent::MouseButtonPress, centre, vp->mapToGlobal(centre), Qt::LeftButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(vp, &press);
-        vp->repaint();
-    }));
-    std::printf("magnifier press with the full-size read: %.1f ms\n", first.front());
-
-    std::vector<double> drag;
-    for (int i = 0; i < moves; ++i) {
-        const QPoint p = centre + QPoint((i % 40) * 3 - 60, (i % 25) * 2 - 25);
-        drag.push_back(timed([&] {
-            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(vp, &move);
-            vp->repaint();
-        }));
-    }
-    report("mouse move, magnifier x2, drag", drag, 8);
     QMouseEvent release(QEvent::MouseButtonRelease, centre, vp->mapToGlobal(centre), Qt::LeftButton,
                         Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(vp, &release);
-    for (int i = 0; i < 20; ++i)
-        app.processEvents();
+    // Factor 2 holds the picture below full size (0.5 of it here), factor 5 above it (1.25).
+    for (const float factor : {2.0f, 5.0f}) {
+        magnify = factor;
+        std::vector<double> first;
+        first.push_back(timed([&] {
+            QMouseEvent press(QEvent::MouseButtonPress, centre, vp->mapToGlobal(centre), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &press);
+            vp->repaint();
+        }));
+        std::printf("magnifier x%g press (first at this factor): %.1f ms\n", double(factor), first.front());
+
+        std::vector<double> drag;
+        for (int i = 0; i < moves; ++i) {
+            const QPoint p = centre + QPoint((i % 40) * 3 - 60, (i % 25) * 2 - 25);
+            drag.push_back(timed([&] {
+                QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                 Qt::NoModifier);
+                QApplication::sendEvent(vp, &move);
+                vp->repaint();
+            }));
+        }
+        const QByteArray what = "mouse move, magnifier x" + QByteArray::number(double(factor)) + ", drag";
+        report(what.constData(), drag, 8);
+        QApplication::sendEvent(vp, &release);
+        while (v.magnify_pressed)
+            app.processEvents();
+    }
+    magnify = 2;
 
     // Repeated magnifier presses reuse the full-size picture.
     std::vector<double> again;

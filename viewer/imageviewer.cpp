@@ -348,6 +348,8 @@ bool ImageViewer::unload()
     copy_rect = QRectF();
     delete magnifier_pixmap;
     magnifier_pixmap = nullptr;
+    magnifier_scaled = QPixmap();
+    magnifier_scaled_factor = 0;
     current_fn.clear();
     current_dirfn.clear();
     iter3 = -1;

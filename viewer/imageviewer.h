@@ -26,6 +26,8 @@ class QGraphicsPixmapItem;
 class QGraphicsScene;
 class QTimer;
 class StarItem;
+class TiptionDlg;
+class TiptionItem;
 
 // Shows one picture of the current folder list. The viewer keeps its record by name and index
 // into the main window's list and looks it up each time it needs it, so that a rebuilt list never
@@ -255,11 +257,62 @@ private:
     QActionGroup *actionGroup_selectRect_mode_ptr = nullptr;
     double *selectRect_ratio_ptr = nullptr;
     QPixmap *magnifier_pixmap = nullptr;
+    // The full-size picture scaled once to a magnifier scale below 1, so that a drag only moves
+    // it instead of scaling the whole picture again on every repaint.
+    QPixmap magnifier_scaled;
+    float magnifier_scaled_factor = 0;
+    bool magnifier_scaled_smooth = false;
+    const QPixmap &magnifier_pixmap_at(float s, bool smooth);
     QWidget *menuBar_ptr = nullptr;
     QWidget *toolBar_ptr = nullptr;
     QWidget *thumbPanel_ptr = nullptr;
     QWidget *treeDock_ptr = nullptr;
     // ---- end of input ----
+
+    // ---- Caption editing: the caption dialog, the caption menu, paste and moves
+    // (viewer/imageviewer_tiption.cpp) ----
+public:
+    // The dialog and the copied caption, one of each for the four viewers; set once.
+    void set_tiptionDlg_ptr(TiptionDlg *dlg, TiptionItem *copied);
+    TiptionDlg *tiptionDlg_ptr = nullptr;
+    TiptionItem *copied_tiptionItem = nullptr;
+    QMenu *tiptionMenu = nullptr;
+    QAction *actionOpen_Link = nullptr;
+
+    // The scene point under a global position, the caption items there (topmost first) and the
+    // record entry an item stands for (-1 for none).
+    QPointF scene_point_of(const QPoint &global);
+    QList<TiptionItem *> tiption_items_at(const QPointF &scenePoint);
+    int tiption_index_of(const TiptionItem *item, const QRectF &box);
+    void edit_tiption_at(const QPoint &global);
+    bool edit_tiption(const QPoint &global, QList<Tiption> &list);
+    void pasteTiption(const QPoint &global);
+    void preview_tiption_look();
+    void press_tiption(QMouseEvent *event);
+    void mouseReleaseEvent_moveTiption(QMouseEvent *event);
+    // A smoothed re-render of the zoom view is still due.
+    bool is_below100_pending() const { return below100_pending; }
+
+public slots:
+    void editTiptionClicked();
+    void linkTiptionClicked();
+    void movableTiptionClicked();
+    void movableAllTiptionClicked();
+    void copyTiptionClicked();
+    void deleteTiptionClicked();
+    void deleteAllTiptionClicked();
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+
+private:
+    void build_tiptionMenu();
+    void run_tiptionMenu(TiptionItem *item, QMouseEvent *event);
+    // The entry index the last matching item under the point gives, or -1.
+    int last_tiption_index_at(const QPoint &global);
+    // Set while the caption menu's right click must not open the viewer's own menu too.
+    bool skip_context_menu = false;
+    // ---- end of caption editing ----
 
 private:
     struct Decoded

@@ -1,5 +1,6 @@
 // Mouse, wheel and key handling of a viewer and the press-and-hold magnifier of the fit view.
 
+#include "viewer/captionlink.h"
 #include "viewer/cursorstack.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
@@ -10,15 +11,14 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
-#include <QUrl>
 #include <QWheelEvent>
 
 namespace {
@@ -37,16 +37,6 @@ PressClass classOf(int type)
     default:
         return None;
     }
-}
-
-// Caption links come from information files: only web and mail links are opened.
-void open_caption_link(const QString &link)
-{
-    const QUrl url = QUrl::fromUserInput(link.trimmed());
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                          scheme == QLatin1String("mailto")))
-        QDesktopServices::openUrl(QUrl(link.trimmed(), QUrl::TolerantMode));
 }
 
 } // namespace
@@ -109,6 +99,7 @@ void ImageViewer::start_selectRect(const QPointF &scenePos)
 void ImageViewer::mousePressEvent(QMouseEvent *event)
 {
     mouse_pressed = true;
+    skip_context_menu = false;
     if (isEmpty())
         return;
     emit viewer_pressed_signal(this);
@@ -137,7 +128,7 @@ void ImageViewer::mousePressEvent(QMouseEvent *event)
         }
         if (t == Caption && ctrl) {
             moving_tiption_index = -1;
-            open_caption_link(static_cast<TiptionItem *>(item)->tiption.link);
+            captionlink::open(static_cast<TiptionItem *>(item)->tiption.link);
             return;
         }
         const bool selection_mode = modes.size() > 1 && modes.at(1)->isChecked();
@@ -148,6 +139,7 @@ void ImageViewer::mousePressEvent(QMouseEvent *event)
         }
         if (t == Caption && (item->flags() & QGraphicsItem::ItemIsMovable)) {
             moving_tiption_index = -1;
+            press_tiption(event);
             QGraphicsView::mousePressEvent(event);
             return;
         }
@@ -178,7 +170,8 @@ void ImageViewer::mousePressEvent(QMouseEvent *event)
         if (fullScreen_mode)
             start_mouseMovementTimer(true);
     }
-    // The caption menu of a right click joins with caption editing.
+    if (event->button() == Qt::RightButton && t == Caption)
+        run_tiptionMenu(static_cast<TiptionItem *>(item), event);
 }
 
 void ImageViewer::mouseReleaseEvent(QMouseEvent *event)
@@ -190,7 +183,9 @@ void ImageViewer::mouseReleaseEvent(QMouseEvent *event)
     QGraphicsItem *item = classify_items_at(event->pos(), true, &t);
     const bool moving_caption =
         t == Caption && (item->flags() & QGraphicsItem::ItemIsMovable) && moving_tiption_index != -1;
-    if (!moving_caption && t != Handle && t != Frame) {
+    if (moving_caption) {
+        mouseReleaseEvent_moveTiption(event);
+    } else if (t != Handle && t != Frame) {
         if (magnify_pressed)
             mouseReleaseEvent_zoom();
         else if (event->button() == Qt::LeftButton)
@@ -286,17 +281,15 @@ void ImageViewer::show_magnified()
     const qreal sx = r.hflip ? 1 : -1, sy = r.vflip ? 1 : -1;
     QTransform T;
     float s = 1;
-    bool smooth_case = false;
+    bool prescaled = false;
     if (m == 0) {
         pixmapItem->setPixmap(*magnifier_pixmap);
         T.scale(sx, sy).rotate(r.rotation);
     } else {
         s = m * fv_ratio3;
-        if (actionSmooth_ptr && actionSmooth_ptr->isChecked() && s < 1) {
-            smooth_case = true;
-            pixmapItem->setPixmap(magnifier_pixmap->scaled(qRound(magnifier_pixmap->width() * s),
-                                                           qRound(magnifier_pixmap->height() * s),
-                                                           Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        if (s < 1) {
+            prescaled = true;
+            pixmapItem->setPixmap(magnifier_pixmap_at(s, actionSmooth_ptr && actionSmooth_ptr->isChecked()));
             T.scale(sx, sy).rotate(r.rotation);
         } else {
             pixmapItem->setPixmap(*magnifier_pixmap);
@@ -306,7 +299,7 @@ void ImageViewer::show_magnified()
     setTransform(T);
     setSceneRect(pixmapItem->boundingRect());
     QPointF C = display_to_orig_pos(P.x() / fv_ratio3, P.y() / fv_ratio3);
-    if (smooth_case)
+    if (prescaled)
         C *= s;
     centerOn(C);
     set_selectRect_visible(false);
@@ -315,6 +308,29 @@ void ImageViewer::show_magnified()
     fileInfo_textItem->hide();
     setDragMode(QGraphicsView::ScrollHandDrag);
     cursorstack::push(cursorstack::Magnifier, QCursor(Qt::BlankCursor));
+}
+
+const QPixmap &ImageViewer::magnifier_pixmap_at(float s, bool smooth)
+{
+    if (magnifier_scaled.isNull() || magnifier_scaled_factor != s || magnifier_scaled_smooth != smooth) {
+        const QSize size(qMax(1, qRound(magnifier_pixmap->width() * s)),
+                         qMax(1, qRound(magnifier_pixmap->height() * s)));
+        if (smooth) {
+            magnifier_scaled = magnifier_pixmap->scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        } else {
+            // The same bilinear look the view's own scaling gives, made once.
+            QPixmap scaled(size);
+            scaled.fill(Qt::transparent);
+            QPainter painter(&scaled);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawPixmap(QRect(QPoint(0, 0), size), *magnifier_pixmap);
+            painter.end();
+            magnifier_scaled = scaled;
+        }
+        magnifier_scaled_factor = s;
+        magnifier_scaled_smooth = smooth;
+    }
+    return magnifier_scaled;
 }
 
 void ImageViewer::mouseReleaseEvent_zoom()

@@ -471,11 +471,12 @@ private slots:
         QCOMPARE(w->actionPlay_Animation->isVisible(), animation);
         if (animation)
             QVERIFY(w->actionPlay_Animation->isEnabled());
-        // Entries whose windows come later are there but disabled.
+        // Zoom and slide-show entries are there, usable with a picture.
         for (QAction *a : {w->actionZoom_In, w->actionStart_Slideshow})
-            QVERIFY2(!a->isEnabled() && (w->viewerContextMenu->actions().contains(a) ||
-                                         w->zoomFitMenu->actions().contains(a)),
+            QVERIFY2((w->viewerContextMenu->actions().contains(a) || w->zoomFitMenu->actions().contains(a)) &&
+                         !a->property("noCommand").toBool(),
                      qPrintable(a->text()));
+        QCOMPARE(w->actionZoom_In->isEnabled(), picked);
         // Printing and saving need a picture.
         for (QAction *a : {w->actionPrint, w->actionSave_as}) {
             QVERIFY(w->viewerContextMenu->actions().contains(a));

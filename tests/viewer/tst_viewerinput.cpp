@@ -390,6 +390,44 @@ private slots:
         smooth->setChecked(false);
     }
 
+    void magnifierBelowOneIsScaledOnce()
+    {
+        QList<JpgInfo> list = listOf({QStringLiteral("a.png")});
+        ImageViewer v;
+        setUpViewer(v, &list, zoommath::FitBoth);
+        QCOMPARE(v.get_fv_ratio3(), 0.5f);
+        const QPoint at(200, 150);
+        const QPointF pressed = v.mapToScene(at) * 1.5;
+        for (bool smoothing : {false, true}) {
+            smooth->setChecked(smoothing);
+            // Factor 1.5 at fit ratio 0.5: the picture is held at 0.75 and the view does not scale.
+            magnify = 1.5f;
+            qint64 key = 0;
+            for (int press = 0; press < 2; ++press) {
+                QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(600, 450));
+                QCOMPARE(v.transform(), QTransform());
+                // The pressed point stays under the cursor's place in the middle.
+                const QPointF centre = v.mapToScene(v.viewport()->rect().center());
+                QVERIFY(qAbs(centre.x() - pressed.x()) < 3 && qAbs(centre.y() - pressed.y()) < 3);
+                // A second press reuses the scaled picture.
+                if (press == 1)
+                    QCOMPARE(v.get_pixmapItem()->pixmap().cacheKey(), key);
+                key = v.get_pixmapItem()->pixmap().cacheKey();
+                QTest::mouseRelease(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+                QTRY_VERIFY(!v.magnify_pressed);
+            }
+            // A factor of 1 or more is left to the view's own scaling of the full picture.
+            magnify = 4;
+            QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(800, 600));
+            QCOMPARE(v.transform(), QTransform::fromScale(2, 2));
+            QTest::mouseRelease(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+            QTRY_VERIFY(!v.magnify_pressed);
+        }
+        smooth->setChecked(false);
+    }
+
     void pressOnEmptyViewerDoesNothing()
     {
         QList<JpgInfo> list;

@@ -1,0 +1,195 @@
+// Paging through the current folder in groups of as many pictures as viewers are shown, and the
+// slide show that pages on a timer with optional background music. Paging only changes the shared
+// selection; the viewer management loads what it selects.
+
+#include "app/mainwindow.h"
+
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "fileops/waitmsec.h"
+#include "prefs/preferencedlg.h"
+#include "viewer/imageviewer.h"
+#include "viewer/paging.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QMediaPlayer>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolBar>
+
+void MainWindow::create_paging_actions()
+{
+    timer_slideShow = new QTimer(this);
+    connect(timer_slideShow, &QTimer::timeout, this, &MainWindow::show_slide);
+    // The tool bar's own Previous and Next, which page (the folder history has its own pair).
+    for (QAction *a : toolBar->actions()) {
+        if (!actionTool_Previous && a->text() == tr("Previous"))
+            actionTool_Previous = a;
+        else if (!actionTool_Next && a->text() == tr("Next"))
+            actionTool_Next = a;
+    }
+}
+
+void MainWindow::page_read_ahead(int direction)
+{
+    if (direction > 0)
+        QTimer::singleShot(40, this, &MainWindow::pre_read_next_image1);
+    else
+        QTimer::singleShot(40, this, &MainWindow::pre_read_prev_image);
+}
+
+void MainWindow::select_page(int from, int to, int col)
+{
+    QItemSelectionModel *selection = tableView->selectionModel();
+    selection->clearSelection();
+    if (from > to)
+        return;
+    selection->select(
+        QItemSelection(proxyModel->index(from, 0), proxyModel->index(to, proxyModel->columnCount() - 1)),
+        QItemSelectionModel::Select);
+    const QModelIndex centre = proxyModel->index(from, 0);
+    tableView->scrollTo(centre, QAbstractItemView::PositionAtCenter);
+    iconView->scrollTo(centre, QAbstractItemView::PositionAtCenter);
+    selection->setCurrentIndex(proxyModel->index(from, qMax(0, col)), QItemSelectionModel::Current);
+}
+
+void MainWindow::show_next()
+{
+    const QModelIndex current = tableView->selectionModel()->currentIndex();
+    show_next_rows(current.row(), current.column());
+}
+
+namespace {
+
+bool smoothing_due(const MainWindow *w)
+{
+    if (w->view_mode != 1 || !w->preferenceDlg->checkBox_antialiasing->isChecked())
+        return false;
+    for (int i = 0; i < w->num_viewers; ++i)
+        if (!w->image_viewer[i]->isEmpty() && w->image_viewer[i]->is_below100_pending())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void MainWindow::show_next_rows(int row, int col)
+{
+    const int n = proxyModel->rowCount();
+    if (n == 0)
+        return;
+    if (smoothing_due(this)) {
+        // The smoothed picture is still being made: let it finish rather than page over it.
+        wait_msec(200);
+        wait_msec(200);
+        return;
+    }
+    const bool loop = preferenceDlg->checkBox_loop->isChecked();
+    const paging::Page page = paging::next(n, get_first_file_row(), get_max_row_of_viewers(),
+                                           are_viewers_empty(), row, loop, num_viewers);
+    if (page.stop) {
+        if (timer_slideShow->isActive())
+            onToggleSlideShow();
+        return;
+    }
+    if (page.wrapped && timer_slideShow->isActive() && preferenceDlg->radioButton_random->isChecked())
+        shuffle_rows();
+    select_page(page.from, page.to, col);
+    page_read_ahead(+1);
+}
+
+void MainWindow::show_previous()
+{
+    const int n = proxyModel->rowCount();
+    if (n == 0)
+        return;
+    const QModelIndex current = tableView->selectionModel()->currentIndex();
+    if (smoothing_due(this))
+        return;
+    const paging::Page page =
+        paging::previous(n, get_first_file_row(), get_min_row_of_viewers(), current.row(),
+                         preferenceDlg->checkBox_loop->isChecked(), num_viewers);
+    if (page.stop) {
+        if (timer_slideShow->isActive())
+            onToggleSlideShow();
+        return;
+    }
+    select_page(page.from, page.to, current.column());
+    page_read_ahead(-1);
+}
+
+void MainWindow::wheelEvent_prev_next(int delta)
+{
+    if (delta > 0)
+        show_previous();
+    else if (delta < 0)
+        show_next();
+}
+
+void MainWindow::set_slideShow_mode(bool on)
+{
+    for (ImageViewer *v : image_viewer)
+        v->slideShow_mode = on;
+}
+
+void MainWindow::onToggleSlideShow()
+{
+    if (list_jpginfo->isEmpty())
+        return;
+    if (!timer_slideShow->isActive()) {
+        set_slideShow_mode(true);
+        if (preferenceDlg->radioButton_random->isChecked()) {
+            const int col = qMax(0, tableView->selectionModel()->currentIndex().column());
+            shuffle_rows();
+            const int first = get_first_file_row();
+            const int n = proxyModel->rowCount();
+            tableView->setCurrentIndex(QModelIndex());
+            tableView->setCurrentIndex(proxyModel->index(first, col));
+            const int last = qMin(first + num_viewers - 1, n - 1);
+            if (last >= first)
+                tableView->selectionModel()->select(
+                    QItemSelection(proxyModel->index(first, 0),
+                                   proxyModel->index(last, proxyModel->columnCount() - 1)),
+                    QItemSelectionModel::Select);
+        }
+        timer_slideShow->start(preferenceDlg->slideShow_interval_msec());
+        if (preferenceDlg->groupBox_backgroundMusic->isChecked())
+            preferenceDlg->playAll();
+        actionStart_Slideshow->setText(tr("Stop Slideshow"));
+    } else {
+        timer_slideShow->stop();
+        set_slideShow_mode(false);
+        if (preferenceDlg->player)
+            preferenceDlg->stopPlay();
+        actionStart_Slideshow->setText(tr("Start Slideshow"));
+    }
+}
+
+void MainWindow::resumeSlideShow()
+{
+    if (list_jpginfo->isEmpty())
+        return;
+    set_slideShow_mode(true);
+    show_next();
+    timer_slideShow->start(preferenceDlg->slideShow_interval_msec());
+    actionStart_Slideshow->setText(tr("Stop Slideshow"));
+}
+
+void MainWindow::show_slide()
+{
+    // A tick while the last step still pages or loads does nothing: the show never re-enters.
+    if (slideShow_step_running)
+        return;
+    for (int i = 0; i < num_viewers; ++i)
+        if (image_viewer[i]->is_loading())
+            return;
+    slideShow_step_running = true;
+    if (preferenceDlg->radioButton_forward->isChecked() || preferenceDlg->radioButton_random->isChecked())
+        show_next();
+    else if (preferenceDlg->radioButton_backward->isChecked())
+        show_previous();
+    slideShow_step_running = false;
+}

@@ -1,0 +1,440 @@
+#include "mainwindowfixture.h"
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+#include "viewer/imageviewer.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+QStringList selectedNames(MainWindow *w)
+{
+    QStringList names;
+    for (const QModelIndex &i : w->unique_row_indexes(w->tableView->selectionModel()->selectedIndexes()))
+        names << i.data().toString();
+    names.sort();
+    return names;
+}
+
+QStringList shownNames(MainWindow *w)
+{
+    QStringList names;
+    for (int i = 0; i < w->num_viewers; ++i)
+        names << w->image_viewer[i]->get_current_fn();
+    return names;
+}
+
+void selectNames(MainWindow *w, const QStringList &names)
+{
+    QList<int> rows;
+    for (const QString &n : names)
+        rows << w->proxy_row_of_fn(n);
+    windowtest::selectRows(w, rows);
+}
+
+} // namespace
+
+class TestPagingWindow : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString folder;
+    std::unique_ptr<MainWindow> w;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        // One sub-folder on top, then five pictures: rows 0 (folder) and 1 to 5.
+        folder = tmp.filePath(QStringLiteral("pics"));
+        QDir().mkpath(folder + QStringLiteral("/sub"));
+        for (const char *name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+            QVERIFY(!testsupport::writePicture(folder, name, QSize(320, 240), "PNG").isEmpty());
+    }
+
+    void init()
+    {
+        w = windowtest::startCleanWindow({QStringLiteral("turva_preferencedlg")});
+        QVERIFY(w->dirSelected(folder));
+        QCOMPARE(w->get_first_file_row(), 1);
+        w->preferenceDlg->checkBox_loop->setChecked(true);
+        w->preferenceDlg->radioButton_forward->setChecked(true);
+        w->preferenceDlg->groupBox_backgroundMusic->setChecked(false);
+    }
+
+    void cleanup()
+    {
+        ImageViewer::reset_edge_arrows();
+        ImageViewer::on_edge_event = false;
+        w.reset();
+    }
+
+    void zoomModeGroup_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("viewMode");
+        QTest::addColumn<int>("zoomMode");
+        QTest::addColumn<int>("capacity");
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("vertical");
+        const int on = Qt::ScrollBarAsNeeded, off = Qt::ScrollBarAlwaysOff;
+        QTest::newRow("Fit Both") << "actionFit_Both" << 0 << 2 << 12 << on << on;
+        QTest::newRow("Previous Zoom") << "actionPrevious_Zoom" << 1 << 0 << 3 << on << on;
+        QTest::newRow("Zoom by Factor") << "actionZoom_by_Factor" << 1 << 1 << 3 << on << on;
+        QTest::newRow("Fit Width") << "actionFit_Width" << 0 << 3 << 12 << off << on;
+        QTest::newRow("Fit Height") << "actionFit_Height" << 0 << 4 << 12 << on << off;
+    }
+
+    void zoomModeGroup()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, viewMode);
+        QFETCH(int, zoomMode);
+        QFETCH(int, capacity);
+        QFETCH(int, horizontal);
+        QFETCH(int, vertical);
+        selectNames(w.get(), {"b.png"});
+        auto *a = w->findChild<QAction *>(action);
+        QVERIFY(a);
+        // From the View Mode menu, which the tool bar's button opens too.
+        QVERIFY(w->menuView_Mode->actions().contains(a));
+        QCOMPARE(w->toolButton_viewMode->menu(), w->menuView_Mode);
+        a->trigger();
+        QVERIFY(a->isChecked());
+        QCOMPARE(w->actionGroup_viewMode->checkedAction(), a);
+        QCOMPARE(w->view_mode, viewMode);
+        for (ImageViewer *v : w->image_viewer) {
+            QCOMPARE(v->get_zoom_mode(), zoomMode);
+            QCOMPARE(v->get_view_mode(), viewMode);
+            QCOMPARE(v->get_pixmapQueue().capacity(), capacity);
+        }
+        QCOMPARE(int(w->image_viewer[0]->horizontalScrollBarPolicy()), horizontal);
+        QCOMPARE(int(w->image_viewer[0]->verticalScrollBarPolicy()), vertical);
+        // The shown picture was read again in the new mode.
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+
+        // Several viewers never show scroll bars.
+        w->alter_multiView(2);
+        w->update_viewer_scrollBarPolicy();
+        for (ImageViewer *v : w->image_viewer) {
+            QCOMPARE(v->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+            QCOMPARE(v->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        }
+    }
+
+    void zoomCombo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("percent");
+        QTest::newRow("150 %") << "150 %" << 150;
+        QTest::newRow("no digits") << "abc" << 100;
+        QTest::newRow("zero") << "0" << 2;
+        QTest::newRow("above the top") << "25000" << 10000;
+        QTest::newRow("blank first") << " 300" << 100;
+        QTest::newRow("too long") << "99999999999999999999" << 2;
+        QTest::newRow("digits then text") << "42xyz" << 42;
+    }
+
+    void zoomCombo()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, percent);
+        selectNames(w.get(), {"c.png"});
+        QComboBox *combo = w->comboBox_zoomTo;
+        QVERIFY(w->toolBar->findChildren<QComboBox *>().contains(combo) || w->toolBar->actions().size() > 0);
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), text);
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QCOMPARE(combo->count(), 30);
+        QCOMPARE(combo->itemText(0), QStringLiteral("2 %"));
+        QCOMPARE(combo->itemText(14), QStringLiteral("200 %"));
+        QCOMPARE(combo->itemText(29), QStringLiteral("10000 %"));
+        QCOMPARE(combo->currentIndex(), -1);
+        QCOMPARE(combo->currentText(), QStringLiteral("%1 %").arg(percent));
+        const JpgInfo *rec = w->current_viewer->current_record();
+        QVERIFY(rec);
+        QCOMPARE(rec->zoom, float(percent));
+        QCOMPARE(w->current_viewer->get_view_mode(), 1);
+    }
+
+    void zoomEntriesStep()
+    {
+        selectNames(w.get(), {"a.png"});
+        ImageViewer *v = w->current_viewer;
+        const int step = w->preferenceDlg->spinBox_zoomStep->value();
+        w->actionZoom_In->trigger(); // menu: from the fit ratio into the zoom view
+        QCOMPARE(v->get_view_mode(), 1);
+        const float first = v->current_record()->zoom;
+        auto zoomIs = [v](double z) { return qAbs(double(v->current_record()->zoom) - z) < 0.01; };
+        w->actionTool_Zoom_In->trigger();
+        QVERIFY(zoomIs(first + step));
+        w->actionTool_Zoom_Out->trigger();
+        QVERIFY(zoomIs(first));
+        // The "=" key zooms in too.
+        QShortcut *equal = nullptr;
+        for (QShortcut *s : w->findChildren<QShortcut *>())
+            if (s->key() == QKeySequence(Qt::Key_Equal))
+                equal = s;
+        QVERIFY(equal && equal->isEnabled());
+        emit equal->activated();
+        QVERIFY(zoomIs(first + step));
+        w->actionDefault_Zoom->trigger();
+        QCOMPARE(v->current_record()->zoom, float(w->preferenceDlg->spinBox_zoomFactor->value()));
+        w->actionFit_to_Width->trigger();
+        QVERIFY(v->is_fitted_to_zoom());
+        // The zoom mode itself stayed Fit Both.
+        QVERIFY(w->actionFit_Both->isChecked());
+        for (QAction *a : {w->actionZoom_In, w->actionZoom_Out, w->actionDefault_Zoom, w->actionFit_to_Window,
+                           w->actionFit_to_Width, w->actionFit_to_Height, w->actionTool_Zoom_In,
+                           w->actionTool_Fit_to_Window, w->actionStart_Slideshow})
+            QVERIFY2(!a->property("noCommand").toBool(), qPrintable(a->text()));
+    }
+
+    void zoomWithSyncStepsEveryPicture()
+    {
+        w->alter_multiView(4);
+        selectNames(w.get(), {"a.png", "b.png"});
+        QCOMPARE(shownNames(w.get()).mid(0, 2), (QStringList{"a.png", "b.png"}));
+        w->actionSync->setChecked(true);
+        w->toggle_sync_scrollBar();
+        w->actionTool_Zoom_In->trigger();
+        QCOMPARE(w->image_viewer[0]->get_view_mode(), 1);
+        QCOMPARE(w->image_viewer[1]->get_view_mode(), 1);
+        QVERIFY(w->image_viewer[2]->isEmpty());
+    }
+
+    void emptyFolderZoomsAndPagesNothing()
+    {
+        QTemporaryDir empty;
+        QVERIFY(w->dirSelected(empty.path()));
+        w->actionTool_Zoom_In->trigger();
+        w->fitToWindowClicked();
+        w->show_next();
+        w->show_previous();
+        w->actionStart_Slideshow->trigger();
+        QVERIFY(!w->timer_slideShow->isActive());
+        QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Start Slideshow"));
+    }
+
+    void paging_data()
+    {
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("forward");
+        QTest::addColumn<bool>("loop");
+        QTest::addColumn<QStringList>("after");
+        using L = QStringList;
+        QTest::newRow("1 start next") << 1 << L{"a.png"} << true << false << L{"b.png"};
+        QTest::newRow("1 middle previous") << 1 << L{"c.png"} << false << false << L{"b.png"};
+        QTest::newRow("1 end next loop") << 1 << L{"e.png"} << true << true << L{"a.png"};
+        QTest::newRow("1 start previous loop") << 1 << L{"a.png"} << false << true << L{"e.png"};
+        QTest::newRow("2 start next") << 2 << L{"a.png", "b.png"} << true << false << L{"c.png", "d.png"};
+        QTest::newRow("2 middle previous")
+            << 2 << L{"c.png", "d.png"} << false << false << L{"a.png", "b.png"};
+        QTest::newRow("2 end next") << 2 << L{"e.png"} << true << true << L{"a.png", "b.png"};
+        QTest::newRow("2 start previous loop")
+            << 2 << L{"a.png", "b.png"} << false << true << L{"d.png", "e.png"};
+        QTest::newRow("4 start next")
+            << 4 << L{"a.png", "b.png", "c.png", "d.png"} << true << false << L{"e.png"};
+        QTest::newRow("4 middle previous")
+            << 4 << L{"c.png", "d.png", "e.png"} << false << false << L{"a.png", "b.png"};
+        QTest::newRow("4 end next loop")
+            << 4 << L{"e.png"} << true << true << L{"a.png", "b.png", "c.png", "d.png"};
+        // Without loop the ends change nothing.
+        QTest::newRow("1 end next no loop") << 1 << L{"e.png"} << true << false << L{"e.png"};
+        QTest::newRow("4 start previous no loop")
+            << 4 << L{"a.png", "b.png"} << false << false << L{"a.png", "b.png"};
+    }
+
+    void paging()
+    {
+        QFETCH(int, viewers);
+        QFETCH(QStringList, shown);
+        QFETCH(bool, forward);
+        QFETCH(bool, loop);
+        QFETCH(QStringList, after);
+        w->alter_multiView(viewers);
+        w->preferenceDlg->checkBox_loop->setChecked(loop);
+        selectNames(w.get(), shown);
+        // The tool bar's own entries page; the folder history has its own Previous and Next.
+        QAction *entry = forward ? w->actionTool_Next : w->actionTool_Previous;
+        QVERIFY(entry && w->toolBar->actions().contains(entry) && entry->isEnabled());
+        entry->trigger();
+        QCOMPARE(selectedNames(w.get()), after);
+        QStringList inViewers = shownNames(w.get());
+        inViewers.removeAll(QString());
+        inViewers.sort();
+        QCOMPARE(inViewers, after);
+        // The first row of the page is the current one.
+        QCOMPARE(w->tableView->selectionModel()->currentIndex().data().toString(), after.first());
+    }
+
+    void keysWheelAndEdgesPage()
+    {
+        selectNames(w.get(), {"b.png"});
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+        QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
+        QTest::keyClick(w.get(), Qt::Key_Space);
+        QCOMPARE(selectedNames(w.get()), QStringList{"d.png"});
+        QTest::keyClick(w.get(), Qt::Key_PageUp);
+        QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
+        QTest::keyClick(w.get(), Qt::Key_Backspace);
+        QCOMPARE(selectedNames(w.get()), QStringList{"b.png"});
+
+        // Wheel over a viewer: up pages back, down forward.
+        ImageViewer *v = w->current_viewer;
+        const QPoint mid = v->viewport()->rect().center();
+        for (int delta : {-120, -120, 120}) {
+            QWheelEvent wheel(mid, v->viewport()->mapToGlobal(mid), QPoint(), QPoint(0, delta), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(v->viewport(), &wheel);
+        }
+        QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
+
+        // The full-screen edge arrows page through the same commands.
+        v = w->current_viewer;
+        v->fullScreen_mode = true;
+        const QPoint top = v->mapToGlobal(QPoint(0, 0));
+        const QPoint local(v->width() / 2, qMax(10, 200 - top.y()));
+        const QPoint global = v->mapToGlobal(local);
+        v->set_screen_size(QSize(global.x() + 3, global.y() + 400));
+        QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        v->check_screen_edges(&move);
+        QVERIFY(ImageViewer::arrow_next_shown);
+        QCOMPARE(selectedNames(w.get()), QStringList{"d.png"});
+        v->fullScreen_mode = false;
+    }
+
+    void slideShowRunsAndStops()
+    {
+        w->preferenceDlg->hSlider_interval->setValue(0);
+        selectNames(w.get(), {"c.png"});
+        w->actionStart_Slideshow->trigger();
+        QVERIFY(w->timer_slideShow->isActive());
+        // An interval of 0 is taken as one second, never a busy loop.
+        QCOMPARE(w->timer_slideShow->interval(), 1000);
+        QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Stop Slideshow"));
+        for (ImageViewer *v : w->image_viewer)
+            QVERIFY(v->slideShow_mode);
+        // Started in order, the shown picture stays until the first tick.
+        QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
+
+        w->timer_slideShow->setInterval(30);
+        QTRY_COMPARE(selectedNames(w.get()), QStringList{"d.png"});
+        QTRY_COMPARE(selectedNames(w.get()), QStringList{"e.png"});
+        QTRY_COMPARE(selectedNames(w.get()), QStringList{"a.png"}); // looped past the end
+
+        w->actionStart_Slideshow->trigger();
+        QVERIFY(!w->timer_slideShow->isActive());
+        QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Start Slideshow"));
+        for (ImageViewer *v : w->image_viewer)
+            QVERIFY(!v->slideShow_mode);
+    }
+
+    void slideShowWithoutLoopStopsAtTheEnd_data()
+    {
+        QTest::addColumn<bool>("backward");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("forward") << false << "d.png"
+                                 << "e.png";
+        QTest::newRow("backward") << true << "b.png"
+                                  << "a.png";
+    }
+
+    void slideShowWithoutLoopStopsAtTheEnd()
+    {
+        QFETCH(bool, backward);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        w->preferenceDlg->checkBox_loop->setChecked(false);
+        (backward ? w->preferenceDlg->radioButton_backward : w->preferenceDlg->radioButton_forward)
+            ->setChecked(true);
+        selectNames(w.get(), {start});
+        w->onToggleSlideShow();
+        w->timer_slideShow->setInterval(20);
+        QTRY_VERIFY(!w->timer_slideShow->isActive());
+        QCOMPARE(selectedNames(w.get()), QStringList{end});
+        QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Start Slideshow"));
+    }
+
+    void randomSlideShowStartsOnTheFirstOfTheNewOrder()
+    {
+        w->preferenceDlg->radioButton_random->setChecked(true);
+        w->alter_multiView(2);
+        selectNames(w.get(), {"e.png"});
+        w->onToggleSlideShow();
+        QVERIFY(w->timer_slideShow->isActive());
+        // Folders stay on top; the first two pictures of the shuffled order are shown.
+        QCOMPARE(w->proxyModel->index(0, 0).data().toString(), QStringLiteral("sub"));
+        QStringList firstTwo{w->proxyModel->index(1, 0).data().toString(),
+                             w->proxyModel->index(2, 0).data().toString()};
+        firstTwo.sort();
+        QCOMPARE(selectedNames(w.get()), firstTwo);
+        w->onToggleSlideShow();
+    }
+
+    void aTickWhileLoadingDoesNothing()
+    {
+        selectNames(w.get(), {"b.png"});
+        w->onToggleSlideShow();
+        // The viewer is still loading the picture it was just given: the tick is dropped.
+        QVERIFY(w->current_viewer->load_file(QStringLiteral("b.png")));
+        QVERIFY(w->current_viewer->is_loading());
+        w->show_slide();
+        QCOMPARE(selectedNames(w.get()), QStringList{"b.png"});
+        QTRY_VERIFY(!w->current_viewer->is_loading());
+        w->show_slide();
+        QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
+        w->onToggleSlideShow();
+    }
+
+    void resumePagesAtOnce()
+    {
+        selectNames(w.get(), {"a.png"});
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_S, Qt::ShiftModifier);
+        QCOMPARE(selectedNames(w.get()), QStringList{"b.png"});
+        QVERIFY(w->timer_slideShow->isActive());
+        QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Stop Slideshow"));
+        for (ImageViewer *v : w->image_viewer)
+            QVERIFY(v->slideShow_mode);
+        w->onToggleSlideShow();
+    }
+
+    void musicStartsAndStopsWithTheShow()
+    {
+        w->preferenceDlg->groupBox_backgroundMusic->setChecked(true);
+        selectNames(w.get(), {"a.png"});
+        w->onToggleSlideShow();
+        // The music page was built to play the list (empty here: nothing plays).
+        QVERIFY(w->preferenceDlg->tableWidget_mp3s);
+        QVERIFY(w->preferenceDlg->player);
+        w->preferenceDlg->continuous_play = true;
+        w->onToggleSlideShow();
+        QVERIFY(!w->preferenceDlg->continuous_play);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestPagingWindow)
+#include "tst_paging_window.moc"

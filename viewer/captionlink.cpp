@@ -1,0 +1,30 @@
+#include "viewer/captionlink.h"
+
+#include <QDesktopServices>
+
+namespace captionlink {
+
+QUrl openableUrl(const QString &link)
+{
+    const QString text = link.trimmed();
+    if (text.isEmpty())
+        return QUrl();
+    // The scheme is decided on what the link would really open, with the user-input fallback
+    // ("example.com" is a web address) only for links that name no scheme at all.
+    QUrl url(text, QUrl::TolerantMode);
+    if (url.scheme().isEmpty())
+        url = QUrl::fromUserInput(text);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
+                           scheme != QLatin1String("mailto")))
+        return QUrl();
+    return url;
+}
+
+bool open(const QString &link)
+{
+    const QUrl url = openableUrl(link);
+    return !url.isEmpty() && QDesktopServices::openUrl(url);
+}
+
+} // namespace captionlink
