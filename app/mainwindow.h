@@ -33,6 +33,7 @@ class OverwriteDlg;
 class IconView;
 class ImageViewer;
 class ViewerManager;
+class ReadAhead;
 class EditWindow;
 class SaveAsDialog;
 class QScreen;
@@ -336,6 +337,18 @@ public slots:
     void connect_scrollBars_from_last_viewer();
     void showHide_ThumbNail();
     // ---- end of viewer management ----
+
+    // ---- Read-ahead on a worker thread (app/mainwindow_readahead.cpp) ----
+public:
+    ReadAhead *readAhead = nullptr;
+    QTimer *readAheadTimer = nullptr;
+    int readAheadDirection = 0;
+    // Gives the viewers their read-ahead worker; run once by setup_viewer_management().
+    void setup_read_ahead();
+    // Paging's call: reads the next (direction > 0) or previous page ahead 40 ms after the last
+    // step, so that fast paging only reads ahead where the user stops.
+    void schedule_read_ahead(int direction);
+    // ---- end of read-ahead ----
 
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
 public:

@@ -75,6 +75,7 @@ void MainWindow::setup_viewer_management()
     connect(actionEnlarge_Smaller, &QAction::toggled, this, &MainWindow::push_viewer_settings);
     // The zoom mode, the rotate buttons' turn of new pictures and the file-information texts join
     // through viewerManager's hooks and fileSelected when their commands exist.
+    setup_read_ahead();
 }
 
 void MainWindow::push_viewer_settings()

@@ -1,9 +1,12 @@
 // Timings of the edit window's heavier effects on a 12-megapixel picture, whole-picture runs.
 // "--write-input=FILE" saves the picture instead, so that peer tools work on the same pixels.
+// "--apply=TYPE,O0,O1[,O2] IN OUT" is one cold run as a peer tool does it: read IN, apply the
+// effect once on a fresh engine (its first application, work memory included), write OUT.
 
 #include "edit/imageeffects.h"
 
 #include <QImage>
+#include <QStringList>
 #include <QRandomGenerator>
 
 #include <benchmark/benchmark.h>
@@ -76,8 +79,32 @@ EFFECT(mosaic_block10, 18, 0, 0, 10, 0);
 EFFECT(improve_color_cut1, 19, 0, 0, 1);
 EFFECT(negative, 7, 0, 0, 1);
 
+int applyOnce(const QString &spec, const QString &in, const QString &out)
+{
+    const QStringList parts = spec.split(QLatin1Char(','));
+    if (parts.size() < 2)
+        return 2;
+    ImageEffects::Options option;
+    for (int i = 1; i < parts.size(); ++i)
+        option.append(parts.at(i).toInt());
+    QImage base(in);
+    if (base.isNull())
+        return 3;
+    base = base.convertToFormat(QImage::Format_ARGB32);
+    QImage current = base;
+    int mode = ImageEffects::FullMode;
+    bool newEdit = false;
+    ImageEffects fx{&base, &current, &mode, &newEdit};
+    if (fx.apply(parts.at(0).toInt(), QPainterPath(), option) != ImageEffects::Status::Applied)
+        return 4;
+    return current.save(out) ? 0 : 5;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 4 && std::strncmp(argv[1], "--apply=", 8) == 0)
+        return applyOnce(QString::fromLocal8Bit(argv[1] + 8), QString::fromLocal8Bit(argv[2]),
+                         QString::fromLocal8Bit(argv[3]));
     const char prefix[] = "--write-input=";
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)

@@ -2,6 +2,9 @@
 //
 //   bench_thumbs generate DIR COUNT WIDTH HEIGHT   writes COUNT JPEGs for the runs below
 //   bench_thumbs produce DIR THUMBDIR THREADS      one ProduceThumb run (THREADS 0: one per core)
+//   bench_thumbs open PROGRAM PATH HOME COUNT      the program's own folder-open path: starts the
+//                                                 program on PATH with HOME as its home, prints
+//                                                 the ms to the first and to the COUNT-th thumbnail
 //   bench_thumbs [benchmark flags]                 Google Benchmark cases on a small generated folder
 
 #include "browse/producethumb.h"
@@ -13,11 +16,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -26,19 +32,29 @@ namespace {
 
 const QSize box(100, 70);
 
-// A picture with smooth shapes and sensor-like noise, so that it compresses like a photograph.
+// Plasma (a few sine waves of the seed's own frequencies), a gradient and grain: each picture of a
+// folder differs and compresses like a photograph, not like one flat test card.
 QImage photoLike(const QSize &size, quint32 seed)
 {
     QImage image(size, QImage::Format_RGB32);
     quint32 state = seed * 2654435761u + 1;
+    const double f1 = 0.003 + 0.0007 * (seed % 7), f2 = 0.005 + 0.0005 * (seed % 5);
+    const double f3 = 0.0021 + 0.0003 * (seed % 11), phase = seed * 0.7;
+    std::vector<double> waveX(size_t(size.width())), waveY(size_t(size.height()));
+    for (int x = 0; x < size.width(); ++x)
+        waveX[size_t(x)] = std::sin(x * f1 + phase);
+    for (int y = 0; y < size.height(); ++y)
+        waveY[size_t(y)] = std::sin(y * f2 - phase);
     for (int y = 0; y < size.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
             state = state * 1664525u + 1013904223u;
-            const int noise = int(state >> 28) - 8;
-            const int r = (x * 255 / size.width() + noise) & 0xff;
-            const int g = (((y * 255 / size.height()) ^ (x >> 5)) + noise) & 0xff;
-            const int b = (((x + y) >> 3) + int(seed) * 37 + noise) & 0xff;
+            const int grain = int(state >> 27) - 16;
+            const double plasma = waveX[size_t(x)] + waveY[size_t(y)] + std::sin((x + y) * f3);
+            const int p = int(plasma * 40);
+            const int r = qBound(0, x * 160 / size.width() + 60 + p + grain, 255);
+            const int g = qBound(0, y * 140 / size.height() + 50 - p / 2 + grain, 255);
+            const int b = qBound(0, 120 + p + int(seed % 9) * 10 + grain, 255);
             line[x] = qRgb(r, g, b);
         }
     }
@@ -88,6 +104,54 @@ int produce(const QString &dir, const QString &thumbDir, int threads)
     const int made = QDir(thumbDir).entryList({"*.png"}, QDir::Files).size();
     std::printf("produced %d of %d thumbnails in %lld ms\n", made, int(list.size()), (long long)ms);
     return made == list.size() ? 0 : 1;
+}
+
+int countPngs(const QString &dir)
+{
+    int n = 0;
+    QDirIterator it(dir, {QStringLiteral("*.png")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++n;
+    }
+    return n;
+}
+
+// Start to the first and to the count-th thumbnail file under a fresh home, as a user times it.
+int openFolder(const QString &program, const QString &dir, const QString &home, int count)
+{
+    QDir().mkpath(home);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    if (!env.contains("QT_QPA_PLATFORM"))
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(program, {dir});
+    if (!p.waitForStarted(10000))
+        return 2;
+    qint64 first = -1, all = -1;
+    while (clock.elapsed() < 120000 && p.state() == QProcess::Running) {
+        const int n = countPngs(home);
+        if (n > 0 && first < 0)
+            first = clock.elapsed();
+        if (n >= count) {
+            all = clock.elapsed();
+            break;
+        }
+        QThread::usleep(2000);
+        p.waitForFinished(0);
+    }
+    p.kill();
+    p.waitForFinished(5000);
+    std::printf("first %lld ms, all %lld ms\n", (long long)first, (long long)all);
+    return all >= 0 ? 0 : 1;
 }
 
 // A small folder for the Google Benchmark cases, made once.
@@ -146,6 +210,8 @@ int main(int argc, char **argv)
                                                                                                        : 1;
     if (args.size() == 5 && args.at(1) == "produce")
         return produce(args.at(2), args.at(3), args.at(4).toInt());
+    if (args.size() == 6 && args.at(1) == "open")
+        return openFolder(args.at(2), args.at(3), args.at(4), args.at(5).toInt());
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,10 +1,16 @@
 // Load-to-shown time and peak memory of the image viewer for a 24-megapixel JPEG in a 1600 x 1000
 // viewer. Each scenario runs in a child process of its own so that its peak memory is its own.
 //   bench_viewer            generates the picture and runs every scenario
-//   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode)
+//   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode,
+//                                      step, step-sync)
+// "step" pages forward through the folder as a user does, pausing 200 ms after each step while
+// the next picture is read ahead on the worker; it gives the time to show each next picture and
+// the longest stall of the GUI thread during the pauses (a 1 ms timer's late ticks). "step-sync"
+// is the same with the read-ahead done on the GUI thread, for comparison.
 
 #include "store/jpginfo.h"
 #include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
 #include "viewer/zoommath.h"
 
 #include <QApplication>
@@ -16,6 +22,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -90,8 +97,76 @@ void timedLoad(Timing &timing, ImageViewer &v, const QString &name)
     timing.add(t.nsecsElapsed() / 1e6, cpuMs() - c);
 }
 
+constexpr int kSteps = 8;
+
+QString stepName(int i)
+{
+    return QStringLiteral("s%1.jpg").arg(i);
+}
+
+// Runs the event loop for `ms` and answers the longest gap between the ticks of a 1 ms timer,
+// less the 1 ms: how long the GUI thread was kept from its events.
+double longestStall(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    double worst = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, (now - last) / 1e6 - 1.0);
+        last = now;
+    });
+    tick.start(1);
+    while (clock.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return worst;
+}
+
+int runSteps(const QString &dir, bool worker)
+{
+    QList<JpgInfo> list;
+    for (int i = 0; i < kSteps; ++i)
+        list << JpgInfo::newEntry(stepName(i), false);
+    ReadAhead readAhead(2);
+    ImageViewer v;
+    v.set_shared_list(&list);
+    v.current_dir = dir;
+    v.set_view_zoom_mode(zoommath::FitBoth);
+    v.resize(kViewer);
+    v.show();
+    if (worker)
+        v.set_read_ahead(&readAhead);
+    QApplication::processEvents();
+    Timing shown;
+    QVector<double> stalls;
+    v.load_file(stepName(0));
+    v.push_pixmap_in_queue(stepName(1));
+    longestStall(200);
+    for (int i = 1; i < kSteps; ++i) {
+        timedLoad(shown, v, stepName(i));
+        if (i + 1 < kSteps) {
+            QElapsedTimer t;
+            t.start();
+            v.push_pixmap_in_queue(stepName(i + 1));
+            const double scheduling = t.nsecsElapsed() / 1e6;
+            stalls << std::max(scheduling, longestStall(200));
+        }
+    }
+    std::printf("%-10s show next after a 200 ms pause: median %6.1f ms, max %6.1f ms; longest GUI stall "
+                "from read-ahead: median %6.1f ms, max %6.1f ms; peak RSS %6.1f MB\n",
+                worker ? "step" : "step-sync", median(shown.wall),
+                *std::max_element(shown.wall.begin(), shown.wall.end()), median(stalls),
+                *std::max_element(stalls.begin(), stalls.end()), statusKb("VmHWM") / 1024.0);
+    return 0;
+}
+
 int runScenario(const QString &scenario, const QString &dir)
 {
+    if (scenario.startsWith(QLatin1String("step")))
+        return runSteps(dir, scenario == QLatin1String("step"));
     QList<JpgInfo> list{JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
                         JpgInfo::newEntry(QStringLiteral("b.jpg"), false)};
     const long baseline = statusKb("VmRSS");
@@ -164,7 +239,9 @@ int main(int argc, char *argv[])
                 kPicture.height(), QFile(tmp.filePath(QStringLiteral("a.jpg"))).size() / 1048576.0,
                 kViewer.width(), kViewer.height(), kRuns);
     std::fflush(stdout);
-    for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode"}) {
+    for (int i = 0; i < kSteps; ++i)
+        QFile::copy(tmp.filePath(QStringLiteral("a.jpg")), tmp.filePath(stepName(i)));
+    for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), tmp.path()});

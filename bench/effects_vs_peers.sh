@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Side by side: the edit window's effects (bench_effects) against ImageMagick's convert and
-# libvips on the same generated 12-megapixel picture, in one run. Peer times are wall times of the
-# command minus the same tool's plain read-and-write of the picture, best of three.
+# libvips on the same generated 12-megapixel picture, in one run. All three are timed the same way:
+# cold whole processes that read the same PPM, apply the effect once and write a PPM, interleaved
+# (ours, convert, vips, ours, ...), median and range of RUNS runs. Nothing is subtracted; each
+# tool's plain read-and-write is printed beside so that its share can be seen. Every tool uses all
+# cores.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
@@ -20,57 +23,64 @@ fi
 if [ ! -x "$build/bench/bench_effects" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
 fi
-cmake --build "$build" --parallel 4 --target bench_effects >/dev/null
+cmake --build "$build" --parallel 2 --target bench_effects >/dev/null
+
+# The real program, not a wrapper script that may stand in front of it.
+convert_bin=convert
+for c in /usr/bin/convert-im6.q16 /usr/bin/convert-im7.q16; do
+    if [ -x "$c" ]; then convert_bin=$c; break; fi
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$build/bench/bench_effects" --write-input="$work/in.ppm"
-convert "$work/in.ppm" "$work/in.mpc"
-vips copy "$work/in.ppm" "$work/in.v"
+RUNS=${RUNS:-5}
+ours_bin="$build/bench/bench_effects"
+"$ours_bin" --write-input="$work/in.ppm"
 
-# Best wall time in milliseconds of three runs.
-best() {
-    local b="" s e t
-    for _ in 1 2 3; do
-        s=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        e=$(date +%s%N)
-        t=$(((e - s) / 1000000))
-        if [ -z "$b" ] || [ "$t" -lt "$b" ]; then b=$t; fi
-    done
-    echo "$b"
+ms() {
+    local s e
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    e=$(date +%s%N)
+    echo $(((e - s) / 1000000))
 }
-net() { local t=$1 base=$2; echo $((t > base ? t - base : 0)); }
+stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+    printf "%d %d-%d", m, v[1], v[NR]}'; }
 ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", p / o; else print "-" }'; }
 
-echo "Running our effects..."
-"$build/bench/bench_effects" --benchmark_format=csv 2>/dev/null | grep '^"effect/' >"$work/ours.csv"
-ours() { grep "^\"effect/$1/" "$work/ours.csv" | cut -d, -f3 | awk '{ printf "%d", $1 + 0.5 }'; }
-
-im_base=$(best convert "$work/in.mpc" "$work/out.mpc")
-vips_base=$(best vips copy "$work/in.v" "$work/out.v")
-im() { net "$(best convert "$work/in.mpc" "$@" "$work/out.mpc")" "$im_base"; }
-vi() { net "$(best vips "$1" "$work/in.v" "$work/out.v" "${@:2}")" "$vips_base"; }
-
-printf '%-22s %9s %12s %9s %12s %9s\n' effect "ours ms" "convert ms" "ratio" "vips ms" "ratio"
+# row NAME OURS-SPEC CONVERT-ARGS VIPS-ARGS (empty: no vips peer)
+printf '%-20s %16s %16s %7s %16s %7s\n' effect "ours ms" "convert ms" ratio "vips ms" ratio
 row() {
-    local name=$1 ours_ms=$2 im_ms=$3 vips_ms=${4:-}
-    if [ -n "$vips_ms" ]; then
-        printf '%-22s %9s %12s %9s %12s %9s\n' "$name" "$ours_ms" "$im_ms" "$(ratio "$im_ms" "$ours_ms")" \
-            "$vips_ms" "$(ratio "$vips_ms" "$ours_ms")"
+    local name=$1 spec=$2 imargs=$3 vargs=$4
+    local -a o=() c=() v=()
+    for _ in $(seq "$RUNS"); do
+        o+=("$(ms "$ours_bin" --apply="$spec" "$work/in.ppm" "$work/o.ppm")")
+        # shellcheck disable=SC2086
+        c+=("$(ms "$convert_bin" "$work/in.ppm" $imargs "$work/c.ppm")")
+        # shellcheck disable=SC2086
+        [ -n "$vargs" ] && v+=("$(ms vips $vargs)")
+    done
+    read -r om orng <<<"$(stats "${o[@]}")"
+    read -r cm crng <<<"$(stats "${c[@]}")"
+    if [ -n "$vargs" ]; then
+        read -r vm vrng <<<"$(stats "${v[@]}")"
+        printf '%-20s %6s %9s %6s %9s %7s %6s %9s %7s\n' "$name" "$om" "$orng" "$cm" "$crng" "$(ratio "$cm" "$om")" \
+            "$vm" "$vrng" "$(ratio "$vm" "$om")"
     else
-        printf '%-22s %9s %12s %9s %12s %9s\n' "$name" "$ours_ms" "$im_ms" "$(ratio "$im_ms" "$ours_ms")" - -
+        printf '%-20s %6s %9s %6s %9s %7s %16s %7s\n' "$name" "$om" "$orng" "$cm" "$crng" "$(ratio "$cm" "$om")" - -
     fi
 }
+in=$work/in.ppm
+row "read + write only" "7,0,0" "" "copy $in $work/v.ppm"
 for sigma in 2 10 50; do
-    row "blur sigma $sigma" "$(ours blur_sigma$sigma)" "$(im -blur 0x$sigma)" "$(vi gaussblur $sigma)"
+    row "blur sigma $sigma" "12,0,$sigma" "-blur 0x$sigma" "gaussblur $in $work/v.ppm $sigma"
 done
-row "sharpen sigma 2" "$(ours sharpen_sigma2)" "$(im -unsharp 0x2)"
-row "oil painting r 3" "$(ours oil_radius3)" "$(im -paint 3)"
-row "oil painting r 8" "$(ours oil_radius8)" "$(im -paint 8)"
-row "relief (emboss)" "$(ours emboss_offset1)" "$(im -emboss 1)"
-row "relief (bumpy)" "$(ours bumpy_radius1)" "$(im -emboss 1)"
-row "mosaic 10" "$(ours mosaic_block10)" "$(im -scale 10% -scale '4000x3000!')"
-row "auto level" "$(ours improve_color_cut1)" "$(im -auto-level)"
-echo "ratio = peer time / our time (above 1: we are faster). Peer times exclude their file I/O."
-echo "Our blur on one thread (sigma 10): $(ours blur_sigma10_one_thread) ms"
+row "sharpen sigma 2" "13,0,2" "-unsharp 0x2" ""
+row "oil painting r 3" "15,0,3,20" "-paint 3" ""
+row "oil painting r 8" "15,0,8,20" "-paint 8" ""
+row "relief (emboss)" "17,0,1,1" "-emboss 1" ""
+row "mosaic 10" "18,0,10,0" "-scale 10% -scale 4000x3000!" ""
+row "auto level" "19,0,1" "-auto-level" ""
+echo "ratio = peer time / our time (above 1: we are faster); median and range of $RUNS cold runs each,"
+echo "interleaved; cores $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "(\"read + write only\" is our negative effect, the cheapest, against the peers' plain copy.)"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Side by side: our PSD reader against ImageMagick's convert, and our camera-raw reader against
-# LibRaw's dcraw_emu, on the same generated 24-megapixel files. Prints wall-clock times (best of
-# $RUNS process runs, start-up included) and the ratios peer / ours (above 1: we are faster).
+# LibRaw's dcraw_emu, on the same generated 24-megapixel files. Prints wall-clock times (median and
+# range of $RUNS interleaved whole-process runs, start-up included) and the ratios peer / ours
+# (above 1: we are faster).
 # Installs the peers (Debian imagemagick, libraw-bin) when missing.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
-RUNS=${RUNS:-3}
+RUNS=${RUNS:-5}
 
 need=()
 dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok installed" || need+=(imagemagick)
@@ -29,7 +30,7 @@ dcraw_bin=$(command -v dcraw_emu || true)
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --target bench_formats --parallel 4 >/dev/null
+cmake --build "$build" --target bench_formats --parallel 2 >/dev/null
 bench="$build/bench/bench_formats"
 
 work=$(mktemp -d)
@@ -37,31 +38,37 @@ trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 "$bench" --write-psd="$work/x.psd" --write-dng="$work/x.dng"
 
-# best_ms CMD...: the fastest of $RUNS runs, in milliseconds.
-best_ms() {
-    local best="" start end ms
-    for _ in $(seq "$RUNS"); do
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
+# ms CMD...: wall time of one whole-process run, in milliseconds (output thrown away by all).
+ms() {
+    local start end
+    start=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(( (end - start) / 1000000 ))
 }
-
+# stats VALUES...: "median min-max"
+stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+    printf "%d %d-%d", m, v[1], v[NR]}'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "Files: $(du -h "$work/x.psd" | cut -f1) PSD (6000x4000 RGB, PackBits), $(du -h "$work/x.dng" | cut -f1) DNG (6000x4000 CFA, 16 bit)"
 
-ours_psd=$(best_ms "$bench" --decode="$work/x.psd" --runs=1)
-ours_psd_inproc=$("$bench" --decode="$work/x.psd" --runs="$RUNS")
-peer_psd=$(best_ms "$convert_bin" "$work/x.psd" "$work/x.ppm")
-# Same defaults on both sides: LibRaw's processing with no options, 8-bit output.
-ours_raw=$(best_ms "$bench" --decode="$work/x.dng" --runs=1)
-ours_raw_inproc=$("$bench" --decode="$work/x.dng" --runs="$RUNS")
-peer_raw=$(best_ms "$dcraw_bin" "$work/x.dng")
+# Whole processes on both sides, interleaved, each decoding the full picture and writing nothing:
+# ours to memory, convert to "null:", dcraw_emu to standard output (-Z -) sent to /dev/null.
+# Same defaults on both raw sides: LibRaw's processing with no options, 8-bit output.
+declare -a op pp orw prw
+for _ in $(seq "$RUNS"); do
+    op+=("$(ms "$bench" --decode="$work/x.psd" --runs=1)")
+    pp+=("$(ms "$convert_bin" "$work/x.psd" null:)")
+    orw+=("$(ms "$bench" --decode="$work/x.dng" --runs=1)")
+    prw+=("$(ms "$dcraw_bin" -Z - "$work/x.dng")")
+done
+read -r op_m op_r <<<"$(stats "${op[@]}")"
+read -r pp_m pp_r <<<"$(stats "${pp[@]}")"
+read -r or_m or_r <<<"$(stats "${orw[@]}")"
+read -r pr_m pr_r <<<"$(stats "${prw[@]}")"
 
-printf '%-34s %8s %8s %8s %s\n' "decode" "ours ms" "peer ms" "ratio" "(in-process ours)"
-printf '%-34s %8s %8s %8s %s\n' "PSD 24 MP vs convert x.psd x.ppm" "$ours_psd" "$peer_psd" "$(ratio "$peer_psd" "$ours_psd")" "$ours_psd_inproc ms"
-printf '%-34s %8s %8s %8s %s\n' "DNG 24 MP vs dcraw_emu x.dng" "$ours_raw" "$peer_raw" "$(ratio "$peer_raw" "$ours_raw")" "$ours_raw_inproc ms"
+echo "$RUNS interleaved runs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-36s %16s %16s %6s\n' "decode (median, range ms)" "ours" "peer" "peer/ours"
+printf '%-36s %6s %9s %6s %9s %6s\n' "PSD 24 MP vs convert x.psd null:" "$op_m" "$op_r" "$pp_m" "$pp_r" "$(ratio "$pp_m" "$op_m")"
+printf '%-36s %6s %9s %6s %9s %6s\n' "DNG 24 MP vs dcraw_emu -Z - x.dng" "$or_m" "$or_r" "$pr_m" "$pr_r" "$(ratio "$pr_m" "$or_m")"

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Side by side: our folder producer against vipsthumbnail, same 40 camera-sized JPEGs, same box.
-# Prints wall times, peak memory and the two ratios (all cores, one thread) against vipsthumbnail.
-# Usage: bench/thumbs_vs_vips.sh [count] [runs]   (defaults 40 and 3; the best run of each counts)
+# Side by side: thumbnails of one folder of camera-sized JPEGs (plasma, gradient and grain, each
+# picture different), same 100x70 box, against vipsthumbnail.
+#   A  the program's own folder-open path: start the program on the first picture (shown at once,
+#      as from a file manager) until all PNGs of its folder exist
+#   B  our producer alone, all cores
+#   C  vipsthumbnail on all cores (xargs -P$(nproc), one file per process)
+#   D  vipsthumbnail, one process for all files
+# Runs are interleaved (A B C D, A B C D, ...) so that all see the same machine; each line gives the
+# median and the range (min-max) of the wall times, and the ratios use the medians.
+# Usage: bench/thumbs_vs_vips.sh [count] [runs]   (defaults 40 and 5)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 count=${1:-40}
-runs=${2:-3}
+runs=${2:-5}
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 
 need=()
 command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
-[ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
     apt-get install -y --no-install-recommends "${need[@]}" ||
         { apt-get update && apt-get install -y --no-install-recommends "${need[@]}"; }
@@ -21,8 +27,10 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 else
     cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
 fi
-cmake --build "$build" --parallel 4 --target bench_thumbs
+cmake --build "$build" --parallel 2 --target bench_thumbs vemlarix
 bench="$build/bench/bench_thumbs"
+program="$build/vemlarix"
+[ -x "$program" ] || program="$build/app/vemlarix"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -30,51 +38,49 @@ export QT_QPA_PLATFORM=offscreen
 echo "generating $count JPEGs of 4000x3000 in $work/pictures"
 "$bench" generate "$work/pictures" "$count" 4000 3000
 du -sh "$work/pictures" | sed 's/^/pictures: /'
+cores=$(nproc)
 
-# run <label> <command...>: best wall time (seconds) and the peak resident memory of that run.
-best_wall=
-best_rss=
-best_cpu=
-run() {
-    local label=$1
-    shift
-    best_wall=
-    best_rss=
-    best_cpu=
-    local i
-    for ((i = 0; i < runs; i++)); do
-        rm -rf "$work/out"
-        mkdir -p "$work/out"
-        /usr/bin/time -v -o "$work/time.txt" "$@" >/dev/null
-        local wall rss cpu
-        wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0;
-               for (k = 1; k <= n; k++) s = s * 60 + p[k]; print s}' "$work/time.txt")
-        rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
-        cpu=$(awk -F': ' '/Percent of CPU/ {p = $2} /User time/ {u = $2} /System time/ {t = $2}
-              END {printf "%s %.2fs", p, u + t}' "$work/time.txt")
-        if [ -z "$best_wall" ] || awk -v a="$wall" -v b="$best_wall" 'BEGIN {exit !(a < b)}'; then
-            best_wall=$wall
-            best_rss=$rss
-            best_cpu=$cpu
-        fi
-    done
-    local made
-    made=$(find "$work/out" -name '*.png' | wc -l)
-    awk -v l="$label" -v w="$best_wall" -v r="$best_rss" -v c="$best_cpu" -v m="$made" \
-        'BEGIN {printf "%-18s %6.2f s  cpu %12s  peak %6.1f MB  (%d thumbnails)\n", l, w, c, r / 1024, m}'
-}
+now() { date +%s.%N; }
+declare -a A B C D F
+for ((i = 0; i < runs; i++)); do
+    rm -rf "$work/home"
+    line=$("$bench" open "$program" "$work/pictures/IMG_0001.jpg" "$work/home" "$count")
+    F+=("$(echo "$line" | awk '{print $2 / 1000}')")
+    A+=("$(echo "$line" | awk '{print $5 / 1000}')")
 
-shopt -s nullglob
-pictures=("$work/pictures"/*.jpg)
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    t0=$(now)
+    "$bench" produce "$work/pictures" "$work/out" 0 >/dev/null
+    B+=("$(echo "$(now) - $t0" | bc)")
 
-run "vipsthumbnail" vipsthumbnail --size 100x70 -o "$work/out/%s.png" "${pictures[@]}"
-vips_wall=$best_wall
-run "ours, all cores" "$bench" produce "$work/pictures" "$work/out" 0
-ours_all=$best_wall
-run "ours, one thread" "$bench" produce "$work/pictures" "$work/out" 1
-ours_one=$best_wall
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    t0=$(now)
+    find "$work/pictures" -name '*.jpg' -print0 |
+        xargs -0 -n1 -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
+    C+=("$(echo "$(now) - $t0" | bc)")
 
-echo "cores: $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg); on a shared machine the figures vary"
-awk -v a="$ours_all" -v o="$ours_one" -v v="$vips_wall" 'BEGIN {
-    printf "ratio all cores / vipsthumbnail: %.2f (target <= 0.50)\n", a / v
-    printf "ratio one thread / vipsthumbnail: %.2f (target <= 1.20)\n", o / v }'
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    t0=$(now)
+    vipsthumbnail --size 100x70 -o "$work/out/%s.png" "$work/pictures"/*.jpg
+    D+=("$(echo "$(now) - $t0" | bc)")
+done
+
+# stats <values...>: median min max
+stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2;
+    printf "%.3f %.3f %.3f", m, v[1], v[NR]}'; }
+show() { read -r m lo hi <<<"$(stats "${@:2}")"; printf '%-40s median %6.3f s  range %6.3f-%6.3f\n' "$1" "$m" "$lo" "$hi"; }
+
+echo "cores: $cores, $runs interleaved runs, load average before/after: $(cut -d' ' -f1-3 /proc/loadavg)"
+show "A program start -> first thumbnail" "${F[@]}"
+show "A program start -> all $count thumbnails" "${A[@]}"
+show "B our producer, all cores" "${B[@]}"
+show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
+show "D vipsthumbnail, one process" "${D[@]}"
+a=$(stats "${A[@]}" | cut -d' ' -f1)
+b=$(stats "${B[@]}" | cut -d' ' -f1)
+c=$(stats "${C[@]}" | cut -d' ' -f1)
+d=$(stats "${D[@]}" | cut -d' ' -f1)
+awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'BEGIN {
+    printf "ratio A (folder open) / C (vips all cores): %.2f (target <= 0.80)\n", a / c
+    printf "ratio B (producer) / C (vips all cores):    %.2f\n", b / c
+    printf "ratio B (producer) / D (vips one process):  %.2f\n", b / d }'

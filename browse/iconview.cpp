@@ -2,6 +2,7 @@
 
 #include "browse/producethumb.h"
 #include "browse/producethumbviewport.h"
+#include "browse/thumbclaims.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailcache.h"
 #include "platform/logging.h"
@@ -22,7 +23,8 @@ IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *nam
                    QList<JpgInfo> *list_jpginfo, QCheckBox *autoRotate, ExifInfo *exifInfo, QWidget *parent)
     : QListView(parent), current_dir(current_dir), thumb_folder(thumb_folder), name_filters(name_filters),
       thumb_box(thumb_box), list_jpginfo(list_jpginfo), checkBox_autoRotate(autoRotate), exifInfo(exifInfo),
-      capacity_mib(storedCapacity()), failures(QSharedPointer<ThumbFailures>::create())
+      capacity_mib(storedCapacity()), failures(QSharedPointer<ThumbFailures>::create()),
+      claims(QSharedPointer<ThumbClaims>::create())
 {
     qRegisterMetaType<JpgInfo>("JpgInfo");
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,6 +80,7 @@ void IconView::stop_viewport_threads()
     // A new folder load: pictures that failed in the last one may be tried again. Running threads
     // keep the old record.
     failures = QSharedPointer<ThumbFailures>::create();
+    claims = QSharedPointer<ThumbClaims>::create();
 }
 
 void IconView::start_thumb_thread()
@@ -87,9 +90,14 @@ void IconView::start_thumb_thread()
     auto *producer = new ProduceThumb(text(current_dir), text(thumb_folder), thumb_box ? *thumb_box : QSize(),
                                       list_jpginfo ? *list_jpginfo : QList<JpgInfo>(), autoRotateNow());
     producer->setFailures(failures);
+    // A new walk (new folder or box): what earlier runs took is to be made again.
+    claims = QSharedPointer<ThumbClaims>::create();
+    producer->setClaims(claims);
     producers.append(producer);
     connect(producer, &QThread::finished, this, &IconView::after_finished_thumb_thread);
     connect(producer, &ProduceThumb::update_EXIFrotation_signal, this, &IconView::update_EXIFrotation);
+    // Each thumbnail shows as soon as it is made, not when a painted cell asks for it.
+    connect(producer, &ProduceThumb::thumb_produced, this, &IconView::update_iconView, Qt::QueuedConnection);
     producer->start(QThread::InheritPriority);
 }
 
@@ -108,6 +116,7 @@ void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
     auto *batch = new ProduceThumbViewport(todo, text(current_dir), text(thumb_folder),
                                            thumb_box ? *thumb_box : QSize(), list, autoRotateNow());
     batch->setFailures(failures);
+    batch->setClaims(claims);
     batches.append(batch);
     connect(batch, &QThread::finished, this, &IconView::after_finished_thumbViewport_thread);
     connect(batch, &ProduceThumbViewport::thumb_produced, this, &IconView::update_iconView,

@@ -13,6 +13,7 @@ class ExifInfo;
 class ProduceThumb;
 class ProduceThumbViewport;
 class QCheckBox;
+class ThumbClaims;
 class ThumbFailures;
 
 // The thumbnail grid: a list view in icon mode over the shared sort proxy. It also runs thumbnail
@@ -77,4 +78,6 @@ private:
     mutable bool skip_next_selection = false;
     // Pictures of this folder load that could not be made into thumbnails; shared with the threads.
     QSharedPointer<ThumbFailures> failures;
+    QSharedPointer<ThumbClaims> claims; // pictures taken by this folder load's runs
+
 };

@@ -3,7 +3,7 @@
 #include "browse/thumbproducer.h"
 
 // Walks a whole folder list once, in list order, and makes every thumbnail that is missing or
-// does not match the box.
+// does not match the box, reporting each one made so that its cell shows it at once.
 class ProduceThumb : public ThumbProducer
 {
     Q_OBJECT
@@ -14,6 +14,8 @@ public:
 signals:
     // The EXIF orientation changed the run's copy of a record; carries the changed copy.
     void update_EXIFrotation_signal(JpgInfo info);
+    // A thumbnail of the list's row was made (or tried and failed).
+    void thumb_produced(int row);
 
 protected:
     void run() override;

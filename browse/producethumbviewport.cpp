@@ -29,7 +29,9 @@ void ProduceThumbViewport::run()
             if (row < 0 || row >= list.size())
                 return ThumbnailWriter::Skipped;
             JpgInfo copy = list.at(row);
-            return w.writeThumbnail(copy, job, nullptr, &keep_running);
+            if (!take(copy))
+                return ThumbnailWriter::Skipped;
+            return settle(copy, w.writeThumbnail(copy, job, nullptr, &keep_running));
         },
         [&](int index, ThumbnailWriter::Result result) {
             if (ThumbnailWriter::wasAttempted(result))

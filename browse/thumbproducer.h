@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browse/thumbclaims.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
@@ -26,6 +27,8 @@ public:
 
     // Set before start(): the failures of the current folder load, shared with the grid.
     void setFailures(const QSharedPointer<ThumbFailures> &failures) { this->failures = failures; }
+    // Set before start(): the pictures taken on by the runs of this folder load (none: no sharing).
+    void setClaims(const QSharedPointer<ThumbClaims> &claims) { this->claims = claims; }
     // Set before start(): at most this many pictures at once; 0 means one per core.
     void setMaxThreads(int threads) { maxThreads = threads; }
 
@@ -49,5 +52,15 @@ protected:
     ExifInfo exifInfo;
     ThumbnailWriter writer{&exifInfo}; // holds the transform and the working image
     QSharedPointer<ThumbFailures> failures;
+    QSharedPointer<ThumbClaims> claims;
     int maxThreads = 0;
+    // False when another run of this folder load has already taken the picture.
+    bool take(const JpgInfo &record) const { return !claims || record.isFolder() || claims->claim(record.filename); }
+    // The result of a taken picture; one not decoded because the run stopped is handed back.
+    ThumbnailWriter::Result settle(const JpgInfo &record, ThumbnailWriter::Result result) const
+    {
+        if (claims && result == ThumbnailWriter::Stopped && !record.isFolder())
+            claims->release(record.filename);
+        return result;
+    }
 };

@@ -57,6 +57,59 @@ void filterLanes(float *x, size_t stride, float *w, int n, const ImageEffects::G
     }
 }
 
+// The column pass runs down kWide groups at once, so that each step down the picture uses
+// kWide * 64 bytes of a row instead of one cache line: far fewer pages touched per row. Each lane
+// still does exactly the scalar arithmetic, so the result is that of filterLanes.
+constexpr int kWide = 4;
+
+void filterWide(float *x, size_t stride, float *w, int n, const ImageEffects::GaussCoefficients &c)
+{
+    const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
+                b3 = Lanes{} + c.b3;
+    constexpr size_t bytes = sizeof(Lanes);
+    Lanes w1[kWide], w2[kWide], w3[kWide];
+    for (int g = 0; g < kWide; ++g) {
+        std::memcpy(&w1[g], x + g * kLanes, bytes);
+        std::memcpy(w + g * kLanes, &w1[g], bytes);
+        w2[g] = w3[g] = w1[g];
+    }
+    for (int i = 1; i < n; ++i) {
+        const float *xr = x + size_t(i) * stride;
+        float *wr = w + size_t(i) * kLanes * kWide;
+        for (int g = 0; g < kWide; ++g) {
+            Lanes xi;
+            std::memcpy(&xi, xr + g * kLanes, bytes);
+            const Lanes wi = B * xi + (b1 * w1[g] + b2 * w2[g] + b3 * w3[g]) / b0;
+            std::memcpy(wr + g * kLanes, &wi, bytes);
+            w3[g] = w2[g];
+            w2[g] = w1[g];
+            w1[g] = wi;
+        }
+    }
+    Lanes x1[kWide], x2[kWide], x3[kWide];
+    for (int g = 0; g < kWide; ++g) {
+        std::memcpy(&x1[g], x + size_t(n - 1) * stride + g * kLanes, bytes);
+        x2[g] = x3[g] = x1[g];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        float *xr = x + size_t(i) * stride;
+        const float *wr = w + size_t(i) * kLanes * kWide;
+        for (int g = 0; g < kWide; ++g) {
+            Lanes wv;
+            std::memcpy(&wv, wr + g * kLanes, bytes);
+            const Lanes xn = B * wv + (b1 * x1[g] + b2 * x2[g] + b3 * x3[g]) / b0;
+            std::memcpy(xr + g * kLanes, &xn, bytes);
+            if (i == n - 1) {
+                x1[g] = x2[g] = x3[g] = xn;
+            } else {
+                x3[g] = x2[g];
+                x2[g] = x1[g];
+                x1[g] = xn;
+            }
+        }
+    }
+}
+
 } // namespace
 
 ImageEffects::GaussCoefficients ImageEffects::gaussianCoefficients(int sigma)
@@ -109,7 +162,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
         return fail(Status::OutOfMemory);
     // One pair of line buffers per band running at a time, handed out from a small free list.
     const int slotCount = m_runner.threadCount();
-    const size_t slotFloats = size_t(std::max(W, H)) * kLanes * 2;
+    // Rows: a gathered line and its forward pass; columns: a gathered group and the wide pass.
+    const size_t slotFloats = size_t(std::max(W, H)) * kLanes * (1 + kWide);
     float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
     if (!lines)
         return false;
@@ -162,19 +216,24 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
             }
             giveSlot(slot);
         });
-        // Columns, sixteen neighbours at a time.
-        const int colGroups = (W + kLanes - 1) / kLanes;
+        // Columns, sixty-four neighbours at a time, the last ones sixteen at a time.
+        constexpr int wideColumns = kLanes * kWide;
+        const int colGroups = (W + wideColumns - 1) / wideColumns;
         m_runner.run(colGroups, bandOf(colGroups), qint64(n), [&](int begin, int end) {
             const int slot = takeSlot();
             float *x = lines + slotFloats * size_t(slot), *w = x + size_t(H) * kLanes; // gauss_column
             for (int g = begin; g < end; ++g) {
-                const int x0 = g * kLanes;
-                const int cw = std::min(kLanes, W - x0);
-                if (cw == kLanes) {
-                    // Sixteen whole columns: filter them where they lie.
-                    filterLanes(data + x0, size_t(W), w, H, c);
+                int x0 = g * wideColumns;
+                if (W - x0 >= wideColumns) {
+                    // Whole columns are filtered where they lie.
+                    filterWide(data + x0, size_t(W), w, H, c);
                     continue;
                 }
+                for (; W - x0 >= kLanes; x0 += kLanes)
+                    filterLanes(data + x0, size_t(W), w, H, c);
+                const int cw = W - x0;
+                if (cw == 0)
+                    continue;
                 for (int y = 0; y < H; ++y) {
                     float *dst = x + size_t(y) * kLanes;
                     std::memcpy(dst, data + size_t(y) * W + x0, size_t(cw) * sizeof(float));

@@ -11,9 +11,12 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -63,8 +66,72 @@ bool writeReply(int out, const rawdecode::Result &result)
            writeAll(out, reinterpret_cast<const char *>(result.image.constBits()), result.reply.dataSize);
 }
 
+// A memory file for one reply's rows: mapped while the decoder writes, then sealed so that the
+// reader can map it without fearing it shrinks under it.
+class SharedRows
+{
+public:
+    ~SharedRows()
+    {
+        unmap();
+        if (fd >= 0)
+            ::close(fd);
+    }
+
+    uchar *allocate(qint64 bytes)
+    {
+        fd = ::memfd_create("vemlarix-raw", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        if (fd < 0 || ::ftruncate(fd, off_t(bytes)) != 0)
+            return nullptr;
+        void *p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (p == MAP_FAILED)
+            return nullptr;
+        map = p;
+        mapSize = size_t(bytes);
+        return static_cast<uchar *>(p);
+    }
+
+    // Seals the file and sends its descriptor over the socket.
+    bool send(int socket)
+    {
+        unmap();
+        if (fd < 0 || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+            return false;
+        char byte = 'R';
+        iovec io{&byte, 1};
+        char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr msg{};
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        cmsghdr *c = CMSG_FIRSTHDR(&msg);
+        c->cmsg_level = SOL_SOCKET;
+        c->cmsg_type = SCM_RIGHTS;
+        c->cmsg_len = CMSG_LEN(sizeof(int));
+        std::memcpy(CMSG_DATA(c), &fd, sizeof(int));
+        ssize_t n;
+        do
+            n = ::sendmsg(socket, &msg, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n == 1;
+    }
+
+private:
+    void unmap()
+    {
+        if (map)
+            ::munmap(map, mapSize);
+        map = nullptr;
+    }
+
+    int fd = -1;
+    void *map = nullptr;
+    size_t mapSize = 0;
+};
+
 // Answers requests until the input closes or a request is malformed.
-int serve()
+int serve(int socket)
 {
     for (;;) {
         rawdecode::Request request;
@@ -92,10 +159,24 @@ int serve()
             device = &buffer;
         }
         rawdecode::Result result;
+        SharedRows rows;
+        const bool shared = request.shared != 0 && socket >= 0;
+        rawdecode::Sink sink;
+        if (shared)
+            sink = [&rows](qint64 bytes) { return rows.allocate(bytes); };
         if (device->open(QIODevice::ReadOnly))
             result = request.operation == rawdecode::Decode
-                         ? rawdecode::decode(device, QSize(request.width, request.height))
+                         ? rawdecode::decode(device, QSize(request.width, request.height), sink)
                          : rawdecode::probe(device);
+        if (result.inSink) {
+            result.reply.shared = 1;
+            if (!writeAll(STDOUT_FILENO, reinterpret_cast<const char *>(&result.reply), sizeof result.reply) ||
+                !rows.send(socket))
+                return 4;
+            continue;
+        }
+        if (result.reply.type == rawdecode::Bitmap && result.image.isNull())
+            result.reply.type = rawdecode::NoPicture; // defensive: never announce rows not sent
         if (!writeReply(STDOUT_FILENO, result))
             return 4;
     }
@@ -105,8 +186,17 @@ int serve()
 
 int main(int argc, char *argv[])
 {
-    // serve, read PATH|- WIDTH HEIGHT [REPLY-FILE], or info PATH|- [REPLY-FILE]
-    if (argc == 2 && std::strcmp(argv[1], "serve") == 0) {
+    // serve [SOCKET-FD], read PATH|- WIDTH HEIGHT [REPLY-FILE], or info PATH|- [REPLY-FILE]
+    if ((argc == 2 || argc == 3) && std::strcmp(argv[1], "serve") == 0) {
+        int socket = -1;
+        if (argc == 3) {
+            char *end = nullptr;
+            const long fd = std::strtol(argv[2], &end, 10);
+            if (!end || *end || fd <= STDERR_FILENO || fd > INT_MAX)
+                return 2;
+            socket = int(fd);
+            ::fcntl(socket, F_SETFD, FD_CLOEXEC);
+        }
         // Never outlive the reader that started us.
         const pid_t parent = ::getppid();
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -115,7 +205,7 @@ int main(int argc, char *argv[])
         ::fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1 << 20);
         ::fcntl(STDIN_FILENO, F_SETPIPE_SZ, 1 << 20);
         QCoreApplication app(argc, argv);
-        return serve();
+        return serve(socket);
     }
     if (argc < 3)
         return 2;

@@ -11,10 +11,12 @@
 //
 // "-" reads the file's bytes from standard input.
 //
-//   vemlarix-rawdecode serve
+//   vemlarix-rawdecode serve [SOCKET-FD]
 //
 // stays running and answers one Request after another from standard input, each with a Reply
-// (and its rows) on standard output, until its input closes.
+// (and its rows) on standard output, until its input closes. Given the inherited end of a Unix
+// socket, a request that sets `shared` gets its rows in a sealed memory file instead, whose
+// descriptor follows the reply over the socket: the pixels cross without a copy.
 namespace rawdecode {
 
 constexpr quint32 Magic = 0x56524431; // "VRD1"
@@ -38,6 +40,8 @@ struct Reply
     qint32 pictureHeight = 0;
     qint32 format = 0; // QImage::Format of the rows, one without a colour table
     qint32 bytesPerLine = 0;
+    qint32 shared = 0; // the rows are in a memory file sent over the socket, not on the pipe
+    qint32 reserved = 0;
     qint64 dataSize = 0; // bytesPerLine times the height
 };
 
@@ -52,7 +56,7 @@ struct Request
     qint32 width = -1; // Decode: the wanted size, -1 -1 for the picture's own
     qint32 height = -1;
     qint32 pathSize = 0;
-    qint32 reserved = 0;
+    qint32 shared = 0; // the rows may come in a memory file (serving with a socket only)
     qint64 dataSize = 0;
 };
 

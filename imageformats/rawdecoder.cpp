@@ -7,6 +7,7 @@
 
 #include <libraw/libraw.h>
 
+#include <cstring>
 #include <memory>
 
 namespace rawdecode {
@@ -109,10 +110,40 @@ public:
         return rotated(image, raw->imgdata.sizes.flip);
     }
 
-    QImage full()
+    bool process() { return raw->unpack() == LIBRAW_SUCCESS && raw->dcraw_process() == LIBRAW_SUCCESS; }
+
+    // The processed picture's size when it is 8-bit RGB, the shape copyInto handles.
+    QSize rgb8Size()
     {
-        if (raw->unpack() != LIBRAW_SUCCESS || raw->dcraw_process() != LIBRAW_SUCCESS)
+        int width = 0, height = 0, colors = 0, bits = 0;
+        raw->get_mem_image_format(&width, &height, &colors, &bits);
+        if (colors != 3 || bits != 8 || width <= 0 || height <= 0 || qint64(width) * height > MaxPixels)
             return {};
+        return QSize(width, height);
+    }
+
+    // Writes the processed picture (turned, 8-bit RGB) as 32-bit RGB rows of 4 * width bytes:
+    // LibRaw packs each row's BGR triplets at its start, and they are spread out in place, from the
+    // right so that no triplet is overwritten before it is read.
+    bool copyInto(uchar *rows, const QSize &size)
+    {
+        const qint64 stride = qint64(size.width()) * 4;
+        if (raw->copy_mem_image(rows, int(stride), 1) != LIBRAW_SUCCESS)
+            return false;
+        for (int y = 0; y < size.height(); ++y) {
+            uchar *line = rows + y * stride;
+            for (int x = size.width() - 1; x >= 0; --x) {
+                const uchar b = line[3 * x], g = line[3 * x + 1], r = line[3 * x + 2];
+                QRgb *out = reinterpret_cast<QRgb *>(line) + x;
+                *out = qRgb(r, g, b);
+            }
+        }
+        return true;
+    }
+
+    // After process(): the decoder's memory image, for the shapes copyInto does not handle.
+    QImage processedImage()
+    {
         int error = 0;
         const ProcessedImage processed(raw->dcraw_make_mem_image(&error));
         // The decoder delivers the full picture already turned.
@@ -142,7 +173,32 @@ Result probe(QIODevice *device)
     return result;
 }
 
-Result decode(QIODevice *device, QSize wanted)
+namespace {
+
+// Rows of an image into the sink, as one block of bytesPerLine * height.
+bool toSink(const QImage &image, const Sink &sink)
+{
+    const qint64 size = qint64(image.bytesPerLine()) * image.height();
+    uchar *rows = sink(size);
+    if (!rows)
+        return false;
+    std::memcpy(rows, image.constBits(), size_t(size));
+    return true;
+}
+
+void describe(Reply &reply, const QSize &size, QImage::Format format, int bytesPerLine)
+{
+    reply.type = Bitmap;
+    reply.pictureWidth = size.width();
+    reply.pictureHeight = size.height();
+    reply.format = int(format);
+    reply.bytesPerLine = bytesPerLine;
+    reply.dataSize = qint64(bytesPerLine) * size.height();
+}
+
+} // namespace
+
+Result decode(QIODevice *device, QSize wanted, const Sink &sink)
 {
     Result result;
     if (!usable(device))
@@ -158,8 +214,30 @@ Result decode(QIODevice *device, QSize wanted)
     if (wanted.width() < reply.thumbWidth || wanted.height() < reply.thumbHeight)
         image = decoder.preview();
     // A preview that can't be decoded is no reason to fail: the sensor data is still there.
-    if (image.isNull())
-        image = decoder.full();
+    if (image.isNull()) {
+        if (!decoder.process())
+            return result;
+        const QSize size = decoder.rgb8Size();
+        if (size.isValid() && size == wanted) {
+            // The usual full decode: straight from the decoder's buffer into the final rows.
+            const qint64 bytes = qint64(size.width()) * 4 * size.height();
+            QImage own;
+            uchar *rows = nullptr;
+            if (sink) {
+                rows = sink(bytes);
+            } else {
+                own = QImage(size, QImage::Format_RGB32);
+                rows = own.isNull() ? nullptr : own.bits();
+            }
+            if (!rows || !decoder.copyInto(rows, size))
+                return result;
+            describe(reply, size, QImage::Format_RGB32, size.width() * 4);
+            result.image = own;
+            result.inSink = bool(sink);
+            return result;
+        }
+        image = decoder.processedImage();
+    }
     if (image.isNull())
         return result;
     if (image.size() != wanted)
@@ -169,13 +247,14 @@ Result decode(QIODevice *device, QSize wanted)
     // Rows travel as they are; a colour table would not.
     if (image.colorCount() > 0)
         image = image.convertToFormat(QImage::Format_RGB32);
-    result.image = image;
-    reply.type = Bitmap;
-    reply.pictureWidth = image.width();
-    reply.pictureHeight = image.height();
-    reply.format = int(image.format());
-    reply.bytesPerLine = image.bytesPerLine();
-    reply.dataSize = qint64(image.bytesPerLine()) * image.height();
+    if (sink) {
+        if (!toSink(image, sink))
+            return result;
+        result.inSink = true;
+    } else {
+        result.image = image;
+    }
+    describe(reply, image.size(), image.format(), image.bytesPerLine());
     return result;
 }
 

@@ -16,7 +16,17 @@
 #include <QThreadStorage>
 #include <QVariant>
 
+#include <QMutex>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <poll.h>
+#include <sys/mman.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifndef VEMLARIX_RAWDECODE_BUILD_PATH
 #define VEMLARIX_RAWDECODE_BUILD_PATH ""
@@ -33,12 +43,98 @@ namespace {
 
 const char HelperName[] = "vemlarix-rawdecode";
 
-// The picture a reply header announces, allocated for its rows; null when the header is not sound.
-QImage pictureFor(const rawdecode::Reply &h)
+// Whether a reply header describes sound rows: a size within the budget, a format without a colour
+// table, and the row length and total that format needs.
+bool soundPicture(const rawdecode::Reply &h)
 {
     if (h.pictureWidth <= 0 || h.pictureHeight <= 0 ||
         qint64(h.pictureWidth) * h.pictureHeight > RawImageIOHandler::MaxPixels || h.format <= 0 ||
         h.format >= QImage::NImageFormats)
+        return false;
+    const QImage::Format format = QImage::Format(h.format);
+    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8)
+        return false;
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 bytesPerLine = ((qint64(h.pictureWidth) * bits + 31) / 32) * 4;
+    return bits > 0 && h.bytesPerLine == bytesPerLine && bytesPerLine * h.pictureHeight == h.dataSize;
+}
+
+struct Mapping
+{
+    void *address;
+    size_t size;
+};
+
+void unmapRows(void *info)
+{
+    auto *m = static_cast<Mapping *>(info);
+    ::munmap(m->address, m->size);
+    delete m;
+}
+
+// The picture in a memory file the helper sent: mapped copy-on-write, so that nothing the program
+// does to it reaches the file, and only when sealed against shrinking (no access past its end).
+QImage mapPicture(int fd, const rawdecode::Reply &h)
+{
+    if (!soundPicture(h))
+        return {};
+    const int seals = ::fcntl(fd, F_GET_SEALS);
+    struct stat st;
+    if (seals < 0 || !(seals & F_SEAL_SHRINK) || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_size < h.dataSize)
+        return {};
+    void *p = ::mmap(nullptr, size_t(h.dataSize), PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED)
+        return {};
+    auto *m = new Mapping{p, size_t(h.dataSize)};
+    QImage image(static_cast<uchar *>(p), h.pictureWidth, h.pictureHeight, h.bytesPerLine,
+                 QImage::Format(h.format), unmapRows, m);
+    if (image.isNull())
+        unmapRows(m);
+    return image;
+}
+
+// Takes one descriptor sent over the socket, or -1 when none comes before the deadline.
+int receiveDescriptor(int socket, QDeadlineTimer deadline)
+{
+    for (;;) {
+        pollfd p{socket, POLLIN, 0};
+        const qint64 left = deadline.isForever() ? 60000 : qBound<qint64>(0, deadline.remainingTime(), 60000);
+        const int r = ::poll(&p, 1, int(left));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return -1;
+        char byte = 0;
+        iovec io{&byte, 1};
+        char control[CMSG_SPACE(sizeof(int))] = {};
+        msghdr msg{};
+        msg.msg_iov = &io;
+        msg.msg_iovlen = 1;
+        msg.msg_control = control;
+        msg.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(socket, &msg, MSG_CMSG_CLOEXEC);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1 || (msg.msg_flags & MSG_CTRUNC))
+            return -1;
+        int fd = -1;
+        for (cmsghdr *c = CMSG_FIRSTHDR(&msg); c; c = CMSG_NXTHDR(&msg, c)) {
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS &&
+                c->cmsg_len == CMSG_LEN(sizeof(int)) && fd < 0)
+                std::memcpy(&fd, CMSG_DATA(c), sizeof(int));
+        }
+        return fd;
+    }
+}
+
+// Only one helper at a time may be started while the socket end it inherits is open to children.
+QMutex helperStartMutex;
+
+// The picture a reply header announces, allocated for its rows; null when the header is not sound.
+QImage pictureFor(const rawdecode::Reply &h)
+{
+    if (!soundPicture(h))
         return {};
     QImage image(h.pictureWidth, h.pictureHeight, QImage::Format(h.format));
     if (image.isNull() || image.colorCount() > 0 || image.bytesPerLine() != h.bytesPerLine ||
@@ -55,12 +151,14 @@ class Helper
 public:
     ~Helper() { stop(); }
 
-    RawHelperReply ask(const rawdecode::Request &request, const QByteArray &payload, int timeoutMs)
+    RawHelperReply ask(const rawdecode::Request &asked, const QByteArray &payload, int timeoutMs)
     {
         RawHelperReply out;
         QDeadlineTimer deadline(timeoutMs);
         if (!start(deadline))
             return out;
+        rawdecode::Request request = asked;
+        request.shared = socket >= 0;
         const bool sent = process->write(reinterpret_cast<const char *>(&request), sizeof request) ==
                               qint64(sizeof request) &&
                           process->write(payload) == payload.size();
@@ -69,7 +167,17 @@ public:
             fail(deadline);
             return out;
         }
-        if (out.reply.type == rawdecode::Bitmap) {
+        if (out.reply.type == rawdecode::Bitmap && out.reply.shared) {
+            const int fd = request.shared ? receiveDescriptor(socket, deadline) : -1;
+            if (fd >= 0) {
+                out.image = mapPicture(fd, out.reply);
+                ::close(fd);
+            }
+            if (out.image.isNull()) {
+                fail(deadline);
+                return {};
+            }
+        } else if (out.reply.type == rawdecode::Bitmap) {
             out.image = pictureFor(out.reply);
             if (out.image.isNull() ||
                 !readExactly(reinterpret_cast<char *>(out.image.bits()), out.reply.dataSize, deadline)) {
@@ -95,9 +203,20 @@ private:
             return false;
         process.reset(new QProcess);
         process->setProgram(helper);
-        process->setArguments({QStringLiteral("serve")});
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process->start(QIODevice::ReadWrite);
+        // The pixels come back in memory files passed over a socket; without one, on the pipe.
+        int pair[2] = {-1, -1};
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) == 0) {
+            socket = pair[0];
+            process->setArguments({QStringLiteral("serve"), QString::number(pair[1])});
+            QMutexLocker lock(&helperStartMutex);
+            ::fcntl(pair[1], F_SETFD, 0); // the helper inherits this end
+            process->start(QIODevice::ReadWrite);
+            ::close(pair[1]);
+        } else {
+            process->setArguments({QStringLiteral("serve")});
+            process->start(QIODevice::ReadWrite);
+        }
         if (!process->waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
             qCDebug(lcImageformats) << "RawImageIOHandler: cannot start" << helper << process->errorString();
             process.reset();
@@ -140,6 +259,9 @@ private:
 
     void stop()
     {
+        if (socket >= 0)
+            ::close(socket);
+        socket = -1;
         if (!process)
             return;
         if (process->state() != QProcess::NotRunning) {
@@ -150,6 +272,7 @@ private:
     }
 
     std::unique_ptr<QProcess> process;
+    int socket = -1; // our end of the socket the helper sends memory files over
 };
 
 // One helper per reading thread, gone with its thread; the main thread's is stopped when the

@@ -4,6 +4,7 @@
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "viewer/fileinfotextitem.h"
+#include "viewer/readahead.h"
 #include "viewer/staritem.h"
 #include "viewer/zoommath.h"
 
@@ -158,48 +159,20 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
 ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &path, int index, bool fit,
                                          Qt::TransformationMode mode, bool may_auto_rotate)
 {
-    Decoded d;
     if (may_auto_rotate && settings.autoRotate && !reloading_RFR && index >= 0 &&
         shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
-    const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
-
-    reader.setFileName(path);
-    reader.setAutoTransform(false); // the record's rotation and flips say how to show it
-    d.stored = reader.size();
-    if (d.stored.width() <= 0 || d.stored.height() <= 0) {
-        qCDebug(lcViewer) << "ImageViewer::decode: no size for" << path << reader.errorString();
-        reader.setFileName(QString());
-        d.stored = QSize();
-        return d;
-    }
-    if (fit)
-        d.ratio = compute_fv_ratio(rec.rotation, d.stored.width(), d.stored.height(), zoom_mode);
-    else
-        d.ratio = qMin(1.0, zoommath::budgetRatio(d.stored));
-    const QSize target = zoommath::scaledSize(d.stored, d.ratio);
-    const qint64 stored_pixels = qint64(d.stored.width()) * d.stored.height();
-    // A reader that cannot scale while decoding would build the whole picture first.
-    if (stored_pixels > zoommath::kPixelBudget && !reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        qCDebug(lcViewer) << "ImageViewer::decode: too large to read" << path << d.stored;
-        reader.setFileName(QString());
-        return d;
-    }
-    if (target != d.stored)
-        reader.setScaledSize(target);
-    // Texts are taken from the header; some readers cannot go back to it after the read.
-    d.text = get_reader_text(reader);
-    QImage image;
-    if (!reader.read(&image))
-        qCDebug(lcViewer) << "ImageViewer::decode:" << path << reader.errorString();
-    reader.setScaledSize(QSize());
-    reader.setFileName(QString());
-    if (!image.isNull()) {
-        const QTransform t = viewTransform(rec);
-        if (!t.isIdentity())
-            image = image.transformed(t, mode);
-        d.pixmap = QPixmap::fromImage(std::move(image));
-    }
+    const ViewDecodeRequest request = make_decode_request(index, path, fit);
+    ViewDecodeResult r;
+    // A picture the read-ahead has ready or is decoding is not decoded a second time.
+    if (!(readAhead && mode == Qt::FastTransformation && readAhead->take(request, &r)))
+        r = viewdecode::decode(reader, request, mode);
+    Decoded d;
+    d.text = r.text;
+    d.stored = r.stored;
+    d.ratio = r.ratio;
+    if (!r.image.isNull())
+        d.pixmap = QPixmap::fromImage(std::move(r.image));
     return d;
 }
 
@@ -269,6 +242,10 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
     const QString path = current_dir + QLatin1Char('/') + name;
     if (pixmapQueue.move_to_newest(path))
         return true;
+    if (readAhead) {
+        schedule_read_ahead(index, path);
+        return true;
+    }
     const bool fit = fsc_mode == 0;
     Decoded d = decode(fit ? reader_fast : reader_full, path, index, fit, Qt::FastTransformation);
     pixmapQueue.insert(path, d.pixmap, d.text);
@@ -283,15 +260,7 @@ bool ImageViewer::exifRotation(const QString &path, int *rotation, bool *hflip, 
 
 QString ImageViewer::get_reader_text(QImageReader &reader)
 {
-    QStringList parts;
-    const QStringList keys = reader.textKeys();
-    for (const QString &key : keys) {
-        const QString value = reader.text(key);
-        if (key.isEmpty() && value.isEmpty())
-            continue;
-        parts.append(key == QLatin1String("Description") ? value : key + QLatin1String(": ") + value);
-    }
-    return parts.join(QLatin1String("\n\n"));
+    return viewdecode::readerText(reader);
 }
 
 QString ImageViewer::get_size_text() const

@@ -4,6 +4,7 @@
 #include "viewer/overlaylooks.h"
 #include "viewer/overlaymath.h"
 #include "viewer/pixmapqueue.h"
+#include "viewer/readahead.h"
 #include "viewer/viewersettings.h"
 
 #include <QGraphicsView>
@@ -12,6 +13,7 @@
 #include <QPixmap>
 #include <QPoint>
 #include <QPointF>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -71,6 +73,11 @@ public:
     bool refresh_iter3(const QString &name);
     bool get_pixmap_by_reader();
     bool push_pixmap_in_queue(const QString &name);
+    // Read-ahead (viewer/imageviewer_readahead.cpp): with a worker set, push_pixmap_in_queue
+    // queues the decode there and the ring gets the picture when it is ready; without, it decodes
+    // at once. Loading a picture the worker has ready or in hand takes it from there.
+    void set_read_ahead(ReadAhead *worker);
+    ReadAhead *get_read_ahead() const { return readAhead; }
     void reload_from_file();
     bool rotate(int delta);
     void flip(bool horizontal, bool vertical);
@@ -329,6 +336,9 @@ private:
                    Qt::TransformationMode mode, bool may_auto_rotate = true);
     QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
+    ViewDecodeRequest make_decode_request(int index, const QString &path, bool fit) const;
+    void schedule_read_ahead(int index, const QString &path);
+    void accept_read_ahead(const ViewDecodeRequest &request, const ViewDecodeResult &result);
     bool apply_user_zoom(float x);
     void place_overlays_later();
     void apply_tiption_shadow(QGraphicsItem *item);
@@ -352,6 +362,7 @@ private:
     QAction *actionShow_rating_ptr = nullptr;
     QGraphicsPixmapItem *fade_out_pixmapItem = nullptr;
     PixmapQueue pixmapQueue{12};
+    QPointer<ReadAhead> readAhead;
     int zoom_mode = 2;
     int fsc_mode = 0;
     ViewerSettings settings;

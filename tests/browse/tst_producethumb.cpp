@@ -1,5 +1,6 @@
 #include "browse/producethumb.h"
 #include "browse/producethumbviewport.h"
+#include "browse/thumbclaims.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
 #include "thumbfixtures.h"
@@ -78,6 +79,9 @@ private slots:
     void viewportOrder();
     void viewportBadPictureOnce();
     void viewportStop();
+    void walkReportsEachThumbnail();
+    void runsOfOneLoadShareThePictures_data();
+    void runsOfOneLoadShareThePictures();
 };
 
 void TestProduceThumb::walkMakesMissingAndMismatched()
@@ -334,6 +338,72 @@ void TestProduceThumb::viewportStop()
     QVERIFY(runToEnd(v));
     QCOMPARE(rows, QList<int>{1});
     QCOMPARE(f.thumbFiles(), QStringList{QFileInfo(f.thumb("p0.jpg")).fileName()});
+}
+
+void TestProduceThumb::walkReportsEachThumbnail()
+{
+    Fixture f;
+    ProduceThumb p(f.folder, f.thumbFolder, QSize(100, 70), f.list, true);
+    QSignalSpy produced(&p, &ProduceThumb::thumb_produced);
+    QVERIFY(runToEnd(p));
+    QList<int> rows;
+    for (const auto &args : produced)
+        rows << args.at(0).toInt();
+    // Every picture tried, the broken one too (its cell is painted empty); not the sub-folder.
+    QCOMPARE(rows, (QList<int>{1, 2, 3, 4, 5}));
+
+    // A second walk finds the thumbnails matching: only the broken picture is tried again.
+    ProduceThumb again(f.folder, f.thumbFolder, QSize(100, 70), f.list, true);
+    QSignalSpy second(&again, &ProduceThumb::thumb_produced);
+    QVERIFY(runToEnd(again));
+    QCOMPARE(second.count(), 1);
+    QCOMPARE(second.at(0).at(0).toInt(), 5);
+}
+
+void TestProduceThumb::runsOfOneLoadShareThePictures_data()
+{
+    QTest::addColumn<QStringList>("takenElsewhere");
+    QTest::addColumn<QList<int>>("walkReports");
+    QTest::newRow("nothing taken") << QStringList() << QList<int>{1, 2, 3, 4, 5};
+    QTest::newRow("a batch has p1 and p3") << QStringList{"p1.jpg", "p3.jpg"} << QList<int>{1, 3, 5};
+    QTest::newRow("given back after a stop") << QStringList{"-p0.jpg"} << QList<int>{1, 2, 3, 4, 5};
+}
+
+void TestProduceThumb::runsOfOneLoadShareThePictures()
+{
+    QFETCH(QStringList, takenElsewhere);
+    QFETCH(QList<int>, walkReports);
+    Fixture f;
+    auto claims = QSharedPointer<ThumbClaims>::create();
+    for (const QString &name : takenElsewhere) {
+        if (name.startsWith('-')) {
+            QVERIFY(claims->claim(name.mid(1)));
+            claims->release(name.mid(1));
+        } else {
+            QVERIFY(claims->claim(name));
+            QVERIFY(!claims->claim(name)); // the first caller only
+        }
+    }
+    ProduceThumb p(f.folder, f.thumbFolder, QSize(100, 70), f.list, true);
+    p.setClaims(claims);
+    QSignalSpy produced(&p, &ProduceThumb::thumb_produced);
+    QVERIFY(runToEnd(p));
+    QList<int> rows;
+    for (const auto &args : produced)
+        rows << args.at(0).toInt();
+    QCOMPARE(rows, walkReports);
+    for (int row = 1; row <= 4; ++row) {
+        const QString name = f.list.at(row).filename;
+        QCOMPARE(QFileInfo::exists(f.thumb(name)), !takenElsewhere.contains(name));
+        QVERIFY(claims->claimed(name));
+    }
+
+    // A batch of painted cells in the same load does not decode what the walk took.
+    ProduceThumbViewport v({1, 2, 3, 4}, f.folder, f.thumbFolder, QSize(100, 70), f.list, true);
+    v.setClaims(claims);
+    QSignalSpy batch(&v, &ProduceThumbViewport::thumb_produced);
+    QVERIFY(runToEnd(v));
+    QCOMPARE(batch.count(), 0);
 }
 
 VEMLARIX_TEST_MAIN(TestProduceThumb)

@@ -109,7 +109,8 @@ private slots:
         QVERIFY(qAbs(c.B + (c.b1 + c.b2 + c.b3) / c.b0 - 1) < 1e-5);
     }
 
-    // The fast filter (sixteen lines at once, split over threads) equals the one-line-at-a-time form.
+    // The fast filter (sixteen or sixty-four lines at once, split over threads) equals the
+    // one-line-at-a-time form.
     void blurMatchesReference_data()
     {
         QTest::addColumn<int>("sigma");
@@ -121,6 +122,10 @@ private slots:
         QTest::newRow("one row") << 4 << QSize(21, 1);
         QTest::newRow("one column") << 4 << QSize(1, 21);
         QTest::newRow("one pixel") << 2 << QSize(1, 1);
+        // Columns go down sixty-four at a time, then sixteen, then the rest.
+        QTest::newRow("wide groups and the rest") << 2 << QSize(150, 30);
+        QTest::newRow("one wide group exactly") << 10 << QSize(64, 9);
+        QTest::newRow("wide group and sixteen") << 3 << QSize(80, 12);
     }
 
     void blurMatchesReference()

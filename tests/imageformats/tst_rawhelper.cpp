@@ -7,6 +7,8 @@
 #include "metadata/exifinfo.h"
 #include "syntheticfiles.h"
 
+#include <libraw/libraw.h>
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -59,6 +61,45 @@ QImage inProcess(const QByteArray &bytes, const QSize &wanted)
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     return rawdecode::decode(&buffer, wanted).image;
+}
+
+// LibRaw's own memory image, turned into 32-bit RGB the plain way: the reference for the reader's
+// conversion straight from the decoder's buffer.
+QImage libRawMemoryImage(const QByteArray &bytes)
+{
+    LibRaw raw(LIBRAW_OPIONS_NO_MEMERR_CALLBACK | LIBRAW_OPIONS_NO_DATAERR_CALLBACK);
+    if (raw.open_buffer(const_cast<char *>(bytes.constData()), size_t(bytes.size())) != LIBRAW_SUCCESS ||
+        raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
+        return {};
+    int error = 0;
+    libraw_processed_image_t *m = raw.dcraw_make_mem_image(&error);
+    if (!m || m->type != LIBRAW_IMAGE_BITMAP || m->colors != 3 || m->bits != 8) {
+        LibRaw::dcraw_clear_mem(m);
+        return {};
+    }
+    QImage image(m->width, m->height, QImage::Format_RGB32);
+    const uchar *src = m->data;
+    for (int y = 0; y < m->height; ++y)
+        for (int x = 0; x < m->width; ++x, src += 3)
+            image.setPixel(x, y, qRgb(src[0], src[1], src[2]));
+    LibRaw::dcraw_clear_mem(m);
+    return image;
+}
+
+// The names of the mappings of this process that hold the address.
+QByteArray mappingOf(const void *address)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {};
+    const quintptr a = quintptr(address);
+    for (const QByteArray &line : maps.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        const QList<QByteArray> range = f.value(0).split('-');
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= a && a < range[1].toULongLong(nullptr, 16))
+            return f.size() > 5 ? f.mid(5).join(' ') : QByteArray("[anonymous]");
+    }
+    return {};
 }
 
 // The helper processes running as children of this test.
@@ -212,6 +253,68 @@ private slots:
         QCOMPARE(second, first);
         QCOMPARE(during.size(), 1);
         QVERIFY(!runningHelpers().contains(during.first()));
+    }
+
+    // A full-size picture goes from LibRaw's buffer into its final rows in one conversion: the
+    // same pixels as LibRaw's memory image, with and without a sink.
+    void directConversionMatchesLibRaw_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("linear RGB") << synthetic::dng(gradient(300, 200, 3, 1));
+        QTest::newRow("mosaic") << synthetic::dng(gradient(64, 48, 1, 1));
+        QTest::newRow("mosaic, turned right") << synthetic::dng(gradient(400, 300, 1, 6));
+        QTest::newRow("mosaic, turned left") << synthetic::dng(gradient(50, 30, 1, 8));
+    }
+
+    void directConversionMatchesLibRaw()
+    {
+        QFETCH(QByteArray, file);
+        const QImage expected = libRawMemoryImage(file);
+        QVERIFY(!expected.isNull());
+        QCOMPARE(inProcess(file, QSize(-1, -1)), expected);
+
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        QByteArray rows;
+        const rawdecode::Result r = rawdecode::decode(&buffer, QSize(-1, -1), [&rows](qint64 bytes) {
+            rows.fill('\x55', int(bytes)); // stale bytes must all be overwritten
+            return reinterpret_cast<uchar *>(rows.data());
+        });
+        QVERIFY(r.inSink);
+        QVERIFY(r.image.isNull());
+        QCOMPARE(r.reply.type, qint32(rawdecode::Bitmap));
+        QCOMPARE(r.reply.dataSize, qint64(rows.size()));
+        const QImage fromSink(reinterpret_cast<const uchar *>(rows.constData()), r.reply.pictureWidth,
+                              r.reply.pictureHeight, r.reply.bytesPerLine, QImage::Format(r.reply.format));
+        QCOMPARE(fromSink, expected);
+    }
+
+    // The helper hands the rows over in shared memory: the picture the reader returns lives in
+    // the helper's memory file, not in a copy read from the pipe.
+    void pixelsArriveInSharedMemory_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::newRow("full size") << QSize(-1, -1);
+        QTest::newRow("scaled") << QSize(150, 100);
+    }
+
+    void pixelsArriveInSharedMemory()
+    {
+        QFETCH(QSize, wanted);
+        const QByteArray file = synthetic::dng(gradient(300, 200, 3, 1));
+        QImageReader reader(writeFile(file, QStringLiteral("shared.dng")));
+        if (wanted.isValid())
+            reader.setScaledSize(wanted);
+        QImage image = reader.read();
+        QVERIFY(!image.isNull());
+        QCOMPARE(image, inProcess(file, wanted));
+        QVERIFY2(mappingOf(image.constBits()).contains("memfd:vemlarix-raw"), mappingOf(image.constBits()).constData());
+        // The program paints on pictures it reads: the rows are writable here.
+        const QImage before = image.copy();
+        image.setPixel(0, 0, qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+        QCOMPARE(image.pixel(1, 0), before.pixel(1, 0));
     }
 
     // The helper's pictures are those of the decoder run in this process, pixel for pixel.

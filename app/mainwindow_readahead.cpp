@@ -1,0 +1,34 @@
+// The viewers read the next page ahead on a worker thread; the window only schedules it.
+
+#include "app/mainwindow.h"
+
+#include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
+
+#include <QThread>
+#include <QTimer>
+
+void MainWindow::setup_read_ahead()
+{
+    // Two workers keep four viewers' next page within a pause, and the memory of two decodes.
+    readAhead = new ReadAhead(qBound(1, QThread::idealThreadCount() / 2, 2), this);
+    for (ImageViewer *v : image_viewer)
+        v->set_read_ahead(readAhead);
+    readAheadTimer = new QTimer(this);
+    readAheadTimer->setSingleShot(true);
+    readAheadTimer->setInterval(40);
+    connect(readAheadTimer, &QTimer::timeout, this, [this] {
+        if (readAheadDirection > 0)
+            pre_read_next_image1();
+        else if (readAheadDirection < 0)
+            pre_read_prev_image();
+    });
+}
+
+void MainWindow::schedule_read_ahead(int direction)
+{
+    if (!readAheadTimer || direction == 0)
+        return;
+    readAheadDirection = direction;
+    readAheadTimer->start();
+}

@@ -1,0 +1,91 @@
+#include "windowfixture.h"
+
+#include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
+
+using namespace windowfixture;
+
+class TestMainWindowReadAhead : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+    static bool inRing(ImageViewer *v, const QString &path)
+    {
+        return v->get_pixmapQueue().find(path, nullptr, nullptr);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qApp->setQuitOnLastWindowClosed(false);
+    }
+
+    void init() { forgetSettings(); }
+
+    void everyViewerReadsAheadOnTheWindowsWorker()
+    {
+        auto w = startWindow();
+        QVERIFY(w->readAhead);
+        for (ImageViewer *v : w->image_viewer)
+            QCOMPARE(v->get_read_ahead(), w->readAhead);
+    }
+
+    void pagingSchedulesTheNextPage_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("forward: the next picture") << +1 << "b.png";
+        QTest::newRow("backward from the first: wraps to the last") << -1 << "d.png";
+    }
+
+    void pagingSchedulesTheNextPage()
+    {
+        QFETCH(int, direction);
+        QFETCH(QString, expected);
+        const QString dir = makeFolder(tmp, {{"sub", true, {}, 0},
+                                             {"a.png", false, {}, 0},
+                                             {"b.png", false, {}, 0},
+                                             {"c.png", false, {}, 0},
+                                             {"d.png", false, {}, 0}});
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+        const QString next = dir + "/" + expected;
+        QVERIFY(!inRing(v, next));
+
+        // Paging asks for it; the worker reads it and the ring has it without another load.
+        w->schedule_read_ahead(direction);
+        // A result read for a size the settling layout has left behind is dropped: ask again.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (inRing(v, next) || (direction > 0 ? w->pre_read_next_image1() : w->pre_read_prev_image(), false)),
+            20000);
+        QCOMPARE(v->get_current_fn(), QString("a.png"));
+        QVERIFY(w->windowTitle().endsWith(direction > 0 ? "  >>" : "  <<"));
+        for (const QString &other : {"b.png", "c.png", "d.png"})
+            if (other != expected)
+                QVERIFY(!inRing(v, dir + "/" + other));
+    }
+
+    void aNewFolderDropsWhatWasReadForTheOldOne()
+    {
+        const QString first = makeFolder(tmp, files({"a.png", "b.png"}));
+        const QString second = makeFolder(tmp, files({"x.png"}));
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(first));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+        w->pre_read_next_image1(); // b.png goes to the worker
+        QVERIFY(w->dirSelected(second));
+        QTRY_COMPARE(v->get_current_fn(), QString("x.png"));
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        QVERIFY(!inRing(v, first + "/b.png"));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowReadAhead)
+#include "tst_mainwindow_readahead.moc"

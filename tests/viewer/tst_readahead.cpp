@@ -1,0 +1,318 @@
+#include "testsupport.h"
+#include "viewerfixture.h"
+
+#include "store/folderlist.h"
+#include "store/jpginfo.h"
+#include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
+#include "viewer/zoommath.h"
+
+#include <QImageReader>
+#include <QMutex>
+#include <QSemaphore>
+#include <QThread>
+
+#include <thread>
+
+namespace {
+
+ViewDecodeRequest requestFor(const QString &path)
+{
+    ViewDecodeRequest r;
+    r.path = path;
+    r.fitting.widget = QSize(100, 80);
+    return r;
+}
+
+// A decoder the test holds back: each decode announces itself and waits for one gate ticket.
+struct HeldDecoder
+{
+    QSemaphore started, gate;
+    QMutex mutex;
+    QStringList order;
+    QList<QThread *> threads;
+    bool readFiles = false;
+
+    ReadAhead::Decoder decoder()
+    {
+        return [this](const ViewDecodeRequest &r) {
+            {
+                QMutexLocker lock(&mutex);
+                order << r.path;
+                threads << QThread::currentThread();
+            }
+            started.release();
+            gate.acquire();
+            ViewDecodeResult result;
+            if (readFiles) {
+                QImageReader reader;
+                result = viewdecode::decode(reader, r);
+            } else {
+                result.image = QImage(QSize(7, 5), QImage::Format_RGB32);
+                result.text = r.path;
+            }
+            return result;
+        };
+    }
+    QStringList decoded()
+    {
+        QMutexLocker lock(&mutex);
+        return order;
+    }
+};
+
+QList<JpgInfo> listOf(const QStringList &files)
+{
+    QList<JpgInfo> list;
+    list.append(JpgInfo::newEntry(QStringLiteral("sub"), true));
+    for (const QString &f : files)
+        list.append(JpgInfo::newEntry(f, false));
+    folderlist::sortList(list);
+    return list;
+}
+
+} // namespace
+
+class TestReadAhead : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QList<JpgInfo> list;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        for (const char *n : {"a.png", "b.png", "c.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(200, 100), "PNG").isEmpty());
+    }
+
+    void init() { list = listOf({"a.png", "b.png", "c.png"}); }
+
+    void newestRequestFirstOnAWorker()
+    {
+        HeldDecoder held;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject o1, o2, o3, o4;
+        QList<QThread *> doneThreads;
+        QStringList delivered;
+        auto done = [&](const ViewDecodeRequest &r, const ViewDecodeResult &res) {
+            doneThreads << QThread::currentThread();
+            delivered << r.path;
+            QCOMPARE(res.text, r.path);
+        };
+        ra.request(&o1, requestFor("A"), done);
+        held.started.acquire(); // A is being decoded
+        ra.request(&o2, requestFor("B"), done);
+        ra.request(&o3, requestFor("C"), done);
+        ra.request(&o4, requestFor("D"), done);
+        QCOMPARE(ra.waiting(), 3);
+        held.gate.release(4);
+        ra.wait_idle();
+        QCOMPARE(held.decoded(), QStringList({"A", "D", "C", "B"}));
+        for (QThread *t : held.threads)
+            QVERIFY(t != QThread::currentThread());
+        QTRY_COMPARE(delivered.size(), 4);
+        for (QThread *t : doneThreads)
+            QCOMPARE(t, QThread::currentThread());
+    }
+
+    void movingOnDropsTheOwnersWaitingRequest()
+    {
+        HeldDecoder held;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject blocker, viewer1, viewer2;
+        QStringList delivered;
+        auto done = [&](const ViewDecodeRequest &r, const ViewDecodeResult &) { delivered << r.path; };
+        ra.request(&blocker, requestFor("A"), done);
+        held.started.acquire();
+        ra.request(&viewer1, requestFor("B"), done);
+        ra.request(&viewer2, requestFor("F"), done);
+        ra.request(&viewer1, requestFor("E"), done); // the user paged on before B was read
+        ra.request(&viewer2, requestFor("F"), done); // the same request again is not read twice
+        QCOMPARE(ra.waiting(), 2);
+        held.gate.release(3);
+        ra.wait_idle();
+        QCOMPARE(held.decoded(), QStringList({"A", "E", "F"}));
+        QTRY_COMPARE(delivered.size(), 3);
+        QVERIFY(!delivered.contains("B"));
+
+        // Cancelling drops what waits; a gone owner gets nothing.
+        held.started.acquire(held.started.available()); // the announcements of A, E and F
+        ra.request(&blocker, requestFor("G"), done);
+        held.started.acquire();
+        ra.request(&viewer1, requestFor("H"), done);
+        ra.cancel(&viewer1);
+        {
+            QObject shortLived;
+            ra.request(&shortLived, requestFor("I"), done);
+        }
+        held.gate.release(2);
+        ra.wait_idle();
+        QCOMPARE(held.decoded().mid(3), QStringList({"G", "I"}));
+        QTRY_VERIFY(delivered.contains("G"));
+        QCoreApplication::processEvents();
+        QVERIFY(!delivered.contains("H"));
+        QVERIFY(!delivered.contains("I"));
+    }
+
+    void takeHandsOverWhatIsReadyOrInHand_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("waiting: the loader reads it itself") << "waiting" << false;
+        QTest::newRow("running: the loader waits for it") << "running" << true;
+        QTest::newRow("finished: handed over at once") << "finished" << true;
+        QTest::newRow("never asked for") << "none" << false;
+    }
+
+    void takeHandsOverWhatIsReadyOrInHand()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, taken);
+        HeldDecoder held;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject owner, blocker;
+        int delivered = 0;
+        auto done = [&](const ViewDecodeRequest &, const ViewDecodeResult &) { ++delivered; };
+        const ViewDecodeRequest wanted = requestFor("W");
+        std::thread releaser;
+        if (state == "waiting") {
+            ra.request(&blocker, requestFor("A"), done);
+            held.started.acquire();
+            ra.request(&owner, wanted, done);
+        } else if (state == "running") {
+            ra.request(&owner, wanted, done);
+            held.started.acquire();
+            releaser = std::thread([&] { held.gate.release(1); });
+        } else if (state == "finished") {
+            held.gate.release(1);
+            ra.request(&owner, wanted, done);
+            ra.wait_idle();
+        }
+        ViewDecodeResult result;
+        QCOMPARE(ra.take(wanted, &result), taken);
+        if (releaser.joinable())
+            releaser.join();
+        held.gate.release(4);
+        ra.wait_idle();
+        QCoreApplication::processEvents();
+        if (taken) {
+            QCOMPARE(result.image.size(), QSize(7, 5));
+            QCOMPARE(delivered, 0); // the owner's callback does not add it a second time
+        }
+        QVERIFY(!held.decoded().contains("W") || state == "running" || state == "finished");
+        QCOMPARE(ra.take(wanted, &result), false); // handed over once only
+    }
+
+    void viewerReadsAheadOnTheWorker()
+    {
+        HeldDecoder held;
+        held.readFiles = true;
+        held.gate.release(100);
+        ReadAhead ra(2);
+        ra.set_decoder(held.decoder());
+        ImageViewer v;
+        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+        v.set_read_ahead(&ra);
+        QVERIFY(v.load_file("a.png"));
+        QVERIFY(v.push_pixmap_in_queue("b.png"));
+        QVERIFY(!v.push_pixmap_in_queue("missing.png"));
+        const QString b = tmp.path() + "/b.png";
+        QPixmap cached;
+        QTRY_VERIFY(v.get_pixmapQueue().find(b, &cached, nullptr));
+        QCOMPARE(cached.size(), QSize(100, 50)); // as the direct read gives it
+        QCOMPARE(held.decoded(), QStringList({b}));
+        QVERIFY(held.threads.first() != QThread::currentThread());
+        QCOMPARE(v.get_current_fn(), QString("a.png"));
+
+        QVERIFY(v.load_file("b.png"));
+        QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
+        QCOMPARE(held.decoded().size(), 1);
+    }
+
+    void loaderTakesTheDecodeInHand()
+    {
+        HeldDecoder held;
+        held.readFiles = true;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        ImageViewer v;
+        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+        v.set_read_ahead(&ra);
+        QVERIFY(v.push_pixmap_in_queue("c.png"));
+        held.started.acquire();
+        std::thread releaser([&] { held.gate.release(1); });
+        QVERIFY(v.load_file("c.png")); // waits for the worker instead of reading again
+        releaser.join();
+        QCOMPARE(held.decoded().size(), 1);
+        QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
+        QCoreApplication::processEvents();
+        QCOMPARE(v.get_pixmapQueue().count(), 1);
+    }
+
+    void goneViewerLeavesNothingWaiting()
+    {
+        HeldDecoder held;
+        held.readFiles = true;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject blocker;
+        ra.request(&blocker, requestFor(tmp.path() + "/a.png"), {});
+        held.started.acquire();
+        {
+            ImageViewer v;
+            showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+            v.set_read_ahead(&ra);
+            QVERIFY(v.push_pixmap_in_queue("b.png"));
+            QCOMPARE(ra.waiting(), 1);
+        }
+        QCOMPARE(ra.waiting(), 0);
+        held.gate.release(2);
+        ra.wait_idle();
+        QCOMPARE(held.decoded().size(), 1);
+    }
+
+    void staleResultIsNotKept_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("viewer resized") << "resize";
+        QTest::newRow("picture turned") << "rotate";
+        QTest::newRow("other folder") << "folder";
+        QTest::newRow("zoom mode") << "mode";
+        QTest::newRow("nothing changed") << "none";
+    }
+
+    void staleResultIsNotKept()
+    {
+        QFETCH(QString, change);
+        HeldDecoder held;
+        held.readFiles = true;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        ImageViewer v;
+        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+        v.set_read_ahead(&ra);
+        QVERIFY(v.push_pixmap_in_queue("b.png"));
+        held.started.acquire();
+        if (change == "resize")
+            v.resize(60, 60);
+        else if (change == "rotate")
+            list[folderlist::findFileThenFolder(list, "b.png")].rotation = 90;
+        else if (change == "folder")
+            v.current_dir = tmp.path() + "/sub";
+        else if (change == "mode")
+            v.set_view_zoom_mode(zoommath::FitWidth);
+        held.gate.release(1);
+        ra.wait_idle();
+        QCoreApplication::processEvents();
+        QCOMPARE(v.get_pixmapQueue().find(tmp.path() + "/b.png", nullptr, nullptr), change == "none");
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestReadAhead)
+#include "tst_readahead.moc"

@@ -1,0 +1,69 @@
+// The viewer's side of reading ahead: what a decode depends on is taken here on the GUI thread,
+// the worker makes the QImage, and the pixmap is made here when it comes back.
+
+#include "viewer/imageviewer.h"
+
+#include "store/folderlist.h"
+
+void ImageViewer::set_read_ahead(ReadAhead *worker)
+{
+    if (readAhead && readAhead != worker) {
+        readAhead->cancel(this);
+        disconnect(this, &QObject::destroyed, readAhead, nullptr);
+    }
+    readAhead = worker;
+    // A viewer that goes away leaves nothing waiting for it.
+    if (worker)
+        connect(this, &QObject::destroyed, worker, [worker](QObject *gone) { worker->cancel(gone); });
+}
+
+ViewDecodeRequest ImageViewer::make_decode_request(int index, const QString &path, bool fit) const
+{
+    const JpgInfo rec =
+        index >= 0 && shared_list && index < shared_list->size() ? shared_list->at(index) : JpgInfo();
+    ViewDecodeRequest r;
+    r.path = path;
+    r.fit = fit;
+    if (fit) {
+        r.fitting.widget = size();
+        r.fitting.rotation = rec.rotation;
+        r.fitting.mode = zoom_mode;
+        r.fitting.scrollBarRoom = !fullScreen_mode && !multiView_mode;
+        r.fitting.enlargeSmaller = settings.enlargeSmaller;
+    }
+    r.transform = viewTransform(rec);
+    return r;
+}
+
+void ImageViewer::schedule_read_ahead(int index, const QString &path)
+{
+    // The EXIF turn is taken into the record now, as a direct read would, so that the request
+    // carries the turn the picture will be shown with.
+    if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
+        apply_exif_rotation(index, path);
+    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == 0);
+    readAhead->request(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
+        accept_read_ahead(req, res);
+    });
+}
+
+void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const ViewDecodeResult &result)
+{
+    if (!shared_list || pixmapQueue.find(request.path, nullptr, nullptr))
+        return;
+    const QString prefix = current_dir + QLatin1Char('/');
+    const QString name = request.path.mid(prefix.size());
+    if (!request.path.startsWith(prefix) || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return; // another folder is open now
+    const int split = first_file_index();
+    int index = folderlist::search(*shared_list, name, split, shared_list->size() - 1);
+    if (index < 0)
+        index = folderlist::search(*shared_list, name, 0, split - 1);
+    // The size, mode, layout or the record's turn changed while it was decoded: not worth keeping.
+    if (index < 0 || make_decode_request(index, request.path, fsc_mode == 0) != request)
+        return;
+    QPixmap pixmap;
+    if (!result.image.isNull())
+        pixmap = QPixmap::fromImage(result.image);
+    pixmapQueue.insert(request.path, pixmap, result.text);
+}

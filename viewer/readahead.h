@@ -1,0 +1,70 @@
+#pragma once
+
+#include "viewer/viewdecode.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+#include <QWaitCondition>
+#include <functional>
+#include <list>
+
+// Decodes the pictures the viewers will probably show next, on worker threads, so that paging finds
+// them ready without the window waiting. It lives on the owners' (GUI) thread. Each owner (a viewer) has at
+// most one request waiting: a new one replaces it, since the user has moved on. Waiting requests are served
+// newest first. The result is handed to the owner's thread, where the caller turns it into a pixmap.
+class ReadAhead : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Decoder = std::function<ViewDecodeResult(const ViewDecodeRequest &)>;
+    using Done = std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)>;
+
+    explicit ReadAhead(int workers = 2, QObject *parent = nullptr);
+    ~ReadAhead() override;
+
+    // Replaces the decoder (tests use one they can hold back); the default reads the file.
+    void set_decoder(Decoder decoder);
+
+    // Queues a decode for owner; done runs later on owner's thread unless the result was taken or
+    // the owner is gone. A request equal to one waiting or running is not queued twice.
+    void request(QObject *owner, const ViewDecodeRequest &request, Done done);
+
+    // What a loader calls before decoding the picture itself: a finished result is handed over,
+    // a running decode is waited for, a waiting one is dropped (false: decode it yourself).
+    bool take(const ViewDecodeRequest &request, ViewDecodeResult *result);
+
+    // Drops the owner's waiting request (or all waiting ones); running decodes finish unseen.
+    void cancel(const QObject *owner);
+    void cancel_all();
+
+    int waiting() const;
+    // Waits until no decode runs or waits (tests and shutdown).
+    void wait_idle();
+
+private:
+    enum class State { Waiting, Running, Finished };
+    struct Job
+    {
+        quint64 id = 0;
+        const QObject *key = nullptr; // compared only, never followed
+        QPointer<QObject> owner;      // looked at on the owner's thread only
+        ViewDecodeRequest request;
+        ViewDecodeResult result;
+        Done done;
+        State state = State::Waiting;
+    };
+
+    void run_one();
+    void deliver(quint64 id);
+    void drop_stale();
+
+    mutable QMutex mutex;
+    QWaitCondition changed;
+    std::list<Job> jobs; // newest first
+    quint64 next_id = 1;
+    Decoder decoder;
+    QThreadPool pool;
+};

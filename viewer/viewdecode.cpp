@@ -1,0 +1,71 @@
+#include "viewer/viewdecode.h"
+
+#include "platform/logging.h"
+
+#include <QImageReader>
+#include <QStringList>
+
+bool ViewDecodeRequest::operator==(const ViewDecodeRequest &o) const
+{
+    const zoommath::FitInput &a = fitting, &b = o.fitting;
+    return path == o.path && fit == o.fit && transform == o.transform && a.widget == b.widget &&
+           a.rotation == b.rotation && a.mode == b.mode && a.scrollBarRoom == b.scrollBarRoom &&
+           a.enlargeSmaller == b.enlargeSmaller;
+}
+
+namespace viewdecode {
+
+QString readerText(QImageReader &reader)
+{
+    QStringList parts;
+    const QStringList keys = reader.textKeys();
+    for (const QString &key : keys) {
+        const QString value = reader.text(key);
+        if (key.isEmpty() && value.isEmpty())
+            continue;
+        parts.append(key == QLatin1String("Description") ? value : key + QLatin1String(": ") + value);
+    }
+    return parts.join(QLatin1String("\n\n"));
+}
+
+ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, Qt::TransformationMode mode)
+{
+    ViewDecodeResult d;
+    reader.setFileName(request.path);
+    reader.setAutoTransform(false); // the record's rotation and flips say how to show it
+    d.stored = reader.size();
+    if (d.stored.width() <= 0 || d.stored.height() <= 0) {
+        qCDebug(lcViewer) << "viewdecode: no size for" << request.path << reader.errorString();
+        reader.setFileName(QString());
+        d.stored = QSize();
+        return d;
+    }
+    if (request.fit) {
+        zoommath::FitInput in = request.fitting;
+        in.stored = d.stored;
+        d.ratio = zoommath::fitRatio(in);
+    } else {
+        d.ratio = qMin(1.0, zoommath::budgetRatio(d.stored));
+    }
+    const QSize target = zoommath::scaledSize(d.stored, d.ratio);
+    const qint64 stored_pixels = qint64(d.stored.width()) * d.stored.height();
+    // A reader that cannot scale while decoding would build the whole picture first.
+    if (stored_pixels > zoommath::kPixelBudget && !reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        qCDebug(lcViewer) << "viewdecode: too large to read" << request.path << d.stored;
+        reader.setFileName(QString());
+        return d;
+    }
+    if (target != d.stored)
+        reader.setScaledSize(target);
+    // Texts are taken from the header; some readers cannot go back to it after the read.
+    d.text = readerText(reader);
+    if (!reader.read(&d.image))
+        qCDebug(lcViewer) << "viewdecode:" << request.path << reader.errorString();
+    reader.setScaledSize(QSize());
+    reader.setFileName(QString());
+    if (!d.image.isNull() && !request.transform.isIdentity())
+        d.image = d.image.transformed(request.transform, mode);
+    return d;
+}
+
+} // namespace viewdecode
