@@ -138,8 +138,9 @@ int main(int argc, char *argv[])
             return 1;
     }
 
-    // Sheets go into the current folder: one of their own, emptied after each run.
-    QString current = out;
+    // Sheets go into the current folder, the pictures' own (the list takes only files below it);
+    // they are removed after each run.
+    QString current = folder;
     QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg")};
     Lji_manager store;
@@ -156,6 +157,9 @@ int main(int argc, char *argv[])
     auto clearOut = [&] {
         QDir(out).removeRecursively();
         QDir().mkpath(out);
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            if (!names.contains(name))
+                QFile::remove(folder + QLatin1Char('/') + name);
     };
     auto makeDialog = [&](bool w, bool h, const QSize &size, int rows, int columns) {
         auto *d = new ContactSheetDlg(&store, &thumbFolder, &thumbBox, &filters);
@@ -190,10 +194,13 @@ int main(int argc, char *argv[])
             p.start(montage, args);
         }
         p.waitForFinished(-1);
+        const QByteArray err = p.readAllStandardError();
         if (haveTime) {
-            const QList<QByteArray> lines = p.readAllStandardError().trimmed().split('\n');
+            const QList<QByteArray> lines = err.trimmed().split('\n');
             *peak = lines.isEmpty() ? 0 : lines.last().trimmed().toDouble() / 1024.0;
         }
+        if (p.exitCode() != 0)
+            std::printf("montage failed: %s\n", err.constData());
         return p.exitCode() == 0;
     };
 
@@ -209,7 +216,7 @@ int main(int argc, char *argv[])
             ours.push_back(timeMs([&] { d->button_create_clicked(true); }));
         }
         oursMem.push_back(peakMb());
-        ourSheets = QDir(out).entryList(QDir::Files).size();
+        ourSheets = QDir(folder).entryList(QDir::Files).size() - names.size();
         clearOut();
 
         if (peerOk) {
