@@ -1015,4 +1015,9 @@ public slots:
 public slots:
     // Opens the print dialog for the selected pictures and folders.
     void print();
+    // ---- Contact sheets (app/mainwindow_contactsheet.cpp) ----
+public slots:
+    // Opens the contact-sheet dialog for the selected pictures and folders.
+    void contactSheet();
+    // ---- end of contact sheets ----
 };

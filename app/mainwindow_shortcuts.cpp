@@ -100,6 +100,7 @@ void MainWindow::connect_key_actions()
         {actionOpen, "triggered()", "open()"},
         {actionSave_as, "triggered()", "saveAs()"},
         {actionPrint, "triggered()", "print()"},
+        {actionContact_Sheet, "triggered()", "contactSheet()"},
         {actionEdit_Window, "triggered()", "editWindow()"},
         {actionPaste_Image, "triggered()", "pasteImage()"},
         {actionScreen_Shot, "triggered()", "shootScreen()"},

@@ -931,24 +931,37 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
     const printpicture::Options options = pictureOptions();
     if (!use_picture_cache)
         pictureCache.clear();
-    const QImage prepared = file ? pictureCache.prepared(path, record, options) : QImage();
     const printpage::Layout layout = layoutOptions(page.dpi);
-    const printpage::Placement placement = printpage::place(prepared.size(), page, layout);
+    const bool reducedPreview = preview && printPreviewWidget && page.dpi > 0;
 
-    QImage drawn = prepared;
-    if (preview && !prepared.isNull() && printPreviewWidget && page.dpi > 0) {
-        // The preview shows a device pixel at zoom × screen DPI ÷ printer DPI; a copy reduced to
-        // that is drawn there, the printer always gets the whole picture.
+    QImage drawn;
+    QSize prepared;
+    printpage::Placement placement;
+    if (!reducedPreview) {
+        drawn = file ? pictureCache.prepared(path, record, options) : QImage();
+        prepared = drawn.size();
+        placement = printpage::place(prepared, page, layout);
+    } else if (file) {
+        // The preview shows a device pixel at zoom × screen DPI ÷ printer DPI: a copy reduced to
+        // that is drawn there, decoded small where it may be; the printer always gets the whole
+        // picture. The placement follows from the whole picture's size all the same.
+        prepared = pictureCache.preparedSize(path, record, options);
+        placement = printpage::place(prepared, page, layout);
         const double zoom = qMax(0.01, printPreviewWidget->zoomFactor());
         const double scale =
             zoom * printPreviewWidget->logicalDpiX() * printPreviewWidget->devicePixelRatioF() / page.dpi;
         QSize box = placement.turn ? placement.placed.transposed() : placement.placed;
         box = QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale)));
-        drawn = pictureCache.reduced(path, record, options, box);
+        drawn = prepared.isValid() ? pictureCache.preview(path, record, options, box) : QImage();
     }
-    const QSize dsize = prepared.isNull() ? QSize(0, 0) : placement.dsize;
-    printpage::paint(painter, page, layout, drawn, prepared.size(), headerFooter(0, path, dsize),
-                     headerFooter(1, path, dsize), preview);
+    if (drawn.isNull() && prepared.isValid()) {
+        // Told by the header, but not decodable: no picture.
+        prepared = QSize(0, 0);
+        placement = printpage::place(prepared, page, layout);
+    }
+    const QSize dsize = drawn.isNull() ? QSize(0, 0) : placement.dsize;
+    printpage::paint(painter, page, layout, drawn, drawn.isNull() ? QSize() : prepared,
+                     headerFooter(0, path, dsize), headerFooter(1, path, dsize), preview);
 }
 
 bool PrintDialog::paintPage(const QString &path, QPrinter *device, bool preview)

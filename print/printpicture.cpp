@@ -81,22 +81,26 @@ void burnCaptions(QImage &picture, const QList<Tiption> &captions, double scale)
     }
 }
 
-QImage prepare(const QString &path, const JpgInfo &record, const Options &options)
+namespace {
+
+int turnOf(const JpgInfo &record)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
-        return QImage();
-    QImageReader reader(path);
-    reader.setAutoTransform(false);
-    const QSize stored = reader.size();
-    if (stored.isValid() && qint64(stored.width()) * stored.height() > zoommath::kPixelBudget)
-        return QImage();
+    return record.rotation == 90 || record.rotation == 180 || record.rotation == 270 ? record.rotation : 0;
+}
+
+// Reads the picture of `path`, at `decodeSize` when that is valid, and turns, mirrors, converts
+// and finishes it. `stored` is the size in the file (invalid when the header does not say).
+QImage prepareRead(QImageReader &reader, QSize stored, const QSize &decodeSize, const JpgInfo &record,
+                   const Options &options)
+{
+    if (decodeSize.isValid())
+        reader.setScaledSize(decodeSize);
     QImage picture = reader.read();
     if (picture.isNull())
         return QImage();
     const QSize unturned = stored.isValid() ? stored : picture.size();
 
-    const int rotation =
-        record.rotation == 90 || record.rotation == 180 || record.rotation == 270 ? record.rotation : 0;
+    const int rotation = turnOf(record);
     if (rotation != 0 || !record.hflip || !record.vflip) {
         JpgInfo turn = record;
         turn.rotation = qint16(rotation);
@@ -118,6 +122,70 @@ QImage prepare(const QString &path, const JpgInfo &record, const Options &option
         const int params[3] = {0, 0, qBound(-100, options.gamma, 100)};
         ImageComposer::setBCG(&picture, params);
     }
+    return picture;
+}
+
+bool openable(const QString &path, QImageReader &reader, QSize *stored)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    reader.setFileName(path);
+    reader.setAutoTransform(false);
+    *stored = reader.size();
+    return !(stored->isValid() && qint64(stored->width()) * stored->height() > zoommath::kPixelBudget);
+}
+
+QSize turned(const QSize &stored, const JpgInfo &record)
+{
+    const int rotation = turnOf(record);
+    return rotation == 90 || rotation == 270 ? stored.transposed() : stored;
+}
+
+} // namespace
+
+QImage prepare(const QString &path, const JpgInfo &record, const Options &options)
+{
+    QImageReader reader;
+    QSize stored;
+    if (!openable(path, reader, &stored))
+        return QImage();
+    return prepareRead(reader, stored, QSize(), record, options);
+}
+
+QSize preparedSize(const QString &path, const JpgInfo &record)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QSize();
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    return stored.isValid() ? turned(stored, record) : QSize();
+}
+
+bool mayReduce(const JpgInfo &record, const Options &options)
+{
+    return !options.embedCaptions || record.list_tiption.isEmpty();
+}
+
+QImage prepareCovering(const QString &path, const JpgInfo &record, const Options &options, const QSize &cover,
+                       QSize *fullSize)
+{
+    if (fullSize)
+        *fullSize = QSize();
+    QImageReader reader;
+    QSize stored;
+    if (!openable(path, reader, &stored))
+        return QImage();
+    QSize decode;
+    if (stored.isValid() && mayReduce(record, options) && cover.width() > 0 && cover.height() > 0) {
+        const QSize want = turned(cover, record); // back into the stored frame
+        const QSize scaled = stored.scaled(want, Qt::KeepAspectRatioByExpanding);
+        if (scaled.width() < stored.width() && scaled.height() < stored.height())
+            decode = scaled;
+    }
+    const QImage picture = prepareRead(reader, stored, decode, record, options);
+    if (fullSize && !picture.isNull())
+        *fullSize = stored.isValid() ? turned(stored, record) : picture.size();
     return picture;
 }
 
@@ -175,11 +243,50 @@ QImage Cache::reduced(const QString &path, const JpgInfo &record, const Options 
     return copy;
 }
 
+QSize Cache::preparedSize(const QString &path, const JpgInfo &record, const Options &options)
+{
+    const QByteArray k = keyOf(path, record, options);
+    if (k == key)
+        return image.size();
+    if (k == smallKey)
+        return small.isNull() ? QSize() : smallFull;
+    const QSize size = printpicture::preparedSize(path, record);
+    // A header that tells nothing: the whole picture has to say it.
+    return size.isValid() ? size : prepared(path, record, options).size();
+}
+
+QImage Cache::preview(const QString &path, const JpgInfo &record, const Options &options, const QSize &box)
+{
+    const QByteArray k = keyOf(path, record, options);
+    if (k == key || !mayReduce(record, options) || box.width() <= 0 || box.height() <= 0)
+        return reduced(path, record, options, box);
+    if (k == smallKey && (small.isNull() || (small.width() >= box.width() && small.height() >= box.height())))
+        return small;
+    // Three times the box leaves room for zooming in before the file is read again.
+    QSize full;
+    QImage copy = prepareCovering(path, record, options, box * 3, &full);
+    ++count;
+    if (!copy.isNull() && copy.size() == full) {
+        // Nothing was saved by reducing: this is the whole prepared picture.
+        clear();
+        key = k;
+        image = copy;
+        return reduced(path, record, options, box);
+    }
+    smallKey = k;
+    small = copy;
+    smallFull = full;
+    return small;
+}
+
 void Cache::clear()
 {
     key.clear();
     image = QImage();
     levels.clear();
+    smallKey.clear();
+    small = QImage();
+    smallFull = QSize();
 }
 
 } // namespace printpicture

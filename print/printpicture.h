@@ -38,6 +38,20 @@ void burnCaptions(QImage &picture, const QList<Tiption> &captions, double scale)
 // is beyond the pixel budget. `record` gives turn, mirroring and captions.
 QImage prepare(const QString &path, const JpgInfo &record, const Options &options);
 
+// The size prepare() gives, from the file's header alone (the stored size, turned by the record);
+// invalid when the header does not tell it.
+QSize preparedSize(const QString &path, const JpgInfo &record);
+
+// Whether a picture smaller than prepare()'s may stand in for it scaled down: not when captions
+// are burnt in, whose size follows the whole picture.
+bool mayReduce(const JpgInfo &record, const Options &options);
+
+// As prepare(), but decoded at a reduced size (JPEG scales while decoding) that still covers
+// `cover` in both directions, when mayReduce() allows it and the picture is larger; otherwise
+// the whole prepared picture. *fullSize (optional) gets the size prepare() would give.
+QImage prepareCovering(const QString &path, const JpgInfo &record, const Options &options, const QSize &cover,
+                       QSize *fullSize = nullptr);
+
 // Keeps the last prepared picture, keyed by everything that changes it: the file (path, time,
 // size), the record's turn, mirroring and captions, and the options. Also keeps reduced copies
 // for previews of that picture.
@@ -48,6 +62,11 @@ public:
     // A copy of the prepared picture at least as large as `box` (in one direction), reduced by a
     // power of two, so that zoom steps reuse it; the full picture when no halving fits.
     QImage reduced(const QString &path, const JpgInfo &record, const Options &options, const QSize &box);
+    // A copy for a preview that covers `box`: decoded reduced (prepareCovering, with room for
+    // zooming in) when no whole picture is kept and the options allow it, else from the whole.
+    QImage preview(const QString &path, const JpgInfo &record, const Options &options, const QSize &box);
+    // The prepared picture's size without decoding when the header tells it.
+    QSize preparedSize(const QString &path, const JpgInfo &record, const Options &options);
     void clear();
     // How often a picture had to be prepared afresh; lets a caller see that a repaint reused it.
     int preparations() const { return count; }
@@ -57,6 +76,9 @@ private:
     QByteArray key;
     QImage image;
     QMap<int, QImage> levels; // halvings of `image` by their count
+    QImage small;             // a reduced decode for previews, under `smallKey`
+    QByteArray smallKey;
+    QSize smallFull;          // the size the whole prepared picture has
     int count = 0;
 };
 

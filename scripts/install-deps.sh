@@ -10,7 +10,7 @@ packages=(
     qttranslations5-l10n libqt5opengl5-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     libraw-dev libtiff-dev libbenchmark-dev
-    poppler-utils
+    poppler-utils imagemagick
     xvfb xauth
 )
 

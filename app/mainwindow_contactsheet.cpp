@@ -1,0 +1,16 @@
+// The contact-sheet command: the contact-sheet dialog for the selected pictures and folders.
+
+#include "app/mainwindow.h"
+
+#include "print/contactsheetdlg.h"
+
+void MainWindow::contactSheet()
+{
+    ContactSheetDlg dialog(lji_manager_ptr, &thumb_folder, &thumb_box, &name_filters, this);
+    dialog.setModal(true);
+    connect(&dialog, SIGNAL(creation_finished(QString)), this, SLOT(open_after_contactSheetDlg(QString)));
+    dialog.setItems(get_selected_fn_list(false));
+    stop_mouseMovementTimer_ifFullScreen();
+    dialog.exec();
+    start_mouseMovementTimer_ifFullScreen();
+}

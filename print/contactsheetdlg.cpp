@@ -1,0 +1,799 @@
+#include "print/contactsheetdlg.h"
+
+#include "convert/convertengine.h"
+#include "convert/filetreewidget.h"
+#include "convert/tblrwidget.h"
+#include "store/lji_manager.h"
+#include "viewer/simpleviewdlg.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const char *const Group = "contactSheet";
+
+QString key(const char *name)
+{
+    return QString::fromLatin1(Group) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral("_SE");
+}
+
+// A stored number within the widget's range; what is no number keeps the default.
+int storedInt(const QSettings &s, const QString &k, int fallback, int lo, int hi)
+{
+    bool ok = false;
+    const double v = s.value(k, fallback).toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return fallback;
+    return int(qBound(double(lo), v, double(hi)));
+}
+
+// An index that names an entry of a list of `count`, else the default.
+int storedIndex(const QSettings &s, const QString &k, int fallback, int count)
+{
+    bool ok = false;
+    const double v = s.value(k, fallback).toDouble(&ok);
+    if (!ok || !std::isfinite(v) || v < 0 || v >= count || v != std::floor(v))
+        return fallback;
+    return int(v);
+}
+
+QFont arial(int points)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(points);
+    font.setWeight(QFont::Normal);
+    font.setItalic(false);
+    return font;
+}
+
+QColor storedColor(const QSettings &s, const QString &k, const QColor &fallback)
+{
+    const QColor c = s.value(k, fallback).value<QColor>();
+    return c.isValid() ? c : fallback;
+}
+
+QFont storedFont(const QSettings &s, const QString &k, const QFont &fallback)
+{
+    const QVariant v = s.value(k, fallback);
+    return v.canConvert<QFont>() ? v.value<QFont>() : fallback;
+}
+
+QGroupBox *plainBox(QWidget *parent)
+{
+    auto *box = new QGroupBox(parent);
+    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
+    return box;
+}
+
+QLabel *rightLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
+                                 QStringList *name_filters, QWidget *parent)
+    : QDialog(parent), lji_manager_ptr(lji_manager), thumb_box_ptr(thumb_box),
+      formats(convertengine::writerFormats())
+{
+    fileTreeWidget = new FileTreeWidget(this, lji_manager, thumb_folder, name_filters);
+    build_fileGroup();
+    build_pageGroup();
+    build_buttonRow();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(groupBox_files, 5);
+    layout->addWidget(groupBox_page, 6);
+    layout->addWidget(groupBox_buttons, 1);
+    setWindowTitle(tr("Create Contact Sheet"));
+    resize(900, 600);
+
+    readSettings();
+}
+
+ContactSheetDlg::~ContactSheetDlg() = default;
+
+void ContactSheetDlg::setItems(const QStringList &names)
+{
+    fileTreeWidget->setItems(names);
+    update_listButtons();
+}
+
+QString ContactSheetDlg::currentFolder() const
+{
+    return lji_manager_ptr && lji_manager_ptr->current_dir_ptr ? *lji_manager_ptr->current_dir_ptr
+                                                               : QString();
+}
+
+contactsheet::Margins ContactSheetDlg::margins() const
+{
+    contactsheet::Margins m;
+    m.top = tblrWidget_margins->spinBox[TblrWidget::Top]->value();
+    m.left = tblrWidget_margins->spinBox[TblrWidget::Left]->value();
+    m.right = tblrWidget_margins->spinBox[TblrWidget::Right]->value();
+    m.bottom = tblrWidget_margins->spinBox[TblrWidget::Bottom]->value();
+    return m;
+}
+
+// Building the window
+
+void ContactSheetDlg::build_fileGroup()
+{
+    groupBox_files = new QGroupBox(this);
+    auto *grid = new QGridLayout(groupBox_files);
+    grid->addWidget(fileTreeWidget, 0, 0, 7, 7);
+    label_thumbnail = new QLabel(groupBox_files);
+    label_thumbnail->setAlignment(Qt::AlignCenter);
+    grid->addWidget(label_thumbnail, 0, 7);
+    pushButton_add = new QPushButton(tr("Add") + QStringLiteral("..."), groupBox_files);
+    pushButton_remove = new QPushButton(tr("Remove"), groupBox_files);
+    pushButton_up = new QPushButton(QIcon(QStringLiteral(":/icons/triup.png")), QString(), groupBox_files);
+    pushButton_down =
+        new QPushButton(QIcon(QStringLiteral(":/icons/tridown.png")), QString(), groupBox_files);
+    grid->addWidget(pushButton_add, 3, 7);
+    grid->addWidget(pushButton_remove, 4, 7);
+    grid->addWidget(pushButton_up, 5, 7);
+    grid->addWidget(pushButton_down, 6, 7);
+    pushButton_remove->setEnabled(false);
+    pushButton_up->setEnabled(false);
+    pushButton_down->setEnabled(false);
+
+    connect(pushButton_add, SIGNAL(clicked()), this, SLOT(add()));
+    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
+    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
+    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
+    connect(fileTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ContactSheetDlg::treeSelectionChanged);
+}
+
+void ContactSheetDlg::build_pageGroup()
+{
+    groupBox_page = new QGroupBox(this);
+    auto *pageLayout = new QVBoxLayout(groupBox_page);
+
+    auto *grid = new QGridLayout;
+    const QStringList units{QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("inch")};
+    const QStringList dpis{QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"),
+                           QStringLiteral("300"), QStringLiteral("600")};
+    auto sizeRow = [&](int row, QCheckBox *&check, const QString &text, QSpinBox *&pixels, QLineEdit *&length,
+                       QComboBox *&unit, QComboBox *&dpi, QLabel *&dpiLabel, QLabel *&countLabel,
+                       const QString &countText, QSpinBox *&count) {
+        check = new QCheckBox(text, groupBox_page);
+        pixels = new QSpinBox(groupBox_page);
+        pixels->setRange(0, contactsheet::MaxPixels);
+        pixels->setSuffix(QStringLiteral("  ") + tr("Pixels"));
+        length = new QLineEdit(groupBox_page);
+        length->setMinimumWidth(80);
+        unit = new QComboBox(groupBox_page);
+        unit->addItems(units);
+        dpi = new QComboBox(groupBox_page);
+        dpi->addItems(dpis);
+        dpiLabel = new QLabel(QStringLiteral("DPI  "), groupBox_page);
+        countLabel = new QLabel(countText, groupBox_page);
+        count = new QSpinBox(groupBox_page);
+        count->setRange(1, 99);
+        grid->addWidget(check, row, 0);
+        grid->addWidget(pixels, row, 1);
+        grid->addWidget(length, row, 2);
+        grid->addWidget(unit, row, 3);
+        grid->addWidget(dpi, row, 4);
+        grid->addWidget(dpiLabel, row, 5);
+        grid->addWidget(countLabel, row, 6);
+        grid->addWidget(count, row, 7);
+    };
+    sizeRow(0, checkBox_canvas_w, tr("Page Width"), spinBox_canvas_w, lineEdit_canvas_w,
+            comboBox_canvas_w_mmcm, comboBox_canvas_w_dpi, label_w_dpi, label_nrows, tr("Num Rows"),
+            spinBox_canvas_w_nrows);
+    sizeRow(1, checkBox_canvas_h, tr("Page Height"), spinBox_canvas_h, lineEdit_canvas_h,
+            comboBox_canvas_h_mmcm, comboBox_canvas_h_dpi, label_h_dpi, label_ncolumns, tr("Num Columns"),
+            spinBox_canvas_h_ncolumns);
+
+    label_spacing = rightLabel(tr("Spacing"), groupBox_page);
+    spinBox_spacing = new QSpinBox(groupBox_page);
+    spinBox_spacing->setRange(0, 999);
+    spinBox_spacing->setSuffix(QStringLiteral(" ") + tr("Pixels"));
+    label_bgColor = rightLabel(tr("Background Color"), groupBox_page);
+    pushButton_bgColor = new QPushButton(groupBox_page);
+    checkBox_separate = new QCheckBox(tr("Separate by Folder"), groupBox_page);
+    checkBox_embed_caption = new QCheckBox(tr("Embed Captions"), groupBox_page);
+    grid->addWidget(label_spacing, 2, 0);
+    grid->addWidget(spinBox_spacing, 2, 1);
+    grid->addWidget(label_bgColor, 2, 2, 1, 2);
+    grid->addWidget(pushButton_bgColor, 2, 4);
+    grid->addWidget(checkBox_separate, 2, 5, 1, 2);
+    grid->addWidget(checkBox_embed_caption, 2, 7, 1, 2);
+
+    tblrWidget_margins = new TblrWidget(tr("Page Margins (Pixels)"), groupBox_page);
+    auto *top = new QHBoxLayout;
+    top->addLayout(grid);
+    top->addWidget(tblrWidget_margins);
+    top->addStretch();
+    pageLayout->addLayout(top);
+
+    // Texts under the pictures and on the pages.
+    auto *texts = new QGridLayout;
+    auto textRow = [&](int row, QLabel *&label, const QString &text, QLineEdit *&edit, QLabel *&fontLabel,
+                       QPushButton *&fontButton, QPushButton *&colorButton) {
+        label = new QLabel(text, groupBox_page);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        edit = new QLineEdit(groupBox_page);
+        fontLabel = new QLabel(groupBox_page);
+        fontButton = new QPushButton(tr("Font"), groupBox_page);
+        colorButton = new QPushButton(groupBox_page);
+        texts->addWidget(label, row, 0);
+        texts->addWidget(edit, row, 1, 1, 5);
+        texts->addWidget(fontLabel, row, 6);
+        texts->addWidget(fontButton, row, 7);
+        texts->addWidget(colorButton, row, 8);
+    };
+    textRow(0, label_fileText, tr("File Text"), lineEdit_fileText, label_font_fileText,
+            pushButton_font_fileText, pushButton_color_fileText);
+    textRow(1, label_header, tr("Header"), lineEdit_header, label_font_header, pushButton_font_header,
+            pushButton_color_header);
+    textRow(2, label_footer, tr("Footer"), lineEdit_footer, label_font_footer, pushButton_font_footer,
+            pushButton_color_footer);
+    const QStringList alignments{tr("Align Left"), tr("Align Center"), tr("Align Right")};
+    comboBox_alignment_header = new QComboBox(groupBox_page);
+    comboBox_alignment_header->addItems(alignments);
+    comboBox_alignment_footer = new QComboBox(groupBox_page);
+    comboBox_alignment_footer->addItems(alignments);
+    texts->addWidget(comboBox_alignment_header, 1, 9, 1, 2);
+    texts->addWidget(comboBox_alignment_footer, 2, 9, 1, 2);
+
+    label_placeholders = new QLabel(groupBox_page);
+    label_placeholders->setText(tr("<File Text>\n$B: Filename $E: Extension $P: Parent Folder\n"
+                                   "$S: File Size (KB) $X: Dimension\n<Header/Footer>\n"
+                                   "$P: Parent Folder $C: File Path\n$i: Current Page $n: Total Pages"));
+    label_placeholders->setTextFormat(Qt::PlainText);
+    auto *textRowLayout = new QHBoxLayout;
+    textRowLayout->addLayout(texts, 3);
+    textRowLayout->addWidget(label_placeholders, 1);
+    pageLayout->addLayout(textRowLayout);
+
+    build_outputGroup(groupBox_page);
+    pageLayout->addWidget(groupBox_output);
+
+    connect(checkBox_canvas_w, SIGNAL(clicked()), this, SLOT(setEnableDisableWidgets()));
+    connect(checkBox_canvas_h, SIGNAL(clicked()), this, SLOT(setEnableDisableWidgets()));
+    connect(spinBox_canvas_w, SIGNAL(valueChanged(int)), this, SLOT(spinBox_canvas_wh_edited()));
+    connect(spinBox_canvas_h, SIGNAL(valueChanged(int)), this, SLOT(spinBox_canvas_wh_edited()));
+    connect(lineEdit_canvas_w, SIGNAL(editingFinished()), this, SLOT(lineEdit_canvas_wh_edited()));
+    connect(lineEdit_canvas_h, SIGNAL(editingFinished()), this, SLOT(lineEdit_canvas_wh_edited()));
+    connect(comboBox_canvas_w_mmcm, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(comboBox_canvas_w_mmcm_currentIndexChanged()));
+    connect(comboBox_canvas_h_mmcm, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(comboBox_canvas_h_mmcm_currentIndexChanged()));
+    connect(comboBox_canvas_w_dpi, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(comboBox_canvas_w_dpi_currentIndexChanged()));
+    connect(comboBox_canvas_h_dpi, SIGNAL(currentIndexChanged(int)), this,
+            SLOT(comboBox_canvas_h_dpi_currentIndexChanged()));
+    connect(pushButton_bgColor, SIGNAL(clicked()), this, SLOT(pushButton_bgColor_clicked()));
+    connect(pushButton_color_fileText, SIGNAL(clicked()), this, SLOT(pushButton_color_fileText_clicked()));
+    connect(pushButton_color_header, SIGNAL(clicked()), this, SLOT(pushButton_color_header_clicked()));
+    connect(pushButton_color_footer, SIGNAL(clicked()), this, SLOT(pushButton_color_footer_clicked()));
+    connect(pushButton_font_fileText, SIGNAL(clicked()), this, SLOT(pushButton_font_fileText_clicked()));
+    connect(pushButton_font_header, SIGNAL(clicked()), this, SLOT(pushButton_font_header_clicked()));
+    connect(pushButton_font_footer, SIGNAL(clicked()), this, SLOT(pushButton_font_footer_clicked()));
+}
+
+void ContactSheetDlg::build_outputGroup(QWidget *parent)
+{
+    groupBox_output = new QGroupBox(parent);
+    auto *column = new QVBoxLayout(groupBox_output);
+
+    fileTypeCombo = new QComboBox(groupBox_output);
+    for (const QString &name : formats)
+        fileTypeCombo->addItem(QStringLiteral("%1 image (*.%2)").arg(name.toUpper(), name));
+    const int wbmp = fileTypeCombo->findText(QStringLiteral("WBMP image (*.wbmp)"));
+    if (wbmp >= 0)
+        fileTypeCombo->removeItem(wbmp);
+    fileTypeCombo->addItem(tr("PDF Portable Document Format (*.pdf)"));
+
+    comboBox_imageFormat = new QComboBox(groupBox_output);
+    comboBox_imageFormat->addItems({QStringLiteral("Mono"),
+                                    QStringLiteral("MonoLSB"),
+                                    QStringLiteral("Indexed8"),
+                                    QStringLiteral("RGB32"),
+                                    QStringLiteral("ARGB32"),
+                                    QStringLiteral("ARGB32_Premultiplied"),
+                                    QStringLiteral("RGB16"),
+                                    QStringLiteral("ARGB8565_Premultiplied"),
+                                    QStringLiteral("RGB666"),
+                                    QStringLiteral("ARGB6666_Premultiplied"),
+                                    QStringLiteral("RGB555"),
+                                    QStringLiteral("ARGB8555_Premultiplied"),
+                                    QStringLiteral("RGB888"),
+                                    QStringLiteral("RGB444"),
+                                    QStringLiteral("ARGB4444_Premultiplied"),
+                                    QStringLiteral("RGBX8888"),
+                                    QStringLiteral("RGBA8888"),
+                                    QStringLiteral("RGBA8888_Premultiplied"),
+                                    QStringLiteral("BGR30"),
+                                    QStringLiteral("A2BGR30_Premultiplied"),
+                                    QStringLiteral("RGB30"),
+                                    QStringLiteral("A2RGB30_Premultiplied"),
+                                    QStringLiteral("Alpha8"),
+                                    QStringLiteral("Grayscale8")});
+    comboBox_imageFormat->setCurrentIndex(3);
+    progressBar = new QProgressBar(groupBox_output);
+    progressBar->hide();
+    auto *row1 = new QHBoxLayout;
+    row1->addWidget(fileTypeCombo, 1);
+    row1->addWidget(comboBox_imageFormat, 2);
+    row1->addWidget(progressBar, 1);
+    row1->addStretch();
+    column->addLayout(row1);
+
+    groupBox_jpeg = plainBox(groupBox_output);
+    auto *jpeg = new QGridLayout(groupBox_jpeg);
+    slider_quality = new QSlider(Qt::Horizontal, groupBox_jpeg);
+    slider_quality->setRange(1, 100);
+    spinBox_quality = new QSpinBox(groupBox_jpeg);
+    spinBox_quality->setRange(1, 100);
+    checkBox_progressiveScan = new QCheckBox(tr("Progressive Scan"), groupBox_jpeg);
+    checkBox_optimized = new QCheckBox(tr("&Optimized"), groupBox_jpeg);
+    checkBox_optimized->setChecked(true);
+    jpeg->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_jpeg), 0, 0);
+    jpeg->addWidget(slider_quality, 0, 1, 1, 8);
+    jpeg->addWidget(spinBox_quality, 0, 9);
+    jpeg->addWidget(checkBox_progressiveScan, 1, 0, 1, 3);
+    jpeg->addWidget(checkBox_optimized, 1, 3, 1, 2);
+
+    groupBox_png = plainBox(groupBox_output);
+    auto *png = new QHBoxLayout(groupBox_png);
+    comboBox_compression = new QComboBox(groupBox_png);
+    for (int i = 0; i <= 9; ++i)
+        comboBox_compression->addItem(QString::number(i));
+    png->addWidget(rightLabel(tr("Compression") + QStringLiteral(":"), groupBox_png));
+    png->addWidget(comboBox_compression);
+    png->addStretch();
+
+    groupBox_tiff = plainBox(groupBox_output);
+    auto *tiff = new QHBoxLayout(groupBox_tiff);
+    checkBox_compression = new QCheckBox(tr("Compress"), groupBox_tiff);
+    tiff->addWidget(checkBox_compression);
+    tiff->addStretch();
+
+    groupBox_webp = plainBox(groupBox_output);
+    auto *webp = new QHBoxLayout(groupBox_webp);
+    slider_quality_webp = new QSlider(Qt::Horizontal, groupBox_webp);
+    slider_quality_webp->setRange(1, 100);
+    spinBox_quality_webp = new QSpinBox(groupBox_webp);
+    spinBox_quality_webp->setRange(1, 100);
+    webp->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_webp));
+    webp->addWidget(slider_quality_webp, 8);
+    webp->addWidget(spinBox_quality_webp);
+    webp->addStretch();
+
+    // One quality for JPEG and WebP, shown in all four controls. setValue() does nothing for an
+    // equal value, so the ring of connections ends.
+    connect(slider_quality, &QSlider::valueChanged, spinBox_quality, &QSpinBox::setValue);
+    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality, &QSlider::setValue);
+    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality_webp,
+            &QSpinBox::setValue);
+    connect(spinBox_quality_webp, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality,
+            &QSpinBox::setValue);
+    connect(slider_quality_webp, &QSlider::valueChanged, spinBox_quality_webp, &QSpinBox::setValue);
+    connect(spinBox_quality_webp, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality_webp,
+            &QSlider::setValue);
+
+    auto *groups = new QVBoxLayout;
+    groups->addWidget(groupBox_jpeg);
+    groups->addWidget(groupBox_png);
+    groups->addWidget(groupBox_tiff);
+    groups->addWidget(groupBox_webp);
+    auto *row2 = new QHBoxLayout;
+    row2->addLayout(groups, 3);
+    row2->addStretch(2);
+    column->addLayout(row2);
+
+    connect(fileTypeCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(fileTypeCombo_indexChanged()));
+}
+
+void ContactSheetDlg::build_buttonRow()
+{
+    groupBox_buttons = plainBox(this);
+    auto *row = new QHBoxLayout(groupBox_buttons);
+    pushButton_reset = new QPushButton(tr("Reset"), groupBox_buttons);
+    buttonBox = new QDialogButtonBox(groupBox_buttons);
+    button_preview = buttonBox->addButton(tr("Preview"), QDialogButtonBox::ActionRole);
+    button_create = buttonBox->addButton(tr("Create"), QDialogButtonBox::ActionRole);
+    buttonBox->addButton(QDialogButtonBox::Cancel);
+    row->addWidget(pushButton_reset);
+    row->addStretch();
+    row->addWidget(buttonBox);
+
+    connect(pushButton_reset, SIGNAL(clicked()), this, SLOT(resetSettings()));
+    connect(button_preview, SIGNAL(clicked()), this, SLOT(button_preview_clicked()));
+    connect(button_create, SIGNAL(clicked()), this, SLOT(button_create_clicked()));
+    connect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
+    connect(buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
+}
+
+// Enabling rules and output types
+
+void ContactSheetDlg::setEnableDisableWidgets()
+{
+    const bool w = checkBox_canvas_w->isChecked();
+    const bool h = checkBox_canvas_h->isChecked();
+    const bool either = w || h;
+    const bool both = w && h;
+    for (QWidget *x : std::initializer_list<QWidget *>{spinBox_canvas_w, lineEdit_canvas_w,
+                                                       comboBox_canvas_w_mmcm, comboBox_canvas_w_dpi,
+                                                       label_w_dpi, label_nrows, spinBox_canvas_w_nrows})
+        x->setEnabled(w);
+    for (QWidget *x : std::initializer_list<QWidget *>{
+             spinBox_canvas_h, lineEdit_canvas_h, comboBox_canvas_h_mmcm, comboBox_canvas_h_dpi, label_h_dpi,
+             label_ncolumns, spinBox_canvas_h_ncolumns})
+        x->setEnabled(h);
+    for (QWidget *x : std::initializer_list<QWidget *>{
+             label_spacing, spinBox_spacing, label_bgColor, pushButton_bgColor, checkBox_separate,
+             checkBox_embed_caption, label_fileText, lineEdit_fileText, label_font_fileText,
+             pushButton_font_fileText, pushButton_color_fileText, label_placeholders, groupBox_output})
+        x->setEnabled(either);
+    for (QWidget *x : std::initializer_list<QWidget *>{
+             tblrWidget_margins, label_header, lineEdit_header, label_font_header, pushButton_font_header,
+             pushButton_color_header, comboBox_alignment_header, label_footer, lineEdit_footer,
+             label_font_footer, pushButton_font_footer, pushButton_color_footer, comboBox_alignment_footer})
+        x->setEnabled(both);
+    // No second run may start inside one.
+    button_create->setEnabled(either && !running);
+    button_preview->setEnabled(either && currentFormatKey() != QLatin1String("pdf") && !running);
+    pushButton_reset->setEnabled(!running);
+}
+
+QString ContactSheetDlg::currentFormatKey() const
+{
+    return convertengine::outputSuffix(fileTypeCombo->currentText(), formats);
+}
+
+void ContactSheetDlg::fileTypeCombo_indexChanged()
+{
+    const QString k = currentFormatKey();
+    QGroupBox *shown = nullptr;
+    int pixelFormat = 3; // RGB32
+    if (k == QLatin1String("jpg") || k == QLatin1String("jpeg")) {
+        shown = groupBox_jpeg;
+    } else if (k == QLatin1String("png")) {
+        shown = groupBox_png;
+        pixelFormat = 4; // ARGB32
+    } else if (k == QLatin1String("tif") || k == QLatin1String("tiff")) {
+        shown = groupBox_tiff;
+    } else if (k == QLatin1String("webp")) {
+        shown = groupBox_webp;
+    }
+    comboBox_imageFormat->setCurrentIndex(pixelFormat);
+    for (QGroupBox *g : {groupBox_jpeg, groupBox_png, groupBox_tiff, groupBox_webp})
+        g->setVisible(g == shown);
+    button_preview->setEnabled((checkBox_canvas_w->isChecked() || checkBox_canvas_h->isChecked()) &&
+                               k != QLatin1String("pdf") && !running);
+}
+
+void ContactSheetDlg::set_running(bool on)
+{
+    running = on;
+    setEnableDisableWidgets();
+    if (previewDlg && !previewDlg->buttons.isEmpty())
+        previewDlg->buttons.at(0)->setEnabled(!on || preview_shown);
+}
+
+// File list
+
+void ContactSheetDlg::treeSelectionChanged(const QItemSelection &, const QItemSelection &)
+{
+    const QSize box = thumb_box_ptr ? *thumb_box_ptr : QSize(100, 70);
+    label_thumbnail->setPixmap(fileTreeWidget->get_currentItem_thumb(box));
+    QString tip;
+    if (QTreeWidgetItem *row = fileTreeWidget->currentItem()) {
+        const QFileInfo info(row->text(FileTreeWidget::PathColumn) + QLatin1Char('/') +
+                             row->text(FileTreeWidget::NameColumn));
+        if (lji_manager_ptr)
+            tip = lji_manager_ptr->make_tooltip_html(info.absolutePath(), info.fileName());
+    }
+    label_thumbnail->setToolTip(tip);
+    update_listButtons();
+}
+
+void ContactSheetDlg::update_listButtons()
+{
+    const bool any = !fileTreeWidget->selectedItems().isEmpty();
+    pushButton_remove->setEnabled(any);
+    pushButton_up->setEnabled(any);
+    pushButton_down->setEnabled(any);
+}
+
+void ContactSheetDlg::add()
+{
+    const QStringList chosen = fileTreeWidget->choose_new_files();
+    if (!chosen.isEmpty())
+        fileTreeWidget->add_items(chosen);
+}
+
+void ContactSheetDlg::remove()
+{
+    fileTreeWidget->remove_selected();
+    update_listButtons();
+}
+
+void ContactSheetDlg::up()
+{
+    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
+    QTreeWidgetItem *c = fileTreeWidget->currentItem();
+    QTreeWidgetItem *n = c ? fileTreeWidget->itemAbove(c) : nullptr;
+    if (FileTreeWidget::swap_file_items(c, n))
+        fileTreeWidget->setCurrentItem(n);
+}
+
+void ContactSheetDlg::down()
+{
+    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
+    QTreeWidgetItem *c = fileTreeWidget->currentItem();
+    QTreeWidgetItem *n = c ? fileTreeWidget->itemBelow(c) : nullptr;
+    if (FileTreeWidget::swap_file_items(c, n))
+        fileTreeWidget->setCurrentItem(n);
+}
+
+// Page size
+
+void ContactSheetDlg::rewrite_lengths()
+{
+    // Both rows use the width row's unit and resolution.
+    const int unit = comboBox_canvas_w_mmcm->currentIndex();
+    const int dpi = comboBox_canvas_w_dpi->currentText().toInt();
+    lineEdit_canvas_w->setText(contactsheet::pixelsToLength(spinBox_canvas_w->value(), unit, dpi));
+    lineEdit_canvas_h->setText(contactsheet::pixelsToLength(spinBox_canvas_h->value(), unit, dpi));
+}
+
+void ContactSheetDlg::spinBox_canvas_wh_edited()
+{
+    rewrite_lengths();
+}
+
+void ContactSheetDlg::lineEdit_canvas_wh_edited()
+{
+    const int unit = comboBox_canvas_w_mmcm->currentIndex();
+    const int dpi = comboBox_canvas_w_dpi->currentText().toInt();
+    spinBox_canvas_w->setValue(contactsheet::lengthToPixels(lineEdit_canvas_w->text(), unit, dpi));
+    spinBox_canvas_h->setValue(contactsheet::lengthToPixels(lineEdit_canvas_h->text(), unit, dpi));
+}
+
+void ContactSheetDlg::comboBox_canvas_w_mmcm_currentIndexChanged()
+{
+    comboBox_canvas_h_mmcm->setCurrentIndex(comboBox_canvas_w_mmcm->currentIndex());
+    rewrite_lengths();
+}
+
+void ContactSheetDlg::comboBox_canvas_h_mmcm_currentIndexChanged()
+{
+    comboBox_canvas_w_mmcm->setCurrentIndex(comboBox_canvas_h_mmcm->currentIndex());
+    rewrite_lengths();
+}
+
+void ContactSheetDlg::comboBox_canvas_w_dpi_currentIndexChanged()
+{
+    comboBox_canvas_h_dpi->setCurrentIndex(comboBox_canvas_w_dpi->currentIndex());
+    rewrite_lengths();
+}
+
+void ContactSheetDlg::comboBox_canvas_h_dpi_currentIndexChanged()
+{
+    comboBox_canvas_w_dpi->setCurrentIndex(comboBox_canvas_h_dpi->currentIndex());
+    rewrite_lengths();
+}
+
+// Colours and fonts
+
+void ContactSheetDlg::paint_colorButton(QPushButton *button, const QColor &color)
+{
+    button->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4);")
+                              .arg(color.red())
+                              .arg(color.green())
+                              .arg(color.blue())
+                              .arg(255));
+}
+
+void ContactSheetDlg::pick_color(QColor &color, QPushButton *button)
+{
+    const QColor chosen = QColorDialog::getColor(color, this, QString());
+    if (!chosen.isValid())
+        return;
+    color = chosen;
+    paint_colorButton(button, color);
+}
+
+void ContactSheetDlg::pick_font(QFont &font, QLabel *label)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, font, this, QString());
+    if (!ok)
+        return;
+    font = chosen;
+    update_label_font(label, font);
+}
+
+void ContactSheetDlg::update_label_font(QLabel *label, const QFont &font)
+{
+    QString text = QStringLiteral("  %1  %2 ").arg(font.family()).arg(qRound(font.pointSizeF()));
+    if (font.weight() > 57)
+        text += QLatin1Char(' ') + tr("Bold");
+    if (font.italic())
+        text += QLatin1Char(' ') + tr("Italic");
+    label->setText(text);
+}
+
+void ContactSheetDlg::pushButton_bgColor_clicked()
+{
+    pick_color(bgColor, pushButton_bgColor);
+}
+
+void ContactSheetDlg::pushButton_color_fileText_clicked()
+{
+    pick_color(color_fileText, pushButton_color_fileText);
+}
+
+void ContactSheetDlg::pushButton_color_header_clicked()
+{
+    pick_color(color_header, pushButton_color_header);
+}
+
+void ContactSheetDlg::pushButton_color_footer_clicked()
+{
+    pick_color(color_footer, pushButton_color_footer);
+}
+
+void ContactSheetDlg::pushButton_font_fileText_clicked()
+{
+    pick_font(font_fileText, label_font_fileText);
+}
+
+void ContactSheetDlg::pushButton_font_header_clicked()
+{
+    pick_font(font_header, label_font_header);
+}
+
+void ContactSheetDlg::pushButton_font_footer_clicked()
+{
+    pick_font(font_footer, label_font_footer);
+}
+
+// Settings
+
+void ContactSheetDlg::readSettings()
+{
+    const QSettings s(QStringLiteral("turvanelo"), settingsApplication());
+    bgColor = storedColor(s, key("bgColor"), Qt::white);
+    color_fileText = storedColor(s, key("color_fileText"), Qt::black);
+    color_header = storedColor(s, key("color_header"), Qt::black);
+    color_footer = storedColor(s, key("color_footer"), Qt::black);
+    paint_colorButton(pushButton_bgColor, bgColor);
+    paint_colorButton(pushButton_color_fileText, color_fileText);
+    paint_colorButton(pushButton_color_header, color_header);
+    paint_colorButton(pushButton_color_footer, color_footer);
+
+    font_fileText = storedFont(s, key("font_fileText"), arial(10));
+    font_header = storedFont(s, key("font_header"), arial(20));
+    font_footer = storedFont(s, key("font_footer"), arial(10));
+    update_label_font(label_font_fileText, font_fileText);
+    update_label_font(label_font_header, font_header);
+    update_label_font(label_font_footer, font_footer);
+
+    const int marginDefaults[4] = {40, 5, 5, 20};
+    for (int i = 0; i < 4; ++i)
+        tblrWidget_margins->spinBox[i]->setValue(storedInt(
+            s, QStringLiteral("contactSheet/tblrWidget_margins%1_SE").arg(i), marginDefaults[i], 0, 99999));
+
+    checkBox_canvas_w->setChecked(s.value(key("checkBox_canvas_w"), false).toBool());
+    spinBox_canvas_w->setValue(storedInt(s, key("spinBox_canvas_w"), 1024, 0, contactsheet::MaxPixels));
+    comboBox_canvas_w_mmcm->setCurrentIndex(storedIndex(s, key("comboBox_canvas_w_mmcm"), 0, 3));
+    comboBox_canvas_w_dpi->setCurrentIndex(storedIndex(s, key("comboBox_canvas_w_dpi"), 3, 5));
+    spinBox_canvas_w_nrows->setValue(storedInt(s, key("spinBox_canvas_w_nrows"), 3, 1, 99));
+    checkBox_canvas_h->setChecked(s.value(key("checkBox_canvas_h"), false).toBool());
+    spinBox_canvas_h->setValue(storedInt(s, key("spinBox_canvas_h"), 768, 0, contactsheet::MaxPixels));
+    comboBox_canvas_h_mmcm->setCurrentIndex(storedIndex(s, key("comboBox_canvas_h_mmcm"), 0, 3));
+    comboBox_canvas_h_dpi->setCurrentIndex(storedIndex(s, key("comboBox_canvas_h_dpi"), 3, 5));
+    spinBox_canvas_h_ncolumns->setValue(storedInt(s, key("spinBox_canvas_h_ncolumns"), 4, 1, 99));
+    // Equal indexes change nothing, so the texts are written here in every case.
+    rewrite_lengths();
+    spinBox_spacing->setValue(storedInt(s, key("spinBox_spacing"), 5, 0, 999));
+    checkBox_separate->setChecked(s.value(key("checkBox_separate"), true).toBool());
+    checkBox_embed_caption->setChecked(s.value(key("checkBox_embed_caption"), false).toBool());
+    lineEdit_fileText->setText(s.value(key("lineEdit_fileText"), QStringLiteral("$B")).toString());
+    lineEdit_header->setText(s.value(key("lineEdit_header"), QStringLiteral("$P")).toString());
+    comboBox_alignment_header->setCurrentIndex(storedIndex(s, key("comboBox_alignment_header"), 1, 3));
+    lineEdit_footer->setText(s.value(key("lineEdit_footer"), QStringLiteral("$i/$n")).toString());
+    comboBox_alignment_footer->setCurrentIndex(storedIndex(s, key("comboBox_alignment_footer"), 2, 3));
+
+    // The list of writers differs between systems: without a stored entry the JPG one is taken.
+    const int jpg = fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)"));
+    const int type = storedIndex(s, key("fileTypeCombo"), -1, fileTypeCombo->count());
+    fileTypeCombo->setCurrentIndex(type >= 0 ? type : (jpg >= 0 ? jpg : 0));
+    fileTypeCombo_indexChanged();
+    slider_quality->setValue(storedInt(s, key("slider_quality"), 90, 1, 100));
+
+    setEnableDisableWidgets();
+}
+
+void ContactSheetDlg::writeSettings()
+{
+    QSettings s(QStringLiteral("turvanelo"), settingsApplication());
+    s.setValue(key("bgColor"), bgColor);
+    s.setValue(key("color_fileText"), color_fileText);
+    s.setValue(key("color_header"), color_header);
+    s.setValue(key("color_footer"), color_footer);
+    s.setValue(key("font_fileText"), font_fileText);
+    s.setValue(key("font_header"), font_header);
+    s.setValue(key("font_footer"), font_footer);
+    for (int i = 0; i < 4; ++i)
+        s.setValue(QStringLiteral("contactSheet/tblrWidget_margins%1_SE").arg(i),
+                   tblrWidget_margins->spinBox[i]->value());
+    s.setValue(key("checkBox_canvas_w"), checkBox_canvas_w->isChecked());
+    s.setValue(key("spinBox_canvas_w"), spinBox_canvas_w->value());
+    s.setValue(key("comboBox_canvas_w_mmcm"), comboBox_canvas_w_mmcm->currentIndex());
+    s.setValue(key("comboBox_canvas_w_dpi"), comboBox_canvas_w_dpi->currentIndex());
+    s.setValue(key("spinBox_canvas_w_nrows"), spinBox_canvas_w_nrows->value());
+    s.setValue(key("checkBox_canvas_h"), checkBox_canvas_h->isChecked());
+    s.setValue(key("spinBox_canvas_h"), spinBox_canvas_h->value());
+    s.setValue(key("comboBox_canvas_h_mmcm"), comboBox_canvas_h_mmcm->currentIndex());
+    s.setValue(key("comboBox_canvas_h_dpi"), comboBox_canvas_h_dpi->currentIndex());
+    s.setValue(key("spinBox_canvas_h_ncolumns"), spinBox_canvas_h_ncolumns->value());
+    s.setValue(key("spinBox_spacing"), spinBox_spacing->value());
+    s.setValue(key("checkBox_separate"), checkBox_separate->isChecked());
+    s.setValue(key("checkBox_embed_caption"), checkBox_embed_caption->isChecked());
+    s.setValue(key("lineEdit_fileText"), lineEdit_fileText->text());
+    s.setValue(key("lineEdit_header"), lineEdit_header->text());
+    s.setValue(key("comboBox_alignment_header"), comboBox_alignment_header->currentIndex());
+    s.setValue(key("lineEdit_footer"), lineEdit_footer->text());
+    s.setValue(key("comboBox_alignment_footer"), comboBox_alignment_footer->currentIndex());
+    s.setValue(key("fileTypeCombo"), fileTypeCombo->currentIndex());
+    s.setValue(key("slider_quality"), slider_quality->value());
+}
+
+void ContactSheetDlg::resetSettings()
+{
+    if (running)
+        return;
+    {
+        QSettings s(QStringLiteral("turvanelo"), settingsApplication());
+        s.remove(QString::fromLatin1(Group));
+    }
+    readSettings();
+}
+
+void ContactSheetDlg::closeEvent(QCloseEvent *event)
+{
+    writeSettings();
+    event->accept();
+}
+
+QSize ContactSheetDlg::screenSizeForCaptions() const
+{
+    if (caption_screen_size.isValid())
+        return caption_screen_size;
+    const QScreen *shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->geometry().size() : QSize();
+}

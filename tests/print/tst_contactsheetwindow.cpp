@@ -1,0 +1,118 @@
+#include "mainwindowfixture.h"
+#include "modalanswers.h"
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "convert/filetreewidget.h"
+#include "print/contactsheetdlg.h"
+#include "viewer/imageviewer.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMenu>
+#include <QSpinBox>
+
+namespace {
+
+using windowtest::selectRows;
+
+} // namespace
+
+class TestContactSheetWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qApp->setQuitOnLastWindowClosed(false);
+        QDir(tmp.path()).mkdir(QStringLiteral("Sub"));
+        for (const char *name : {"a.png", "b.png", "c.png", "Sub/d.png"})
+            QVERIFY(
+                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(40, 30), "PNG").isEmpty());
+    }
+
+    void init() { QSettings(QStringLiteral("turvanelo"), ContactSheetDlg::settingsApplication()).clear(); }
+
+    void entryFollowsTheSelection()
+    {
+        auto w = windowtest::startCleanWindow();
+        QVERIFY(w->menuTools->actions().contains(w->actionContact_Sheet));
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        selectRows(w.get(), {});
+        w->enDisable_menuActions(0);
+        QVERIFY(!w->actionContact_Sheet->isEnabled());
+        selectRows(w.get(), {1});
+        w->enDisable_menuActions(0);
+        QVERIFY(w->actionContact_Sheet->isEnabled());
+    }
+
+    // The menu entry opens the dialog modally with the selected names, folders first.
+    void actionOpensTheDialogForTheSelection()
+    {
+        auto w = windowtest::startCleanWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        selectRows(w.get(), {0, 2});
+        QStringList names;
+        bool modal = false;
+        ModalAnswers answers({[&](QWidget *widget) {
+            auto *dialog = qobject_cast<ContactSheetDlg *>(widget);
+            modal = dialog && dialog->isModal() &&
+                    dialog->windowTitle() == QStringLiteral("Create Contact Sheet");
+            if (dialog)
+                for (int i = 0; i < dialog->fileTreeWidget->topLevelItemCount(); ++i)
+                    names << dialog->fileTreeWidget->topLevelItem(i)->text(0);
+            static_cast<QDialog *>(widget)->reject();
+        }});
+        w->enDisable_menuActions(0);
+        w->actionContact_Sheet->trigger();
+        QVERIFY(modal);
+        QCOMPARE(names, (QStringList{QStringLiteral("Sub"), QStringLiteral("b.png")}));
+        QCOMPARE(answers.unexpected, 0);
+        // Nothing is kept open.
+        QVERIFY(w->findChildren<ContactSheetDlg *>().isEmpty());
+    }
+
+    // A created sheet is written into the current folder and handed to the window to open.
+    void createdSheetOpens()
+    {
+        auto w = windowtest::startCleanWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        selectRows(w.get(), {1, 2});
+        bool connected = false;
+        MainWindow *window = w.get();
+        ModalAnswers answers({[&connected, window](QWidget *widget) {
+            auto *dialog = qobject_cast<ContactSheetDlg *>(widget);
+            QVERIFY(dialog);
+            // The window hears of the first sheet to open it.
+            connected = QObject::disconnect(dialog, SIGNAL(creation_finished(QString)), window,
+                                            SLOT(open_after_contactSheetDlg(QString)));
+            QObject::connect(dialog, SIGNAL(creation_finished(QString)), window,
+                             SLOT(open_after_contactSheetDlg(QString)));
+            dialog->checkBox_canvas_w->setChecked(true);
+            dialog->checkBox_canvas_h->setChecked(true);
+            dialog->setEnableDisableWidgets();
+            dialog->spinBox_canvas_w->setValue(300);
+            dialog->spinBox_canvas_h->setValue(200);
+            dialog->fileTypeCombo->setCurrentIndex(
+                dialog->fileTypeCombo->findText(QStringLiteral("PNG image (*.png)")));
+            dialog->button_create_clicked();
+        }});
+        w->contactSheet();
+        const QString sheet = QDir(tmp.path()).dirName() + QStringLiteral(".png");
+        QVERIFY(QFileInfo(tmp.path() + QLatin1Char('/') + sheet).isFile());
+        QVERIFY(connected);
+        QCOMPARE(answers.unexpected, 0);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestContactSheetWindow)
+#include "tst_contactsheetwindow.moc"
