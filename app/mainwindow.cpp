@@ -57,8 +57,7 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
 
     {
         QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
-        current_locale = settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString();
-        // Languages: choosing current_locale and loading both translations join here.
+        choose_language(settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString());
 
         setupUi(this);
         setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
@@ -88,7 +87,8 @@ MainWindow::~MainWindow()
         iconView = nullptr;
         QCoreApplication::quit();
     }
-    // The printer and the drive-watch thread are taken down here when they join.
+    // The printer is taken down here when it joins. The drive watch ends before the children go.
+    stop_usb_detector();
     // Views still on these models drop them when they go.
     delete proxyModel;
     delete listModel;
@@ -125,7 +125,8 @@ void MainWindow::init()
     fsWatcherTimer->setSingleShot(true);
     // fsWatcherTimer -> refresh_after_filesystem_watcher_timeout joins with folder loading.
 
-    // Start-up notice request: not built yet. The viewers connect to the cursor timer when made.
+    create_notice_request();
+    // The viewers connect to the cursor timer when made.
     create_mouseMovementTimer();
 
     name_filters = QStringList{
@@ -181,7 +182,7 @@ void MainWindow::init()
 
     create_tiption_dlg();
     create_paging_actions();
-    // The Language menu: not built yet.
+    createLanguageMenu();
     create_skin_menu();
 
     readSettings();
@@ -216,7 +217,9 @@ void MainWindow::init()
     fsWatcher = new QFileSystemWatcher(this);
     setup_fileops();
 
-    // Save options, the two list editors and the drive watcher: not built yet.
+    // Save options and the two list editors: not built yet.
+    create_usb_detector();
+    embed_preference_notice();
     create_paste_destinations();
 
     selectRect_ratio = -1.0;

@@ -73,6 +73,13 @@ class QToolBar;
 class QToolButton;
 class QTranslator;
 class QTreeView;
+class NivrelButton;
+class NivrelDlg;
+class UsbDetector;
+class QBoxLayout;
+class QNetworkAccessManager;
+class QNetworkReply;
+class QThread;
 
 class BWskinStyle;
 class BackupLji;
@@ -1011,6 +1018,53 @@ public slots:
     void resumeSlideShow();
     void show_slide();
     // ---- end of caption editing, zoom, paging and slide show ----
+    // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
+    // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
+public:
+    // The fifteen codes in the order of the code table, and an entry's fixed menu text.
+    static QStringList language_codes();
+    static QString language_menu_text(const QString &code);
+    // The code used at start: a saved one as it is, else the language of the locale's name.
+    static QString choose_locale(const QString &saved, const QString &system_name);
+    // The toolkit catalogue used at start for a code.
+    static QString toolkit_locale(const QString &code);
+    void load_translations(const QString &code, const QString &toolkit_code);
+    // Run by the constructor before the form is built.
+    void choose_language(const QString &saved);
+    void createLanguageMenu();
+
+    QNetworkAccessManager *networkManager = nullptr;
+    QNetworkReply *noticeReply = nullptr;
+    QTimer *popupTimer = nullptr;
+    NivrelDlg *noticeDlg = nullptr;
+    NivrelButton *searchNotice = nullptr;
+    NivrelButton *saveAsNotice = nullptr;
+    NivrelButton *preferenceNotice = nullptr;
+    // Pop-up interval from the start-up page's reply (at least a minute).
+    static int popup_interval_ms(bool failed, const QByteArray &body);
+    void create_notice_request();
+    void send_startup_notice_request();
+    bool notice_popup_allowed() const;
+    NivrelButton *embed_notice(QBoxLayout *layout, int position, QWidget *dialog);
+    void embed_preference_notice();
+    void start_search_notice();
+    void embed_saveAs_notice();
+
+    UsbDetector *usbDetector = nullptr;
+    QThread *usbThread = nullptr;
+    QTimer *usbTimer = nullptr;
+    // Counts the mounted volumes; set before init() to watch something else.
+    std::function<int()> volume_counter;
+    void create_usb_detector();
+    void stop_usb_detector();
+
+public slots:
+    void switchLanguage(QAction *action);
+    void replyFinished_popup(QNetworkReply *pReply);
+    void popup_func();
+    void popup_exec();
+    void usbDetected();
+    // ---- end of languages, notice panel and drive watcher ----
     // ---- Printing (app/mainwindow_print.cpp) ----
 public slots:
     // Opens the print dialog for the selected pictures and folders.

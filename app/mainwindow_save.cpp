@@ -81,6 +81,7 @@ SaveAsDialog *MainWindow::get_saveAsDialog()
         saveOptionDlg = new SaveOptionDlg(lji_manager_ptr, current_viewer, this);
     if (!saveAsDialog)
         saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder, this);
+    embed_saveAs_notice();
     return saveAsDialog;
 }
 

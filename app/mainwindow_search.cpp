@@ -44,6 +44,7 @@ void MainWindow::create_search_dialog()
 void MainWindow::search()
 {
     searchDialog->prepare(current_dir);
+    start_search_notice();
     for (ImageViewer *viewer : image_viewer)
         viewer->stop_mouseMovementTimer_ifFullScreen();
     searchDialog->exec();

@@ -197,7 +197,7 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     bottom->addLayout(row1);
     bottom->addLayout(row2);
     bottom->addLayout(row3);
-    // The notice button's row stays empty until the notice panel exists.
+    // The main window adds the notice strip's row below these.
 
     const QStringList formats = writerFormats();
     for (const QString &f : formats) {

@@ -488,7 +488,9 @@ private slots:
 
         QSettings store(QStringLiteral("turvanelo"), QStringLiteral("turva"));
         QVERIFY(!store.contains(QStringLiteral("spinBox_capacity_SE")));
-        QCOMPARE(store.value(QStringLiteral("locale_saved")).toString(), QStringLiteral("NIS"));
+        // The language entry checked at start is what closing stores.
+        QCOMPARE(store.value(QStringLiteral("locale_saved")).toString(), w->current_locale);
+        QVERIFY(w->current_locale != QLatin1String("NIS"));
         QCOMPARE(store.value(QStringLiteral("scale_magnify_SE")).userType(), int(QMetaType::Float));
     }
 

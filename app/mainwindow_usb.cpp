@@ -1,0 +1,61 @@
+// The removable-drive watcher: a thread that counts mounted volumes every 3 s, and the folder
+// tree's rebuild when the count changes.
+
+#include "app/mainwindow.h"
+
+#include "app/usbdetector.h"
+#include "browse/treemodel.h"
+#include "platform/logging.h"
+
+#include <QItemSelectionModel>
+#include <QThread>
+#include <QTimer>
+#include <QTreeView>
+
+void MainWindow::create_usb_detector()
+{
+    const UsbDetector::Counter counter = volume_counter ? volume_counter : UsbDetector::Counter();
+    usbDetector = new UsbDetector(counter ? counter() : UsbDetector::count_volumes(), counter);
+    usbThread = new QThread(this);
+    usbTimer = new QTimer;
+    usbTimer->setInterval(3000);
+    usbTimer->moveToThread(usbThread);
+    // detect() runs in the timer's thread, so the counting never blocks the window.
+    connect(usbTimer, &QTimer::timeout, usbDetector, &UsbDetector::detect, Qt::DirectConnection);
+    connect(usbThread, &QThread::started, usbTimer, QOverload<>::of(&QTimer::start));
+    connect(usbDetector, &UsbDetector::usbDetected_signal, this, &MainWindow::usbDetected);
+    usbThread->start(QThread::InheritPriority);
+}
+
+void MainWindow::stop_usb_detector()
+{
+    if (usbThread && usbThread->isRunning()) {
+        usbThread->quit();
+        usbThread->wait();
+    }
+}
+
+void MainWindow::usbDetected()
+{
+    qCDebug(lcApp) << "usb detected";
+    TreeModel *old = treeModel;
+    QItemSelectionModel *oldSelection = treeView->selectionModel();
+    treeModel = new TreeModel(this);
+    treeView->setModel(treeModel);
+    treeView->setRootIndex(QModelIndex());
+    for (int column : {1, 2, 3})
+        treeView->hideColumn(column);
+    // The view does not free the selection model it made for the old model.
+    delete oldSelection;
+    delete old;
+    connect(treeModel, QOverload<QString, QString, Qt::DropAction>::of(&TreeModel::drop), this,
+            &MainWindow::dragDrop_copy_move_dir_to);
+    connect(treeModel, QOverload<QList<int>, QString, Qt::DropAction>::of(&TreeModel::drop), this,
+            &MainWindow::dragDrop_copy_move_dirs_files_to);
+    connect(treeView->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), this,
+            SLOT(dirSelected(QModelIndex)));
+    dirSelected(current_dir);
+    num_viewers_fullscreen = num_viewers;
+    QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);
+    QTimer::singleShot(1000, this, &MainWindow::scrollToIndexTree);
+}

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QByteArray>
+#include <QPixmap>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QUrl;
+
+// Where notices come from and the words of their format. The server is empty unless the build
+// names one (VEMLARIX_NOTICE_SERVER): then nothing is ever requested and no pop-up appears.
+struct NoticeSettings
+{
+    QString notice_server;
+    QString notice_folder = QStringLiteral("notices");
+    QString startup_page = QStringLiteral("startup");
+    QString text_page_stem = QStringLiteral("notice");
+    QString picture_stem_popup = QStringLiteral("popup");
+    QString picture_stem_dialog = QStringLiteral("strip");
+    QString keyword_none = QStringLiteral("NONE");
+    QString keyword_text = QStringLiteral("TEXT");
+    QString keyword_picture = QStringLiteral("PICTURE");
+    // Empty: the server's own address.
+    QString builtin_link;
+
+    // Replies beyond these sizes are dropped unread.
+    static constexpr qint64 max_text_bytes = 64 * 1024;
+    static constexpr qint64 max_picture_bytes = 4 * 1024 * 1024;
+    // A notice picture larger than this is not decoded.
+    static constexpr int max_picture_side = 4096;
+
+    // True for an http or https address with a host.
+    bool configured() const;
+    QString page_url(const QString &page) const;
+    QString startup_url() const;
+    QString text_url(const QString &page_no) const;
+    QString picture_url(int mode, const QString &page_no) const;
+    QString link_when_none() const;
+
+    // The settings every notice uses; the program's come from the build.
+    static NoticeSettings &current();
+};
+
+// A flat button that fetches one notice (text or picture) from the notice server and shows it,
+// text as waving colour-cycling letters. Mode 0 is the main window's pop-up, mode 1 a strip inside
+// another dialog. Nothing downloaded is saved or run; a click opens only http, https or mailto links.
+class NivrelButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    NivrelButton(int mode, QWidget *parent);
+    ~NivrelButton() override;
+
+    // The body of a notice reply: UTF-8 up to the first zero byte, split at every ";".
+    static QStringList split_fields(const QByteArray &body);
+    static QString builtin_advertiser_line();
+    static QString builtin_slogan_line();
+    // Whether a notice link may be handed to the desktop.
+    static bool is_openable_link(const QUrl &url);
+    // Drops a reply as soon as it announces or delivers more than `cap` bytes.
+    static void cap_reply(QNetworkReply *reply, qint64 cap);
+    // The body of a finished reply, or false for an error, a non-2xx status or an oversized body.
+    static bool read_reply(QNetworkReply *reply, qint64 cap, QByteArray *body);
+
+    int notice_mode;
+    QBasicTimer wiggle_timer;
+    QString page_no;
+    QStringList notice_fields;
+    QStringList display_lines;
+    QString notice_link;
+    int wiggle_step = 0;
+    QPixmap notice_pixmap;
+    QNetworkAccessManager *manager_text = nullptr;
+    QNetworkAccessManager *manager_fig = nullptr;
+    QNetworkReply *reply_text = nullptr;
+    QNetworkReply *reply_fig = nullptr;
+
+public slots:
+    void start_notice();
+    void start_wiggle();
+    void replyFinished_text(QNetworkReply *reply);
+    void replyFinished_fig(QNetworkReply *reply);
+    void timeoutslot();
+    void wigglyWidget_clicked();
+
+signals:
+    void exec_NivrelDlg_if_exists();
+
+protected:
+    void timerEvent(QTimerEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void set_builtin_lines();
+    QNetworkReply *get(QNetworkAccessManager *manager, const QString &url, qint64 cap);
+};

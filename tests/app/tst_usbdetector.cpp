@@ -1,0 +1,152 @@
+// The removable-drive watcher: a change in the number of mounted volumes rebuilds the folder tree
+// once, on the window's thread, and the watch thread ends with the window.
+
+#include "../metadata/modalhelpers.h"
+#include "testsupport.h"
+#include "windowfixture.h"
+
+#include "app/mainwindow.h"
+#include "app/usbdetector.h"
+#include "browse/treemodel.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QStorageInfo>
+#include <QThread>
+#include <QTreeView>
+
+#include <atomic>
+#include <memory>
+
+class TestUsbDetector : public QObject
+{
+    Q_OBJECT
+
+    // Starts a window whose drive watch counts `volumes` instead of the machine's volumes.
+    std::unique_ptr<MainWindow> startWindow(std::shared_ptr<std::atomic<int>> volumes)
+    {
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        w->volume_counter = [volumes] { return volumes->load(); };
+        w->show();
+        w->init();
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+private slots:
+    void cleanup() { windowfixture::forgetSettings(); }
+
+    // The counts seen at successive polls, and how many of those polls report a change.
+    void detect_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QList<int>>("polls");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("steady") << 3 << QList<int>{3, 3, 3} << 0;
+        QTest::newRow("one plugged in") << 3 << QList<int>{4} << 1;
+        QTest::newRow("plugged in, then steady") << 3 << QList<int>{4, 4, 4} << 1;
+        QTest::newRow("plugged in and pulled out") << 3 << QList<int>{4, 4, 3} << 2;
+        QTest::newRow("two changes in a row") << 3 << QList<int>{2, 5} << 2;
+        QTest::newRow("last drive pulled out") << 1 << QList<int>{0, 0} << 1;
+    }
+    void detect()
+    {
+        QFETCH(int, start);
+        QFETCH(QList<int>, polls);
+        QFETCH(int, changes);
+        int now = start;
+        UsbDetector detector(start, [&now] { return now; });
+        QSignalSpy spy(&detector, &UsbDetector::usbDetected_signal);
+        for (int count : polls) {
+            now = count;
+            detector.detect();
+            QCOMPARE(detector.drive_count.load(), count);
+        }
+        QCOMPARE(spy.count(), changes);
+    }
+
+    void countsMountedVolumes()
+    {
+        UsbDetector detector(UsbDetector::count_volumes());
+        QSignalSpy spy(&detector, &UsbDetector::usbDetected_signal);
+        QCOMPARE(detector.drive_count.load(), QStorageInfo::mountedVolumes().size());
+        QVERIFY(detector.drive_count.load() > 0);
+        detector.detect();
+        QCOMPARE(spy.count(), 0);
+    }
+
+    // The watch thread runs the 3 s poll; a new volume gives one rebuild that keeps the folder.
+    void newVolumeRebuildsTree()
+    {
+        QTemporaryDir tmp;
+        const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
+        const QString other = windowfixture::makeFolder(tmp, windowfixture::files({"b.png"}));
+        auto volumes = std::make_shared<std::atomic<int>>(2);
+        auto w = startWindow(volumes);
+        QVERIFY(w->usbThread->isRunning());
+        QCOMPARE(w->usbDetector->drive_count.load(), 2);
+        QCOMPARE(w->usbTimer->interval(), 3000);
+        QCOMPARE(w->usbTimer->thread(), w->usbThread);
+        QCOMPARE(w->usbDetector->thread(), w->thread());
+        QVERIFY(w->dirSelected(folder));
+        QCOMPARE(w->current_dir, folder);
+
+        QPointer<TreeModel> first = w->treeModel;
+        int rebuilds = 0;
+        connect(w->usbDetector, &UsbDetector::usbDetected_signal, this, [&rebuilds] { ++rebuilds; });
+        volumes->store(3);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 15000);
+        QCOMPARE(rebuilds, 1);
+        QCOMPARE(w->treeView->model(), w->treeModel);
+        QCOMPARE(w->treeModel->parent(), w.get());
+        QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), folder);
+        QCOMPARE(w->current_dir, folder);
+        QVERIFY(w->treeView->isColumnHidden(1));
+
+        // The new tree still opens folders.
+        w->treeView->setCurrentIndex(w->treeModel->index(other));
+        QCOMPARE(w->current_dir, other);
+    }
+
+    // The folder shown went away with its drive: the rebuild says so.
+    void folderGoneWithDrive()
+    {
+        QTemporaryDir tmp;
+        const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
+        auto volumes = std::make_shared<std::atomic<int>>(2);
+        auto w = startWindow(volumes);
+        QVERIFY(w->dirSelected(folder));
+        QVERIFY(QDir(folder).removeRecursively());
+        QString text;
+        QString title;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        w->usbDetected();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Sorry"));
+        QVERIFY2(text.startsWith(QStringLiteral("There is no such folder")), qPrintable(text));
+    }
+
+    // Closing ends the watch thread before the window's children go.
+    void threadEndsWithWindow()
+    {
+        auto volumes = std::make_shared<std::atomic<int>>(1);
+        auto w = startWindow(volumes);
+        QThread *thread = w->usbThread;
+        QVERIFY(thread->isRunning());
+        auto finished = std::make_shared<std::atomic<bool>>(false);
+        connect(
+            thread, &QThread::finished, thread, [finished] { finished->store(true); }, Qt::DirectConnection);
+        bool running_at_destruction = true;
+        connect(thread, &QObject::destroyed, this,
+                [&running_at_destruction, finished] { running_at_destruction = !finished->load(); });
+        w->close();
+        w.reset();
+        QVERIFY(finished->load());
+        QVERIFY(!running_at_destruction);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestUsbDetector)
+#include "tst_usbdetector.moc"
