@@ -2,6 +2,7 @@
 
 #include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
+#include "convert/transformdlg.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -48,9 +49,8 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     groupBox_files = new QGroupBox(this);
     fileTreeWidget = new FileTreeWidget(groupBox_files, lji_manager, thumbFolder, nameFilters);
 
-    // The transforms and their order are chosen here; the pages come with the transforms.
-    transformDialog = new QDialog(this);
-    transformDialog->setWindowTitle(tr("Select Transforms to Perform"));
+    // The transforms and their order are chosen here.
+    transformDialog = new TransformDlg(this);
 
     resize(900, 600);
     setWindowTitle(tr("Convert Image"));
@@ -70,6 +70,7 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     build_output_group();
     build_button_row();
     build_previewDlg();
+    setUp_transform_dlg();
 
     layout->addWidget(groupBox_files, 8);
     layout->addWidget(groupBox_output, 4);
@@ -80,6 +81,9 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     connect(fileTreeWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
             SLOT(treeSelectionChanged()));
     connect(pushButton_conversion, SIGNAL(clicked()), this, SLOT(convert()));
+    connect(pushButton_preview, SIGNAL(clicked()), this, SLOT(preview_convert()));
+    connect(pushButton_prevFile, SIGNAL(clicked()), this, SLOT(previous()));
+    connect(pushButton_nextFile, SIGNAL(clicked()), this, SLOT(next()));
     connect(buttonBox_cancel, &QDialogButtonBox::accepted, this, [this] {
         accept();
         close();
@@ -98,6 +102,9 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
             &QSpinBox::setValue);
     connect(spinBox_webpQuality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality,
             &QSpinBox::setValue);
+
+    connect(pushButton_resetSaveOptions, SIGNAL(clicked()), this, SLOT(resetSettings_saveOptions()));
+    readSettings();
 
     // The start type is the JPG entry, found by its text: the writer's list differs between builds.
     fileTypeCombo->setCurrentIndex(-1);
@@ -165,8 +172,6 @@ void ConvertDlg::build_output_group()
 
     pushButton_transforms = new QPushButton(
         tr("Rotate") + QStringLiteral(", ") + tr("Resize") + QStringLiteral(",..."), groupBox_output);
-    // The transform window's pages come with the transforms.
-    pushButton_transforms->setEnabled(false);
     progressBar_convert = new QProgressBar(groupBox_output);
     progressBar_convert->hide();
     label_status = new QLabel(groupBox_output);
@@ -262,8 +267,6 @@ void ConvertDlg::build_button_row()
     groupBox_buttons = plainBox(this);
     auto *row = new QHBoxLayout(groupBox_buttons);
     pushButton_resetSaveOptions = new QPushButton(tr("Reset"), groupBox_buttons);
-    // Stored options and their reset come with the dialog's settings.
-    pushButton_resetSaveOptions->setEnabled(false);
     pushButton_preview = new QPushButton(tr("Preview"), groupBox_buttons);
     pushButton_conversion = new QPushButton(tr("Conversion"), groupBox_buttons);
     buttonBox_cancel = new QDialogButtonBox(groupBox_buttons);
@@ -316,10 +319,6 @@ void ConvertDlg::remove()
     treeSelectionChanged();
 }
 
-void ConvertDlg::treeSelectionChanged()
-{
-    pushButton_remove->setEnabled(!running && !fileTreeWidget->selectedItems().isEmpty());
-}
 
 void ConvertDlg::set_out_dir()
 {
@@ -365,8 +364,8 @@ void ConvertDlg::fileTypeCombo_indexChanged()
     for (QGroupBox *box :
          {groupBox_jpegOptions, groupBox_pngOptions, groupBox_tiffOptions, groupBox_webpOptions})
         box->setVisible(box == shown);
-    // The preview window's conversion comes with the preview; until then the button stays off.
-    pushButton_preview->setEnabled(false);
+    // The preview writes picture files only.
+    pushButton_preview->setEnabled(type != QLatin1String("pdf"));
 }
 
 void ConvertDlg::setInputsEnabled(bool on)
@@ -375,10 +374,8 @@ void ConvertDlg::setInputsEnabled(bool on)
         w->setEnabled(on);
     if (on) {
         set_out_dir();
-        treeSelectionChanged();
-        pushButton_transforms->setEnabled(false);
-        pushButton_resetSaveOptions->setEnabled(false);
-        pushButton_preview->setEnabled(false);
+        pushButton_remove->setEnabled(!fileTreeWidget->selectedItems().isEmpty());
+        pushButton_preview->setEnabled(outputType() != QLatin1String("pdf"));
     }
 }
 
@@ -390,11 +387,3 @@ void ConvertDlg::reject()
     QDialog::reject();
 }
 
-void ConvertDlg::closeEvent(QCloseEvent *event)
-{
-    if (running) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-}

@@ -3,29 +3,45 @@
 #include "convert/convertengine.h"
 #include "store/jpginfo.h"
 
+#include <QColor>
 #include <QDialog>
+#include <QFont>
+#include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPair>
+#include <QPointF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class AddSpaceWidget;
+class Buttons9Widget;
+class ColorButtonWidget;
 class FileTreeWidget;
 class Lji_manager;
 class PreferenceDlg;
 class PreviewDlg;
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QGroupBox;
+class QIntValidator;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QSlider;
+class QRadioButton;
 class QSpinBox;
+class QTimer;
+class SliderSpinWidget;
+class TransformDlg;
+class TransformTableWidget;
 
 // Batch conversion: the pictures and folders to convert, the output type and its options, the
 // overwrite policy and the output folder, and the run that converts them all.
@@ -51,7 +67,7 @@ public:
     bool convert(const QString &dirfn_src, const QString &dir_dst, const JpgInfo &jpginfo_src, JpgInfo &out);
     void convert_dir(const QStringList &paths);
     void applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src);
-    // The checked transforms in the order the user gave them; empty until the transform window exists.
+    // The checked transforms in the order the user gave them.
     QStringList checkedTransforms() const;
     bool remove_thumbnail(const QString &path);
 
@@ -79,7 +95,7 @@ public:
     QGroupBox *groupBox_files = nullptr;
     QGroupBox *groupBox_output = nullptr;
     QGroupBox *groupBox_buttons = nullptr;
-    QDialog *transformDialog = nullptr;
+    TransformDlg *transformDialog = nullptr;
     PreviewDlg *previewDlg = nullptr;
     QPushButton *pushButton_prevFile = nullptr;
     QPushButton *pushButton_nextFile = nullptr;
@@ -123,6 +139,109 @@ public:
     QStringList undeleted_files; // converted, but "Delete Original" could not remove the source
     QStringList uncreated_dirs;  // output folders that could not be made
 
+    // Why each failed picture failed, where more is known than "unreadable or not written".
+    QMap<QString, QString> failure_reasons;
+
+    // Transforms and their pages.
+    // Geometry transforms; false when the transform is not checked or (scale) a guard stops it.
+    bool rotate(QImage &image, JpgInfo &info);
+    bool crop(QImage &image, JpgInfo &info);
+    bool setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src);
+    bool resizeCanvas(QImage &image, JpgInfo &info);
+    bool setEffects(QImage &image);
+    bool watermark(QImage &image);
+    bool addText(QImage &image, const QString &dirfn_src);
+
+    // Stored options ("turva_convert"): eight groups, read at construction, written on close.
+    static const QStringList &settingsGroups();
+    void readSettings();
+    void readSettings_saveOptions();
+    void readSettings_rotate();
+    void readSettings_crop();
+    void readSettings_scale();
+    void readSettings_resize();
+    void readSettings_effects();
+    void readSettings_watermark();
+    void readSettings_text();
+    void readSettings_group(const QString &group);
+    void writeSettings();
+
+    // The conversion of one listed picture beside its source.
+    void show_preview(const QString &dirfn_src);
+    QImage convert_for_preview(const QString &dirfn_src);
+    // The private folder the preview files go to, removed when the program ends.
+    static QString previewFolder();
+
+    // The watermark as read from its file, and as prepared (resized, given its alpha) for painting.
+    QImage image_watermark_src;
+    QImage image_watermark;
+    // Reads the watermark file and prepares it; false when it gives no picture.
+    bool load_watermark(const QString &path);
+    void resize_image_watermark();
+    void change_watermark_alpha();
+    void set_watermark_thumb();
+    // The watermark transform is checked but there is no watermark picture.
+    bool watermark_missing();
+    static QPointF place_box(const QSizeF &picture, const QSizeF &box, bool topLeft, int percentX,
+                             int percentY, int anchor, int ox, int oy);
+    // The text template with the source file's values put in for its placeholders.
+    static QString expand_text(const QString &text, const QString &dirfn_src, const QSize &size);
+    // Set by a transform that refused a result (too large to hold); the picture then fails with it.
+    QString transform_error;
+
+    TransformTableWidget *transformTableWidget = nullptr;
+    QPushButton *pushButton_up = nullptr;
+    QPushButton *pushButton_down = nullptr;
+    QIntValidator *intValidator = nullptr;
+    QButtonGroup *buttonGroup_scale = nullptr;
+    QButtonGroup *buttonGroup_text_alignment = nullptr;
+    QTimer *timer_watermark = nullptr;
+
+    // Canvas page, built in code.
+    QGroupBox *groupBox_resize_mode = nullptr;
+    QRadioButton *radioButton_resize_wh = nullptr;       // "Set Size"
+    QRadioButton *radioButton_resize_addSpace = nullptr; // "Add Space"
+    QGroupBox *groupBox_resize_wh = nullptr;
+    QLineEdit *lineEdit_resize_pixel_width = nullptr;
+    QLineEdit *lineEdit_resize_pixel_height = nullptr;
+    QComboBox *comboBox_resize_pixel_percent = nullptr;
+    QLineEdit *lineEdit_resize_prt_width = nullptr;
+    QLineEdit *lineEdit_resize_prt_height = nullptr;
+    QComboBox *comboBox_resize_prt_mmcm = nullptr;
+    QComboBox *comboBox_resize_prt_dpi = nullptr;
+    QLabel *label_resize_dpi = nullptr;
+    Buttons9Widget *widget_resizeCanvas_buttons9 = nullptr;
+    QGroupBox *groupBox_resize_addSpace = nullptr;
+    AddSpaceWidget *widget_resizeCanvas_addspace = nullptr;
+    QGroupBox *groupBox_resize_color = nullptr;
+    ColorButtonWidget *widget_resizeCanvas_bgColor = nullptr;
+    QCheckBox *checkBox_resize_switch_wh = nullptr;
+
+    // Effects page values.
+    SliderSpinWidget *ssw_red = nullptr;
+    SliderSpinWidget *ssw_green = nullptr;
+    SliderSpinWidget *ssw_blue = nullptr;
+    SliderSpinWidget *ssw_alpha = nullptr;
+    SliderSpinWidget *ssw_brightness = nullptr;
+    SliderSpinWidget *ssw_contrast = nullptr;
+    SliderSpinWidget *ssw_gamma = nullptr;
+    SliderSpinWidget *ssw_hue = nullptr;
+    SliderSpinWidget *ssw_saturation = nullptr;
+    SliderSpinWidget *ssw_enhanceRgb = nullptr;
+    SliderSpinWidget *ssw_enhanceVvalue = nullptr;
+
+    // Watermark and text page anchors, and the text's font and colours.
+    Buttons9Widget *widget_watermark_buttons9 = nullptr;
+    Buttons9Widget *widget_text_buttons9 = nullptr;
+    QFont text_font;
+    QColor text_font_color{0, 0, 0, 255};
+    QColor text_bg_color{255, 255, 255, 255};
+    QColor text_shadow_color{0, 0, 0, 255};
+
+    // Pixels to a print length and back for unit index (cm, mm, inch) and resolution.
+    static QString pixelsToLength(const QString &pixels, int unitIndex, int dpi);
+    static QString lengthToPixels(const QString &length, int unitIndex, int dpi);
+
     // Replaces the overwrite question, for callers that answer it themselves.
     std::function<Answer(const QString &dst)> overwriteAnswerer;
 
@@ -137,6 +256,43 @@ public slots:
     void set_lastModified_WIN32();
     void reject() override;
 
+    void show_transformTabs();
+    void show_transformGroupBox();
+    void lineEdit_resize_pixel_edited();
+    void lineEdit_resize_prt_edited();
+    void lineEdit_crop_pixel_edited();
+    void lineEdit_crop_prt_edited();
+    void lineEdit_scale_pixel_edited();
+    void lineEdit_scale_prt_edited();
+    void lineEdit_scale_pixel_oneSide_edited();
+    void lineEdit_scale_prt_oneSide_edited();
+    void lineEdit_watermark_pixel_edited();
+    void lineEdit_watermark_prt_edited();
+    void select_resize_wh_addSpace();
+    void comboBox_resize_pixel_percent_changed();
+    void groupBox_crop_inPercent_clicked();
+    void checkBox_crop_startPos_pixel_clicked();
+    void checkBox_crop_startPos_prtSize_clicked();
+    void buttonGroup_scale_clicked(int id);
+    void groupBox_text_topLeft_clicked();
+    void groupBox_watermark_topLeft_clicked_clicked();
+    void checkBox_text_shadow_clicked();
+    void pushButton_text_font_clicked();
+    void pushButton_text_fontColor_clicked();
+    void horizontalSlider_text_alpha_valueChanged(int value);
+    void pushButton_text_bgColor_clicked();
+    void horizontalSlider_text_bg_alpha_valueChanged(int value);
+    void pushButton_text_shadow_color_clicked();
+    void buttonGroup_text_alignment_clicked(int id);
+    void timer_watermark_start();
+    void refresh_watermark();
+    void pushButton_watermark_browse_clicked();
+    void preview_convert();
+    void resetSettings_saveOptions();
+    void resetSettings();
+    void previous();
+    void next();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 
@@ -144,6 +300,19 @@ private:
     void build_output_group();
     void build_button_row();
     void build_previewDlg();
+    void setUp_transform_dlg();
+    void setUp_rotate_page();
+    void setUp_crop_page();
+    void setUp_scale_page();
+    void setUp_canvas_page();
+    void setUp_effects_page();
+    void setUp_text_page();
+    void setUp_watermark_page();
+    void show_result_size(const QImage &image);
+    // Paints the record's captions in when "Embed Caption" is on, scaled for the dialog's screen.
+    void embed_for_output(QImage &image, const JpgInfo &info);
+    QString currentRowPath() const;
+    bool fitsBudget(double width, double height, const QString &what);
     void setInputsEnabled(bool on);
     void show_run_summary();
     bool trashPreferred() const;
@@ -157,3 +326,6 @@ private:
     bool running = false;
     QList<QWidget *> inputs; // disabled during a run
 };
+
+// A copy of the picture as ARGB32 whose every pixel's alpha is multiplied by alpha / 255.
+void set_image_alpha(QImage &image, int alpha);

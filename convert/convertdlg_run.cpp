@@ -57,21 +57,6 @@ convertengine::WriteOptions ConvertDlg::writeOptions() const
     return o;
 }
 
-QStringList ConvertDlg::checkedTransforms() const
-{
-    // No transform can be checked before the transform window has its order table.
-    return QStringList();
-}
-
-void ConvertDlg::applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src)
-{
-    // The transforms join here with the transform window; an unknown name changes nothing.
-    Q_UNUSED(image)
-    Q_UNUSED(info)
-    Q_UNUSED(dirfn_src)
-    qCDebug(lcConvert) << "ConvertDlg::applyTransform: no transform" << name;
-}
-
 bool ConvertDlg::remove_thumbnail(const QString &path)
 {
     if (!thumbFolder || thumbFolder->isEmpty())
@@ -195,24 +180,23 @@ bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const
     }
     out = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
     const QStringList transforms = checkedTransforms();
-    for (const QString &transform : transforms)
+    transform_error.clear();
+    for (const QString &transform : transforms) {
         applyTransform(transform, image, out, dirfn_src);
+        if (!transform_error.isEmpty()) {
+            failed_files.append(dirfn_src);
+            failure_reasons.insert(dirfn_src, transform_error);
+            return false;
+        }
+    }
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         failed_files.append(dirfn_src);
+        failure_reasons.insert(dirfn_src, tr("The transforms left an empty picture."));
         return false;
     }
     out.filename = name;
 
-    if (checkBox_embed_tiption->isChecked() && !out.list_tiption.isEmpty()) {
-        const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-        const QSize screenSize = s ? s->geometry().size() : QSize();
-        if (screenSize.width() > 0 && screenSize.height() > 0) {
-            const double r = qMax(double(image.width()) / screenSize.width(),
-                                  double(image.height()) / screenSize.height());
-            // Captions go in on the 32-bit picture, before the pixel format changes.
-            ImageComposer::embed_tiptions(&image, JpgInfo(out), -2, float(r));
-        }
-    }
+    embed_for_output(image, out);
 
     QByteArray bytes;
     if (suffix == QLatin1String("pdf"))
@@ -258,6 +242,20 @@ bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const
     if (outcome == Overwrite)
         remove_thumbnail(dirfn_src);
     return true;
+}
+
+void ConvertDlg::embed_for_output(QImage &image, const JpgInfo &info)
+{
+    if (!checkBox_embed_tiption->isChecked() || info.list_tiption.isEmpty())
+        return;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize screenSize = s ? s->geometry().size() : QSize();
+    if (screenSize.width() <= 0 || screenSize.height() <= 0)
+        return;
+    const double r =
+        qMax(double(image.width()) / screenSize.width(), double(image.height()) / screenSize.height());
+    // Captions go in on the 32-bit picture, before the pixel format changes.
+    ImageComposer::embed_tiptions(&image, JpgInfo(info), -2, float(r));
 }
 
 void ConvertDlg::put_record(QList<JpgInfo> &list, const JpgInfo &record)
@@ -312,6 +310,11 @@ void ConvertDlg::convert()
 {
     if (running)
         return;
+    if (watermark_missing()) {
+        QMessageBox::warning(this, tr("Failed"), tr("Choose a watermark picture first, or uncheck Watermark."),
+                             QMessageBox::Ok);
+        return;
+    }
     overwrite_mode = comboBox_overwrite->currentIndex();
     const QString cur = currentDir();
     const QString out = lineEdit_outDir->text();
@@ -338,6 +341,7 @@ void ConvertDlg::convert()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_lastModified.clear();
     failed_files.clear();
+    failure_reasons.clear();
     skipped_files.clear();
     undeleted_files.clear();
     uncreated_dirs.clear();
@@ -373,12 +377,15 @@ void ConvertDlg::show_run_summary()
     if (failed_files.isEmpty() && skipped_files.isEmpty() && undeleted_files.isEmpty())
         return;
     QStringList lines;
-    const auto section = [&lines](const QString &title, const QStringList &paths) {
+    const auto section = [&lines, this](const QString &title, const QStringList &paths) {
         if (paths.isEmpty())
             return;
         lines << title;
-        for (const QString &path : paths)
-            lines << QStringLiteral("  ") + QDir::toNativeSeparators(path);
+        for (const QString &path : paths) {
+            const QString reason = failure_reasons.value(path);
+            lines << QStringLiteral("  ") + QDir::toNativeSeparators(path) +
+                         (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason);
+        }
     };
     section(tr("Not converted (unreadable or not written):"), failed_files);
     section(tr("Skipped:"), skipped_files);

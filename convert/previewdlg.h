@@ -3,6 +3,7 @@
 #include "viewer/comparetwo.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDesktopWidget>
 #include <QDialog>
 #include <QGroupBox>
@@ -49,4 +50,8 @@ public:
     QLabel *label_source = nullptr;
     QLabel *label_result = nullptr;
     CompareTwo *compareTwo = nullptr;
+
+protected:
+    // Closing only hides the window and ends its modal run; nothing is kept.
+    void closeEvent(QCloseEvent *event) override { event->accept(); }
 };

@@ -5,6 +5,7 @@
 
 #include "convert/convertdlg.h"
 #include "convert/filetreewidget.h"
+#include "convert/transformdlg.h"
 #include "metadata/exifsegment.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
 
@@ -52,6 +54,8 @@ struct Fixture
 
     Fixture()
     {
+        // A run closes the dialog, which stores its options: every test starts from the defaults.
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_convert")).clear();
         QDir().mkpath(pics);
         QDir().mkpath(out);
         QDir().mkpath(thumbs);
@@ -191,8 +195,7 @@ private slots:
         QVERIFY(f.dlg->progressBar_convert->isHidden());
         QCOMPARE(f.dlg->comboBox_overwrite->currentText(), QStringLiteral("Ask before Overwrite"));
         QVERIFY(f.dlg->checkBox_optimized->isChecked());
-        // Later pages of the dialog are present but off.
-        QVERIFY(!f.dlg->pushButton_transforms->isEnabled());
+        QVERIFY(f.dlg->pushButton_transforms->isEnabled());
         QCOMPARE(f.dlg->transformDialog->windowTitle(), QStringLiteral("Select Transforms to Perform"));
     }
 

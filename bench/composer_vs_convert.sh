@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Side by side: batch convert's colour operations (bench_composer, timed in process) against
+# ImageMagick's convert on the same generated 24-megapixel picture. Runs are interleaved: each
+# round times every operation once with ours and once with convert. convert's time is its wall
+# time minus the wall time of a plain read and write of the same picture in the same round, so
+# both sides count the operation alone. Both use every core. Prints median and range per tool.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+rounds=${ROUNDS:-7}
+
+if ! command -v convert-im6.q16 >/dev/null 2>&1 && [ ! -x /usr/bin/convert ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y --no-install-recommends imagemagick
+    else
+        sudo apt-get install -y --no-install-recommends imagemagick
+    fi
+fi
+im=$(command -v convert-im6.q16 || echo /usr/bin/convert)
+
+if [ ! -x "$build/bench/bench_composer" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
+fi
+cmake --build "$build" --parallel 2 --target bench_composer >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/bench_composer" --write-input="$work/in.ppm"
+"$im" "$work/in.ppm" "$work/in.mpc"
+
+wall() {
+    local s e
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    e=$(date +%s%N)
+    echo $(((e - s) / 1000000))
+}
+
+ops=(bcg huesat improvecolor sepia negative)
+declare -A peer=(
+    [bcg]="-gamma 1.5"
+    [huesat]="-modulate 100,120,116.7"
+    [improvecolor]="-auto-level"
+    [sepia]="-sepia-tone 80%"
+    [negative]="-negate"
+)
+for op in "${ops[@]}"; do : >"$work/ours.$op"; : >"$work/im.$op"; done
+
+for ((r = 0; r < rounds; r++)); do
+    for op in "${ops[@]}"; do
+        "$build/bench/bench_composer" --op="$op" >>"$work/ours.$op"
+        base=$(wall "$im" "$work/in.mpc" "$work/out.mpc")
+        # shellcheck disable=SC2086
+        t=$(wall "$im" "$work/in.mpc" ${peer[$op]} "$work/out.mpc")
+        echo $((t > base ? t - base : 0)) >>"$work/im.$op"
+    done
+done
+
+stats() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.0f %.0f %.0f", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
+printf '%-14s %22s %22s %8s\n' operation "ours ms (min-max)" "convert ms (min-max)" ratio
+for op in "${ops[@]}"; do
+    read -r om omin omax <<<"$(stats "$work/ours.$op")"
+    read -r im_ imin imax <<<"$(stats "$work/im.$op")"
+    ratio=$(awk -v o="$om" -v p="$im_" 'BEGIN { if (o > 0) printf "%.1fx", p / o; else print "-" }')
+    printf '%-14s %22s %22s %8s\n' "$op" "$om ($omin-$omax)" "$im_ ($imin-$imax)" "$ratio"
+done

@@ -1,0 +1,111 @@
+// The text transform of batch convert: a template with file placeholders drawn on a coloured box.
+
+#include "convert/convertdlg.h"
+
+#include "convert/buttons9widget.h"
+#include "convert/convertengine.h"
+#include "convert/textitembgcolor.h"
+#include "convert/transformdlg.h"
+#include "platform/logging.h"
+#include "viewer/zoommath.h"
+
+#include <QButtonGroup>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QStyleOptionGraphicsItem>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <cmath>
+
+void TextItemBgColor::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    painter->setBrush(QBrush(bgColor));
+    painter->setPen(QColor(255, 255, 255, 0));
+    painter->drawRect(boundingRect());
+    QGraphicsTextItem::paint(painter, option, widget);
+}
+
+QString ConvertDlg::expand_text(const QString &text, const QString &dirfn_src, const QSize &size)
+{
+    const QFileInfo info(dirfn_src);
+    const QString name = info.fileName();
+    const int dot = name.indexOf(QLatin1Char('.'));
+    const QDateTime time = info.lastModified().toLocalTime();
+    QString s = text;
+    // In this order, each on the result of the ones before.
+    s.replace(QLatin1String("$P"), info.absoluteDir().dirName());
+    s.replace(QLatin1String("$B"), dot < 0 ? name : name.left(dot));
+    s.replace(QLatin1String("$E"), dot < 0 ? QString() : name.mid(dot + 1));
+    s.replace(QLatin1String("$S"), QString::number(info.size() / 1024));
+    s.replace(QLatin1String("$X"), QStringLiteral("%1 X %2").arg(size.width()).arg(size.height()));
+    s.replace(QLatin1String("$Y"), time.toString(QStringLiteral("yyyy")));
+    s.replace(QLatin1String("$M"), time.toString(QStringLiteral("MM")));
+    s.replace(QLatin1String("$D"), time.toString(QStringLiteral("dd")));
+    s.replace(QLatin1String("$h"), time.toString(QStringLiteral("hh")));
+    s.replace(QLatin1String("$m"), time.toString(QStringLiteral("mm")));
+    s.replace(QLatin1String("$s"), time.toString(QStringLiteral("ss")));
+    return s;
+}
+
+bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
+{
+    if (!checkedTransforms().contains(QStringLiteral("checkBox_text")))
+        return false;
+    qCDebug(lcConvert) << "addText()";
+    if (image.isNull())
+        return true;
+    const Ui::TransformDlg &t = transformDialog->ui;
+    const double W = image.width();
+    const double H = image.height();
+
+    TextItemBgColor item;
+    item.bgColor = text_bg_color;
+    item.setPlainText(expand_text(t.textEdit_text->toPlainText(), dirfn_src, image.size()));
+    item.setFont(text_font);
+    QTextOption option = item.document()->defaultTextOption();
+    option.setAlignment(t.textEdit_text->alignment());
+    item.document()->setDefaultTextOption(option);
+    item.document()->setTextWidth(item.boundingRect().width());
+    item.setDefaultTextColor(text_font_color);
+
+    double s = 1;
+    if (t.checkBox_text_smartSizeHint->isChecked()) {
+        const QScreen *sc = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (sc) {
+            const QSize screenSize = sc->geometry().size();
+            const float m = std::min(float(screenSize.width() / W), float(screenSize.height() / H));
+            if (m < 1 && m > 0)
+                s = 1 / m;
+        }
+    }
+    const QRectF box = item.boundingRect();
+    const QSizeF scaled(s * box.width(), s * box.height());
+    const QPointF at = place_box(image.size(), scaled, t.groupBox_text_topLeft->isChecked(),
+                                 t.spinBox_text_topLeft_x->value(), t.spinBox_text_topLeft_y->value(),
+                                 widget_text_buttons9->buttonGroup->checkedId(),
+                                 t.spinBox_text_offset_x->value(), t.spinBox_text_offset_y->value());
+
+    const double bw = std::floor(scaled.width() + 0.5);
+    const double bh = std::floor(scaled.height() + 0.5);
+    if (bw <= 0 || bh <= 0 || bw * bh > double(zoommath::kPixelBudget))
+        return true;
+    QImage rendered(int(bw), int(bh), QImage::Format_ARGB32);
+    rendered.fill(Qt::transparent);
+    {
+        QPainter painter(&rendered);
+        painter.scale(s, s);
+        QStyleOptionGraphicsItem style;
+        style.exposedRect = box;
+        item.paint(&painter, &style, nullptr);
+    }
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = convertengine::to32bit(image);
+    QPainter painter(&image);
+    painter.drawImage(at, rendered);
+    return true;
+}

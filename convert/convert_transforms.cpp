@@ -1,0 +1,444 @@
+// The geometry transforms of batch convert: turn and mirror, crop, scale and canvas. Each keeps the
+// record's captions on their spots of the picture.
+
+#include "convert/convertdlg.h"
+
+#include "convert/addspacewidget.h"
+#include "convert/buttons9widget.h"
+#include "convert/colorbuttonwidget.h"
+#include "convert/convertengine.h"
+#include "convert/imagecomposer.h"
+#include "convert/previewdlg.h"
+#include "convert/transformdlg.h"
+#include "convert/transformtablewidget.h"
+#include "platform/logging.h"
+#include "store/lji_manager.h"
+#include "viewer/zoommath.h"
+
+#include <QButtonGroup>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTransform>
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace {
+
+// Nearest integer, halves upward.
+double roundHalfUp(double v)
+{
+    return std::floor(v + 0.5);
+}
+
+// Inside the rectangle, edges included; a rectangle without area holds nothing.
+bool inside(double px, double py, double x, double y, double w, double h)
+{
+    return w > 0 && h > 0 && px >= x && px <= x + w && py >= y && py <= y + h;
+}
+
+int truncated(double v)
+{
+    return int(qBound(-2147483648.0, std::trunc(v), 2147483647.0));
+}
+
+} // namespace
+
+QStringList ConvertDlg::checkedTransforms() const
+{
+    return transformTableWidget ? transformTableWidget->checkedTransforms() : QStringList();
+}
+
+void ConvertDlg::applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src)
+{
+    if (name == QLatin1String("checkBox_rotate"))
+        rotate(image, info);
+    else if (name == QLatin1String("checkBox_crop"))
+        crop(image, info);
+    else if (name == QLatin1String("checkBox_scale"))
+        setScaleImage(image, info, dirfn_src);
+    else if (name == QLatin1String("checkBox_resize"))
+        resizeCanvas(image, info);
+    else if (name == QLatin1String("checkBox_effects"))
+        setEffects(image);
+    else if (name == QLatin1String("checkBox_watermark"))
+        watermark(image);
+    else if (name == QLatin1String("checkBox_text"))
+        addText(image, dirfn_src);
+    else
+        qCDebug(lcConvert) << "ConvertDlg::applyTransform: no transform" << name;
+}
+
+void ConvertDlg::show_result_size(const QImage &image)
+{
+    if (previewDlg && previewDlg->label_result)
+        previewDlg->label_result->setText(
+            QStringLiteral("%1 x %2     ").arg(image.width()).arg(image.height()));
+}
+
+bool ConvertDlg::fitsBudget(double width, double height, const QString &what)
+{
+    if (width <= 0 || height <= 0 || width * height <= double(zoommath::kPixelBudget))
+        return true;
+    transform_error = tr("The %1 result of %2 x %3 pixels is larger than the program can hold.")
+                          .arg(what)
+                          .arg(width, 0, 'f', 0)
+                          .arg(height, 0, 'f', 0);
+    return false;
+}
+
+bool ConvertDlg::rotate(QImage &image, JpgInfo &info)
+{
+    if (!checkedTransforms().contains(QStringLiteral("checkBox_rotate")))
+        return false;
+    const Ui::TransformDlg &t = transformDialog->ui;
+    const int W = image.width();
+    const int H = image.height();
+    int angle = 0;
+    if (t.groupBox_rotate_rotate->isChecked()) {
+        if (t.radioButton_rotate_right->isChecked())
+            angle = 90;
+        else if (t.radioButton_rotate_left->isChecked())
+            angle = 270;
+        else if (t.radioButton_rotate_180->isChecked())
+            angle = 180;
+    }
+    const bool flipH = t.checkBox_rotate_flip_h->isChecked();
+    const bool flipV = t.checkBox_rotate_flip_v->isChecked();
+    // Turned first, mirrored after: the matrix applies its last operation first.
+    QTransform m;
+    m.scale(flipH ? -1 : 1, flipV ? -1 : 1);
+    m.rotate(angle);
+    if (!image.isNull() && (angle != 0 || flipH || flipV))
+        image = image.transformed(m, Qt::FastTransformation);
+    show_result_size(image);
+
+    const bool quarter = angle == 90 || angle == 270;
+    const int W2 = quarter ? H : W;
+    const int H2 = quarter ? W : H;
+    for (Tiption &tip : info.list_tiption) {
+        const int x = tip.pos.x();
+        const int y = tip.pos.y();
+        int nx = x, ny = y;
+        switch (angle) {
+        case 90:
+            nx = H - y;
+            ny = x;
+            break;
+        case 180:
+            nx = W - x;
+            ny = H - y;
+            break;
+        case 270:
+            nx = y;
+            ny = W - x;
+            break;
+        default:
+            break;
+        }
+        if (flipH)
+            nx = W2 - nx;
+        if (flipV)
+            ny = H2 - ny;
+        tip.pos = QPoint(nx, ny);
+    }
+    info.rotation = 0;
+    info.hflip = true;
+    info.vflip = true;
+    return true;
+}
+
+bool ConvertDlg::crop(QImage &image, JpgInfo &info)
+{
+    if (!checkedTransforms().contains(QStringLiteral("checkBox_crop")))
+        return false;
+    qCDebug(lcConvert) << "croppp:";
+    const Ui::TransformDlg &t = transformDialog->ui;
+    const double W = image.width();
+    const double H = image.height();
+    double x, y, w, h;
+    if (t.groupBox_crop_inPercent->isChecked()) {
+        const int sx = t.spinBox_crop_start_x->value();
+        const int sy = t.spinBox_crop_start_y->value();
+        const int ex = t.spinBox_crop_end_x->value();
+        const int ey = t.spinBox_crop_end_y->value();
+        if (t.comboBox_crop_xyls->currentIndex() == 1 && W < H) {
+            // The first column is the long side, here the height.
+            x = W * sy / 100.0;
+            y = H * sx / 100.0;
+            w = W * (ey - sy) / 100.0;
+            h = H * (ex - sx) / 100.0;
+        } else {
+            x = W * sx / 100.0;
+            y = H * sy / 100.0;
+            w = W * (ex - sx) / 100.0;
+            h = H * (ey - sy) / 100.0;
+        }
+    } else {
+        x = t.lineEdit_crop_pixel_x->text().toInt();
+        y = t.lineEdit_crop_pixel_y->text().toInt();
+        w = t.lineEdit_crop_pixel_w->text().toInt();
+        h = t.lineEdit_crop_pixel_h->text().toInt();
+        if (t.checkBox_crop_match_long_side->isChecked() && (W > H) != (w > h))
+            std::swap(w, h);
+    }
+    w = std::min(w, W - x);
+    h = std::min(h, H - y);
+
+    const double rx = roundHalfUp(x), ry = roundHalfUp(y), rw = roundHalfUp(w), rh = roundHalfUp(h);
+    if (rw == 0 && rh == 0) {
+        // The toolkit's copy of a 0 x 0 rectangle is the whole picture.
+    } else if (rw <= 0 || rh <= 0) {
+        image = QImage();
+    } else {
+        if (!fitsBudget(rw, rh, tr("crop")))
+            return false;
+        image = image.copy(QRect(int(rx), int(ry), int(rw), int(rh)));
+    }
+    show_result_size(image);
+
+    for (int i = info.list_tiption.size() - 1; i >= 0; --i) {
+        const QPoint p = info.list_tiption.at(i).pos;
+        if (inside(p.x(), p.y(), x, y, w, h))
+            info.list_tiption[i].pos = QPoint(truncated(p.x() - x), truncated(p.y() - y));
+        else
+            info.list_tiption.removeAt(i);
+    }
+    return true;
+}
+
+bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src)
+{
+    if (!checkedTransforms().contains(QStringLiteral("checkBox_scale")))
+        return false;
+    qCDebug(lcConvert) << "setScaleImage()";
+    const Ui::TransformDlg &t = transformDialog->ui;
+    const bool fromSource = t.checkBox_scale_directly_from_source->isChecked();
+    const bool keepAspectBox = t.checkBox_scale_keepAspectRatio->isChecked();
+
+    QSize reference = image.size();
+    if (fromSource) {
+        QImageReader reader(dirfn_src);
+        reference = reader.size();
+        reader.setFileName(QString());
+    }
+    const double W = reference.width();
+    const double H = reference.height();
+    // Nothing to measure against: a failed read, an emptied picture or a reader without a size.
+    if (W <= 0 || H <= 0)
+        return false;
+
+    double tw = -1, th = -1;
+    bool keepAspect = true;
+    if (t.radioButton_scale_wh->isChecked()) {
+        double w = t.lineEdit_scale_pixel_w->text().toInt();
+        double h = t.lineEdit_scale_pixel_h->text().toInt();
+        if (t.checkBox_scale_match_long_side->isChecked() && (W > H) != (w > h))
+            std::swap(w, h);
+        tw = w;
+        th = h;
+        keepAspect = keepAspectBox;
+    } else if (t.radioButton_scale_percent->isChecked()) {
+        tw = std::trunc(W * t.spinBox_scale_w->value() / 100.0);
+        th = std::trunc(H * t.spinBox_scale_h->value() / 100.0);
+        keepAspect = false;
+    } else if (t.radioButton_scale_megaPixels->isChecked()) {
+        const float m = float(t.lineEdit_scale_new_megaPixels->text().toDouble());
+        const double k = std::sqrt(m * 1000000.0 / (W * H));
+        tw = std::trunc(W * k);
+        th = std::trunc(H * k);
+    } else if (t.radioButton_scale_oneSide->isChecked()) {
+        const double v = t.lineEdit_scale_pixel_oneSide->text().toInt();
+        double k = 1;
+        switch (t.comboBox_scale_oneSide->currentIndex()) {
+        case 0:
+            k = v / W;
+            break;
+        case 1:
+            k = v / H;
+            break;
+        case 2:
+            k = W > H ? v / W : v / H;
+            break;
+        case 3:
+            k = W >= H ? v / H : v / W;
+            break;
+        default:
+            break;
+        }
+        tw = std::trunc(W * k);
+        th = std::trunc(H * k);
+    }
+
+    if (t.checkBox_scale_dont_enlarge->isChecked()) {
+        if (tw >= W && th >= H)
+            return false;
+    } else if (t.checkBox_scale_dont_shrink->isChecked() && tw <= W && th <= H) {
+        return false;
+    }
+
+    double rx = 1, ry = 1;
+    if (!fromSource) {
+        if (tw <= 0 || th <= 0) {
+            image = QImage();
+            rx = ry = 0;
+        } else {
+            double nw = tw, nh = th;
+            if (keepAspect) {
+                // Integer division as the toolkit sizes an aspect-kept scale.
+                const double w2 = std::floor(th * W / H);
+                if (w2 <= tw) {
+                    nw = w2;
+                } else {
+                    nh = std::floor(tw * H / W);
+                }
+            }
+            nw = std::max(1.0, nw);
+            nh = std::max(1.0, nh);
+            if (!fitsBudget(nw, nh, tr("scale")))
+                return false;
+            if (int(nw) != image.width() || int(nh) != image.height())
+                image = image.scaled(int(nw), int(nh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            rx = nw / W;
+            ry = nh / H;
+        }
+    } else {
+        const QFileInfo fi(dirfn_src);
+        const JpgInfo stored = lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
+                                           : JpgInfo::newEntry(fi.fileName(), false);
+        const int W0 = reference.width();
+        const int H0 = reference.height();
+        const bool quarter = stored.rotation % 180 != 0;
+        if (quarter)
+            std::swap(tw, th);
+        rx = tw / W0;
+        ry = th / H0;
+        if (keepAspectBox)
+            rx = ry = std::min(rx, ry);
+        const double dw = std::trunc(W0 * rx + 0.001);
+        const double dh = std::trunc(H0 * ry + 0.001);
+        if (!fitsBudget(dw, dh, tr("scale")))
+            return false;
+        info = ImageComposer::transform_tiptions(stored, W0, H0, 1.0f);
+        QImage read;
+        if (dw > 0 && dh > 0) {
+            QImageReader reader(dirfn_src);
+            reader.setAutoTransform(false);
+            reader.setScaledSize(QSize(int(dw), int(dh)));
+            read = reader.read();
+            reader.setFileName(QString());
+        }
+        if (!read.isNull()) {
+            read = convertengine::to32bit(read);
+            QTransform m;
+            m.scale(stored.hflip ? 1 : -1, stored.vflip ? 1 : -1);
+            m.rotate(stored.rotation);
+            if (stored.rotation % 360 != 0 || !stored.hflip || !stored.vflip)
+                read = read.transformed(m, Qt::SmoothTransformation);
+        }
+        image = read;
+        if (quarter)
+            std::swap(rx, ry);
+    }
+    show_result_size(image);
+    for (Tiption &tip : info.list_tiption)
+        tip.pos = QPoint(truncated(tip.pos.x() * rx), truncated(tip.pos.y() * ry));
+    return true;
+}
+
+bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
+{
+    if (!checkedTransforms().contains(QStringLiteral("checkBox_resize")))
+        return false;
+    qCDebug(lcConvert) << "resizeCanvas()";
+    const double W = image.width();
+    const double H = image.height();
+    // An emptied picture has no place on a canvas.
+    if (W <= 0 || H <= 0)
+        return false;
+    AddSpaceWidget *space = widget_resizeCanvas_addspace;
+    space->baseWidth = W;
+    space->baseHeight = H;
+    const bool portrait = checkBox_resize_switch_wh->isChecked() && H > W;
+
+    double nw = -1, nh = -1, ox = 0, oy = 0;
+    if (radioButton_resize_wh->isChecked()) {
+        const double w = lineEdit_resize_pixel_width->text().toInt();
+        const double h = lineEdit_resize_pixel_height->text().toInt();
+        nw = portrait ? h : w;
+        nh = portrait ? w : h;
+        if (comboBox_resize_pixel_percent->currentIndex() == 1) {
+            nw = nw * W / 100;
+            nh = nh * H / 100;
+        }
+        int a = widget_resizeCanvas_buttons9->buttonGroup->checkedId();
+        static const int turned[9] = {2, 5, 8, 1, 4, 7, 0, 3, 6};
+        if (portrait && a >= 0 && a < 9)
+            a = turned[a];
+        if (a >= 0 && a < 9) {
+            ox = (a % 3) * (nw - W) / 2;
+            oy = (a / 3) * (nh - H) / 2;
+        }
+    } else if (radioButton_resize_addSpace->isChecked()) {
+        double top = space->spinBox[TblrWidget::Top]->value();
+        double left = space->spinBox[TblrWidget::Left]->value();
+        double right = space->spinBox[TblrWidget::Right]->value();
+        double bottom = space->spinBox[TblrWidget::Bottom]->value();
+        if (portrait) {
+            const double t0 = top, l0 = left, r0 = right, b0 = bottom;
+            top = l0;
+            left = b0;
+            right = t0;
+            bottom = r0;
+        }
+        if (space->comboBox_unit->currentIndex() == 0) {
+            nw = left + W + right;
+            nh = top + H + bottom;
+            ox = left;
+            oy = top;
+        } else {
+            nw = (left + right + 100) * W / 100;
+            nh = (top + bottom + 100) * H / 100;
+            ox = left * W / 100;
+            oy = top * H / 100;
+        }
+    }
+
+    const double cw = roundHalfUp(nw);
+    const double ch = roundHalfUp(nh);
+    if (cw <= 0 || ch <= 0) {
+        image = QImage();
+    } else {
+        if (!fitsBudget(cw, ch, tr("canvas")))
+            return false;
+        QImage canvas(int(cw), int(ch), QImage::Format_ARGB32);
+        if (canvas.isNull()) {
+            transform_error = tr("No memory for a canvas of %1 x %2 pixels.").arg(int(cw)).arg(int(ch));
+            return false;
+        }
+        QColor fill = widget_resizeCanvas_bgColor->bgColor;
+        if (!fill.isValid())
+            fill = QColor(255, 255, 255, widget_resizeCanvas_bgColor->spinBox_alpha->value());
+        canvas.fill(fill);
+        QPainter painter(&canvas);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QPointF(ox, oy), image);
+        painter.end();
+        image = canvas;
+    }
+    show_result_size(image);
+
+    for (int i = info.list_tiption.size() - 1; i >= 0; --i) {
+        const QPoint p = info.list_tiption.at(i).pos;
+        if (inside(p.x(), p.y(), -ox, -oy, nw, nh))
+            info.list_tiption[i].pos = QPoint(truncated(p.x() + ox), truncated(p.y() + oy));
+        else
+            info.list_tiption.removeAt(i);
+    }
+    return true;
+}

@@ -1,0 +1,594 @@
+#include "transformfixture.h"
+
+#include "modalanswers.h"
+
+#include "convert/addspacewidget.h"
+#include "convert/buttons9widget.h"
+#include "convert/colorbuttonwidget.h"
+#include "convert/previewdlg.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using namespace transformtest;
+
+namespace {
+
+QImage plain(int w, int h, QRgb fill = qRgb(200, 200, 200))
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(fill);
+    return image;
+}
+
+const QRgb kMark = qRgb(255, 0, 0);
+
+// Accepts the run's summary and keeps its detailed text.
+ModalAnswers::Handler keepDetails(QString *details)
+{
+    return [details](QWidget *w) {
+        if (auto *box = qobject_cast<QMessageBox *>(w))
+            *details = box->detailedText();
+        static_cast<QDialog *>(w)->accept();
+    };
+}
+
+} // namespace
+
+class TestConvertTransforms : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rotate_data()
+    {
+        QTest::addColumn<bool>("rotate");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("flipH");
+        QTest::addColumn<bool>("flipV");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("caption");  // from (10, 20)
+        QTest::addColumn<QPoint>("caption2"); // from (10, 0)
+        QTest::addColumn<QPoint>("pixel");    // where the pixel at (10, 20) lands
+
+        QTest::newRow("clockwise") << true << "right" << false << false << QSize(300, 400) << QPoint(280, 10)
+                                   << QPoint(300, 10) << QPoint(279, 10);
+        QTest::newRow("counter-clockwise") << true << "left" << false << false << QSize(300, 400)
+                                           << QPoint(20, 390) << QPoint(0, 390) << QPoint(20, 389);
+        QTest::newRow("180") << true << "180" << false << false << QSize(400, 300) << QPoint(390, 280)
+                             << QPoint(390, 300) << QPoint(389, 279);
+        QTest::newRow("clockwise then flip h") << true << "right" << true << false << QSize(300, 400)
+                                               << QPoint(20, 10) << QPoint(0, 10) << QPoint(20, 10);
+        QTest::newRow("flip v alone") << false << "right" << false << true << QSize(400, 300)
+                                      << QPoint(10, 280) << QPoint(10, 300) << QPoint(10, 279);
+        QTest::newRow("group unchecked keeps pixels") << false << "left" << false << false << QSize(400, 300)
+                                                      << QPoint(10, 20) << QPoint(10, 0) << QPoint(10, 20);
+        QTest::newRow("no button checked") << true << "" << true << false << QSize(400, 300)
+                                           << QPoint(390, 20) << QPoint(390, 0) << QPoint(389, 20);
+    }
+    void rotate()
+    {
+        QFETCH(bool, rotate);
+        QFETCH(QString, button);
+        QFETCH(bool, flipH);
+        QFETCH(bool, flipV);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, caption);
+        QFETCH(QPoint, caption2);
+        QFETCH(QPoint, pixel);
+        Fixture f;
+        f.check(QStringLiteral("checkBox_rotate"));
+        f.ui().groupBox_rotate_rotate->setChecked(rotate);
+        if (button == QLatin1String("right"))
+            f.ui().radioButton_rotate_right->setChecked(true);
+        else if (button == QLatin1String("left"))
+            f.ui().radioButton_rotate_left->setChecked(true);
+        else if (button == QLatin1String("180"))
+            f.ui().radioButton_rotate_180->setChecked(true);
+        f.ui().checkBox_rotate_flip_h->setChecked(flipH);
+        f.ui().checkBox_rotate_flip_v->setChecked(flipV);
+
+        QImage image = plain(400, 300);
+        image.setPixel(10, 20, kMark);
+        JpgInfo info = recordWith({{10, 20}, {10, 0}});
+        info.rotation = 90; // what an earlier re-basing would have cleared; the transform clears it too
+        info.hflip = false;
+        QVERIFY(f.dlg->rotate(image, info));
+        QCOMPARE(image.size(), size);
+        QCOMPARE(image.pixel(pixel), kMark);
+        QCOMPARE(positions(info), (QList<QPoint>{caption, caption2}));
+        QCOMPARE(info.rotation, 0);
+        QVERIFY(info.hflip && info.vflip);
+        QCOMPARE(f.dlg->previewDlg->label_result->text(),
+                 QStringLiteral("%1 x %2     ").arg(size.width()).arg(size.height()));
+    }
+
+    void uncheckedTransformsChangeNothing()
+    {
+        Fixture f;
+        f.ui().groupBox_rotate_rotate->setChecked(true);
+        f.ui().radioButton_rotate_right->setChecked(true);
+        f.ui().lineEdit_crop_pixel_w->setText(QStringLiteral("10"));
+        f.ui().lineEdit_crop_pixel_h->setText(QStringLiteral("10"));
+        QImage image = plain(40, 30);
+        JpgInfo info = recordWith({{1, 2}});
+        QVERIFY(!f.dlg->rotate(image, info));
+        QVERIFY(!f.dlg->crop(image, info));
+        QVERIFY(!f.dlg->setScaleImage(image, info, QString()));
+        QVERIFY(!f.dlg->resizeCanvas(image, info));
+        QCOMPARE(image.size(), QSize(40, 30));
+        QCOMPARE(positions(info), QList<QPoint>{QPoint(1, 2)});
+    }
+
+    void orderDecides_data()
+    {
+        QTest::addColumn<bool>("cropFirst");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("rotate then crop") << false << QSize(100, 50);
+        QTest::newRow("crop then rotate") << true << QSize(50, 100);
+    }
+    void orderDecides()
+    {
+        QFETCH(bool, cropFirst);
+        QFETCH(QSize, size);
+        Fixture f;
+        f.check(QStringLiteral("checkBox_rotate"));
+        f.check(QStringLiteral("checkBox_crop"));
+        f.ui().groupBox_rotate_rotate->setChecked(true);
+        f.ui().radioButton_rotate_right->setChecked(true);
+        for (auto *e : {f.ui().lineEdit_crop_pixel_x, f.ui().lineEdit_crop_pixel_y})
+            e->setText(QStringLiteral("0"));
+        f.ui().lineEdit_crop_pixel_w->setText(QStringLiteral("100"));
+        f.ui().lineEdit_crop_pixel_h->setText(QStringLiteral("50"));
+        if (cropFirst)
+            QVERIFY(f.table()->move_row(0, 1));
+        QImage image = plain(400, 300);
+        JpgInfo info = recordWith({});
+        f.applyAll(image, info);
+        QCOMPARE(image.size(), size);
+    }
+
+    void crop_data()
+    {
+        QTest::addColumn<bool>("percent");
+        QTest::addColumn<int>("xyls");
+        QTest::addColumn<QList<int>>("values"); // percent: sx sy ex ey; pixels: x y w h
+        QTest::addColumn<bool>("matchLong");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QRect>("expected"); // in the source; a null rect: empty result
+        QTest::addColumn<QList<QPoint>>("captionsIn");
+        QTest::addColumn<QList<QPoint>>("captionsOut");
+
+        const QList<QPoint> none;
+        QTest::newRow("percent x y") << true << 0 << QList<int>{10, 20, 60, 70} << false << QSize(1000, 500)
+                                     << QRect(100, 100, 500, 250) << QList<QPoint>{{100, 100}, {99, 100}}
+                                     << QList<QPoint>{{0, 0}};
+        QTest::newRow("percent long short on portrait")
+            << true << 1 << QList<int>{10, 20, 60, 70} << false << QSize(500, 1000)
+            << QRect(100, 100, 250, 500) << none << none;
+        QTest::newRow("percent long short on landscape")
+            << true << 1 << QList<int>{10, 20, 60, 70} << false << QSize(1000, 500)
+            << QRect(100, 100, 500, 250) << none << none;
+        QTest::newRow("percent start after end is empty")
+            << true << 0 << QList<int>{60, 0, 40, 100} << false << QSize(1000, 500) << QRect()
+            << QList<QPoint>{{700, 10}} << none;
+        QTest::newRow("pixels width held to the picture")
+            << false << 0 << QList<int>{900, 0, 300, 100} << false << QSize(1000, 500)
+            << QRect(900, 0, 100, 100) << QList<QPoint>{{1000, 50}, {1001, 50}} << QList<QPoint>{{100, 50}};
+        QTest::newRow("pixels match long side")
+            << false << 0 << QList<int>{0, 0, 800, 600} << true << QSize(600, 800) << QRect(0, 0, 600, 800)
+            << QList<QPoint>{{600, 800}} << QList<QPoint>{{600, 800}};
+        QTest::newRow("pixels zero keeps picture, drops captions")
+            << false << 0 << QList<int>{0, 0, 0, 0} << false << QSize(300, 200) << QRect(0, 0, 300, 200)
+            << QList<QPoint>{{0, 0}, {10, 10}} << none;
+        QTest::newRow("start right of the picture is empty")
+            << false << 0 << QList<int>{400, 0, 50, 50} << false << QSize(300, 200) << QRect() << none
+            << none;
+    }
+    void crop()
+    {
+        QFETCH(bool, percent);
+        QFETCH(int, xyls);
+        QFETCH(QList<int>, values);
+        QFETCH(bool, matchLong);
+        QFETCH(QSize, picture);
+        QFETCH(QRect, expected);
+        QFETCH(QList<QPoint>, captionsIn);
+        QFETCH(QList<QPoint>, captionsOut);
+        Fixture f;
+        f.check(QStringLiteral("checkBox_crop"));
+        f.ui().groupBox_crop_inPercent->setChecked(percent);
+        f.ui().comboBox_crop_xyls->setCurrentIndex(xyls);
+        f.ui().checkBox_crop_match_long_side->setChecked(matchLong);
+        if (percent) {
+            f.ui().spinBox_crop_start_x->setValue(values[0]);
+            f.ui().spinBox_crop_start_y->setValue(values[1]);
+            f.ui().spinBox_crop_end_x->setValue(values[2]);
+            f.ui().spinBox_crop_end_y->setValue(values[3]);
+        } else {
+            // The start fields count while disabled too.
+            f.ui().lineEdit_crop_pixel_x->setText(QString::number(values[0]));
+            f.ui().lineEdit_crop_pixel_y->setText(QString::number(values[1]));
+            f.ui().lineEdit_crop_pixel_w->setText(QString::number(values[2]));
+            f.ui().lineEdit_crop_pixel_h->setText(QString::number(values[3]));
+        }
+        QImage image = plain(picture.width(), picture.height());
+        if (!expected.isNull())
+            image.setPixel(expected.topLeft(), kMark);
+        JpgInfo info = recordWith(captionsIn);
+        QVERIFY(f.dlg->crop(image, info));
+        if (expected.isNull()) {
+            QVERIFY(image.isNull());
+        } else {
+            QCOMPARE(image.size(), expected.size());
+            QCOMPARE(image.pixel(0, 0), kMark);
+        }
+        QCOMPARE(positions(info), captionsOut);
+    }
+
+    void cropOutsideIsBlack()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_crop"));
+        f.ui().lineEdit_crop_pixel_x->setText(QStringLiteral("-10"));
+        f.ui().lineEdit_crop_pixel_y->setText(QStringLiteral("0"));
+        f.ui().lineEdit_crop_pixel_w->setText(QStringLiteral("20"));
+        f.ui().lineEdit_crop_pixel_h->setText(QStringLiteral("5"));
+        QImage image = plain(30, 10);
+        JpgInfo info = recordWith({});
+        QVERIFY(f.dlg->crop(image, info));
+        QCOMPARE(image.size(), QSize(20, 5));
+        QCOMPARE(qRed(image.pixel(0, 0)), 0);
+        QCOMPARE(image.pixel(15, 0), qRgb(200, 200, 200));
+    }
+
+    void scale_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("keep");
+        QTest::addColumn<int>("guards"); // 1 don't shrink, 2 don't enlarge
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("caption"); // from (1000, 500) of the picture
+
+        QTest::newRow("width height kept")
+            << "wh"
+            << "800"
+            << "800" << true << 0 << QSize(4000, 3000) << true << QSize(800, 600) << QPoint(200, 100);
+        QTest::newRow("width height ignored")
+            << "wh"
+            << "800"
+            << "800" << false << 0 << QSize(4000, 3000) << true << QSize(800, 800) << QPoint(200, 133);
+        QTest::newRow("percent truncates")
+            << "percent"
+            << "50"
+            << "50" << true << 0 << QSize(1001, 501) << true << QSize(500, 250) << QPoint(499, 249);
+        QTest::newRow("two mega pixels")
+            << "mp"
+            << "2"
+            << "" << true << 0 << QSize(4000, 3000) << true << QSize(1632, 1224) << QPoint(408, 204);
+        QTest::newRow("long side") << "side"
+                                   << "2"
+                                   << "1000" << true << 0 << QSize(3000, 4000) << true << QSize(750, 1000)
+                                   << QPoint(250, 125);
+        QTest::newRow("short side") << "side"
+                                    << "3"
+                                    << "1500" << true << 0 << QSize(3000, 4000) << true << QSize(1500, 2000)
+                                    << QPoint(500, 250);
+        QTest::newRow("don't enlarge stops")
+            << "wh"
+            << "800"
+            << "600" << true << 2 << QSize(640, 480) << false << QSize(640, 480) << QPoint(1000, 500);
+        QTest::newRow("don't enlarge lets a mixed target by")
+            << "wh"
+            << "800"
+            << "400" << true << 2 << QSize(640, 480) << true << QSize(533, 400) << QPoint(832, 416);
+        QTest::newRow("don't shrink stops")
+            << "wh"
+            << "100"
+            << "100" << true << 1 << QSize(640, 480) << false << QSize(640, 480) << QPoint(1000, 500);
+        QTest::newRow("both guards: enlarge wins")
+            << "wh"
+            << "100"
+            << "100" << true << 3 << QSize(640, 480) << true << QSize(100, 75) << QPoint(156, 78);
+        QTest::newRow("zero target empties")
+            << "wh"
+            << "0"
+            << "100" << true << 0 << QSize(640, 480) << true << QSize() << QPoint(0, 0);
+    }
+    void scale()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, keep);
+        QFETCH(int, guards);
+        QFETCH(QSize, picture);
+        QFETCH(bool, result);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, caption);
+        Fixture f;
+        f.check(QStringLiteral("checkBox_scale"));
+        Ui::TransformDlg &t = f.ui();
+        t.checkBox_scale_keepAspectRatio->setChecked(keep);
+        t.checkBox_scale_dont_shrink->setChecked(guards & 1);
+        t.checkBox_scale_dont_enlarge->setChecked(guards & 2);
+        if (mode == QLatin1String("wh")) {
+            t.radioButton_scale_wh->setChecked(true);
+            t.lineEdit_scale_pixel_w->setText(a);
+            t.lineEdit_scale_pixel_h->setText(b);
+        } else if (mode == QLatin1String("percent")) {
+            t.radioButton_scale_percent->setChecked(true);
+            t.spinBox_scale_w->setValue(a.toInt());
+            t.spinBox_scale_h->setValue(b.toInt());
+        } else if (mode == QLatin1String("mp")) {
+            t.radioButton_scale_megaPixels->setChecked(true);
+            t.lineEdit_scale_new_megaPixels->setText(a);
+        } else {
+            t.radioButton_scale_oneSide->setChecked(true);
+            t.comboBox_scale_oneSide->setCurrentIndex(a.toInt());
+            t.lineEdit_scale_pixel_oneSide->setText(b);
+        }
+        f.dlg->previewDlg->label_result->setText(QStringLiteral("before"));
+        QImage image = plain(picture.width(), picture.height());
+        JpgInfo info = recordWith({{1000, 500}});
+        QCOMPARE(f.dlg->setScaleImage(image, info, QString()), result);
+        QCOMPARE(image.size(), size.isValid() ? size : QSize(0, 0));
+        QCOMPARE(positions(info).value(0), caption);
+        if (!result)
+            QCOMPARE(f.dlg->previewDlg->label_result->text(), QStringLiteral("before"));
+    }
+
+    void matchLongSideTurnsTheTarget()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_scale"));
+        f.ui().checkBox_scale_keepAspectRatio->setChecked(false);
+        f.ui().checkBox_scale_match_long_side->setChecked(true);
+        f.ui().lineEdit_scale_pixel_w->setText(QStringLiteral("80"));
+        f.ui().lineEdit_scale_pixel_h->setText(QStringLiteral("60"));
+        QImage image = plain(300, 400);
+        JpgInfo info = recordWith({});
+        QVERIFY(f.dlg->setScaleImage(image, info, QString()));
+        QCOMPARE(image.size(), QSize(60, 80));
+    }
+
+    void scaleFromSourceIgnoresEarlierEdits()
+    {
+        Fixture f;
+        const QString src =
+            testsupport::writePicture(f.pics, QStringLiteral("turned.png"), QSize(400, 300), "PNG");
+        QVERIFY(!src.isEmpty());
+        JpgInfo stored = JpgInfo::newEntry(QStringLiteral("turned.png"), false);
+        stored.rotation = 90;
+        stored.list_tiption.append(caption(40, 30));
+        f.list.append(stored);
+
+        f.check(QStringLiteral("checkBox_crop"));
+        f.check(QStringLiteral("checkBox_scale"));
+        f.ui().lineEdit_crop_pixel_w->setText(QStringLiteral("10"));
+        f.ui().lineEdit_crop_pixel_h->setText(QStringLiteral("10"));
+        f.ui().checkBox_scale_directly_from_source->setChecked(true);
+        f.ui().checkBox_scale_keepAspectRatio->setChecked(false);
+        f.ui().lineEdit_scale_pixel_w->setText(QStringLiteral("150"));
+        f.ui().lineEdit_scale_pixel_h->setText(QStringLiteral("200"));
+
+        QImage image = plain(300, 400); // as a conversion loads it: turned by the record
+        JpgInfo info = recordWith({{5, 5}});
+        f.applyAll(image, info, src);
+        QCOMPARE(image.size(), QSize(150, 200));
+        // The stored caption turned a quarter clockwise, (300 - 30, 40), then halved.
+        QCOMPARE(positions(info), QList<QPoint>{QPoint(135, 20)});
+        QCOMPARE(info.rotation, 0);
+        // The source's top-left corner ends at the top right after the turn.
+        const QImage source(src);
+        const QRgb corner = source.pixel(0, 0);
+        const QRgb got = image.pixel(149, 0);
+        QVERIFY(qAbs(qRed(got) - qRed(corner)) < 16 && qAbs(qGreen(got) - qGreen(corner)) < 16);
+    }
+
+    void emptyPictureIsLeftAlone()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_scale"));
+        f.check(QStringLiteral("checkBox_resize"));
+        f.ui().radioButton_scale_percent->setChecked(true);
+        f.dlg->lineEdit_resize_pixel_width->setText(QStringLiteral("10"));
+        f.dlg->lineEdit_resize_pixel_height->setText(QStringLiteral("10"));
+        QImage image;
+        JpgInfo info = recordWith({{1, 1}});
+        QVERIFY(!f.dlg->setScaleImage(image, info, QString()));
+        QVERIFY(!f.dlg->resizeCanvas(image, info));
+        QVERIFY(image.isNull());
+        // From a source the reader cannot size.
+        f.ui().checkBox_scale_directly_from_source->setChecked(true);
+        QImage kept = plain(8, 8);
+        QVERIFY(!f.dlg->setScaleImage(kept, info, f.pics + QStringLiteral("/missing.png")));
+        QCOMPARE(kept.size(), QSize(8, 8));
+        QCOMPARE(positions(info), QList<QPoint>{QPoint(1, 1)});
+        QVERIFY(f.dlg->transform_error.isEmpty());
+    }
+
+    void budget_data()
+    {
+        QTest::addColumn<QString>("transform");
+        QTest::newRow("scale percent") << "checkBox_scale";
+        QTest::newRow("canvas") << "checkBox_resize";
+        QTest::newRow("crop from far left") << "checkBox_crop";
+    }
+    void budget()
+    {
+        QFETCH(QString, transform);
+        Fixture f;
+        f.check(transform);
+        f.ui().radioButton_scale_percent->setChecked(true);
+        f.ui().spinBox_scale_w->setValue(5000);
+        f.ui().spinBox_scale_h->setValue(5000);
+        f.dlg->lineEdit_resize_pixel_width->setText(QStringLiteral("2000000000"));
+        f.dlg->lineEdit_resize_pixel_height->setText(QStringLiteral("2000000000"));
+        f.ui().lineEdit_crop_pixel_x->setText(QStringLiteral("-2000000000"));
+        f.ui().lineEdit_crop_pixel_y->setText(QStringLiteral("-2000000000"));
+        f.ui().lineEdit_crop_pixel_w->setText(QStringLiteral("2000000000"));
+        f.ui().lineEdit_crop_pixel_h->setText(QStringLiteral("2000000000"));
+        const QString src =
+            testsupport::writePicture(f.pics, QStringLiteral("big.png"), QSize(400, 300), "PNG");
+        f.setOutput(f.out);
+        f.setType("PNG image (*.png)");
+        f.dlg->setItems({QStringLiteral("big.png")});
+        QString details;
+        ModalAnswers modals({keepDetails(&details)});
+        f.dlg->convert();
+        QCOMPARE(modals.left(), 0);
+        QVERIFY2(details.contains(QStringLiteral("big.png: ")), qPrintable(details));
+        QCOMPARE(f.dlg->failed_files, QStringList{src});
+        QVERIFY2(
+            f.dlg->failure_reasons.value(src).contains(QStringLiteral("larger than the program can hold")),
+            qPrintable(f.dlg->failure_reasons.value(src)));
+        QVERIFY(!QFileInfo::exists(f.out + QStringLiteral("/big.png")));
+    }
+
+    void emptyResultFailsTheRun()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_crop"));
+        f.ui().groupBox_crop_inPercent->setChecked(true);
+        f.ui().spinBox_crop_start_x->setValue(60);
+        f.ui().spinBox_crop_end_x->setValue(40);
+        const QString src = testsupport::writePicture(f.pics, QStringLiteral("a.png"), QSize(40, 30), "PNG");
+        f.setOutput(f.out);
+        f.setType("PNG image (*.png)");
+        f.dlg->setItems({QStringLiteral("a.png")});
+        QString details;
+        ModalAnswers modals({keepDetails(&details)});
+        f.dlg->convert();
+        QCOMPARE(modals.left(), 0);
+        QCOMPARE(f.dlg->failed_files, QStringList{src});
+        QVERIFY(details.contains(f.dlg->failure_reasons.value(src)));
+        QVERIFY(!f.dlg->failure_reasons.value(src).isEmpty());
+        QVERIFY(!QFileInfo::exists(f.out + QStringLiteral("/a.png")));
+    }
+
+    void runAppliesTheTransforms()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_rotate"));
+        f.ui().groupBox_rotate_rotate->setChecked(true);
+        f.ui().radioButton_rotate_right->setChecked(true);
+        testsupport::writePicture(f.pics, QStringLiteral("r.png"), QSize(40, 30), "PNG");
+        f.setOutput(f.out);
+        f.setType("PNG image (*.png)");
+        f.dlg->setItems({QStringLiteral("r.png")});
+        f.dlg->convert();
+        QVERIFY(f.dlg->failed_files.isEmpty());
+        QCOMPARE(QImage(f.out + QStringLiteral("/r.png")).size(), QSize(30, 40));
+    }
+
+    void canvas_data()
+    {
+        QTest::addColumn<bool>("addSpace");
+        QTest::addColumn<QList<int>>("values"); // set size: w h; add space: t l r b
+        QTest::addColumn<int>("unit");          // 0 pixels, 1 percent
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("at"); // where the picture's top-left pixel lands
+        QTest::addColumn<QList<QPoint>>("captionsIn");
+        QTest::addColumn<QList<QPoint>>("captionsOut");
+
+        const QList<QPoint> none;
+        QTest::newRow("set size centred cuts and pads")
+            << false << QList<int>{800, 600} << 0 << 4 << false << QSize(1000, 500) << QSize(800, 600)
+            << QPoint(-100, 50) << QList<QPoint>{{50, 10}, {500, 10}} << QList<QPoint>{{400, 60}};
+        QTest::newRow("set size percent")
+            << false << QList<int>{120, 120} << 1 << 0 << false << QSize(1000, 500) << QSize(1200, 600)
+            << QPoint(0, 0) << none << none;
+        QTest::newRow("add space pixels")
+            << true << QList<int>{10, 20, 30, 40} << 0 << 0 << false << QSize(100, 100) << QSize(150, 150)
+            << QPoint(20, 10) << QList<QPoint>{{0, 0}} << QList<QPoint>{{20, 10}};
+        QTest::newRow("add space percent")
+            << true << QList<int>{10, 20, 30, 40} << 1 << 0 << false << QSize(200, 100) << QSize(300, 150)
+            << QPoint(40, 10) << none << none;
+        QTest::newRow("add space portrait turns the margins")
+            << true << QList<int>{10, 20, 30, 40} << 0 << 0 << true << QSize(100, 200) << QSize(150, 250)
+            << QPoint(40, 20) << none << none;
+        QTest::newRow("portrait switch turns size and anchor")
+            << false << QList<int>{800, 600} << 0 << 0 << true << QSize(300, 400) << QSize(600, 800)
+            << QPoint(300, 0) << none << none;
+        QTest::newRow("portrait switch ignored for landscape")
+            << false << QList<int>{800, 600} << 0 << 0 << true << QSize(400, 300) << QSize(800, 600)
+            << QPoint(0, 0) << none << none;
+    }
+    void canvas()
+    {
+        QFETCH(bool, addSpace);
+        QFETCH(QList<int>, values);
+        QFETCH(int, unit);
+        QFETCH(int, anchor);
+        QFETCH(bool, portrait);
+        QFETCH(QSize, picture);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, at);
+        QFETCH(QList<QPoint>, captionsIn);
+        QFETCH(QList<QPoint>, captionsOut);
+        Fixture f;
+        f.check(QStringLiteral("checkBox_resize"));
+        ConvertDlg *d = f.dlg.get();
+        d->checkBox_resize_switch_wh->setChecked(portrait);
+        d->widget_resizeCanvas_bgColor->bgColor = QColor(0, 0, 255, 255);
+        if (addSpace) {
+            d->radioButton_resize_addSpace->setChecked(true);
+            for (int i = 0; i < 4; ++i)
+                d->widget_resizeCanvas_addspace->spinBox[i]->setValue(values[i]);
+            d->widget_resizeCanvas_addspace->comboBox_unit->setCurrentIndex(unit);
+        } else {
+            d->radioButton_resize_wh->setChecked(true);
+            d->lineEdit_resize_pixel_width->setText(QString::number(values[0]));
+            d->lineEdit_resize_pixel_height->setText(QString::number(values[1]));
+            d->comboBox_resize_pixel_percent->setCurrentIndex(unit);
+            d->widget_resizeCanvas_buttons9->buttonGroup->button(anchor)->setChecked(true);
+        }
+        QImage image = plain(picture.width(), picture.height());
+        image.setPixel(0, 0, kMark);
+        JpgInfo info = recordWith(captionsIn);
+        QVERIFY(d->resizeCanvas(image, info));
+        QCOMPARE(image.size(), size);
+        QCOMPARE(d->widget_resizeCanvas_addspace->baseWidth, double(picture.width()));
+        QCOMPARE(d->widget_resizeCanvas_addspace->baseHeight, double(picture.height()));
+        if (at.x() >= 0 && at.y() >= 0)
+            QCOMPARE(image.pixel(at), kMark);
+        if (at.x() > 0)
+            QCOMPARE(image.pixel(at.x() - 1, qMax(0, at.y())), qRgb(0, 0, 255));
+        if (at.y() > 0)
+            QCOMPARE(image.pixel(qMax(0, at.x()), at.y() - 1), qRgb(0, 0, 255));
+        QCOMPARE(positions(info), captionsOut);
+        QCOMPARE(d->previewDlg->label_result->text(),
+                 QStringLiteral("%1 x %2     ").arg(size.width()).arg(size.height()));
+    }
+
+    void transparentFill()
+    {
+        Fixture f;
+        f.check(QStringLiteral("checkBox_resize"));
+        f.dlg->widget_resizeCanvas_bgColor->bgColor = QColor(255, 255, 255, 0);
+        f.dlg->radioButton_resize_addSpace->setChecked(true);
+        f.dlg->widget_resizeCanvas_addspace->spinBox[TblrWidget::Left]->setValue(5);
+        QImage image = plain(10, 10);
+        JpgInfo info = recordWith({});
+        QVERIFY(f.dlg->resizeCanvas(image, info));
+        QCOMPARE(image.size(), QSize(15, 10));
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(image.pixel(5, 0)), 255);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestConvertTransforms)
+#include "tst_converttransforms.moc"
