@@ -991,8 +991,6 @@ public:
     // Selects the rows as the new page and makes (from, col) current.
     void select_page(int from, int to, int col);
     void set_slideShow_mode(bool on);
-    // The one call point of reading ahead after a page change (direction +1 or -1).
-    void page_read_ahead(int direction);
 
 public slots:
     void createTiptionClicked();

@@ -33,14 +33,6 @@ void MainWindow::create_paging_actions()
     }
 }
 
-void MainWindow::page_read_ahead(int direction)
-{
-    if (direction > 0)
-        QTimer::singleShot(40, this, &MainWindow::pre_read_next_image1);
-    else
-        QTimer::singleShot(40, this, &MainWindow::pre_read_prev_image);
-}
-
 void MainWindow::select_page(int from, int to, int col)
 {
     QItemSelectionModel *selection = tableView->selectionModel();
@@ -98,7 +90,7 @@ void MainWindow::show_next_rows(int row, int col)
     if (page.wrapped && timer_slideShow->isActive() && preferenceDlg->radioButton_random->isChecked())
         shuffle_rows();
     select_page(page.from, page.to, col);
-    page_read_ahead(+1);
+    schedule_read_ahead(+1);
 }
 
 void MainWindow::show_previous()
@@ -118,7 +110,7 @@ void MainWindow::show_previous()
         return;
     }
     select_page(page.from, page.to, current.column());
-    page_read_ahead(-1);
+    schedule_read_ahead(-1);
 }
 
 void MainWindow::wheelEvent_prev_next(int delta)

@@ -96,7 +96,8 @@ void MainWindow::selectRect_zoom()
     if (!selectionZoom(v->copy_rect, v->viewport()->size(), 2, zoomMax, &percent, &centre))
         return;
     v->delete_existing_selectRect();
-    v->zoom_step(1, float(percent));
+    // The zoom command's own path, so that synchronised viewers follow.
+    zoom_viewers(+1, percent);
     v->centerOn(centre * v->position_scale());
 }
 
