@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <utility>
+
 EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringList *name_filters,
                        Lji_manager *lji_manager, QString *data_dir, QWidget *parent)
     : QMainWindow(parent), list_rectRatio_ptr(list_rectRatio), nameFilters_ptr(name_filters),
@@ -441,9 +443,13 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
 void EditWindow::embed_from_clipboard()
 {
     qCDebug(lcEdit) << "embed_from_clipboard()";
+    // While an effect runs the picture stays, and so do the items the view would flatten.
+    if (imageEffects && imageEffects->isBusy())
+        return;
     setBaseImage(current_image, current_record);
     // The view hands over the flattened picture itself; the clipboard is only the fallback.
-    QImage image = editView->embedded_image;
+    // Emptying it tells the view that the picture has been taken.
+    QImage image = std::exchange(editView->embedded_image, QImage());
     if (image.isNull())
         image = clipboardImage();
     else if (image.format() != QImage::Format_ARGB32)
