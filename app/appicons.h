@@ -1,10 +1,4 @@
 #pragma once
 
-#include <QIcon>
-
-// Icons of the main window: the desktop theme's icon where a freedesktop name fits, else (or when
-// the theme lacks it) one of our own SVG icons under ":/icons/".
-namespace AppIcons {
-QIcon themed(const char *freedesktopName, const char *ownSvg = nullptr);
-QIcon own(const char *ownSvg);
-} // namespace AppIcons
+// The icon helper is shared with the edit window and lives with the platform layer.
+#include "platform/appicons.h"

@@ -577,36 +577,6 @@ void EditView::prepareContextMenu()
         action_pasteFromClipboard->setEnabled(image);
 }
 
-bool EditView::applyEffect(int type, const ImageEffects::Options &option)
-{
-    if (!imageEffects_ptr || !scene())
-        return false;
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected) {
-        const QPainterPath part = selectionPath(item);
-        qCDebug(lcEdit) << "applyEffect selection" << part.boundingRect();
-        path.addPath(part);
-    }
-    const QRect item_rect = ImageEffects::selectionRect(path);
-    if (type == 22 && item_rect.isNull()) {
-        QMessageBox::information(this, tr("Information"), tr("Please select a circle around the red eye."));
-        return false;
-    }
-    if (type == 21 && item_rect.isNull()) {
-        QMessageBox::information(this, tr("Information"), tr("Please select a region around the dot."));
-        return false;
-    }
-    if (type < 1 || type > 22)
-        return false;
-    if (imageEffects_ptr->apply(type, path, option) != ImageEffects::Status::Applied)
-        return false;
-    if (pixmap_item && current_image_ptr)
-        pixmap_item->setPixmap(QPixmap::fromImage(*current_image_ptr));
-    return true;
-}
-
 QImage EditView::renderToImage()
 {
     if (!current_image_ptr || current_image_ptr->isNull() || !scene())

@@ -83,6 +83,8 @@ QImage EditWindow::clipboardImage()
 
 void EditWindow::init(SaveAsDialog *dialog)
 {
+    if (isBusy())
+        return;
     saveAsDialog = dialog;
     effect_mode = ImageEffects::FullMode;
     last_adjust_type = 0;
@@ -95,77 +97,12 @@ void EditWindow::init(SaveAsDialog *dialog)
 
     label_before->setText(tr("Before"));
     label_after->setText(tr("After"));
-    // The option panels are hidden and the stored tool values read here once those are built.
+    hideOptionWidgets();
+    // The stored tool values are read here once the settings store is in the window.
 
     modified_flag = false;
     setUndoEnabled(false);
-    // The drawing defaults are pushed to the editing view here once the drawing tools exist.
-}
-
-void EditWindow::setupUi()
-{
-    progressBar = new QProgressBar;
-    progressBar->setRange(0, 100);
-    progressBar->hide();
-    EffectProgress progress;
-    QProgressBar *bar = progressBar;
-    progress.show = [bar] { bar->show(); };
-    progress.setValue = [bar](int percent) { bar->setValue(qBound(0, percent, 100)); };
-    progress.hide = [bar] { bar->hide(); };
-    imageEffects = new ImageEffects(&base_image, &current_image, &effect_mode, &new_edit, progress);
-
-    setupViews();
-    setupToolBars();
-    setupMenus();
-
-    if (auto *row =
-            qobject_cast<QBoxLayout *>(compareTwo->toolRow ? compareTwo->toolRow->layout() : nullptr)) {
-        row->insertSpacing(3, 30);
-        row->insertWidget(4, toolBar_selectMode, 0);
-    }
-
-    setupToolBox();
-
-    groupBox_options = new QGroupBox(QString());
-    gridLayout_options = new QGridLayout(groupBox_options);
-    gridLayout_options->setContentsMargins(2, 2, 2, 2);
-
-    // Undo, reset, Do and Save As under the views; the option panels take their places later.
-    auto *buttonRow = new QWidget;
-    auto *buttons = new QHBoxLayout(buttonRow);
-    buttons->setContentsMargins(2, 2, 2, 2);
-    buttons->addWidget(undo_button);
-    buttons->addWidget(restart_button);
-    buttons->addWidget(do_button);
-    buttons->addStretch(1);
-    buttons->addWidget(saveAs_button);
-
-    auto *column = new QWidget;
-    auto *columnLayout = new QVBoxLayout(column);
-    columnLayout->setSpacing(0);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->addWidget(compareTwo, 0);
-    columnLayout->addWidget(groupBox_options, 0);
-    columnLayout->addWidget(buttonRow, 0);
-
-    auto *central = new QWidget;
-    auto *centralLayout = new QHBoxLayout(central);
-    centralLayout->setSpacing(0);
-    centralLayout->setContentsMargins(0, 0, 0, 0);
-    centralLayout->addWidget(toolBox, 0);
-    centralLayout->addWidget(column, 0);
-    setCentralWidget(central);
-
-    QScreen *screen = windowHandle() ? windowHandle()->screen() : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (screen) {
-        const QRect full = screen->geometry();
-        setGeometry(30, 30, int(0.95 * full.width()), int(0.9 * full.height()));
-    }
-    setWindowModality(Qt::WindowModal);
-    setWindowTitle(tr("Edit Window"));
-    // The save-as dialog's savedSuccessfully() is connected by the main window, which owns it.
+    pushDrawDefaults();
 }
 
 QGroupBox *EditWindow::setupCaptionBox(int side)
@@ -192,7 +129,9 @@ void EditWindow::setupViews()
 
     connect(compareTwo, SIGNAL(updatingPercent_signal()), this, SLOT(updatePercents()));
     connect(editView, SIGNAL(wheelEvent_signal(int)), compareTwo, SLOT(zoomByWheel(int)));
-    // The item signals reach the drawing and geometry tools when those are in the window.
+    connectOrDisable(editView, SIGNAL(itemSelectedChange(QGraphicsItem *)), SLOT(itemSelectedChange(QGraphicsItem *)));
+    connectOrDisable(editView, SIGNAL(itemInserted(QGraphicsItem *)), SLOT(itemInserted(QGraphicsItem *)));
+    connectOrDisable(editView, SIGNAL(geometryChanged(QGraphicsItem *)), SLOT(geometryChanged(QGraphicsItem *)));
     connect(editView, SIGNAL(replace_from_clipboard_signal()), this, SLOT(replace_from_clipboard()));
     connect(editView, SIGNAL(embed_from_clipboard_signal()), this, SLOT(embed_from_clipboard()));
 
@@ -204,90 +143,6 @@ void EditWindow::setupViews()
     editView->setSharedPointers(compareTwo->rightScene(), &current_image, compareTwo->rightPixmapItem(),
                                 &select_draw_mode, &new_edit, &rect_ratio, &modified_flag, nameFilters_ptr,
                                 imageEffects);
-}
-
-void EditWindow::setupToolBars()
-{
-    actionGroup_selectMode = new QActionGroup(this);
-    const struct
-    {
-        QString text;
-        const char *icon;
-    } modes[] = {
-        {tr("No Selection"), ":/icons/select_none.png"},
-        {tr("Rectangular"), ":/icons/select_rect.png"},
-        {tr("Ellipse"), ":/icons/select_ellipse.png"},
-        {tr("Free Shape"), ":/icons/select_freepath.png"},
-        {tr("Bezier Line"), ":/icons/select_bezierLine.png"},
-        {tr("Bezier Curve"), ":/icons/select_bezierCurve.png"},
-    };
-    int data = 0;
-    for (const auto &mode : modes) {
-        auto *action = new QAction(QIcon(QLatin1String(mode.icon)), mode.text, actionGroup_selectMode);
-        action->setCheckable(true);
-        action->setData(data);
-        action->setChecked(data == 0);
-        ++data;
-    }
-    connect(actionGroup_selectMode, SIGNAL(triggered(QAction *)), this, SLOT(set_selectionMode(QAction *)));
-    toolBar_selectMode = addToolBar(QStringLiteral("Toolbar Selection Mode"));
-    toolBar_selectMode->setObjectName(QStringLiteral("toolBar_selectMode"));
-    toolBar_selectMode->hide();
-    toolBar_selectMode->addActions(actionGroup_selectMode->actions());
-    action_invertSelection = toolBar_selectMode->addAction(QIcon(QStringLiteral(":/icons/select_invert.png")),
-                                                           tr("Invert Selection"));
-    action_invertSelection->setCheckable(true);
-    // Its slot comes with the selection tools; until then the entry stays visible and off.
-    action_invertSelection->setEnabled(false);
-}
-
-void EditWindow::setupMenus()
-{
-    const QString dots = QStringLiteral("...");
-    menu_file = menuBar()->addMenu(tr("&File"));
-    action_new = menu_file->addAction(QIcon(QStringLiteral(":/icons/new.png")), tr("&New") + dots);
-    // The new-canvas dialog joins here; until then the entry stays visible and off.
-    action_new->setEnabled(false);
-    action_undo = menu_file->addAction(QIcon(QStringLiteral(":/icons/unset.png")), tr("&Undo"));
-    action_undo->setShortcut(QKeySequence::Undo);
-    connect(action_undo, SIGNAL(triggered()), this, SLOT(undo()));
-    action_undo->setEnabled(false);
-    menu_file->addSeparator();
-
-    actionGroup_reset = new QActionGroup(this);
-    action_reload = new QAction(tr("Reload"), actionGroup_reset);
-    action_restart = new QAction(tr("Restart"), actionGroup_reset);
-    connect(actionGroup_reset, SIGNAL(triggered(QAction *)), this,
-            SLOT(trigger_actionGroup_reset(QAction *)));
-    menu_file->addActions(actionGroup_reset->actions());
-    menu_file->addSeparator();
-    action_saveAs = menu_file->addAction(QIcon(QStringLiteral(":/icons/save.png")), tr("&Save As") + dots);
-    connect(action_saveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
-    action_close = menu_file->addAction(QIcon(QStringLiteral(":/icons/quit.png")), tr("&Close"));
-    connect(action_close, SIGNAL(triggered()), this, SLOT(close()));
-
-    undo_button = new QPushButton(tr("Undo"));
-    connect(undo_button, SIGNAL(clicked()), this, SLOT(undo()));
-    undo_button->setEnabled(false);
-    restart_button = new QToolButton;
-    restart_button->setText(tr("Reload"));
-    restart_button->setPopupMode(QToolButton::InstantPopup);
-    auto *resetMenu = new QMenu(restart_button);
-    resetMenu->addActions(actionGroup_reset->actions());
-    restart_button->setMenu(resetMenu);
-    do_button = new QPushButton(tr("Do"));
-    connect(do_button, SIGNAL(clicked()), this, SLOT(setDo()));
-    saveAs_button = new QPushButton(tr("Save As") + dots);
-    connect(saveAs_button, SIGNAL(clicked()), this, SLOT(saveAs()));
-}
-
-void EditWindow::setupToolBox()
-{
-    toolBox = new QToolBox;
-    buttonGroup = new QButtonGroup(this);
-    buttonGroup->setExclusive(true);
-    // The five pages and their tool buttons (ids of the tool table) are added by the tool box's
-    // own set-up.
 }
 
 void EditWindow::showSide(const QImage &image, int side)
@@ -316,11 +171,15 @@ void EditWindow::loadPicture(const QImage &picture, const JpgInfo &record, const
 
 void EditWindow::setImage(QImage image, JpgInfo record, QString path)
 {
+    if (isBusy())
+        return;
     loadPicture(image, record, path, false);
 }
 
 void EditWindow::pasteAsNewImage(QString path)
 {
+    if (isBusy())
+        return;
     // A clipboard without a picture, or with data that is no picture, changes nothing.
     const QImage image = clipboardImage();
     if (image.isNull())
@@ -330,6 +189,8 @@ void EditWindow::pasteAsNewImage(QString path)
 
 void EditWindow::setScreenShot(QImage image, QString path)
 {
+    if (isBusy())
+        return;
     loadPicture(image, defaultRecord(QStringLiteral("pastedImage.jpg")), path, true);
     compareTwo->zoom100();
     compareTwo->hideLeft();
@@ -342,6 +203,8 @@ void EditWindow::setScreenShot(QImage image, QString path)
 
 void EditWindow::setNewImage(QSize size, QColor color)
 {
+    if (isBusy())
+        return;
     // A side below 1 or a canvas beyond the budget changes nothing.
     if (size.width() < 1 || size.height() < 1 || qint64(size.width()) * size.height() > PixelBudget)
         return;
@@ -358,6 +221,8 @@ void EditWindow::setNewImage(QSize size, QColor color)
 
 void EditWindow::restoreTool()
 {
+    if (isBusy())
+        return;
     QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("editwin"));
     toolBox->setCurrentIndex(settings.value(QStringLiteral("toolBoxCurrentIndex_SE"), 0).toInt());
     int id = settings.value(QStringLiteral("buttonGroup_checked_SE"), 27).toInt();
@@ -371,6 +236,8 @@ void EditWindow::restoreTool()
 
 void EditWindow::showTool(int page, int id)
 {
+    if (isBusy())
+        return;
     toolBox->setCurrentIndex(page);
     if (QAbstractButton *button = buttonGroup->button(id))
         button->click();
@@ -411,6 +278,8 @@ bool EditWindow::applyEffect(int type, const ImageEffects::Options &option)
 
 void EditWindow::undo()
 {
+    if (isBusy())
+        return;
     qCDebug(lcEdit) << "undo()";
     current_image = base_image;
     showSide(base_image, 1);
@@ -421,6 +290,8 @@ void EditWindow::undo()
 
 void EditWindow::trigger_actionGroup_reset(QAction *action)
 {
+    if (isBusy())
+        return;
     qCDebug(lcEdit) << "trigger_actionGroup_reset";
     if (action == action_restart)
         editView->clearItems();
@@ -442,10 +313,10 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
 
 void EditWindow::embed_from_clipboard()
 {
-    qCDebug(lcEdit) << "embed_from_clipboard()";
     // While an effect runs the picture stays, and so do the items the view would flatten.
-    if (imageEffects && imageEffects->isBusy())
+    if (isBusy())
         return;
+    qCDebug(lcEdit) << "embed_from_clipboard()";
     setBaseImage(current_image, current_record);
     // The view hands over the flattened picture itself; the clipboard is only the fallback.
     // Emptying it tells the view that the picture has been taken.
@@ -480,6 +351,8 @@ void EditWindow::removeSelectionItems()
 
 void EditWindow::replace_from_clipboard()
 {
+    if (isBusy())
+        return;
     qCDebug(lcEdit) << "replace_from_clipboard()";
     removeSelectionItems();
     setBaseImage(current_image, current_record);
@@ -502,6 +375,8 @@ void EditWindow::setDoHandler(int tool, DoHandler handler)
 
 void EditWindow::setDo()
 {
+    if (isBusy())
+        return;
     if (!apply_set_flag)
         return;
     const int id = buttonGroup->checkedId();
@@ -585,6 +460,10 @@ bool EditWindow::askToSave()
 void EditWindow::closeEvent(QCloseEvent *event)
 {
     qCDebug(lcEdit) << "EditWindow::closeEvent()";
+    if (isBusy()) {
+        event->ignore();
+        return;
+    }
     if (!imageEffects || askToSave()) {
         // The presets and the tool settings are written here once those are in the window.
         event->accept();

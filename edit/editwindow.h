@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPair>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,24 @@ class Lji_manager;
 class QAction;
 class QActionGroup;
 class QButtonGroup;
+class AddSpaceWidget;
+class Buttons9Widget;
+class ColorButtonWidget;
+class CropDPIWidget;
+class QCheckBox;
 class QCloseEvent;
+class QComboBox;
+class QFontComboBox;
 class QGridLayout;
+class QShortcut;
+class QSlider;
+class QSpacerItem;
+class QSpinBox;
+class QWidgetAction;
+class ResizeDPIWidget;
+class ResizePixelWidget;
+class SliderSpinWidget;
+class UdTableDlg;
 class QGroupBox;
 class QLabel;
 class QMenu;
@@ -128,7 +145,7 @@ public:
     QActionGroup *actionGroup_reset = nullptr;
     QAction *action_reload = nullptr;
     QAction *action_restart = nullptr;
-    QToolButton *restart_button = nullptr;
+    QPushButton *restart_button = nullptr;
     QPushButton *undo_button = nullptr;
     QPushButton *do_button = nullptr;
     QPushButton *saveAs_button = nullptr;
@@ -136,6 +153,175 @@ public:
     QButtonGroup *buttonGroup = nullptr;
     QGroupBox *groupBox_options = nullptr;
     QGridLayout *gridLayout_options = nullptr;
+
+    // ---- Tool box, option controls, option panels and effect tools ----
+    // Tool ids; each is also the id of its button in buttonGroup. 35 has no button: it names the
+    // panel of a selected pasted picture.
+    enum AdjustType {
+        RGB = 1, BCG = 2, HSV = 3, Opacity = 4, Bit = 5, GrayNegativeSepia = 6,
+        ReplaceColor = 10, ColorArea = 11, Blur = 12, Sharpen = 13, Sketch = 14, OilPainting = 15,
+        Bumpy = 16, Emboss = 17, Mosaic = 18, ImproveColor = 19, ImproveBrightness = 20,
+        RemoveDot = 21, RedEye = 22, Crop = 23, ScaleImage = 24, ResizeCanvas = 25, Tilt = 26,
+        ScrollHand = 27, TextDraw = 28, LineDraw = 29, PathDraw = 30, BezierLineDraw = 31,
+        BezierCurveDraw = 32, RectFillDraw = 33, EllipseFillDraw = 34, PixmapItem = 35
+    };
+    // The window's frame on a screen whose full geometry is `screen`.
+    static QRect windowGeometryFor(const QRect &screen);
+    // Places and shows the option panel of a tool id; other ids change nothing.
+    void showOptionPanel(int id);
+    // Hides every option control and the four tool bars.
+    void hideOptionWidgets();
+    // Every option control, in the order they are built.
+    QList<QWidget *> optionWidgets() const { return option_widgets; }
+    // True while an effect runs. Effects may let events run meanwhile; callers that would change
+    // the picture or the tool state then do nothing.
+    bool isBusy() const;
+    // The colour a colour button keeps in its style sheet; transparent black when it holds none.
+    static QColor colorFromStyleSheet(QWidget *button);
+    // Hands the drawing controls' values to the editing view.
+    void pushDrawDefaults();
+    // The option array an effect slot passes, for the tool's current control values.
+    ImageEffects::Options effectOptions(int type) const;
+    // Connects sender's signal to a slot of this window when the slot exists; otherwise `widget`
+    // (when given) stays visible and disabled until its command is in the window.
+    bool connectOrDisable(QObject *sender, const char *signal, const char *slot, QWidget *widget = nullptr);
+
+    QToolBar *textToolBar = nullptr;
+    QFontComboBox *fontCombo = nullptr;
+    QComboBox *fontSizeCombo = nullptr;
+    QAction *boldAction = nullptr;
+    QAction *italicAction = nullptr;
+    QAction *underlineAction = nullptr;
+    QToolBar *drawToolBar = nullptr;
+    QToolBar *drawToolBar_shape = nullptr;
+    QPushButton *itemColor_button = nullptr;
+    QSlider *alpha_slider = nullptr;
+    QPushButton *itemColorBg_button = nullptr;
+    QSlider *alphaBg_slider = nullptr;
+    QComboBox *thicknessCombo = nullptr;
+    QMenu *menu_rectRatio = nullptr;
+    QActionGroup *actionGroup_rectRatio = nullptr;
+    QMenu *menu_reloadSettings = nullptr;
+    QActionGroup *actionGroup_reloadSettings = nullptr;
+    UdTableDlg *udTableDlg_reloadSettings = nullptr;
+    QShortcut *shortcut_undo = nullptr;
+    QShortcut *shortcut_ttt = nullptr;
+
+    QCheckBox *checkBox_with_arrow = nullptr;
+    QCheckBox *checkBox_is_closed = nullptr;
+    QMenu *menu_restart = nullptr;
+    QPushButton *apply_button = nullptr;
+    QPushButton *default_button = nullptr;
+    QLabel *label_option = nullptr;
+    QPushButton *help_button = nullptr;
+    SliderSpinWidget *ssw_red = nullptr;
+    SliderSpinWidget *ssw_green = nullptr;
+    SliderSpinWidget *ssw_blue = nullptr;
+    SliderSpinWidget *ssw_alpha = nullptr;
+    SliderSpinWidget *ssw_brightness = nullptr;
+    SliderSpinWidget *ssw_contrast = nullptr;
+    SliderSpinWidget *ssw_gamma = nullptr;
+    SliderSpinWidget *ssw_hue = nullptr;
+    SliderSpinWidget *ssw_saturation = nullptr;
+    SliderSpinWidget *ssw_opacity = nullptr;
+    QComboBox *comboBox_bit = nullptr;
+    QCheckBox *checkBox_per_channel = nullptr;
+    QCheckBox *checkBox_grayscale = nullptr;
+    QCheckBox *checkBox_negative = nullptr;
+    QCheckBox *checkBox_sepiaMS = nullptr;
+    QPushButton *button_sepia = nullptr;
+    QPushButton *button_colorArea = nullptr;
+    SliderSpinWidget *ssw_colorArea_alpha = nullptr;
+    QPushButton *button_replceColor_source = nullptr;
+    QPushButton *button_replceColor_target = nullptr;
+    QSpinBox *spinBox_replceColor_range = nullptr;
+    SliderSpinWidget *ssw_blur = nullptr;
+    SliderSpinWidget *ssw_sharpen = nullptr;
+    QComboBox *comboBox_sketch_level = nullptr;
+    QComboBox *comboBox_oil_radius = nullptr;
+    SliderSpinWidget *ssw_oil_intensity = nullptr;
+    QComboBox *comboBox_bumpy_radius = nullptr;
+    QCheckBox *checkBox_bumpy_negative = nullptr;
+    QComboBox *comboBox_emboss_radius = nullptr;
+    QCheckBox *checkBox_emboss_negative = nullptr;
+    SliderSpinWidget *ssw_mosaic_radius = nullptr;
+    QComboBox *comboBox_mosaic_noise = nullptr;
+    SliderSpinWidget *ssw_enColor_cutPercent = nullptr;
+    SliderSpinWidget *ssw_enBright_cutPercent = nullptr;
+    QComboBox *comboBox_noiseLocal_sigma = nullptr;
+    SliderSpinWidget *ssw_redeye_level = nullptr;
+    QComboBox *comboBox_redeye_blur = nullptr;
+    QLabel *label_crop_geometry = nullptr;
+    CropDPIWidget *widget_crop_dpi = nullptr;
+    QComboBox *comboBox_rectRatio = nullptr;
+    QCheckBox *checkBox_scale_preserve = nullptr;
+    QCheckBox *checkBox_scale_directly_from_source = nullptr;
+    QLabel *label_scale_originalSize = nullptr;
+    ResizePixelWidget *widget_scale_pixel = nullptr;
+    ResizeDPIWidget *widget_scale_dpi = nullptr;
+    QCheckBox *checkBox_resizeCanvas_preserve = nullptr;
+    QLabel *label_resizeCanvas_originalSize = nullptr;
+    ResizePixelWidget *widget_resizeCanvas_pixel = nullptr;
+    ResizeDPIWidget *widget_resizeCanvas_dpi = nullptr;
+    ColorButtonWidget *resizeCanvas_bgColor = nullptr;
+    Buttons9Widget *widget_resizeCanvas_buttons9 = nullptr;
+    AddSpaceWidget *widget_resizeCanvas_addspace = nullptr;
+    SliderSpinWidget *ssw_tilt_angle = nullptr;
+    SliderSpinWidget *ssw_pixmapItem_alpha = nullptr;
+
+public slots:
+    void showHelp();
+    void ttt();
+    // The tool switch used until the drawing tools bring their own: shows the tool's panel.
+    void switchToolPanel(int id);
+    void apply_button_clicked();
+    void setRGBA();
+    void setBCG();
+    void setHSV();
+    void setOpacity();
+    void setBit();
+    void setGrayScale();
+    void setNagative();
+    void setSepiaMS();
+    void setSepia();
+    void replaceColorClicked();
+    void setColorArea();
+    void setBlur();
+    void setSharpen();
+    void setSketch();
+    void setOil();
+    void setBumpy();
+    void setEmboss();
+    void setMosaic();
+    void setEnColor();
+    void setEnBright();
+    void button_replceColor_source_clicked();
+    void button_replceColor_target_clicked();
+    void buttonColorAreaClicked();
+    void colorArea_alpha();
+
+private:
+    void setupOptionWidgets();
+    void registerDoTools();
+    // Steps shared by every effect slot: the last-adjust-type rule, modified and Undo, the run.
+    void runEffectTool(int type, const ImageEffects::Options &option);
+    // While an effect runs, a new request is kept (the latest wins) and runs when it ends.
+    bool deferWhileBusy(void (EditWindow::*slot)());
+    void runPendingEffect();
+    void placeOption(QWidget *widget, int row, int column, int rowSpan = 1, int columnSpan = 1,
+                     Qt::Alignment alignment = Qt::Alignment());
+    void placeSpacer(int size, int row, int column, int rowSpan, int columnSpan);
+    void placeButtons(int row, bool withApply, bool withDefault, bool withUndo);
+    void putIntoToolBar(QToolBar *bar, const QList<QWidget *> &widgets);
+    void showSizeCaptions();
+    void paintItemColorButtons(int id);
+    QList<QWidget *> option_widgets;
+    QHash<QWidget *, QWidgetAction *> toolbar_actions;
+    QHash<QString, QSpacerItem *> option_spacers;
+    void (EditWindow::*pending_effect)() = nullptr;
+    bool effect_running = false;
+    int shown_tool = 0;
+    // ---- end of tool box block ----
 
 signals:
     void saveAs_signal(QImage &image_edited, JpgInfo jpginfo_src_tiption_updated);

@@ -1,4 +1,4 @@
-#include "app/appicons.h"
+#include "platform/appicons.h"
 
 #include <QString>
 

@@ -1,0 +1,452 @@
+// The effect tools: option arrays, live preview through the editing view, Apply and the colour
+// pickers.
+#include "edit/editview.h"
+#include "edit/editwindow.h"
+#include "edit/sliderspinwidget.h"
+#include "platform/logging.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+
+namespace {
+
+qint32 valueOf(const SliderSpinWidget *ssw)
+{
+    return qint32(ssw->spinBox->value());
+}
+
+qint32 valueOf(const QComboBox *combo)
+{
+    return combo->currentText().toInt();
+}
+
+qint32 valueOf(const QAbstractButton *box)
+{
+    return box->isChecked() ? 1 : 0;
+}
+
+QString rgbaSheet(const QColor &c)
+{
+    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+QString grayTextSheet(const QColor &c)
+{
+    return QStringLiteral("QPushButton {background-color: rgba(%1, %2, %3, %4); color: gray;}")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(255);
+}
+
+// The set-up's sepia tone; also the colour the tone dialog always opens with.
+const QColor SepiaTone(162, 128, 101, 255);
+
+} // namespace
+
+bool EditWindow::isBusy() const
+{
+    return effect_running || (imageEffects && imageEffects->isBusy());
+}
+
+QColor EditWindow::colorFromStyleSheet(QWidget *button)
+{
+    const QString sheet = button ? button->styleSheet() : QString();
+    qCDebug(lcEdit) << "button_Color: " << sheet;
+    static const QRegularExpression pattern(
+        QStringLiteral(".*\\((\\d{1,3}), (\\d{1,3}), (\\d{1,3}), (\\d{1,3}).*"));
+    int v[4] = {0, 0, 0, 0};
+    const QRegularExpressionMatch match = pattern.match(sheet);
+    if (match.hasMatch())
+        for (int k = 0; k < 4; ++k)
+            v[k] = match.captured(k + 1).toInt();
+    qCDebug(lcEdit) << "red: " << v[0] << " green: " << v[1] << " blue: " << v[2] << " alpha: " << v[3];
+    for (int k = 0; k < 4; ++k)
+        if (v[k] > 255)
+            return QColor();
+    return QColor(v[0], v[1], v[2], v[3]);
+}
+
+void EditWindow::pushDrawDefaults()
+{
+    if (!imageEffects)
+        return;
+    button_sepia->setStyleSheet(rgbaSheet(SepiaTone));
+    editView->myThickness = thicknessCombo->currentText().toInt();
+    editView->myItemColor = colorFromStyleSheet(itemColor_button);
+    editView->myBgColor = colorFromStyleSheet(itemColorBg_button);
+    editView->with_arrow = checkBox_with_arrow->isChecked();
+    editView->is_closed = checkBox_is_closed->isChecked();
+}
+
+ImageEffects::Options EditWindow::effectOptions(int type) const
+{
+    const qint32 invert = action_invertSelection->isChecked() ? 1 : 0;
+    switch (type) {
+    case 1:
+        return {invert, valueOf(ssw_red), valueOf(ssw_green), valueOf(ssw_blue), valueOf(ssw_alpha)};
+    case 2:
+        return {invert, valueOf(ssw_brightness), valueOf(ssw_contrast), valueOf(ssw_gamma)};
+    case 3:
+        return {invert, valueOf(ssw_hue), valueOf(ssw_saturation)};
+    case 4:
+        return {invert, valueOf(ssw_opacity)};
+    case 5: {
+        const QString text = comboBox_bit->currentText();
+        const qint32 levels = text == tr("Full Bit") ? 9 : text.left(1).toInt();
+        return {invert, levels, valueOf(checkBox_per_channel)};
+    }
+    case 6:
+        return {invert, valueOf(checkBox_grayscale)};
+    case 7:
+        return {invert, valueOf(checkBox_negative)};
+    case 8:
+        return {invert, valueOf(checkBox_sepiaMS)};
+    case 9: {
+        const QColor tone = colorFromStyleSheet(button_sepia);
+        return {invert, valueOf(button_sepia), tone.red(), tone.green(), tone.blue()};
+    }
+    case 10: {
+        const QColor from = colorFromStyleSheet(button_replceColor_source);
+        const QColor to = colorFromStyleSheet(button_replceColor_target);
+        return {invert,   from.red(), from.green(), from.blue(),
+                to.red(), to.green(), to.blue(),    spinBox_replceColor_range->value()};
+    }
+    case 11: {
+        const QColor c = colorFromStyleSheet(button_colorArea);
+        return {invert, c.red(), c.green(), c.blue(), c.alpha()};
+    }
+    case 12:
+        return {invert, valueOf(ssw_blur)};
+    case 13:
+        return {invert, valueOf(ssw_sharpen)};
+    case 14:
+        return {invert, valueOf(comboBox_sketch_level)};
+    case 15:
+        return {invert, valueOf(comboBox_oil_radius), valueOf(ssw_oil_intensity)};
+    case 16:
+        return {invert, valueOf(comboBox_bumpy_radius), checkBox_bumpy_negative->isChecked() ? -1 : 1};
+    case 17:
+        return {invert, valueOf(comboBox_emboss_radius), checkBox_emboss_negative->isChecked() ? -1 : 1};
+    case 18:
+        return {invert, valueOf(ssw_mosaic_radius), valueOf(comboBox_mosaic_noise)};
+    case 19:
+        return {invert, valueOf(ssw_enColor_cutPercent)};
+    case 20:
+        return {invert, valueOf(ssw_enBright_cutPercent)};
+    // The two repairs run from the Do button and never inverted.
+    case 21:
+        return {0, valueOf(comboBox_noiseLocal_sigma)};
+    case 22:
+        return {0, valueOf(ssw_redeye_level), comboBox_redeye_blur->currentIndex()};
+    default:
+        return {invert};
+    }
+}
+
+bool EditWindow::deferWhileBusy(void (EditWindow::*slot)())
+{
+    if (!isBusy())
+        return false;
+    // Pending events ran inside a running effect; keep only the latest request for afterwards.
+    pending_effect = slot;
+    return true;
+}
+
+void EditWindow::runPendingEffect()
+{
+    if (!pending_effect || isBusy())
+        return;
+    const auto slot = pending_effect;
+    pending_effect = nullptr;
+    (this->*slot)();
+}
+
+void EditWindow::runEffectTool(int type, const ImageEffects::Options &option)
+{
+    noteAdjustType(type);
+    // Set before the run, whatever the operation reports.
+    modified_flag = true;
+    setUndoEnabled(true);
+    effect_running = true;
+    applyEffect(type, option);
+    effect_running = false;
+    runPendingEffect();
+}
+
+void EditWindow::registerDoTools()
+{
+    for (int tool : {int(RemoveDot), int(RedEye)}) {
+        setDoHandler(tool, [this, tool] {
+            effect_running = true;
+            const bool ok = applyEffect(tool, effectOptions(tool));
+            effect_running = false;
+            QTimer::singleShot(0, this, [this] { runPendingEffect(); });
+            return ok;
+        });
+    }
+}
+
+void EditWindow::setRGBA()
+{
+    if (deferWhileBusy(&EditWindow::setRGBA))
+        return;
+    runEffectTool(1, effectOptions(1));
+}
+
+void EditWindow::setBCG()
+{
+    if (deferWhileBusy(&EditWindow::setBCG))
+        return;
+    runEffectTool(2, effectOptions(2));
+}
+
+void EditWindow::setHSV()
+{
+    if (deferWhileBusy(&EditWindow::setHSV))
+        return;
+    runEffectTool(3, effectOptions(3));
+}
+
+void EditWindow::setOpacity()
+{
+    if (deferWhileBusy(&EditWindow::setOpacity))
+        return;
+    runEffectTool(4, effectOptions(4));
+}
+
+void EditWindow::setBit()
+{
+    qCDebug(lcEdit) << "apply_set_flag: " << (apply_set_flag ? "true" : "false");
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setBit))
+        return;
+    runEffectTool(5, effectOptions(5));
+}
+
+void EditWindow::setGrayScale()
+{
+    if (deferWhileBusy(&EditWindow::setGrayScale))
+        return;
+    runEffectTool(6, effectOptions(6));
+}
+
+void EditWindow::setNagative()
+{
+    if (deferWhileBusy(&EditWindow::setNagative))
+        return;
+    runEffectTool(7, effectOptions(7));
+}
+
+void EditWindow::setSepiaMS()
+{
+    if (deferWhileBusy(&EditWindow::setSepiaMS))
+        return;
+    runEffectTool(8, effectOptions(8));
+}
+
+void EditWindow::setSepia()
+{
+    if (isBusy())
+        return;
+    if (button_sepia->isChecked()) {
+        const QColor tone = QColorDialog::getColor(SepiaTone, this, QString());
+        if (!tone.isValid()) {
+            button_sepia->setChecked(false);
+            return;
+        }
+        button_sepia->setStyleSheet(rgbaSheet(tone));
+    }
+    runEffectTool(9, effectOptions(9));
+}
+
+void EditWindow::replaceColorClicked()
+{
+    if (deferWhileBusy(&EditWindow::replaceColorClicked))
+        return;
+    const ImageEffects::Options option = effectOptions(10);
+    for (int k = 0; k < option.size(); ++k)
+        qCDebug(lcEdit) << "option[" << k << "]: " << option.at(k);
+    runEffectTool(10, option);
+}
+
+void EditWindow::setColorArea()
+{
+    if (deferWhileBusy(&EditWindow::setColorArea))
+        return;
+    runEffectTool(11, effectOptions(11));
+}
+
+void EditWindow::setBlur()
+{
+    if (deferWhileBusy(&EditWindow::setBlur))
+        return;
+    runEffectTool(12, effectOptions(12));
+}
+
+void EditWindow::setSharpen()
+{
+    if (deferWhileBusy(&EditWindow::setSharpen))
+        return;
+    runEffectTool(13, effectOptions(13));
+}
+
+void EditWindow::setSketch()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setSketch))
+        return;
+    runEffectTool(14, effectOptions(14));
+}
+
+void EditWindow::setOil()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setOil))
+        return;
+    runEffectTool(15, effectOptions(15));
+}
+
+void EditWindow::setBumpy()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setBumpy))
+        return;
+    runEffectTool(16, effectOptions(16));
+}
+
+void EditWindow::setEmboss()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setEmboss))
+        return;
+    runEffectTool(17, effectOptions(17));
+}
+
+void EditWindow::setMosaic()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setMosaic))
+        return;
+    runEffectTool(18, effectOptions(18));
+}
+
+void EditWindow::setEnColor()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setEnColor))
+        return;
+    runEffectTool(19, effectOptions(19));
+}
+
+void EditWindow::setEnBright()
+{
+    if (!apply_set_flag || deferWhileBusy(&EditWindow::setEnBright))
+        return;
+    runEffectTool(20, effectOptions(20));
+}
+
+void EditWindow::apply_button_clicked()
+{
+    switch (buttonGroup->checkedId()) {
+    case RGB:
+        setRGBA();
+        break;
+    case BCG:
+        setBCG();
+        break;
+    case HSV:
+        setHSV();
+        break;
+    case Opacity:
+        setOpacity();
+        break;
+    case Bit:
+        setBit();
+        break;
+    case ReplaceColor:
+        replaceColorClicked();
+        break;
+    case ColorArea:
+        setColorArea();
+        break;
+    case Blur:
+        setBlur();
+        break;
+    case Sharpen:
+        setSharpen();
+        break;
+    case Sketch:
+        setSketch();
+        break;
+    case OilPainting:
+        setOil();
+        break;
+    case Bumpy:
+        setBumpy();
+        break;
+    case Emboss:
+        setEmboss();
+        break;
+    case Mosaic:
+        setMosaic();
+        break;
+    case ImproveColor:
+        setEnColor();
+        break;
+    case ImproveBrightness:
+        setEnBright();
+        break;
+    default:
+        break;
+    }
+}
+
+void EditWindow::button_replceColor_source_clicked()
+{
+    const QColor color =
+        QColorDialog::getColor(colorFromStyleSheet(button_replceColor_source), this, QString());
+    if (!color.isValid())
+        return;
+    qCDebug(lcEdit) << "source color:" << color.red() << color.green() << color.blue() << color.alpha();
+    button_replceColor_source->setStyleSheet(grayTextSheet(color));
+}
+
+void EditWindow::button_replceColor_target_clicked()
+{
+    const QColor color =
+        QColorDialog::getColor(colorFromStyleSheet(button_replceColor_target), this, QString());
+    if (!color.isValid())
+        return;
+    button_replceColor_target->setStyleSheet(grayTextSheet(color));
+}
+
+void EditWindow::buttonColorAreaClicked()
+{
+    if (isBusy())
+        return;
+    const QColor color = QColorDialog::getColor(colorFromStyleSheet(button_colorArea), this, QString());
+    // A cancelled dialog changes nothing, the opacity included.
+    if (!color.isValid())
+        return;
+    // Put back without the slider's delayed signal: the colouring runs once, right here.
+    ssw_colorArea_alpha->resetting = true;
+    ssw_colorArea_alpha->slider->setValue(color.alpha() * ssw_colorArea_alpha->factor);
+    ssw_colorArea_alpha->resetting = false;
+    button_colorArea->setStyleSheet(rgbaSheet(color));
+    setColorArea();
+}
+
+void EditWindow::colorArea_alpha()
+{
+    QColor color = colorFromStyleSheet(button_colorArea);
+    color.setAlpha(valueOf(ssw_colorArea_alpha));
+    button_colorArea->setStyleSheet(rgbaSheet(color));
+    setColorArea();
+}

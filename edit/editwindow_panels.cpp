@@ -1,0 +1,367 @@
+// The option panels: which controls a tool shows under the views, and where.
+#include "convert/addspacewidget.h"
+#include "convert/buttons9widget.h"
+#include "convert/colorbuttonwidget.h"
+#include "edit/cropdpiwidget.h"
+#include "edit/editview.h"
+#include "edit/editwindow.h"
+#include "edit/resizedpiwidget.h"
+#include "edit/resizepixelwidget.h"
+#include "edit/sliderspinwidget.h"
+#include "platform/logging.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpacerItem>
+#include <QToolBar>
+#include <QWidgetAction>
+
+namespace {
+
+QString rgbaSheet(const QColor &c)
+{
+    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
+        .arg(c.red())
+        .arg(c.green())
+        .arg(c.blue())
+        .arg(c.alpha());
+}
+
+} // namespace
+
+void EditWindow::placeOption(QWidget *widget, int row, int column, int rowSpan, int columnSpan,
+                             Qt::Alignment alignment)
+{
+    // A control moves to its new cell; it never sits in the grid twice.
+    gridLayout_options->removeWidget(widget);
+    gridLayout_options->addWidget(widget, row, column, rowSpan, columnSpan, alignment);
+    widget->show();
+}
+
+void EditWindow::placeSpacer(int size, int row, int column, int rowSpan, int columnSpan)
+{
+    // One spacer per cell and size, kept for the next showing.
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4/%5").arg(size).arg(row).arg(column).arg(rowSpan).arg(columnSpan);
+    if (option_spacers.contains(key))
+        return;
+    auto *spacer = new QSpacerItem(size, size, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    gridLayout_options->addItem(spacer, row, column, rowSpan, columnSpan);
+    option_spacers.insert(key, spacer);
+}
+
+void EditWindow::placeButtons(int row, bool withApply, bool withDefault, bool withUndo)
+{
+    if (withApply)
+        placeOption(apply_button, row, 5);
+    if (withDefault)
+        placeOption(default_button, row, 6);
+    if (withUndo)
+        placeOption(undo_button, row, 7);
+    placeOption(restart_button, row, 8);
+    placeOption(saveAs_button, row, 9);
+}
+
+void EditWindow::putIntoToolBar(QToolBar *bar, const QList<QWidget *> &widgets)
+{
+    // Each drawing control has one action for its whole life; it moves between the tool bars,
+    // which hand the control over when the action leaves one and joins another.
+    for (QWidget *widget : widgets) {
+        QWidgetAction *action = toolbar_actions.value(widget);
+        if (!action) {
+            action = new QWidgetAction(this);
+            action->setDefaultWidget(widget);
+            toolbar_actions.insert(widget, action);
+        }
+        for (QToolBar *holder : {textToolBar, drawToolBar, drawToolBar_shape})
+            holder->removeAction(action);
+    }
+    for (QWidget *widget : widgets)
+        bar->addAction(toolbar_actions.value(widget));
+}
+
+void EditWindow::showSizeCaptions()
+{
+    label_before->setText(tr("Before") +
+                          QStringLiteral(" %1 x %2").arg(base_image.width()).arg(base_image.height()));
+    label_after->setText(tr("After") +
+                         QStringLiteral(" %1 x %2").arg(current_image.width()).arg(current_image.height()));
+}
+
+void EditWindow::paintItemColorButtons(int id)
+{
+    itemColor_button->setStyleSheet(rgbaSheet(editView->myItemColor));
+    if (id < PathDraw)
+        return;
+    const bool fill = id >= RectFillDraw || checkBox_is_closed->isChecked();
+    if (fill) {
+        itemColorBg_button->setStyleSheet(rgbaSheet(editView->myBgColor));
+    } else {
+        itemColorBg_button->setStyleSheet(rgbaSheet(QColor(255, 255, 255, 0)));
+    }
+    // Until the drawing tools bring their slots, the background controls stay off.
+    const bool commands = !itemColorBg_button->property("command_missing").toBool();
+    itemColorBg_button->setEnabled(fill && commands);
+    alphaBg_slider->setEnabled(fill && !alphaBg_slider->property("command_missing").toBool());
+}
+
+void EditWindow::showOptionPanel(int id)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment centre = Qt::AlignCenter;
+    auto option = [&](const QString &text, int row, int column) {
+        label_option->setText(text);
+        placeOption(label_option, row, column, 1, 1, right);
+    };
+    auto doButton = [&](const QString &text, int row, int column) {
+        do_button->setText(text);
+        placeOption(do_button, row, column);
+    };
+    auto prepareSizes = [&](QLabel *label, ResizePixelWidget *pixel, ResizeDPIWidget *dpi) {
+        const double W = base_image.width(), H = base_image.height();
+        label->setText(tr("Original Size") +
+                       QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
+        pixel->originalWidth = W;
+        pixel->originalHeight = H;
+        dpi->originalWidth = W;
+        dpi->originalHeight = H;
+        pixel->setValue(QSizeF(W, H));
+        dpi->setValue(QSizeF(W, H));
+    };
+    bool selectionBar = true;
+
+    switch (id) {
+    case RGB:
+        placeOption(ssw_red, 0, 0, 1, 5);
+        placeOption(ssw_green, 1, 0, 1, 5);
+        placeOption(ssw_blue, 2, 0, 1, 5);
+        placeOption(ssw_alpha, 0, 5, 1, 5);
+        placeButtons(2, true, true, true);
+        break;
+    case BCG:
+        placeOption(ssw_brightness, 0, 0, 1, 5);
+        placeOption(ssw_contrast, 1, 0, 1, 5);
+        placeOption(ssw_gamma, 2, 0, 1, 5);
+        placeButtons(2, true, true, true);
+        break;
+    case HSV:
+        placeOption(ssw_hue, 0, 0, 1, 5);
+        placeSpacer(1, 0, 5, 1, 5);
+        placeOption(ssw_saturation, 1, 0, 1, 5);
+        placeButtons(1, true, true, true);
+        break;
+    case Opacity:
+        placeOption(ssw_opacity, 0, 0, 1, 3);
+        placeOption(help_button, 0, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Bit:
+        placeOption(comboBox_bit, 0, 0);
+        placeOption(checkBox_per_channel, 0, 1);
+        placeSpacer(1, 0, 2, 1, 3);
+        placeButtons(0, true, true, true);
+        break;
+    case GrayNegativeSepia:
+        placeOption(checkBox_grayscale, 0, 0);
+        placeOption(checkBox_negative, 0, 1);
+        placeOption(checkBox_sepiaMS, 0, 2);
+        placeOption(button_sepia, 0, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, false, true, true);
+        break;
+    case ReplaceColor:
+        placeOption(button_replceColor_source, 0, 0);
+        placeOption(button_replceColor_target, 0, 1);
+        option(tr("Range of Source Color"), 0, 2);
+        placeOption(spinBox_replceColor_range, 0, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case ColorArea:
+        placeOption(button_colorArea, 0, 0);
+        placeOption(ssw_colorArea_alpha, 0, 1, 1, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Blur:
+        placeOption(ssw_blur, 0, 0, 1, 4);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Sharpen:
+        placeOption(ssw_sharpen, 0, 0, 1, 4);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Sketch:
+        option(tr("Sketch Level"), 0, 0);
+        placeOption(comboBox_sketch_level, 0, 1);
+        placeSpacer(1, 0, 2, 1, 3);
+        placeButtons(0, true, true, true);
+        break;
+    case OilPainting:
+        option(tr("Radius of Oil Painting"), 0, 0);
+        placeOption(comboBox_oil_radius, 0, 1);
+        placeOption(ssw_oil_intensity, 0, 2, 1, 2);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Bumpy:
+        option(tr("Bumpy Radius"), 0, 0);
+        placeOption(comboBox_bumpy_radius, 0, 1);
+        placeOption(checkBox_bumpy_negative, 0, 2);
+        placeSpacer(1, 0, 3, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Emboss:
+        option(tr("Embossing Radius"), 0, 0);
+        placeOption(comboBox_emboss_radius, 0, 1);
+        placeOption(checkBox_emboss_negative, 0, 2);
+        placeSpacer(1, 0, 3, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case Mosaic:
+        placeOption(ssw_mosaic_radius, 0, 0, 1, 2);
+        option(tr("Add Noise"), 0, 2);
+        placeOption(comboBox_mosaic_noise, 0, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case ImproveColor:
+        placeOption(ssw_enColor_cutPercent, 0, 0, 1, 3);
+        placeSpacer(1, 0, 3, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case ImproveBrightness:
+        placeOption(ssw_enBright_cutPercent, 0, 0, 1, 3);
+        placeSpacer(1, 0, 3, 1, 2);
+        placeButtons(0, true, true, true);
+        break;
+    case RemoveDot:
+        option(tr("Sigma"), 0, 0);
+        placeOption(comboBox_noiseLocal_sigma, 0, 1);
+        doButton(tr("Remove"), 0, 2);
+        placeSpacer(1, 0, 3, 1, 3);
+        placeButtons(0, false, true, true);
+        break;
+    case RedEye:
+        placeOption(ssw_redeye_level, 0, 0, 1, 2);
+        placeOption(comboBox_redeye_blur, 0, 2);
+        doButton(tr("Fix"), 0, 3);
+        placeSpacer(1, 0, 4, 1, 2);
+        placeOption(help_button, 0, 5);
+        placeButtons(0, false, true, true);
+        break;
+    case Crop:
+        showSizeCaptions();
+        option(tr("Ratio of Selection Rectangle"), 0, 0);
+        placeOption(comboBox_rectRatio, 0, 1);
+        placeSpacer(0, 0, 2, 1, 2);
+        doButton(tr("Crop"), 0, 4);
+        placeOption(label_crop_geometry, 1, 0);
+        placeOption(widget_crop_dpi, 1, 1, 1, 3);
+        placeSpacer(0, 1, 4, 1, 3);
+        placeButtons(1, false, false, true);
+        break;
+    case ScaleImage:
+        showSizeCaptions();
+        prepareSizes(label_scale_originalSize, widget_scale_pixel, widget_scale_dpi);
+        placeOption(label_scale_originalSize, 0, 0, 1, 1, centre);
+        placeOption(widget_scale_pixel, 0, 1, 1, 2);
+        placeOption(checkBox_scale_directly_from_source, 0, 3);
+        doButton(tr("Scale"), 0, 4);
+        placeOption(checkBox_scale_preserve, 1, 0);
+        placeOption(widget_scale_dpi, 1, 1, 1, 2);
+        placeSpacer(0, 1, 3, 1, 3);
+        placeButtons(1, false, true, true);
+        selectionBar = false;
+        break;
+    case ResizeCanvas:
+        showSizeCaptions();
+        prepareSizes(label_resizeCanvas_originalSize, widget_resizeCanvas_pixel, widget_resizeCanvas_dpi);
+        widget_resizeCanvas_addspace->baseWidth = base_image.width();
+        widget_resizeCanvas_addspace->baseHeight = base_image.height();
+        qCDebug(lcEdit) << "showOptionPanel(25): base" << base_image.size() << "current"
+                        << current_image.size();
+        placeOption(label_resizeCanvas_originalSize, 0, 0, 1, 1, centre);
+        placeOption(widget_resizeCanvas_pixel, 0, 1, 1, 2);
+        placeOption(widget_resizeCanvas_buttons9, 0, 3, 3, 1);
+        placeOption(widget_resizeCanvas_addspace, 0, 5, 3, 1);
+        doButton(tr("Resize"), 0, 7);
+        placeOption(checkBox_resizeCanvas_preserve, 1, 0);
+        placeOption(widget_resizeCanvas_dpi, 1, 1, 1, 2);
+        placeOption(resizeCanvas_bgColor, 2, 0, 1, 2);
+        placeSpacer(0, 1, 3, 1, 4);
+        placeButtons(2, false, false, true);
+        selectionBar = false;
+        if (metaObject()->indexOfSlot("toggle_enDisable_resizeWidgets()") >= 0)
+            QMetaObject::invokeMethod(this, "toggle_enDisable_resizeWidgets", Qt::DirectConnection);
+        break;
+    case Tilt:
+        showSizeCaptions();
+        option(QString(), 0, 0);
+        placeOption(ssw_tilt_angle, 0, 1, 1, 3);
+        doButton(tr("Crop"), 0, 4);
+        placeSpacer(0, 0, 5, 1, 2);
+        placeButtons(0, false, false, true);
+        selectionBar = false;
+        break;
+    case ScrollHand:
+        break;
+    case TextDraw:
+        putIntoToolBar(textToolBar, {itemColor_button, alpha_slider});
+        placeOption(textToolBar, 0, 0, 1, 4);
+        placeSpacer(1, 0, 5, 1, 3);
+        placeButtons(0, false, false, false);
+        paintItemColorButtons(id);
+        selectionBar = false;
+        break;
+    case LineDraw:
+        putIntoToolBar(drawToolBar_shape, {thicknessCombo, itemColor_button, alpha_slider});
+        placeOption(drawToolBar_shape, 0, 0, 1, 3);
+        placeOption(checkBox_with_arrow, 0, 3);
+        placeSpacer(1, 0, 5, 1, 3);
+        placeButtons(0, false, false, false);
+        paintItemColorButtons(id);
+        selectionBar = false;
+        break;
+    case PathDraw:
+    case BezierLineDraw:
+    case BezierCurveDraw:
+        putIntoToolBar(drawToolBar,
+                       {thicknessCombo, itemColor_button, alpha_slider, itemColorBg_button, alphaBg_slider});
+        placeOption(drawToolBar, 0, 0, 1, 4);
+        placeOption(checkBox_is_closed, 0, 4);
+        placeSpacer(1, 0, 5, 1, 3);
+        placeButtons(0, false, false, false);
+        paintItemColorButtons(id);
+        selectionBar = false;
+        break;
+    case RectFillDraw:
+    case EllipseFillDraw:
+        putIntoToolBar(drawToolBar,
+                       {thicknessCombo, itemColor_button, alpha_slider, itemColorBg_button, alphaBg_slider});
+        placeOption(drawToolBar, 0, 0, 1, 4);
+        placeSpacer(1, 0, 5, 1, 3);
+        placeButtons(0, false, false, false);
+        paintItemColorButtons(id);
+        selectionBar = false;
+        break;
+    case PixmapItem:
+        placeOption(ssw_pixmapItem_alpha, 0, 0, 1, 3);
+        placeSpacer(0, 0, 3, 1, 5);
+        placeButtons(0, false, false, false);
+        selectionBar = false;
+        break;
+    default:
+        return;
+    }
+    if (selectionBar)
+        toolBar_selectMode->show();
+}

@@ -1,0 +1,276 @@
+// The edit window's one-time construction: engine, views, tool bars, menus and layout.
+#include "edit/editview.h"
+#include "edit/editwindow.h"
+#include "platform/appicons.h"
+#include "platform/logging.h"
+#include "prefs/udtabledlg.h"
+#include "saveas/saveasdialog.h"
+#include "viewer/comparetwo.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBoxLayout>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QIntValidator>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolBox>
+
+bool EditWindow::connectOrDisable(QObject *sender, const char *signal, const char *slot, QWidget *widget)
+{
+    // SLOT() puts a code digit before the signature.
+    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
+    if (metaObject()->indexOfSlot(normalized.constData()) >= 0) {
+        connect(sender, signal, this, slot);
+        return true;
+    }
+    if (widget) {
+        widget->setEnabled(false);
+        widget->setProperty("command_missing", true);
+    }
+    return false;
+}
+
+QRect EditWindow::windowGeometryFor(const QRect &screen)
+{
+    return QRect(30, 30, int(0.95 * screen.width()), int(0.9 * screen.height()));
+}
+
+void EditWindow::setupUi()
+{
+    progressBar = new QProgressBar;
+    progressBar->setRange(0, 100);
+    progressBar->hide();
+    EffectProgress progress;
+    QProgressBar *bar = progressBar;
+    progress.show = [bar] {
+        bar->setValue(0);
+        bar->show();
+    };
+    progress.setValue = [bar](int percent) {
+        // Passes of multi-pass effects count on past 100; the bar keeps its last value in range.
+        if (percent <= 100)
+            bar->setValue(percent);
+    };
+    progress.hide = [bar] { bar->hide(); };
+    imageEffects = new ImageEffects(&base_image, &current_image, &effect_mode, &new_edit, progress);
+
+    setupViews();
+    setupToolBars();
+    setupOptionWidgets();
+    setupMenus();
+
+    if (auto *row =
+            qobject_cast<QBoxLayout *>(compareTwo->toolRow ? compareTwo->toolRow->layout() : nullptr)) {
+        row->insertSpacing(3, 30);
+        row->insertWidget(4, toolBar_selectMode, 0);
+    }
+
+    setupToolBox();
+
+    groupBox_options = new QGroupBox(QString());
+    gridLayout_options = new QGridLayout(groupBox_options);
+    gridLayout_options->setContentsMargins(2, 2, 2, 2);
+
+    auto *column = new QWidget;
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setSpacing(0);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->addWidget(compareTwo, 0);
+    columnLayout->addWidget(groupBox_options, 0);
+
+    auto *central = new QWidget;
+    auto *centralLayout = new QHBoxLayout(central);
+    centralLayout->setSpacing(0);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->addWidget(toolBox, 0);
+    centralLayout->addWidget(column, 0);
+    setCentralWidget(central);
+
+    if (QScreen *s = screen())
+        setGeometry(windowGeometryFor(s->geometry()));
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(tr("Edit Window"));
+    if (saveAsDialog)
+        connect(saveAsDialog, &SaveAsDialog::savedSuccessfully, this, &EditWindow::savedSuccessfully,
+                Qt::UniqueConnection);
+
+    shortcut_ttt = new QShortcut(QKeySequence(Qt::Key_T), this);
+    connect(shortcut_ttt, SIGNAL(activated()), this, SLOT(ttt()));
+}
+
+void EditWindow::setupToolBars()
+{
+    actionGroup_selectMode = new QActionGroup(this);
+    const struct
+    {
+        QString text;
+        const char *svg;
+    } modes[] = {
+        {tr("No Selection"), "select_none"},      {tr("Rectangular"), "select_rect"},
+        {tr("Ellipse"), "select_ellipse"},        {tr("Free Shape"), "select_freepath"},
+        {tr("Bezier Line"), "select_bezierLine"}, {tr("Bezier Curve"), "select_bezierCurve"},
+    };
+    int data = 0;
+    for (const auto &mode : modes) {
+        auto *action = new QAction(AppIcons::own(mode.svg), mode.text, actionGroup_selectMode);
+        action->setCheckable(true);
+        action->setData(data);
+        action->setChecked(data == 0);
+        ++data;
+    }
+    connect(actionGroup_selectMode, SIGNAL(triggered(QAction *)), this, SLOT(set_selectionMode(QAction *)));
+    toolBar_selectMode = addToolBar(QStringLiteral("Toolbar Selection Mode"));
+    toolBar_selectMode->setObjectName(QStringLiteral("toolBar_selectMode"));
+    toolBar_selectMode->hide();
+    toolBar_selectMode->addActions(actionGroup_selectMode->actions());
+    action_invertSelection =
+        toolBar_selectMode->addAction(AppIcons::own("select_invert"), tr("Invert Selection"));
+    action_invertSelection->setCheckable(true);
+    action_invertSelection->setChecked(false);
+    if (!connectOrDisable(action_invertSelection, SIGNAL(triggered()),
+                          SLOT(action_invertSelection_triggered())))
+        action_invertSelection->setEnabled(false);
+
+    fontCombo = new QFontComboBox;
+    connectOrDisable(fontCombo, SIGNAL(currentFontChanged(QFont)), SLOT(currentFontChanged(QFont)),
+                     fontCombo);
+    fontSizeCombo = new QComboBox;
+    fontSizeCombo->setEditable(true);
+    for (int size : {8,  9,  10, 11, 12,  14,  16,  18,  20,  22,  24,  26,  28,  30,  32,  36,  48,
+                     64, 72, 80, 90, 100, 120, 150, 200, 300, 400, 500, 600, 700, 800, 900, 1000})
+        fontSizeCombo->addItem(QString::number(size));
+    fontSizeCombo->setCurrentIndex(0);
+    fontSizeCombo->setValidator(new QIntValidator(2, 5000, fontSizeCombo));
+    connectOrDisable(fontSizeCombo, SIGNAL(currentIndexChanged(QString)), SLOT(fontSizeChanged(QString)),
+                     fontSizeCombo);
+
+    boldAction = new QAction(tr("Bold"), this);
+    boldAction->setCheckable(true);
+    boldAction->setIcon(AppIcons::themed("format-text-bold", "textbold"));
+    boldAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
+    italicAction = new QAction(AppIcons::themed("format-text-italic", "textitalic"), tr("Italic"), this);
+    italicAction->setCheckable(true);
+    italicAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    underlineAction =
+        new QAction(AppIcons::themed("format-text-underline", "textunder"), tr("Underline"), this);
+    underlineAction->setCheckable(true);
+    underlineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
+    for (QAction *action : {boldAction, italicAction, underlineAction})
+        if (!connectOrDisable(action, SIGNAL(triggered()), SLOT(handleFontChange())))
+            action->setEnabled(false);
+
+    textToolBar = addToolBar(tr("Font"));
+    textToolBar->setObjectName(QStringLiteral("textToolBar"));
+    textToolBar->hide();
+    textToolBar->addWidget(fontCombo);
+    textToolBar->addWidget(fontSizeCombo);
+    textToolBar->addAction(boldAction);
+    textToolBar->addAction(italicAction);
+    textToolBar->addAction(underlineAction);
+
+    itemColor_button = new QPushButton;
+    itemColor_button->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    connectOrDisable(itemColor_button, SIGNAL(clicked()), SLOT(itemColorChanged()), itemColor_button);
+    alpha_slider = new QSlider(Qt::Horizontal);
+    alpha_slider->setRange(0, 255);
+    alpha_slider->setValue(255);
+    connectOrDisable(alpha_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaChanged(int)), alpha_slider);
+    itemColorBg_button = new QPushButton;
+    itemColorBg_button->setToolTip(tr("Background Color"));
+    connectOrDisable(itemColorBg_button, SIGNAL(clicked()), SLOT(itemColorBgChanged()), itemColorBg_button);
+    alphaBg_slider = new QSlider(Qt::Horizontal);
+    alphaBg_slider->setRange(0, 255);
+    alphaBg_slider->setValue(0);
+    connectOrDisable(alphaBg_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaBgChanged(int)),
+                     alphaBg_slider);
+    thicknessCombo = new QComboBox;
+    thicknessCombo->setEditable(true);
+    for (int t = 1; t <= 10; ++t)
+        thicknessCombo->addItem(QString::number(t));
+    for (int t : {12, 14,  16,  18,  20,  24,  28,  32,  36,  40,   50,   60,
+                  80, 100, 120, 150, 200, 300, 400, 500, 700, 1000, 1500, 2000})
+        thicknessCombo->addItem(QString::number(t));
+    thicknessCombo->setValidator(new QIntValidator(1, 9999, thicknessCombo));
+    thicknessCombo->setCurrentIndex(4);
+    connectOrDisable(thicknessCombo, SIGNAL(currentIndexChanged(QString)), SLOT(thicknessChanged(QString)),
+                     thicknessCombo);
+
+    drawToolBar = addToolBar(QStringLiteral("FFF"));
+    drawToolBar->setObjectName(QStringLiteral("drawToolBar"));
+    drawToolBar->hide();
+    drawToolBar->addWidget(new QLabel(tr("Thickness") + QStringLiteral(": ")));
+    drawToolBar_shape = addToolBar(QStringLiteral("SSS"));
+    drawToolBar_shape->setObjectName(QStringLiteral("drawToolBar_shape"));
+    drawToolBar_shape->hide();
+    drawToolBar_shape->addWidget(new QLabel(tr("Thickness") + QStringLiteral(": ")));
+}
+
+void EditWindow::setupMenus()
+{
+    const QString dots = QStringLiteral("...");
+    menu_file = menuBar()->addMenu(tr("&File"));
+    action_new = menu_file->addAction(AppIcons::themed("document-new", "new"), tr("&New") + dots);
+    if (!connectOrDisable(action_new, SIGNAL(triggered()), SLOT(newImage())))
+        action_new->setEnabled(false);
+    action_undo = menu_file->addAction(AppIcons::themed("edit-undo", "unset"), tr("&Undo"));
+    connect(action_undo, SIGNAL(triggered()), this, SLOT(undo()));
+    action_undo->setEnabled(false);
+    menu_file->addSeparator();
+    menu_file->addActions(actionGroup_reset->actions());
+    menu_file->addSeparator();
+    action_saveAs = menu_file->addAction(AppIcons::themed("document-save-as", "save"), tr("&Save As") + dots);
+    connect(action_saveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
+    action_close = menu_file->addAction(AppIcons::themed("application-exit", "quit"), tr("&Close"));
+    connect(action_close, SIGNAL(triggered()), this, SLOT(close()));
+
+    menu_rectRatio = menuBar()->addMenu(tr("Selection &Rectangle"));
+    actionGroup_rectRatio = new QActionGroup(this);
+    connectOrDisable(actionGroup_rectRatio, SIGNAL(triggered(QAction *)),
+                     SLOT(menu_rectRatio_selected(QAction *)));
+
+    menu_reloadSettings = menuBar()->addMenu(tr("Reload Settings"));
+    actionGroup_reloadSettings = new QActionGroup(this);
+    connectOrDisable(actionGroup_reloadSettings, SIGNAL(triggered(QAction *)),
+                     SLOT(menu_reloadSettings_selected(QAction *)));
+
+    udTableDlg_reloadSettings = new UdTableDlg(this, Qt::WindowFlags());
+    udTableDlg_reloadSettings->table_type = UdTableDlg::SavedSettings;
+    udTableDlg_reloadSettings->setWindowTitle(tr("Edit"));
+    // The presets join the menu when their store is in the window: it loads the file, then
+    // refills the menu through this slot.
+    if (connectOrDisable(udTableDlg_reloadSettings, SIGNAL(tableEdited_sig()),
+                         SLOT(reload_actionGroup_reloadSettings())))
+        QMetaObject::invokeMethod(this, "reload_actionGroup_reloadSettings", Qt::DirectConnection);
+}
+
+void EditWindow::showHelp()
+{
+    QString text = tr("Help");
+    if (QAbstractButton *redEye = buttonGroup->button(RedEye); redEye && redEye->isChecked())
+        text = tr(
+            "For the best result, set blur level to 0 and fix red eyes.\n Then blur it manually around the "
+            "border.");
+    else if (QAbstractButton *opacity = buttonGroup->button(Opacity); opacity && opacity->isChecked())
+        text = tr("Use png format to save changes of opacity");
+    QMessageBox box(QMessageBox::NoIcon, tr("Help"), text, QMessageBox::Ok, nullptr);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void EditWindow::ttt()
+{
+    qCDebug(lcEdit) << "ttt()";
+}

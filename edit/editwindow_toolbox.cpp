@@ -1,0 +1,355 @@
+// The tool box of the edit window and every option control its panels use.
+#include "convert/addspacewidget.h"
+#include "convert/buttons9widget.h"
+#include "convert/colorbuttonwidget.h"
+#include "edit/cropdpiwidget.h"
+#include "edit/editwindow.h"
+#include "edit/resizedpiwidget.h"
+#include "edit/resizepixelwidget.h"
+#include "edit/sliderspinwidget.h"
+#include "platform/appicons.h"
+#include "platform/logging.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolBox>
+#include <QToolButton>
+
+namespace {
+
+struct ToolRow
+{
+    int id;
+    int page;
+    int row;
+    const char *tooltip;
+    bool leadingBlank; // the multi-line tips start every line with a blank
+    const char *svg;
+};
+
+// Pages: 0 Color, 1 Effects, 2 Improve, 3 Draw, 4 Canvas.
+const ToolRow toolRows[] = {
+    {1, 0, 0, QT_TRANSLATE_NOOP("EditWindow", "Red\n Green\n Blue"), true, "rgb"},
+    {2, 0, 1, QT_TRANSLATE_NOOP("EditWindow", "Brightness\n Contrast\n Gamma"), true, "bcg"},
+    {3, 0, 2, QT_TRANSLATE_NOOP("EditWindow", "Hue\n Saturation"), true, "huesaturation"},
+    {4, 0, 3, QT_TRANSLATE_NOOP("EditWindow", "Set Opacity"), false, "opacity"},
+    {5, 0, 4, QT_TRANSLATE_NOOP("EditWindow", "Bits"), false, "bit"},
+    {6, 0, 5, QT_TRANSLATE_NOOP("EditWindow", "GrayScale\n Negative\n Sepia"), true, "gns"},
+    {10, 0, 6, QT_TRANSLATE_NOOP("EditWindow", "Change Color"), false, "changeColor"},
+    {11, 0, 7, QT_TRANSLATE_NOOP("EditWindow", "Coloring Area"), false, "paintarea"},
+    {12, 1, 0, QT_TRANSLATE_NOOP("EditWindow", "Blur"), false, "blur"},
+    {13, 1, 1, QT_TRANSLATE_NOOP("EditWindow", "Sharpen"), false, "sharpen"},
+    {14, 1, 2, QT_TRANSLATE_NOOP("EditWindow", "Sketch"), false, "sketch"},
+    {15, 1, 3, QT_TRANSLATE_NOOP("EditWindow", "Oil Painting"), false, "oildrop"},
+    {16, 1, 4, QT_TRANSLATE_NOOP("EditWindow", "Bumpy"), false, "bumpy"},
+    {17, 1, 5, QT_TRANSLATE_NOOP("EditWindow", "Embossing"), false, "emboss"},
+    {18, 1, 6, QT_TRANSLATE_NOOP("EditWindow", "Mosaic"), false, "mosaic"},
+    {19, 2, 0, QT_TRANSLATE_NOOP("EditWindow", "Improve Color"), false, "improveColor"},
+    {20, 2, 1, QT_TRANSLATE_NOOP("EditWindow", "Improve Brightness"), false, "improveBrightness"},
+    {21, 2, 2, QT_TRANSLATE_NOOP("EditWindow", "Remove Unwanted Dot"), false, "unwanteddot"},
+    {22, 2, 3, QT_TRANSLATE_NOOP("EditWindow", "Fix Red Eye"), false, "redeye"},
+    {27, 3, 0, QT_TRANSLATE_NOOP("EditWindow", "Scroll Hand"), false, "scrollhand"},
+    {28, 3, 1, QT_TRANSLATE_NOOP("EditWindow", "Text"), false, "draw_text"},
+    {29, 3, 2, QT_TRANSLATE_NOOP("EditWindow", "Line"), false, "draw_line"},
+    {30, 3, 3, QT_TRANSLATE_NOOP("EditWindow", "Free Path"), false, "draw_freepath"},
+    {31, 3, 4, QT_TRANSLATE_NOOP("EditWindow", "Bezier Lines"), false, "draw_bezierLine"},
+    {32, 3, 5, QT_TRANSLATE_NOOP("EditWindow", "Bezier Curves"), false, "draw_bezierCurve"},
+    {33, 3, 6, QT_TRANSLATE_NOOP("EditWindow", "Rectangular"), false, "draw_rect"},
+    {34, 3, 7, QT_TRANSLATE_NOOP("EditWindow", "Ellipse"), false, "draw_ellipse"},
+    {23, 4, 0, QT_TRANSLATE_NOOP("EditWindow", "Crop"), false, "crop"},
+    {24, 4, 1, QT_TRANSLATE_NOOP("EditWindow", "Scale Image"), false, "scale"},
+    {25, 4, 2, QT_TRANSLATE_NOOP("EditWindow", "Resize Canvas"), false, "resize"},
+    {26, 4, 3, QT_TRANSLATE_NOOP("EditWindow", "Tilt"), false, "tilt"},
+};
+
+QComboBox *numberedCombo(int first, int last)
+{
+    auto *combo = new QComboBox;
+    for (int n = first; n <= last; ++n)
+        combo->addItem(QString::number(n));
+    combo->setCurrentIndex(0);
+    return combo;
+}
+
+} // namespace
+
+void EditWindow::setupToolBox()
+{
+    buttonGroup = new QButtonGroup(this);
+    buttonGroup->setExclusive(true);
+    // The drawing tools bring the full tool switch; until then a click shows the tool's panel.
+    if (!connectOrDisable(buttonGroup, SIGNAL(buttonClicked(int)), SLOT(buttonGroupClicked(int))))
+        connect(buttonGroup, SIGNAL(buttonClicked(int)), this, SLOT(switchToolPanel(int)));
+
+    const char *titles[] = {QT_TR_NOOP("Color"), QT_TR_NOOP("Effects"), QT_TR_NOOP("Improve"),
+                            QT_TR_NOOP("Draw"), QT_TR_NOOP("Canvas")};
+    QWidget *pages[5];
+    for (int page = 0; page < 5; ++page) {
+        pages[page] = new QWidget;
+        auto *grid = new QGridLayout(pages[page]);
+        grid->setRowStretch(10, 10);
+        grid->setColumnStretch(2, page == 4 ? 5 : 10);
+    }
+    for (const ToolRow &row : toolRows) {
+        auto *button = new QToolButton;
+        const QString tip = tr(row.tooltip);
+        button->setToolTip(row.leadingBlank ? QStringLiteral(" ") + tip : tip);
+        button->setCheckable(true);
+        buttonGroup->addButton(button, row.id);
+        button->setIcon(AppIcons::own(row.svg));
+        button->setIconSize(QSize(32, 32));
+        static_cast<QGridLayout *>(pages[row.page]->layout())->addWidget(button, row.row, 0);
+    }
+
+    toolBox = new QToolBox;
+    toolBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Ignored);
+    toolBox->setStyleSheet(QStringLiteral("QToolBox::tab {font: bold 12px; text-align: center;}"));
+    for (int page = 0; page < 5; ++page)
+        toolBox->addItem(pages[page], tr(titles[page]));
+    toolBox->setMinimumWidth(pages[2]->sizeHint().width() + 13);
+}
+
+void EditWindow::setupOptionWidgets()
+{
+    auto keep = [this](QWidget *widget) {
+        widget->hide();
+        option_widgets.append(widget);
+        return widget;
+    };
+    auto slider = [&](const char *text, int min, int max, int defaultValue, int factor) {
+        auto *ssw = new SliderSpinWidget(tr(text), min, max, defaultValue, factor);
+        keep(ssw);
+        return ssw;
+    };
+    auto check = [&](const QString &text) {
+        auto *box = new QCheckBox(text);
+        keep(box);
+        return box;
+    };
+    auto button = [&](const QString &text) {
+        auto *b = new QPushButton(text);
+        keep(b);
+        return b;
+    };
+
+    checkBox_with_arrow = check(tr("With Arrow"));
+    connectOrDisable(checkBox_with_arrow, SIGNAL(clicked()), SLOT(checkBox_with_arrow_clicked()),
+                     checkBox_with_arrow);
+    checkBox_is_closed = check(tr("Closed"));
+    connectOrDisable(checkBox_is_closed, SIGNAL(clicked()), SLOT(checkBox_is_closed_clicked()),
+                     checkBox_is_closed);
+
+    restart_button = button(tr("Restart"));
+    menu_restart = new QMenu(tr("Restart"), restart_button);
+    actionGroup_reset = new QActionGroup(this);
+    action_reload = new QAction(tr("Reload"), actionGroup_reset);
+    action_restart = new QAction(tr("Restart"), actionGroup_reset);
+    menu_restart->addActions(actionGroup_reset->actions());
+    restart_button->setMenu(menu_restart);
+    connect(actionGroup_reset, SIGNAL(triggered(QAction *)), this,
+            SLOT(trigger_actionGroup_reset(QAction *)));
+
+    apply_button = button(tr("Apply"));
+    apply_button->setToolTip(tr("Apply Settings"));
+    connect(apply_button, SIGNAL(clicked()), this, SLOT(apply_button_clicked()));
+    default_button = button(tr("Default"));
+    default_button->setToolTip(tr("Default"));
+    connectOrDisable(default_button, SIGNAL(clicked()), SLOT(default_button_clicked()), default_button);
+    undo_button = button(tr("Undo"));
+    connect(undo_button, SIGNAL(clicked()), this, SLOT(undo()));
+    undo_button->setEnabled(false);
+    saveAs_button = button(tr("Save As") + QStringLiteral("..."));
+    connect(saveAs_button, SIGNAL(clicked()), this, SLOT(saveAs()));
+    shortcut_undo = new QShortcut(QKeySequence::Undo, this);
+    connect(shortcut_undo, SIGNAL(activated()), this, SLOT(undo()));
+
+    label_option = new QLabel;
+    keep(label_option);
+    help_button = button(tr("Help"));
+    connect(help_button, SIGNAL(clicked()), this, SLOT(showHelp()));
+    do_button = button(tr("Try"));
+    connect(do_button, SIGNAL(clicked()), this, SLOT(setDo()));
+
+    ssw_red = slider(QT_TR_NOOP("Red"), -255, 255, 0, 1);
+    ssw_green = slider(QT_TR_NOOP("Green"), -255, 255, 0, 1);
+    ssw_blue = slider(QT_TR_NOOP("Blue"), -255, 255, 0, 1);
+    ssw_alpha = slider(QT_TR_NOOP("Alpha"), -255, 255, 0, 1);
+    for (SliderSpinWidget *ssw : {ssw_red, ssw_green, ssw_blue, ssw_alpha})
+        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setRGBA()));
+    ssw_brightness = slider(QT_TR_NOOP("Brightness"), -100, 100, 0, 1);
+    ssw_contrast = slider(QT_TR_NOOP("Contrast"), -100, 100, 0, 1);
+    ssw_gamma = slider(QT_TR_NOOP("Gamma"), -100, 100, 0, 1);
+    for (SliderSpinWidget *ssw : {ssw_brightness, ssw_contrast, ssw_gamma})
+        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setBCG()));
+    ssw_hue = slider(QT_TR_NOOP("Hue"), -180, 180, 0, 1);
+    ssw_saturation = slider(QT_TR_NOOP("Saturation"), -100, 100, 0, 1);
+    for (SliderSpinWidget *ssw : {ssw_hue, ssw_saturation})
+        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setHSV()));
+    ssw_opacity = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    connect(ssw_opacity, SIGNAL(valueChanged()), this, SLOT(setOpacity()));
+
+    comboBox_bit = new QComboBox;
+    keep(comboBox_bit);
+    comboBox_bit->addItem(tr("Full Bit"));
+    for (int bits = 8; bits >= 1; --bits)
+        comboBox_bit->addItem(tr("%1 Bit").arg(bits));
+    connect(comboBox_bit, SIGNAL(currentIndexChanged(int)), this, SLOT(setBit()));
+    checkBox_per_channel = check(tr("Per Channel"));
+    connect(checkBox_per_channel, SIGNAL(clicked()), this, SLOT(setBit()));
+
+    checkBox_grayscale = check(tr("Grayscale"));
+    connect(checkBox_grayscale, SIGNAL(clicked()), this, SLOT(setGrayScale()));
+    checkBox_negative = check(tr("Negative"));
+    connect(checkBox_negative, SIGNAL(clicked()), this, SLOT(setNagative()));
+    checkBox_sepiaMS = check(tr("Sepia"));
+    connect(checkBox_sepiaMS, SIGNAL(clicked()), this, SLOT(setSepiaMS()));
+    button_sepia = button(QString());
+    button_sepia->setCheckable(true);
+    connect(button_sepia, SIGNAL(clicked()), this, SLOT(setSepia()));
+
+    button_colorArea = button(QString());
+    connect(button_colorArea, SIGNAL(clicked()), this, SLOT(buttonColorAreaClicked()));
+    ssw_colorArea_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    connect(ssw_colorArea_alpha, SIGNAL(valueChanged()), this, SLOT(colorArea_alpha()));
+
+    button_replceColor_source = button(tr("From"));
+    connect(button_replceColor_source, SIGNAL(clicked()), this, SLOT(button_replceColor_source_clicked()));
+    button_replceColor_target = button(tr("To"));
+    connect(button_replceColor_target, SIGNAL(clicked()), this, SLOT(button_replceColor_target_clicked()));
+    spinBox_replceColor_range = new QSpinBox;
+    keep(spinBox_replceColor_range);
+    spinBox_replceColor_range->setToolTip(tr(
+        "Range of Source Color.\n For example, setting value 10 takes the source color between -10+rgb and "
+        "+10+rgb for three rgb values."));
+
+    ssw_blur = slider(QT_TR_NOOP("Blur"), 0, 100, 0, 1);
+    connect(ssw_blur, SIGNAL(valueChanged()), this, SLOT(setBlur()));
+    ssw_sharpen = slider(QT_TR_NOOP("Sharpen"), 0, 100, 0, 1);
+    connect(ssw_sharpen, SIGNAL(valueChanged()), this, SLOT(setSharpen()));
+    comboBox_sketch_level = numberedCombo(0, 10);
+    keep(comboBox_sketch_level);
+    connect(comboBox_sketch_level, SIGNAL(currentIndexChanged(int)), this, SLOT(setSketch()));
+    comboBox_oil_radius = numberedCombo(0, 10);
+    keep(comboBox_oil_radius);
+    connect(comboBox_oil_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setOil()));
+    ssw_oil_intensity = slider(QT_TR_NOOP("Intensity"), 0, 40, 20, 1);
+    connect(ssw_oil_intensity, SIGNAL(valueChanged()), this, SLOT(setOil()));
+    comboBox_bumpy_radius = numberedCombo(0, 10);
+    keep(comboBox_bumpy_radius);
+    connect(comboBox_bumpy_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setBumpy()));
+    checkBox_bumpy_negative = check(tr("Negative"));
+    connect(checkBox_bumpy_negative, SIGNAL(clicked()), this, SLOT(setBumpy()));
+    comboBox_emboss_radius = numberedCombo(0, 10);
+    keep(comboBox_emboss_radius);
+    connect(comboBox_emboss_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setEmboss()));
+    checkBox_emboss_negative = check(tr("Negative"));
+    connect(checkBox_emboss_negative, SIGNAL(clicked()), this, SLOT(setEmboss()));
+    ssw_mosaic_radius = slider(QT_TR_NOOP("Mosaic Radius"), 0, 100, 0, 1);
+    connect(ssw_mosaic_radius, SIGNAL(valueChanged()), this, SLOT(setMosaic()));
+    comboBox_mosaic_noise = numberedCombo(0, 10);
+    keep(comboBox_mosaic_noise);
+    connect(comboBox_mosaic_noise, SIGNAL(currentIndexChanged(int)), this, SLOT(setMosaic()));
+    ssw_enColor_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
+    connect(ssw_enColor_cutPercent, SIGNAL(valueChanged()), this, SLOT(setEnColor()));
+    ssw_enBright_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
+    connect(ssw_enBright_cutPercent, SIGNAL(valueChanged()), this, SLOT(setEnBright()));
+
+    comboBox_noiseLocal_sigma = numberedCombo(1, 3);
+    keep(comboBox_noiseLocal_sigma);
+    ssw_redeye_level = slider(QT_TR_NOOP("Level"), 0, 10, 5, 1);
+    comboBox_redeye_blur = new QComboBox;
+    keep(comboBox_redeye_blur);
+    for (int level = 0; level <= 5; ++level)
+        comboBox_redeye_blur->addItem(tr("Blur Level") + QStringLiteral("  ") + QString::number(level));
+
+    label_crop_geometry = new QLabel;
+    keep(label_crop_geometry);
+    widget_crop_dpi = new CropDPIWidget;
+    keep(widget_crop_dpi);
+    comboBox_rectRatio = new QComboBox;
+    keep(comboBox_rectRatio);
+
+    checkBox_scale_preserve = check(tr("Preserve aspect ratio"));
+    connectOrDisable(checkBox_scale_preserve, SIGNAL(toggled(bool)),
+                     SLOT(checkBox_scale_preserve_toggled(bool)));
+    checkBox_scale_directly_from_source = check(tr("Scale Directly from Source File"));
+    checkBox_scale_directly_from_source->setToolTip(tr("It will show better results for Raw image files. \n "
+                                                       "Please note that all previous edits are ignored."));
+    label_scale_originalSize = new QLabel;
+    keep(label_scale_originalSize);
+    widget_scale_pixel = new ResizePixelWidget(checkBox_scale_preserve);
+    keep(widget_scale_pixel);
+    widget_scale_dpi = new ResizeDPIWidget(checkBox_scale_preserve);
+    keep(widget_scale_dpi);
+    connect(widget_scale_pixel, SIGNAL(valueEdited(QSizeF)), widget_scale_dpi, SLOT(setValue(QSizeF)));
+    connect(widget_scale_dpi, SIGNAL(valueEdited(QSizeF)), widget_scale_pixel, SLOT(setValue(QSizeF)));
+
+    checkBox_resizeCanvas_preserve = check(tr("Preserve aspect ratio"));
+    connectOrDisable(checkBox_resizeCanvas_preserve, SIGNAL(toggled(bool)),
+                     SLOT(checkBox_resizeCanvas_preserve_toggled(bool)));
+    label_resizeCanvas_originalSize = new QLabel;
+    keep(label_resizeCanvas_originalSize);
+    widget_resizeCanvas_pixel = new ResizePixelWidget(checkBox_resizeCanvas_preserve);
+    keep(widget_resizeCanvas_pixel);
+    widget_resizeCanvas_dpi = new ResizeDPIWidget(checkBox_resizeCanvas_preserve);
+    keep(widget_resizeCanvas_dpi);
+    connect(widget_resizeCanvas_pixel, SIGNAL(valueEdited(QSizeF)), widget_resizeCanvas_dpi,
+            SLOT(setValue(QSizeF)));
+    connect(widget_resizeCanvas_dpi, SIGNAL(valueEdited(QSizeF)), widget_resizeCanvas_pixel,
+            SLOT(setValue(QSizeF)));
+    resizeCanvas_bgColor = new ColorButtonWidget;
+    keep(resizeCanvas_bgColor);
+    widget_resizeCanvas_buttons9 = new Buttons9Widget(20);
+    widget_resizeCanvas_buttons9->setMaximumWidth(80);
+    keep(widget_resizeCanvas_buttons9);
+    connectOrDisable(widget_resizeCanvas_buttons9, SIGNAL(buttonSelectionChanged(int)),
+                     SLOT(setResizeCanvas()));
+    widget_resizeCanvas_addspace = new AddSpaceWidget(tr("Add Space"));
+    widget_resizeCanvas_addspace->setCheckable(true);
+    keep(widget_resizeCanvas_addspace);
+    connect(widget_resizeCanvas_addspace, SIGNAL(spaceAdded(QSizeF)), widget_resizeCanvas_pixel,
+            SLOT(addSpace(QSizeF)));
+    connectOrDisable(widget_resizeCanvas_addspace, SIGNAL(clicked(bool)),
+                     SLOT(toggle_enDisable_resizeWidgets()));
+
+    ssw_tilt_angle = slider(QT_TR_NOOP("Angle"), -90, 90, 0, 10);
+    connectOrDisable(ssw_tilt_angle, SIGNAL(valueChanged()), SLOT(setTilt()), ssw_tilt_angle);
+    ssw_pixmapItem_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    connectOrDisable(ssw_pixmapItem_alpha, SIGNAL(valueChanged()), SLOT(setPixmapItemAlpha()),
+                     ssw_pixmapItem_alpha);
+
+    registerDoTools();
+}
+
+void EditWindow::hideOptionWidgets()
+{
+    qCDebug(lcEdit) << "hideOptionWidgets()";
+    for (QToolBar *bar : {toolBar_selectMode, textToolBar, drawToolBar, drawToolBar_shape})
+        bar->hide();
+    for (QWidget *widget : qAsConst(option_widgets))
+        widget->hide();
+}
+
+void EditWindow::switchToolPanel(int id)
+{
+    if (isBusy()) {
+        // The group checked the clicked button already; the running tool stays the chosen one.
+        if (QAbstractButton *shown = buttonGroup->button(shown_tool))
+            shown->setChecked(true);
+        return;
+    }
+    shown_tool = id;
+    if (id != ScrollHand)
+        hideOptionWidgets();
+    showOptionPanel(id);
+}
