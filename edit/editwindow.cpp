@@ -107,13 +107,14 @@ void EditWindow::init(SaveAsDialog *dialog)
 
 QGroupBox *EditWindow::setupCaptionBox(int side)
 {
-    auto *box = new QGroupBox;
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
-    auto *layout = new QHBoxLayout(box);
+    auto *box = new QGroupBox(QString());
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(side == 0 ? tr("Before") : tr("After"));
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setText(side == 0 ? tr("Before") : tr("After"));
     layout->addWidget(label);
-    layout->addStretch(1);
     (side == 0 ? label_before : label_after) = label;
     return box;
 }
@@ -487,16 +488,4 @@ void EditWindow::clearImage()
     original_record = defaultRecord(QStringLiteral("emptyImage.jpg"));
     current_record = original_record;
     imageEffects->releaseWorkMemory();
-}
-
-void EditWindow::updatePercents()
-{
-    editView->zoom = compareTwo->percent;
-    editView->updateHandles();
-}
-
-void EditWindow::set_selectionMode(QAction *action)
-{
-    select_draw_mode = action->data().toInt();
-    editView->bezier_before_drawing = true;
 }

@@ -4,6 +4,7 @@
 #include "store/jpginfo.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -29,6 +30,8 @@ class ColorButtonWidget;
 class CropDPIWidget;
 class QCheckBox;
 class QCloseEvent;
+class QGraphicsItem;
+class QMouseEvent;
 class QComboBox;
 class QFontComboBox;
 class QGridLayout;
@@ -322,6 +325,34 @@ private:
     bool effect_running = false;
     int shown_tool = 0;
     // ---- end of tool box block ----
+
+    // ---- Drawing tools and item properties ----
+public:
+    // Removes the tilt preview when the tilt tool was the last operation.
+    void leaveTilt();
+public slots:
+    // The tool switch.
+    void buttonGroupClicked(int id);
+    void set_noSelectionMode();
+    void action_invertSelection_triggered();
+    void itemInserted(QGraphicsItem *item);
+    void itemSelectedChange(QGraphicsItem *item);
+    void thicknessChanged(QString thickness);
+    void itemColorChanged();
+    void itemColorBgChanged();
+    void itemAlphaChanged(int alpha_value);
+    void itemAlphaBgChanged(int alpha_value);
+    void currentFontChanged(QFont font);
+    void fontSizeChanged(QString size);
+    void handleFontChange();
+    void checkBox_with_arrow_clicked();
+    void checkBox_is_closed_clicked();
+    void setPixmapItemAlpha();
+    void default_button_clicked();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    // ---- end of drawing tools block ----
 
 signals:
     void saveAs_signal(QImage &image_edited, JpgInfo jpginfo_src_tiption_updated);
