@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsPixmapItem>
@@ -636,13 +637,22 @@ void EditView::copy_to_clipboard_this_size_whole()
 
 void EditView::embedItems()
 {
-    copy_to_clipboard_whole();
-    // The window takes this picture, not the clipboard's, which another program may have changed.
-    embedded_image = renderToImage();
-    if (embedded_image.isNull())
+    if (scene())
+        scene()->clearSelection();
+    // Rendered once: the clipboard gets it, and the window takes it from embedded_image rather
+    // than from the clipboard, which another program may have changed meanwhile.
+    const QImage image = renderToImage();
+    if (image.isNull())
         return;
+    QApplication::clipboard()->setImage(image);
+    embedded_image = image;
     emit embed_from_clipboard_signal();
+    // The window empties embedded_image when it takes the picture; a window that refused (an
+    // effect is running) leaves it, and then the drawn items stay.
+    const bool taken = embedded_image.isNull();
     embedded_image = QImage();
+    if (!taken)
+        return;
     // Only now, with the picture in the window, do the drawn items go.
     const QList<QGraphicsItem *> items = scene()->items();
     QList<QGraphicsItem *> doomed;
@@ -687,6 +697,9 @@ void EditView::deleteSelectedItems()
 
 void EditView::pastePixmapAt(const QPixmap &pixmap, const QPointF &s)
 {
+    // A picture that did not convert pastes nothing.
+    if (pixmap.isNull())
+        return;
     auto *item = new MyPixmapItem(pixmap, drawItemMenu);
     item->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemIsSelectable |
                    QGraphicsItem::ItemSendsGeometryChanges);
@@ -729,7 +742,7 @@ void EditView::paste_from_file()
     if (!scene())
         return;
     const QPointF s = mapToScene(mapFromGlobal(QCursor::pos()));
-    const QString folder = QFileInfo(dirfn).absolutePath();
+    const QString folder = dirfn.isEmpty() ? QDir::currentPath() : QFileInfo(dirfn).absolutePath();
     qCDebug(lcEdit) << "dirfn: " << dirfn << " qfi.absolutePath(): " << folder;
     const QString filter =
         tr("Image Files") +

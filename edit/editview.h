@@ -13,6 +13,7 @@
 #include <QStringList>
 
 class DiagramTextItem;
+class RectCropItem;
 class QAction;
 class QGraphicsItem;
 class QGraphicsPixmapItem;
@@ -50,7 +51,8 @@ public:
     // The current picture with the visible drawn items painted into it (selection shapes and the
     // tilt frame left out).
     QImage renderToImage();
-    // The picture the last "Embed Items" made; the edit window takes it before the items go.
+    // The picture "Embed Items" hands over. The edit window takes it by emptying it; the drawn
+    // items are deleted only then.
     QImage embedded_image;
 
     static bool isSelectionShape(const QGraphicsItem *item);
@@ -114,6 +116,40 @@ public slots:
     void paste_from_clipboard();
     void paste_from_file();
     void textItem_deselected(DiagramTextItem *item);
+
+    // Item operations, selection copies and the tilt frame (editview_items.cpp,
+    // editview_clipboard.cpp).
+public:
+    // The drawing defaults; each also goes to the selected items it applies to.
+    void setItemColor(const QColor &color);
+    void setItemBgColor(const QColor &color);
+    void setItemFont(const QFont &font);
+    void setThickness(int thickness);
+    void setWithArrow(bool arrow);
+    void setIsClosed(bool closed);
+    void scaleItem(QGraphicsItem *item, double sx, double sy);
+    // The rendered picture inside the first selected cut-out shape, transparent outside its
+    // outline; item is that shape, or null (and the pixmap null) when none is selected.
+    QPixmap selectionToPixmap(QGraphicsItem *&item);
+    // The tilt tool's frame, added to the scene at (0, 0); null without a scene.
+    RectCropItem *createTiltFrame(const QRectF &rect);
+    // Selection shapes and the tilt frame: outlines rather than drawn content.
+    static bool isCutOutShape(const QGraphicsItem *item);
+public slots:
+    void copy_to_clipboard();
+    void copy_to_clipboard_this_size();
+    void cut_to_clipboard();
+    void rotateSelectedItems();
+    void flipSelectedItems();
+    void scaleSelectedItems();
+    void bringToFront();
+    void sendToBack();
+    void selectItems();
+
+private:
+    QGraphicsItem *firstSelectedItem() const;
+    // False, after saying so, when a copy at the displayed size would exceed the pixel budget.
+    bool fitsThisSize(const QSize &size);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -38,6 +38,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <utility>
+
 EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringList *name_filters,
                        Lji_manager *lji_manager, QString *data_dir, QWidget *parent)
     : QMainWindow(parent), list_rectRatio_ptr(list_rectRatio), nameFilters_ptr(name_filters),
@@ -107,13 +109,14 @@ void EditWindow::init(SaveAsDialog *dialog)
 
 QGroupBox *EditWindow::setupCaptionBox(int side)
 {
-    auto *box = new QGroupBox;
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
-    auto *layout = new QHBoxLayout(box);
+    auto *box = new QGroupBox(QString());
+    auto *layout = new QVBoxLayout(box);
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *label = new QLabel(side == 0 ? tr("Before") : tr("After"));
+    auto *label = new QLabel;
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    label->setText(side == 0 ? tr("Before") : tr("After"));
     layout->addWidget(label);
-    layout->addStretch(1);
     (side == 0 ? label_before : label_after) = label;
     return box;
 }
@@ -321,12 +324,14 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
 
 void EditWindow::embed_from_clipboard()
 {
+    // While an effect runs the picture stays, and so do the items the view would flatten.
     if (isBusy())
         return;
     qCDebug(lcEdit) << "embed_from_clipboard()";
     setBaseImage(current_image, current_record);
     // The view hands over the flattened picture itself; the clipboard is only the fallback.
-    QImage image = editView->embedded_image;
+    // Emptying it tells the view that the picture has been taken.
+    QImage image = std::exchange(editView->embedded_image, QImage());
     if (image.isNull())
         image = clipboardImage();
     else if (image.format() != QImage::Format_ARGB32)
@@ -496,16 +501,4 @@ void EditWindow::clearImage()
     original_record = defaultRecord(QStringLiteral("emptyImage.jpg"));
     current_record = original_record;
     imageEffects->releaseWorkMemory();
-}
-
-void EditWindow::updatePercents()
-{
-    editView->zoom = compareTwo->percent;
-    editView->updateHandles();
-}
-
-void EditWindow::set_selectionMode(QAction *action)
-{
-    select_draw_mode = action->data().toInt();
-    editView->bezier_before_drawing = true;
 }

@@ -5,6 +5,7 @@
 #include "store/jpginfo.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QPainterPath>
 #include <QRectF>
@@ -32,9 +33,10 @@ class ColorButtonWidget;
 class CropDPIWidget;
 class QCheckBox;
 class QCloseEvent;
+class QGraphicsItem;
+class QMouseEvent;
 class QComboBox;
 class QFontComboBox;
-class QGraphicsItem;
 class QGridLayout;
 class QShortcut;
 class QSlider;
@@ -372,6 +374,33 @@ public slots:
 private:
     void registerGeometryTools();
     // ---- end of the new-canvas, geometry, settings and presets block ----
+    // ---- Drawing tools and item properties ----
+public:
+    // Removes the tilt preview when the tilt tool was the last operation.
+    void leaveTilt();
+public slots:
+    // The tool switch.
+    void buttonGroupClicked(int id);
+    void set_noSelectionMode();
+    void action_invertSelection_triggered();
+    void itemInserted(QGraphicsItem *item);
+    void itemSelectedChange(QGraphicsItem *item);
+    void thicknessChanged(QString thickness);
+    void itemColorChanged();
+    void itemColorBgChanged();
+    void itemAlphaChanged(int alpha_value);
+    void itemAlphaBgChanged(int alpha_value);
+    void currentFontChanged(QFont font);
+    void fontSizeChanged(QString size);
+    void handleFontChange();
+    void checkBox_with_arrow_clicked();
+    void checkBox_is_closed_clicked();
+    void setPixmapItemAlpha();
+    void default_button_clicked();
+
+protected:
+    void mouseMoveEvent(QMouseEvent *event) override;
+    // ---- end of drawing tools block ----
 
 signals:
     void saveAs_signal(QImage &image_edited, JpgInfo jpginfo_src_tiption_updated);

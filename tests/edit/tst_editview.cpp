@@ -239,11 +239,13 @@ private slots:
         const QPointF s(120, 80);
         const QPoint p = viewPoint(s);
         QSignalSpy inserted(v(), &EditView::itemInserted);
+        // Taken before the press: a new item shows its tool's panel, which may move the view.
+        const QPointF pressed = v()->mapToScene(p);
         press(p);
         const QList<QGraphicsItem *> items = drawnItems();
         // Made where the press was.
         if (!items.isEmpty())
-            QCOMPARE(items.first()->pos(), v()->mapToScene(p));
+            QCOMPARE(items.first()->pos(), pressed);
         moveTo(p + QPoint(40, 30));
         if (type == 0) {
             QVERIFY(items.isEmpty());
