@@ -296,8 +296,7 @@ void EditWindow::itemSelectedChange(QGraphicsItem *item)
     }
     case RectSelectItem::Type:
     case EllipseSelectItem::Type:
-        // The geometry readout belongs to the selection-ratio tools; nothing happens without them.
-        QMetaObject::invokeMethod(this, "geometryChanged", Q_ARG(QGraphicsItem *, item));
+        geometryChanged(item);
         break;
     case MyPixmapItem::Type: {
         auto *picture = static_cast<MyPixmapItem *>(static_cast<QGraphicsPixmapItem *>(item));

@@ -41,62 +41,6 @@
 
 namespace {
 
-// The view makes the tilt frame and scales items itself once it offers those operations; until
-// then these do the same steps here.
-template <typename View>
-auto makeTiltFrame(View *view, const QRectF &rect, int *, int)
-    -> decltype(view->createTiltFrame(rect), void())
-{
-    view->createTiltFrame(rect);
-}
-
-template <typename View> void makeTiltFrame(View *view, const QRectF &rect, int *draw_mode, long)
-{
-    auto *frame = new RectCropItem(rect, draw_mode, view->drawItemMenu);
-    view->scene()->addItem(frame);
-    QObject::connect(frame, &RectCropItem::geometryChanged, view, &View::geometryChanged);
-    QObject::connect(frame, &RectCropItem::geometryChanged, view, &View::show_tooltip);
-}
-
-template <typename View>
-auto scaleOneItem(View *view, QGraphicsItem *item, double sx, double sy, int)
-    -> decltype(view->scaleItem(item, sx, sy), void())
-{
-    view->scaleItem(item, sx, sy);
-}
-
-template <typename View> void scaleOneItem(View *view, QGraphicsItem *item, double sx, double sy, long)
-{
-    switch (item->type()) {
-    case RectSelectItem::Type:
-    case RectFillItem::Type: {
-        auto *shape = static_cast<RectBaseItem *>(item);
-        const QRectF r = shape->rect();
-        shape->setRect(r.x(), r.y(), r.width() * sx, r.height() * sy);
-        shape->makeResizingItem();
-        break;
-    }
-    case EllipseSelectItem::Type:
-    case EllipseFillItem::Type: {
-        auto *shape = static_cast<EllipseBaseItem *>(item);
-        const QRectF r = shape->rect();
-        shape->setRect(r.x(), r.y(), r.width() * sx, r.height() * sy);
-        shape->makeResizingItem();
-        break;
-    }
-    case RectCropItem::Type: {
-        auto *frame = static_cast<RectCropItem *>(static_cast<QGraphicsRectItem *>(item));
-        frame->setRect(0, 0, frame->crop_rect.width() * sx, frame->crop_rect.height() * sy);
-        frame->makeResizingItem();
-        break;
-    }
-    default:
-        item->setTransform(QTransform::fromScale(sx, sy), true);
-        break;
-    }
-    view->updateHandles();
-}
-
 bool isCropShape(const QGraphicsItem *item)
 {
     const int t = item->type();
@@ -369,8 +313,7 @@ void EditWindow::setTilt()
     };
     RectCropItem *frame = findFrame();
     if (!frame) {
-        makeTiltFrame(editView, QRectF(0, 0, current_image.width(), current_image.height()),
-                      &select_draw_mode, 0);
+        editView->createTiltFrame(QRectF(0, 0, current_image.width(), current_image.height()));
         frame = findFrame();
     }
     if (!frame)
@@ -439,7 +382,7 @@ bool EditWindow::setScaleImage()
                 item->type() == ResizingItem::Type)
                 continue;
             const QPointF p = item->pos();
-            scaleOneItem(editView, item, sw, sh, 0);
+            editView->scaleItem(item, sw, sh);
             item->setPos(p.x() * sw, p.y() * sh);
         }
     }

@@ -300,8 +300,7 @@ void EditWindow::showOptionPanel(int id)
         placeSpacer(0, 1, 3, 1, 4);
         placeButtons(2, false, false, true);
         selectionBar = false;
-        if (metaObject()->indexOfSlot("toggle_enDisable_resizeWidgets()") >= 0)
-            QMetaObject::invokeMethod(this, "toggle_enDisable_resizeWidgets", Qt::DirectConnection);
+        toggle_enDisable_resizeWidgets();
         break;
     case Tilt:
         showSizeCaptions();

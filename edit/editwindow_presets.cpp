@@ -139,9 +139,8 @@ void EditWindow::applyPreset(QString name)
     for (const EditWindowSettings &preset : qAsConst(list_EditWindowSettings))
         if (preset.name == name) {
             presetToControls(preset);
-            // The selected text items take the preset's font, once the text tools are here.
-            if (metaObject()->indexOfSlot("handleFontChange()") >= 0)
-                QMetaObject::invokeMethod(this, "handleFontChange", Qt::DirectConnection);
+            // The selected text items take the preset's font.
+            handleFontChange();
             return;
         }
 }

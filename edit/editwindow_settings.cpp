@@ -283,9 +283,8 @@ void EditWindow::readSettings()
     restoreState(s.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
 
     presetToControls(readPresetValues(s));
-    // Hands the restored font on to the text items, once the text tools are here.
-    if (metaObject()->indexOfSlot("handleFontChange()") >= 0)
-        QMetaObject::invokeMethod(this, "handleFontChange", Qt::DirectConnection);
+    // Hands the restored font on to the selected text items.
+    handleFontChange();
     setupRatioCombo();
 
     putIndex(widget_crop_dpi->comboBox_unit, readInt(s, QStringLiteral("comboBox_wcd_unit_SE"), 0), 0);

@@ -23,6 +23,9 @@
 
 namespace {
 
+// Waits long enough for a loaded machine; the tests check order, never speed.
+constexpr int kWait = 30000;
+
 QStringList selectedNames(MainWindow *w)
 {
     QStringList names;
@@ -338,10 +341,11 @@ private slots:
         // Started in order, the shown picture stays until the first tick.
         QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
 
-        w->timer_slideShow->setInterval(30);
-        QTRY_COMPARE(selectedNames(w.get()), QStringList{"d.png"});
-        QTRY_COMPARE(selectedNames(w.get()), QStringList{"e.png"});
-        QTRY_COMPARE(selectedNames(w.get()), QStringList{"a.png"}); // looped past the end
+        // Slower than the polling of the checks below, so that each picture is seen in turn.
+        w->timer_slideShow->setInterval(250);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(w.get()), QStringList{"d.png"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(w.get()), QStringList{"e.png"}, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(selectedNames(w.get()), QStringList{"a.png"}, kWait); // looped past the end
 
         w->actionStart_Slideshow->trigger();
         QVERIFY(!w->timer_slideShow->isActive());
@@ -372,7 +376,7 @@ private slots:
         selectNames(w.get(), {start});
         w->onToggleSlideShow();
         w->timer_slideShow->setInterval(20);
-        QTRY_VERIFY(!w->timer_slideShow->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->timer_slideShow->isActive(), kWait);
         QCOMPARE(selectedNames(w.get()), QStringList{end});
         QCOMPARE(w->actionStart_Slideshow->text(), QStringLiteral("Start Slideshow"));
     }
@@ -402,7 +406,7 @@ private slots:
         QVERIFY(w->current_viewer->is_loading());
         w->show_slide();
         QCOMPARE(selectedNames(w.get()), QStringList{"b.png"});
-        QTRY_VERIFY(!w->current_viewer->is_loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading(), kWait);
         w->show_slide();
         QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
         w->onToggleSlideShow();

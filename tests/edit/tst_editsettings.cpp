@@ -163,6 +163,8 @@ private slots:
         w()->widget_resizeCanvas_addspace->spinBox[2]->setValue(33);
         w()->checkBox_scale_preserve->setChecked(false);
         const EditWindowSettings before = w()->presetFromControls();
+        // The moved sliders preview their effects; the picture itself is not what this is about.
+        w()->modified_flag = false;
         QVERIFY(w()->close());
         // Same run, same window: init reads the store again.
         w()->init(nullptr);
@@ -363,6 +365,7 @@ private slots:
         changeControls();
         w()->action_add_current_settings->trigger();
         const EditWindowSettings made = w()->list_EditWindowSettings.at(0);
+        w()->modified_flag = false; // the sliders' previews, as above
         QVERIFY(w()->close());
         makeWindow();
         QCOMPARE(menuNames(w()).mid(2), QStringList{QStringLiteral("kept")});

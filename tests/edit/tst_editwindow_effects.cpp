@@ -450,7 +450,8 @@ private slots:
         w()->itemColorBg_button->setStyleSheet(QStringLiteral("background: rgba(5, 6, 7, 8);"));
         w()->checkBox_with_arrow->setChecked(true);
         w()->checkBox_is_closed->setChecked(true);
-        w()->init(nullptr);
+        // init() runs this after putting the stored values back into the controls.
+        w()->pushDrawDefaults();
         QCOMPARE(w()->button_sepia->styleSheet(), QStringLiteral("background: rgba(162, 128, 101, 255);"));
         QCOMPARE(f->view()->myThickness, 14);
         QCOMPARE(f->view()->myItemColor, QColor(1, 2, 3, 4));

@@ -186,15 +186,17 @@ private slots:
         QCOMPARE(w()->comboBox_noiseLocal_sigma->currentText(), QStringLiteral("1"));
         QCOMPARE(w()->comboBox_noiseLocal_sigma->count(), 3);
         QCOMPARE(w()->comboBox_redeye_blur->count(), 6);
-        QCOMPARE(w()->comboBox_redeye_blur->currentText(), QStringLiteral("Blur Level  0"));
+        // The settings store's default entry.
+        QCOMPARE(w()->comboBox_redeye_blur->currentText(), QStringLiteral("Blur Level  1"));
         for (QComboBox *c : {w()->comboBox_sketch_level, w()->comboBox_oil_radius, w()->comboBox_bumpy_radius,
                              w()->comboBox_emboss_radius, w()->comboBox_mosaic_noise}) {
             QCOMPARE(c->count(), 11);
             QCOMPARE(c->currentText(), QStringLiteral("0"));
             QCOMPARE(c->itemText(10), QStringLiteral("10"));
         }
+        // Both item alphas are stored opaque by default.
         QCOMPARE(w()->alpha_slider->value(), 255);
-        QCOMPARE(w()->alphaBg_slider->value(), 0);
+        QCOMPARE(w()->alphaBg_slider->value(), 255);
         QCOMPARE(w()->do_button->text(), QStringLiteral("Try"));
         QCOMPARE(w()->spinBox_replceColor_range->maximum(), 99);
     }

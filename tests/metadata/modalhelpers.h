@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
@@ -32,8 +33,9 @@ public:
 private:
     void poll()
     {
+        // Only dialogs: a modal main window (the edit window) is the test's subject, not an answer.
         QWidget *w = QApplication::activeModalWidget();
-        if (w && w != m_last && w->isVisible()) {
+        if (w && w != m_last && w->isVisible() && qobject_cast<QDialog *>(w)) {
             m_last = w;
             m_answers.at(answered++)(w);
         }
