@@ -1,4 +1,5 @@
 #include "convert/convertdlg.h"
+#include "convert/outputcombos.h"
 
 #include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
@@ -136,39 +137,9 @@ void ConvertDlg::build_output_group()
     auto *column = new QVBoxLayout(groupBox_output);
 
     fileTypeCombo = new QComboBox(groupBox_output);
-    for (const QString &name : formats)
-        fileTypeCombo->addItem(QStringLiteral("%1 image (*.%2)").arg(name.toUpper(), name));
-    const int wbmp = fileTypeCombo->findText(QStringLiteral("WBMP image (*.wbmp)"));
-    if (wbmp >= 0)
-        fileTypeCombo->removeItem(wbmp);
-    fileTypeCombo->addItem(tr("PDF Portable Document Format (*.pdf)"));
-
+    outputcombos::fillFileTypes(fileTypeCombo, formats, tr("PDF Portable Document Format (*.pdf)"));
     comboBox_imageFormat = new QComboBox(groupBox_output);
-    comboBox_imageFormat->addItems({QStringLiteral("Mono"),
-                                    QStringLiteral("MonoLSB"),
-                                    QStringLiteral("Indexed8"),
-                                    QStringLiteral("RGB32"),
-                                    QStringLiteral("ARGB32"),
-                                    QStringLiteral("ARGB32_Premultiplied"),
-                                    QStringLiteral("RGB16"),
-                                    QStringLiteral("ARGB8565_Premultiplied"),
-                                    QStringLiteral("RGB666"),
-                                    QStringLiteral("ARGB6666_Premultiplied"),
-                                    QStringLiteral("RGB555"),
-                                    QStringLiteral("ARGB8555_Premultiplied"),
-                                    QStringLiteral("RGB888"),
-                                    QStringLiteral("RGB444"),
-                                    QStringLiteral("ARGB4444_Premultiplied"),
-                                    QStringLiteral("RGBX8888"),
-                                    QStringLiteral("RGBA8888"),
-                                    QStringLiteral("RGBA8888_Premultiplied"),
-                                    QStringLiteral("BGR30"),
-                                    QStringLiteral("A2BGR30_Premultiplied"),
-                                    QStringLiteral("RGB30"),
-                                    QStringLiteral("A2RGB30_Premultiplied"),
-                                    QStringLiteral("Alpha8"),
-                                    QStringLiteral("Grayscale8")});
-    comboBox_imageFormat->setCurrentIndex(3);
+    outputcombos::fillImageFormats(comboBox_imageFormat);
 
     pushButton_transforms = new QPushButton(
         tr("Rotate") + QStringLiteral(", ") + tr("Resize") + QStringLiteral(",..."), groupBox_output);
