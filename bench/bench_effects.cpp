@@ -79,9 +79,9 @@ EFFECT(mosaic_block10, 18, 0, 0, 10, 0);
 EFFECT(improve_color_cut1, 19, 0, 0, 1);
 EFFECT(negative, 7, 0, 0, 1);
 
-int applyOnce(const QString &spec, const QString &in, const QString &out)
+int applyOnce(const QString &effect, const QString &in, const QString &out)
 {
-    const QStringList parts = spec.split(QLatin1Char(','));
+    const QStringList parts = effect.split(QLatin1Char(','));
     if (parts.size() < 2)
         return 2;
     ImageEffects::Options option;

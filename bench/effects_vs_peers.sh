@@ -48,13 +48,13 @@ stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {m = NR % 2 ? v[(
     printf "%d %d-%d", m, v[1], v[NR]}'; }
 ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", p / o; else print "-" }'; }
 
-# row NAME OURS-SPEC CONVERT-ARGS VIPS-ARGS (empty: no vips peer)
+# row NAME OURS-EFFECT CONVERT-ARGS VIPS-ARGS (empty: no vips peer)
 printf '%-20s %16s %16s %7s %16s %7s\n' effect "ours ms" "convert ms" ratio "vips ms" ratio
 row() {
-    local name=$1 spec=$2 imargs=$3 vargs=$4
+    local name=$1 effect=$2 imargs=$3 vargs=$4
     local -a o=() c=() v=()
     for _ in $(seq "$RUNS"); do
-        o+=("$(ms "$ours_bin" --apply="$spec" "$work/in.ppm" "$work/o.ppm")")
+        o+=("$(ms "$ours_bin" --apply="$effect" "$work/in.ppm" "$work/o.ppm")")
         # shellcheck disable=SC2086
         c+=("$(ms "$convert_bin" "$work/in.ppm" $imargs "$work/c.ppm")")
         # shellcheck disable=SC2086

@@ -33,10 +33,10 @@ struct Placement
 
 // "name r c [rs cs]" entries joined by ";"; "five r", "four r", "three r" and "two r" stand for
 // the shared buttons of a row.
-QList<Placement> parsePlacements(const QString &spec)
+QList<Placement> parsePlacements(const QString &layout)
 {
     QList<Placement> out;
-    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    for (const QString &entry : layout.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList f = entry.simplified().split(QLatin1Char(' '));
         const int r = f.value(1).toInt();
         if (f.at(0) == QLatin1String("five") || f.at(0) == QLatin1String("four") ||
