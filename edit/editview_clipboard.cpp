@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
 #include <QPainter>

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QSpacerItem>
 #include <QToolBar>
 #include <QWidgetAction>
