@@ -3,6 +3,7 @@
 //
 //   bench_grid [benchmark flags]
 
+#include "bench/benchfolder.h"
 #include "browse/customitemdelegate.h"
 #include "browse/gridcellvalues.h"
 #include "browse/iconview.h"
@@ -55,26 +56,10 @@ struct Folder
     {
         QImage thumb(100, 70, QImage::Format_RGB32);
         for (int i = 0; i < Entries; ++i) {
-            const bool folder = i < Folders;
-            // Mixed case and digits, as camera and user names come.
-            const QString name = folder ? QString("Album %1").arg(i)
-                                        : QString(i % 3 ? "IMG_%1.jpg" : "img_%1.JPG").arg(i * 7919 % 100000);
-            JpgInfo e = JpgInfo::newEntry(name, folder);
-            e.rating = qint8(i % 6);
-            if (i % 5 == 0)
-                e.categories = {0, 1};
-            list.append(e);
-            const QString path = current_dir + "/" + name;
-            if (folder) {
-                QDir().mkpath(path);
-                continue;
-            }
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.resize(1024 * (i % 977));
-            if (i < Folders + ThumbnailsMade) {
+            list.append(benchfolder::makeEntry(current_dir, i, Folders, 100000));
+            if (i >= Folders && i < Folders + ThumbnailsMade) {
                 thumb.fill(QColor::fromHsv(i % 360, 200, 200));
-                thumb.save(thumbnailFilePath(thumb_folder, current_dir, name), "PNG");
+                thumb.save(thumbnailFilePath(thumb_folder, current_dir, list.last().filename), "PNG");
             }
         }
         model.list_jpginfo = &list;

@@ -8,6 +8,7 @@
 //
 //   bench_print [--runs=N]
 
+#include "bench/benchstats.h"
 #include "convert/buttons9widget.h"
 #include "print/printdialog.h"
 #include "store/lji_manager.h"
@@ -35,30 +36,9 @@
 
 namespace {
 
-struct Stats
-{
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.empty())
-        return s;
-    s.low = v.front();
-    s.high = v.back();
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    return s;
-}
-
-double timeMs(const std::function<void()> &f)
-{
-    QElapsedTimer t;
-    t.start();
-    f();
-    return t.nsecsElapsed() / 1e6;
-}
+using benchstats::Stats;
+using benchstats::stats;
+using benchstats::timeMs;
 
 void row(const char *name, const Stats &s)
 {

@@ -7,6 +7,7 @@
 // Prints, for the full decode and the preview, the median and range per file of both ways and
 // the median overhead.
 
+#include "bench/benchstats.h"
 #include "../tests/imageformats/syntheticfiles.h"
 #include "imageformats/rawdecoder.h"
 
@@ -97,22 +98,8 @@ double cpuMs()
     return total;
 }
 
-struct Stats
-{
-    double median = 0, low = 0, high = 0;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    Stats s;
-    if (v.empty())
-        return s;
-    s.median = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    s.low = v.front();
-    s.high = v.back();
-    return s;
-}
+using benchstats::Stats;
+using benchstats::stats;
 
 int intArg(int argc, char **argv, const char *name, int fallback)
 {

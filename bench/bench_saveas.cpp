@@ -4,6 +4,7 @@
 // prints median and range in ms and the ratio ls / ours (above 1: we are faster).
 //
 //   bench_saveas [--runs=N] [--sizes=10000,50000]
+#include "bench/benchstats.h"
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
@@ -37,16 +38,8 @@ struct PrivateHome
 };
 __attribute__((init_priority(101))) PrivateHome privateHome;
 
-struct Stats
-{
-    double median, low, high;
-};
-
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
+using benchstats::Stats;
+using benchstats::stats;
 
 double msSince(const QElapsedTimer &t)
 {

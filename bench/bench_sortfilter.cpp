@@ -3,6 +3,7 @@
 //
 //   bench_sortfilter [benchmark flags]
 
+#include "bench/benchfolder.h"
 #include "browse/gridcellvalues.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "store/list_jpginfo_model.h"
@@ -43,25 +44,8 @@ struct Folder
     explicit Folder(int entries)
     {
         const int folders = entries / 100;
-        for (int i = 0; i < entries; ++i) {
-            const bool folder = i < folders;
-            const QString name = folder
-                                     ? QString("Album %1").arg(i)
-                                     : QString(i % 3 ? "IMG_%1.jpg" : "img_%1.JPG").arg(i * 7919 % 1000003);
-            JpgInfo e = JpgInfo::newEntry(name, folder);
-            e.rating = qint8(i % 6);
-            if (i % 5 == 0)
-                e.categories = {0, 1};
-            list.append(e);
-            const QString path = current_dir + "/" + name;
-            if (folder) {
-                QDir().mkpath(path);
-                continue;
-            }
-            QFile f(path);
-            if (f.open(QIODevice::WriteOnly))
-                f.resize(1024 * (i % 977));
-        }
+        for (int i = 0; i < entries; ++i)
+            list.append(benchfolder::makeEntry(current_dir, i, folders, 1000003));
         model.list_jpginfo = &list;
         model.current_dir_ptr = &current_dir;
         model.thumbnail_dir_ptr = &thumb_folder;

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -55,6 +56,22 @@ double timed(const std::function<void()> &f)
     return t.nsecsElapsed() / 1e6;
 }
 
+// Counts the viewport's paints and the pixels they cover.
+struct PaintCounter : QObject
+{
+    int count = 0;
+    double pixels = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            for (const QRect &r : static_cast<QPaintEvent *>(event)->region())
+                pixels += double(r.width()) * r.height();
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -94,18 +111,33 @@ int main(int argc, char *argv[])
         }));
         std::printf("magnifier x%g press (first at this factor): %.1f ms\n", double(factor), first.front());
 
-        std::vector<double> drag;
-        for (int i = 0; i < moves; ++i) {
-            const QPoint p = centre + QPoint((i % 40) * 3 - 60, (i % 25) * 2 - 25);
-            drag.push_back(timed([&] {
-                QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
-                                 Qt::NoModifier);
-                QApplication::sendEvent(vp, &move);
-                vp->repaint();
-            }));
+        // A drag as the window system shows it: the move, then the paint it asks for. The same
+        // moves with the whole viewport repainted each time give the worst case.
+        PaintCounter painted;
+        vp->installEventFilter(&painted);
+        for (const bool whole : {false, true}) {
+            std::vector<double> drag;
+            painted.count = 0;
+            for (int i = 0; i < moves; ++i) {
+                const QPoint p = centre + QPoint((i % 40) * 3 - 60, (i % 25) * 2 - 25);
+                drag.push_back(timed([&] {
+                    QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                                     Qt::NoModifier);
+                    QApplication::sendEvent(vp, &move);
+                    if (whole)
+                        vp->repaint();
+                    else
+                        app.processEvents();
+                }));
+            }
+            const QByteArray what = "mouse move, magnifier x" + QByteArray::number(double(factor)) +
+                                    (whole ? ", whole repaint" : ", drag");
+            report(what.constData(), drag, 8);
+            std::printf("    %d paints, %.0f%% of the viewport's pixels each on average\n", painted.count,
+                        painted.count ? 100.0 * painted.pixels / painted.count / (vp->width() * vp->height()) : 0.0);
+            painted.pixels = 0;
         }
-        const QByteArray what = "mouse move, magnifier x" + QByteArray::number(double(factor)) + ", drag";
-        report(what.constData(), drag, 8);
+        vp->removeEventFilter(&painted);
         QApplication::sendEvent(vp, &release);
         while (v.magnify_pressed)
             app.processEvents();
