@@ -485,7 +485,7 @@ void MainWindow::filterTable()
     proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
     if (proxyModel->filterKeyColumn() != 8)
         proxyModel->setFilterKeyColumn(8);
-    proxyModel->setFilterFixedString(QStringLiteral("yes"));
+    proxyModel->setFixedFilter(QStringLiteral("yes"));
 }
 
 void MainWindow::unsetFilterTable()
@@ -495,7 +495,7 @@ void MainWindow::unsetFilterTable()
     if (list_jpginfo->isEmpty())
         return;
     proxy_filters.clear();
-    proxyModel->setFilterFixedString(QString());
+    proxyModel->setFixedFilter(QString());
     actionShow_Tagged_Only->setChecked(false);
 }
 

@@ -524,7 +524,7 @@ void MainWindow::unsetFilterTable_and_show_fileInfo_textItem()
     if (list_jpginfo->isEmpty())
         return;
     proxy_filters.clear();
-    proxyModel->setFilterFixedString(QString());
+    proxyModel->setFixedFilter(QString());
     actionShow_Tagged_Only->setChecked(false);
     show_fileInfo_textItem();
 }

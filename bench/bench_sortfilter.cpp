@@ -123,11 +123,11 @@ void BM_FilterByNames(benchmark::State &state)
     for (auto _ : state) {
         f.proxy_filters = names;
         f.proxy_filters.detach();
-        f.proxy.setFilterFixedString(QStringLiteral("yes"));
+        f.proxy.setFixedFilter(QStringLiteral("yes"));
         benchmark::DoNotOptimize(f.proxy.rowCount());
         state.PauseTiming();
         f.proxy_filters.clear();
-        f.proxy.setFilterFixedString(QString());
+        f.proxy.setFixedFilter(QString());
         state.ResumeTiming();
     }
     state.SetLabel("5000 of 10000 shown");
@@ -148,10 +148,10 @@ void BM_UnsetFilter(benchmark::State &state)
         state.PauseTiming();
         f.proxy_filters = names;
         f.proxy_filters.detach();
-        f.proxy.setFilterFixedString(QStringLiteral("yes"));
+        f.proxy.setFixedFilter(QStringLiteral("yes"));
         state.ResumeTiming();
         f.proxy_filters.clear();
-        f.proxy.setFilterFixedString(QString());
+        f.proxy.setFixedFilter(QString());
         benchmark::DoNotOptimize(f.proxy.rowCount());
     }
 }

@@ -1,8 +1,10 @@
 #include "browse/starsortfilterproxymodel.h"
 
 #include "browse/starrating.h"
+#include "edit/parallelrunner.h"
 
 #include <QDateTime>
+#include <QSignalBlocker>
 
 #include <climits>
 #include <limits>
@@ -42,6 +44,7 @@ void StarSortFilterProxyModel::sort(int column, Qt::SortOrder order)
 {
     // A sort the user asks for reads the rows afresh.
     clearSortKeys();
+    prefetchSortKeys(column);
     QSortFilterProxyModel::sort(column, order);
 }
 
@@ -60,38 +63,72 @@ const StarSortFilterProxyModel::SortKey &StarSortFilterProxyModel::sortKey(const
     if (index.row() >= keys.size())
         keys.resize(qMax(index.row() + 1, index.model()->rowCount()));
     SortKey &key = keys[index.row()];
-    if (!key.known) {
-        key.value = index.data(SortKeyRole);
-        if (!key.value.isValid())
-            key.value = index.data(Qt::DisplayRole);
-        switch (key.value.userType()) {
-        case QMetaType::QDateTime: {
-            // Comparing local date-times converts time zones at every step; compare instants instead.
-            const QDateTime time = key.value.toDateTime();
-            key.number = time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
-            key.isNumber = true;
-            break;
-        }
-        case QMetaType::Int:
-        case QMetaType::Short:
-        case QMetaType::Long:
-        case QMetaType::LongLong:
-            key.number = key.value.toLongLong();
-            key.isNumber = true;
-            break;
-        default:
-            break;
-        }
-        if (index.column() == NameColumn)
-            key.folded = key.value.toString().toCaseFolded();
-        else if (index.column() == RatingColumn) {
-            key.number = starCount(key.value);
-            key.isNumber = true;
-        }
-        key.folder = index.data(FolderRole).toBool();
-        key.known = true;
-    }
+    if (!key.known)
+        fillKey(key, index);
     return key;
+}
+
+void StarSortFilterProxyModel::fillKey(SortKey &key, const QModelIndex &index)
+{
+    key.value = index.data(SortKeyRole);
+    if (!key.value.isValid())
+        key.value = index.data(Qt::DisplayRole);
+    switch (key.value.userType()) {
+    case QMetaType::QDateTime: {
+        // Comparing local date-times converts time zones at every step; compare instants instead.
+        const QDateTime time = key.value.toDateTime();
+        key.number = time.isValid() ? time.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        key.isNumber = true;
+        break;
+    }
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        key.number = key.value.toLongLong();
+        key.isNumber = true;
+        break;
+    default:
+        break;
+    }
+    if (index.column() == NameColumn)
+        key.folded = key.value.toString().toCaseFolded();
+    else if (index.column() == RatingColumn) {
+        key.number = starCount(key.value);
+        key.isNumber = true;
+    }
+    key.folder = index.data(FolderRole).toBool();
+    key.known = true;
+}
+
+void StarSortFilterProxyModel::prefetchSortKeys(int column) const
+{
+    QAbstractItemModel *source = sourceModel();
+    if (!source || column < 0 || column >= source->columnCount() || column == ShuffleColumn)
+        return;
+    const int rows = source->rowCount();
+    if (rows == 0 || !source->index(0, column).data(SortKeyRole).isValid())
+        return;
+    keyColumn = column;
+    keys = QVector<SortKey>(rows);
+    // Sort keys of this kind come from the disk, one stat a row; the rows are read on every core.
+    ParallelRunner().run(rows, 1024, qint64(rows) * 64, [&](int begin, int end) {
+        for (int row = begin; row < end; ++row)
+            fillKey(keys[row], source->index(row, column));
+    });
+}
+
+void StarSortFilterProxyModel::setFixedFilter(const QString &text)
+{
+    // Scattered rows that come or go one run at a time cost the views a pass over all their rows
+    // per run; told as one layout change they re-lay out once. Persistent indexes and the
+    // selection follow either way.
+    emit layoutAboutToBeChanged();
+    {
+        const QSignalBlocker quiet(this);
+        setFilterFixedString(text);
+    }
+    emit layoutChanged();
 }
 
 bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelIndex &right) const

@@ -16,13 +16,17 @@ public:
     static constexpr int ShuffleColumn = 9;
     static constexpr int FolderRole = Qt::UserRole + 1;
     // A source may give a cheaper value to sort by than the one it shows (sizes and dates as
-    // numbers); without one the shown value is used.
+    // numbers); without one the shown value is used. A source that gives it for a column gives it
+    // for every row of it, and answers it (with FolderRole and index()) from worker threads too:
+    // the keys of a large folder are read in parallel.
     static constexpr int SortKeyRole = Qt::UserRole + 2;
 
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
     void setSourceModel(QAbstractItemModel *source) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // setFilterFixedString() told to the views as one layout change.
+    void setFixedFilter(const QString &text);
 
     // One key per list row, by list-model row; written by the shuffle command.
     QVector<int> random_keys;
@@ -44,6 +48,8 @@ private:
     };
     // The key of a row; the keys of all rows are allocated at once, so references stay valid.
     const SortKey &sortKey(const QModelIndex &index) const;
+    static void fillKey(SortKey &key, const QModelIndex &index);
+    void prefetchSortKeys(int column) const;
     bool standardLess(const QVariant &left, const QVariant &right) const;
     void clearSortKeys();
 

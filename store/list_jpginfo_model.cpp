@@ -154,8 +154,9 @@ QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
     case FolderRole:
         return e.isFolder();
     case SortKeyRole:
+        // Every row of a column answers, folders too, so that a sort can tell the column has keys.
         if (index.column() == 3)
-            return displayValue(e, 3);
+            return e.isFolder() ? QVariant(qint64(-1)) : displayValue(e, 3);
         if (index.column() == 4) {
             const platform::FileStat st = platform::fileStat(entryPath(e));
             return st.exists ? st.mtimeMs : std::numeric_limits<qint64>::min();

@@ -10,7 +10,12 @@
 
 #include <QClipboard>
 #include <QPainter>
+#include <QHeaderView>
 #include <QStandardItemModel>
+#include <QTableView>
+
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -111,6 +116,8 @@ private slots:
     void shuffleKeysBeyondTheVector();
     void resortSeesChangedValues();
     void sortByDate();
+    void largeFolderSortsByDiskValues();
+    void scatteredFilterKeepsViewsInStep();
     void copyText_data();
     void copyText();
 };
@@ -327,6 +334,67 @@ void TestStarProxy::sortByDate()
     QCOMPARE(f.order(), (QStringList{"d", "a.jpg", "c.jpg", "b.jpg"}));
     f.proxy.sort(4, Qt::DescendingOrder);
     QCOMPARE(f.order(), (QStringList{"d", "b.jpg", "c.jpg", "a.jpg"}));
+}
+
+void TestStarProxy::largeFolderSortsByDiskValues()
+{
+    // Enough rows that the keys are read on worker threads.
+    QList<Row> rows;
+    QVector<QByteArray> names;
+    for (int i = 0; i < 3000; ++i)
+        names << (i < 5 ? QByteArray("dir") : QByteArray("f")) + QByteArray::number(i) + (i < 5 ? "" : ".jpg");
+    for (int i = 0; i < 3000; ++i)
+        rows.append({names[i].constData(), i < 5, 0, i < 5 ? 0 : int((i * 7919) % 53)});
+    ListFixture f(rows);
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        f.proxy.sort(3, order);
+        QCOMPARE(f.proxy.rowCount(), 3000);
+        // Folders on top in their list order, then the files by size in the order asked, equal
+        // sizes in list order.
+        QVector<int> expected(3000);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin() + 5, expected.end(), [&](int a, int b) {
+            return order == Qt::AscendingOrder ? rows[a].kilobytes < rows[b].kilobytes
+                                               : rows[a].kilobytes > rows[b].kilobytes;
+        });
+        for (int row = 0; row < 3000; ++row)
+            QCOMPARE(f.proxy.mapToSource(f.proxy.index(row, 0)).row(), expected[row]);
+    }
+}
+
+void TestStarProxy::scatteredFilterKeepsViewsInStep()
+{
+    QStandardItemModel source(2000, 2);
+    for (int row = 0; row < 2000; ++row) {
+        source.setItem(row, 0, new QStandardItem(QString::number(row)));
+        source.setItem(row, 1, new QStandardItem(row % 2 ? QString() : QStringLiteral("yes")));
+    }
+    StarSortFilterProxyModel proxy;
+    proxy.setSourceModel(&source);
+    proxy.setFilterKeyColumn(1);
+    QTableView view;
+    view.setModel(&proxy);
+    view.selectionModel()->setCurrentIndex(proxy.index(10, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.selectionModel()->select(proxy.index(11, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QPersistentModelIndex kept = proxy.index(500, 0);
+    const QPersistentModelIndex hidden = proxy.index(501, 0);
+
+    proxy.setFixedFilter(QStringLiteral("yes"));
+    QCOMPARE(proxy.rowCount(), 1000);
+    QCOMPARE(view.verticalHeader()->count(), 1000);
+    QCOMPARE(kept.data().toString(), QStringLiteral("500"));
+    QVERIFY(!hidden.isValid());
+    QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("10"));
+    QCOMPARE(view.selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(view.selectionModel()->selectedRows().first().data().toString(), QStringLiteral("10"));
+
+    proxy.setFixedFilter(QString());
+    QCOMPARE(proxy.rowCount(), 2000);
+    QCOMPARE(view.verticalHeader()->count(), 2000);
+    QCOMPARE(proxy.index(11, 0).data().toString(), QStringLiteral("11"));
+    QCOMPARE(view.currentIndex().data().toString(), QStringLiteral("10"));
+    QVERIFY(view.selectionModel()->isRowSelected(10, QModelIndex()));
 }
 
 void TestStarProxy::copyText_data()
