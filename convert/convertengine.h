@@ -69,6 +69,17 @@ QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize
 QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts, const WriteOptions &options,
                        QString *error);
 
+// One picture of a run after everything but its naming and writing: the encoded output (or for a
+// PDF the finished picture, since the printer works on the GUI thread only) and its record.
+struct Rendered
+{
+    bool ok = false;
+    QString reason;   // why it failed, where more is known than "unreadable or not written"
+    QByteArray bytes; // the output file's bytes; empty for a PDF
+    QImage page;      // the picture of a PDF page, in the output's pixel format
+    JpgInfo record;   // the output's record; its file name is set when the name is known
+};
+
 // A one-page PDF whose page is the picture at 96 pixels per inch, filled by it. GUI thread only.
 QByteArray encodePdf(const QImage &image, QString *error);
 
