@@ -34,6 +34,10 @@
 #include <atomic>
 #include <memory>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 namespace {
 
 bool isJpegType(const QString &suffix)
@@ -110,7 +114,16 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
 
 int ConvertDlg::workerCount() const
 {
-    return convert_workers > 0 ? convert_workers : qMax(1, QThread::idealThreadCount());
+    if (convert_workers > 0)
+        return convert_workers;
+#ifdef Q_OS_LINUX
+    // The cores this process may run on, which a pinned process has fewer of than the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return qMax(1, QThread::idealThreadCount());
 }
 
 void ConvertDlg::freezeValues()
@@ -154,21 +167,40 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     QSize stored;
     QMap<QString, QString> texts;
     QString error;
-    QImage image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error);
-    if (image.isNull()) {
-        qCDebug(lcConvert) << "ConvertDlg::render: cannot read" << dirfn_src << error;
-        return r;
-    }
-    r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
-    const QStringList transforms = checkedTransforms();
     renderSource() = jpginfo_src;
     transformError().clear();
-    for (const QString &transform : transforms) {
-        applyTransform(transform, image, r.record, dirfn_src);
-        if (!transformError().isEmpty()) {
-            r.reason = transformError();
+    const QStringList transforms = checkedTransforms();
+    QImage image;
+    int next = 0;
+    // A scale straight from the file reads the picture again at its new size: when it comes
+    // first, the whole picture need not be decoded before it.
+    if (!transforms.isEmpty() && transforms.first() == QLatin1String("checkBox_scale") &&
+        values.checked(transformDialog->ui.checkBox_scale_directly_from_source) &&
+        convertengine::readHeader(dirfn_src, &stored, &texts)) {
+        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+        if (setScaleImage(image, r.record, dirfn_src))
+            next = 1;
+        else if (!transformError().isEmpty())
+            next = transforms.size();
+    }
+    if (next == 0) {
+        // A pool thread decodes every picture into the same buffer: the page faults of a fresh
+        // 48 MB picture cost about as much as decoding it. The threads end with the run.
+        thread_local QImage buffer;
+        const bool reuse = QThread::currentThread() != qApp->thread();
+        image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error,
+                                           reuse ? &buffer : nullptr);
+        if (image.isNull()) {
+            qCDebug(lcConvert) << "ConvertDlg::render: cannot read" << dirfn_src << error;
             return r;
         }
+        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+    }
+    for (int i = next; i < transforms.size() && transformError().isEmpty(); ++i)
+        applyTransform(transforms.at(i), image, r.record, dirfn_src);
+    if (!transformError().isEmpty()) {
+        r.reason = transformError();
+        return r;
     }
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
         r.reason = tr("The transforms left an empty picture.");

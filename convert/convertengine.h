@@ -61,8 +61,14 @@ QImage to32bit(const QImage &image);
 // Reads the whole picture (no automatic Exif turning), turned and mirrored by the record, as a
 // 32-bit picture. *storedSize gets the size as stored, *texts the reader's text keys. A null
 // result with *error set when the file cannot be read or is larger than the pixel budget.
+// The size as stored and the reader's text keys, without decoding the picture; false when the
+// file gives no size.
+bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *texts);
+
+// With a buffer, the picture is decoded into it when its size and format allow (the buffer must
+// not be shared then), which spares a fresh allocation for every picture of a run.
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
-                   QMap<QString, QString> *texts, QString *error);
+                   QMap<QString, QString> *texts, QString *error, QImage *buffer = nullptr);
 
 // The finished picture in the pixel format of the options with the texts set, encoded by suffix.
 // Empty with *error set when the writer refuses.

@@ -82,6 +82,7 @@ RunResult runWith(int workers, const QString &type, const QStringList &transform
     t.radioButton_scale_oneSide->setChecked(true);
     t.comboBox_scale_oneSide->setCurrentIndex(2);
     t.lineEdit_scale_pixel_oneSide->setText(QStringLiteral("50"));
+    t.checkBox_scale_directly_from_source->setChecked(type.startsWith(QLatin1String("PNG")));
     t.textEdit_text->setPlainText(QStringLiteral("$B $X"));
     f.dlg->ssw_brightness->spinBox->setValue(20);
     f.dlg->ssw_hue->spinBox->setValue(30);
@@ -132,6 +133,8 @@ private slots:
         QTest::newRow("png") << "PNG image (*.png)" << QStringList();
         QTest::newRow("jpg rotate scale")
             << "JPG image (*.jpg)" << QStringList{"checkBox_rotate", "checkBox_scale"};
+        QTest::newRow("png scale from source rotate")
+            << "PNG image (*.png)" << QStringList{"checkBox_scale", "checkBox_rotate"};
         QTest::newRow("png effects text watermark")
             << "PNG image (*.png)" << QStringList{"checkBox_effects", "checkBox_text", "checkBox_watermark"};
         QTest::newRow("tif canvas crop")
@@ -155,6 +158,50 @@ private slots:
             QVERIFY2(!one.files.value(name).isEmpty(), qPrintable(name));
             QVERIFY2(many.files.value(name) == one.files.value(name), qPrintable(name));
         }
+    }
+
+    void scaledReadMatchesTheWholeDecode_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("dontEnlarge");
+        QTest::addColumn<QString>("longSide");
+        QTest::newRow("shrink") << 0 << false << "100";
+        QTest::newRow("shrink turned") << 90 << false << "100";
+        QTest::newRow("guard keeps the size") << 0 << true << "900";
+        QTest::newRow("enlarge turned") << 270 << false << "700";
+    }
+    void scaledReadMatchesTheWholeDecode()
+    {
+        QFETCH(int, rotation);
+        QFETCH(bool, dontEnlarge);
+        QFETCH(QString, longSide);
+        Fixture f;
+        const QString src = f.pics + QStringLiteral("/p.jpg");
+        QVERIFY(writeBytes(src, jpegWithExif(testsupport::makePicture(QSize(400, 300)), exifData(1))));
+        JpgInfo record = JpgInfo::newEntry(QStringLiteral("p.jpg"), false);
+        record.rotation = qint16(rotation);
+        f.list = {record};
+        f.check(QStringLiteral("checkBox_scale"));
+        f.ui().radioButton_scale_oneSide->setChecked(true);
+        f.ui().comboBox_scale_oneSide->setCurrentIndex(2);
+        f.ui().lineEdit_scale_pixel_oneSide->setText(longSide);
+        f.ui().checkBox_scale_directly_from_source->setChecked(true);
+        f.ui().checkBox_scale_dont_enlarge->setChecked(dontEnlarge);
+        f.setOutput(f.out);
+        f.setType("PNG image (*.png)");
+        f.dlg->setItems({QStringLiteral("p.jpg")});
+        f.dlg->convert();
+        QVERIFY(f.dlg->failed_files.isEmpty());
+
+        // The same steps one after another on the whole picture, as the preview takes them.
+        QSize stored;
+        QMap<QString, QString> texts;
+        QImage image = convertengine::loadPicture(src, record, &stored, &texts, nullptr);
+        JpgInfo info = record;
+        f.dlg->applyTransform(QStringLiteral("checkBox_scale"), image, info, src);
+        const QByteArray expected = convertengine::encodeImage(image, texts, f.dlg->writeOptions(), nullptr);
+        QVERIFY(!expected.isEmpty());
+        QCOMPARE(readBytes(f.out + QStringLiteral("/p.png")), expected);
     }
 
     void noToAllStopsTheRestOnManyWorkers()
