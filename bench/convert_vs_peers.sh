@@ -4,7 +4,8 @@
 # 12-megapixel JPEGs with Exif, at the same output settings:
 #   JPEG -> JPEG  quality 91, 4:2:0, optimised Huffman tables
 #   JPEG -> PNG   zlib level 5, adaptive filters
-#   long side 1920, JPEG quality 91
+#   long side 1920, JPEG quality 91 (ours scaling the decoded picture, and reading the file at the
+#   reduced size)
 # Every tool runs as whole processes over the whole folder (vips copy once per picture, as it
 # takes one file), so start-up, decoding and encoding count for all alike. Each tool runs
 # single-threaded (ours with one worker, VIPS_CONCURRENCY=1, -limit thread 1) and with its
@@ -125,4 +126,11 @@ row "long side 1920, JPEG q91" "$pictures" scale "$work/in" \
     -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
     -- "$mog" -limit thread 1 -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg \
     -- "$mog" -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+row "long side 1920 from the file, JPEG q91" "$pictures" scale-source "$work/in" \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- "$mog" -limit thread 1 -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg \
+    -- "$mog" -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+echo "Ours scales the decoded picture in the third row and reads the file at the reduced size in the"
+echo "fourth (\"Scale directly from source\"), as vipsthumbnail does in both."
 echo "vips copy runs once per picture; vipsthumbnail and mogrify once over the folder; ours once over the folder."
