@@ -11,9 +11,9 @@
 
 namespace {
 
-int level(const SliderSpinWidget *w)
+int level(const ControlValues &values, const SliderSpinWidget *w)
 {
-    return int(w->spinBox->value()); // cut toward zero
+    return int(values.value(w->spinBox)); // cut toward zero
 }
 
 } // namespace
@@ -26,7 +26,7 @@ bool ConvertDlg::setEffects(QImage &image)
     // The operations read 32-bit pixels only: grey, palette, 16-bit and premultiplied pictures
     // are brought there first, and PNG keeps an alpha channel for the offsets to work on.
     if (!image.isNull()) {
-        const bool png = outputType() == QLatin1String("png");
+        const bool png = (values.isFrozen() ? values.outputType : outputType()) == QLatin1String("png");
         if (png || image.hasAlphaChannel()) {
             if (image.format() != QImage::Format_ARGB32)
                 image = image.convertToFormat(QImage::Format_ARGB32);
@@ -35,11 +35,12 @@ bool ConvertDlg::setEffects(QImage &image)
         }
     }
     const Ui::TransformDlg &t = transformDialog->ui;
-    const int offsets[4] = {level(ssw_red), level(ssw_green), level(ssw_blue), level(ssw_alpha)};
-    const int bcg[3] = {level(ssw_brightness), level(ssw_contrast), level(ssw_gamma)};
-    const int hs[2] = {level(ssw_hue), level(ssw_saturation)};
-    const int color[1] = {level(ssw_enhanceRgb)};
-    const int value[1] = {level(ssw_enhanceVvalue)};
+    const int offsets[4] = {level(values, ssw_red), level(values, ssw_green), level(values, ssw_blue),
+                            level(values, ssw_alpha)};
+    const int bcg[3] = {level(values, ssw_brightness), level(values, ssw_contrast), level(values, ssw_gamma)};
+    const int hs[2] = {level(values, ssw_hue), level(values, ssw_saturation)};
+    const int color[1] = {level(values, ssw_enhanceRgb)};
+    const int value[1] = {level(values, ssw_enhanceVvalue)};
     if (offsets[0] || offsets[1] || offsets[2] || offsets[3])
         ImageComposer::addChannels(&image, offsets);
     if (bcg[0] || bcg[1] || bcg[2])
@@ -50,9 +51,9 @@ bool ConvertDlg::setEffects(QImage &image)
         ImageComposer::improveColor(&image, color);
     if (value[0])
         ImageComposer::improveBrightness(&image, value);
-    if (t.checkBox_effects_negative->isChecked())
+    if (values.checked(t.checkBox_effects_negative))
         ImageComposer::setNegative(&image);
-    if (t.checkBox_effects_sepia->isChecked())
+    if (values.checked(t.checkBox_effects_sepia))
         ImageComposer::setSepia(&image);
     return true;
 }

@@ -65,19 +65,18 @@ bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
 
     TextItemBgColor item;
     item.bgColor = text_bg_color;
-    item.setPlainText(expand_text(t.textEdit_text->toPlainText(), dirfn_src, image.size()));
+    item.setPlainText(expand_text(values.plainText(t.textEdit_text), dirfn_src, image.size()));
     item.setFont(text_font);
     QTextOption option = item.document()->defaultTextOption();
-    option.setAlignment(t.textEdit_text->alignment());
+    option.setAlignment(values.alignment(t.textEdit_text));
     item.document()->setDefaultTextOption(option);
     item.document()->setTextWidth(item.boundingRect().width());
     item.setDefaultTextColor(text_font_color);
 
     double s = 1;
-    if (t.checkBox_text_smartSizeHint->isChecked()) {
-        const QScreen *sc = screen() ? screen() : QGuiApplication::primaryScreen();
-        if (sc) {
-            const QSize screenSize = sc->geometry().size();
+    if (values.checked(t.checkBox_text_smartSizeHint)) {
+        const QSize screenSize = this->screenSize();
+        if (screenSize.isValid()) {
             const float m = std::min(float(screenSize.width() / W), float(screenSize.height() / H));
             if (m < 1 && m > 0)
                 s = 1 / m;
@@ -85,10 +84,10 @@ bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
     }
     const QRectF box = item.boundingRect();
     const QSizeF scaled(s * box.width(), s * box.height());
-    const QPointF at = place_box(image.size(), scaled, t.groupBox_text_topLeft->isChecked(),
-                                 t.spinBox_text_topLeft_x->value(), t.spinBox_text_topLeft_y->value(),
-                                 widget_text_buttons9->buttonGroup->checkedId(),
-                                 t.spinBox_text_offset_x->value(), t.spinBox_text_offset_y->value());
+    const QPointF at = place_box(
+        image.size(), scaled, values.checked(t.groupBox_text_topLeft), values.value(t.spinBox_text_topLeft_x),
+        values.value(t.spinBox_text_topLeft_y), values.checkedId(widget_text_buttons9->buttonGroup),
+        values.value(t.spinBox_text_offset_x), values.value(t.spinBox_text_offset_y));
 
     const double bw = std::floor(scaled.width() + 0.5);
     const double bh = std::floor(scaled.height() + 0.5);

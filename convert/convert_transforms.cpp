@@ -50,6 +50,8 @@ int truncated(double v)
 
 QStringList ConvertDlg::checkedTransforms() const
 {
+    if (values.isFrozen())
+        return values.transforms;
     return transformTableWidget ? transformTableWidget->checkedTransforms() : QStringList();
 }
 
@@ -75,6 +77,9 @@ void ConvertDlg::applyTransform(const QString &name, QImage &image, JpgInfo &inf
 
 void ConvertDlg::show_result_size(const QImage &image)
 {
+    // During a run the transforms may work on another thread: no widget is touched.
+    if (values.isFrozen())
+        return;
     if (previewDlg && previewDlg->label_result)
         previewDlg->label_result->setText(
             QStringLiteral("%1 x %2     ").arg(image.width()).arg(image.height()));
@@ -84,10 +89,10 @@ bool ConvertDlg::fitsBudget(double width, double height, const QString &what)
 {
     if (width <= 0 || height <= 0 || width * height <= double(zoommath::kPixelBudget))
         return true;
-    transform_error = tr("The %1 result of %2 x %3 pixels is larger than the program can hold.")
-                          .arg(what)
-                          .arg(width, 0, 'f', 0)
-                          .arg(height, 0, 'f', 0);
+    transformError() = tr("The %1 result of %2 x %3 pixels is larger than the program can hold.")
+                           .arg(what)
+                           .arg(width, 0, 'f', 0)
+                           .arg(height, 0, 'f', 0);
     return false;
 }
 
@@ -99,16 +104,16 @@ bool ConvertDlg::rotate(QImage &image, JpgInfo &info)
     const int W = image.width();
     const int H = image.height();
     int angle = 0;
-    if (t.groupBox_rotate_rotate->isChecked()) {
-        if (t.radioButton_rotate_right->isChecked())
+    if (values.checked(t.groupBox_rotate_rotate)) {
+        if (values.checked(t.radioButton_rotate_right))
             angle = 90;
-        else if (t.radioButton_rotate_left->isChecked())
+        else if (values.checked(t.radioButton_rotate_left))
             angle = 270;
-        else if (t.radioButton_rotate_180->isChecked())
+        else if (values.checked(t.radioButton_rotate_180))
             angle = 180;
     }
-    const bool flipH = t.checkBox_rotate_flip_h->isChecked();
-    const bool flipV = t.checkBox_rotate_flip_v->isChecked();
+    const bool flipH = values.checked(t.checkBox_rotate_flip_h);
+    const bool flipV = values.checked(t.checkBox_rotate_flip_v);
     // Turned first, mirrored after: the matrix applies its last operation first.
     QTransform m;
     m.scale(flipH ? -1 : 1, flipV ? -1 : 1);
@@ -161,12 +166,12 @@ bool ConvertDlg::crop(QImage &image, JpgInfo &info)
     const double W = image.width();
     const double H = image.height();
     double x, y, w, h;
-    if (t.groupBox_crop_inPercent->isChecked()) {
-        const int sx = t.spinBox_crop_start_x->value();
-        const int sy = t.spinBox_crop_start_y->value();
-        const int ex = t.spinBox_crop_end_x->value();
-        const int ey = t.spinBox_crop_end_y->value();
-        if (t.comboBox_crop_xyls->currentIndex() == 1 && W < H) {
+    if (values.checked(t.groupBox_crop_inPercent)) {
+        const int sx = values.value(t.spinBox_crop_start_x);
+        const int sy = values.value(t.spinBox_crop_start_y);
+        const int ex = values.value(t.spinBox_crop_end_x);
+        const int ey = values.value(t.spinBox_crop_end_y);
+        if (values.index(t.comboBox_crop_xyls) == 1 && W < H) {
             // The first column is the long side, here the height.
             x = W * sy / 100.0;
             y = H * sx / 100.0;
@@ -179,11 +184,11 @@ bool ConvertDlg::crop(QImage &image, JpgInfo &info)
             h = H * (ey - sy) / 100.0;
         }
     } else {
-        x = t.lineEdit_crop_pixel_x->text().toInt();
-        y = t.lineEdit_crop_pixel_y->text().toInt();
-        w = t.lineEdit_crop_pixel_w->text().toInt();
-        h = t.lineEdit_crop_pixel_h->text().toInt();
-        if (t.checkBox_crop_match_long_side->isChecked() && (W > H) != (w > h))
+        x = values.text(t.lineEdit_crop_pixel_x).toInt();
+        y = values.text(t.lineEdit_crop_pixel_y).toInt();
+        w = values.text(t.lineEdit_crop_pixel_w).toInt();
+        h = values.text(t.lineEdit_crop_pixel_h).toInt();
+        if (values.checked(t.checkBox_crop_match_long_side) && (W > H) != (w > h))
             std::swap(w, h);
     }
     w = std::min(w, W - x);
@@ -217,8 +222,8 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         return false;
     qCDebug(lcConvert) << "setScaleImage()";
     const Ui::TransformDlg &t = transformDialog->ui;
-    const bool fromSource = t.checkBox_scale_directly_from_source->isChecked();
-    const bool keepAspectBox = t.checkBox_scale_keepAspectRatio->isChecked();
+    const bool fromSource = values.checked(t.checkBox_scale_directly_from_source);
+    const bool keepAspectBox = values.checked(t.checkBox_scale_keepAspectRatio);
 
     QSize reference = image.size();
     if (fromSource) {
@@ -234,27 +239,27 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
 
     double tw = -1, th = -1;
     bool keepAspect = true;
-    if (t.radioButton_scale_wh->isChecked()) {
-        double w = t.lineEdit_scale_pixel_w->text().toInt();
-        double h = t.lineEdit_scale_pixel_h->text().toInt();
-        if (t.checkBox_scale_match_long_side->isChecked() && (W > H) != (w > h))
+    if (values.checked(t.radioButton_scale_wh)) {
+        double w = values.text(t.lineEdit_scale_pixel_w).toInt();
+        double h = values.text(t.lineEdit_scale_pixel_h).toInt();
+        if (values.checked(t.checkBox_scale_match_long_side) && (W > H) != (w > h))
             std::swap(w, h);
         tw = w;
         th = h;
         keepAspect = keepAspectBox;
-    } else if (t.radioButton_scale_percent->isChecked()) {
-        tw = std::trunc(W * t.spinBox_scale_w->value() / 100.0);
-        th = std::trunc(H * t.spinBox_scale_h->value() / 100.0);
+    } else if (values.checked(t.radioButton_scale_percent)) {
+        tw = std::trunc(W * values.value(t.spinBox_scale_w) / 100.0);
+        th = std::trunc(H * values.value(t.spinBox_scale_h) / 100.0);
         keepAspect = false;
-    } else if (t.radioButton_scale_megaPixels->isChecked()) {
-        const float m = float(t.lineEdit_scale_new_megaPixels->text().toDouble());
+    } else if (values.checked(t.radioButton_scale_megaPixels)) {
+        const float m = float(values.text(t.lineEdit_scale_new_megaPixels).toDouble());
         const double k = std::sqrt(m * 1000000.0 / (W * H));
         tw = std::trunc(W * k);
         th = std::trunc(H * k);
-    } else if (t.radioButton_scale_oneSide->isChecked()) {
-        const double v = t.lineEdit_scale_pixel_oneSide->text().toInt();
+    } else if (values.checked(t.radioButton_scale_oneSide)) {
+        const double v = values.text(t.lineEdit_scale_pixel_oneSide).toInt();
         double k = 1;
-        switch (t.comboBox_scale_oneSide->currentIndex()) {
+        switch (values.index(t.comboBox_scale_oneSide)) {
         case 0:
             k = v / W;
             break;
@@ -274,10 +279,10 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         th = std::trunc(H * k);
     }
 
-    if (t.checkBox_scale_dont_enlarge->isChecked()) {
+    if (values.checked(t.checkBox_scale_dont_enlarge)) {
         if (tw >= W && th >= H)
             return false;
-    } else if (t.checkBox_scale_dont_shrink->isChecked() && tw <= W && th <= H) {
+    } else if (values.checked(t.checkBox_scale_dont_shrink) && tw <= W && th <= H) {
         return false;
     }
 
@@ -308,8 +313,10 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         }
     } else {
         const QFileInfo fi(dirfn_src);
-        const JpgInfo stored = lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
-                                           : JpgInfo::newEntry(fi.fileName(), false);
+        // A run passes the record it read from the store, so that no thread but the GUI thread reads it.
+        const JpgInfo stored = values.isFrozen() ? renderSource()
+                               : lji_manager     ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
+                                                 : JpgInfo::newEntry(fi.fileName(), false);
         const int W0 = reference.width();
         const int H0 = reference.height();
         const bool quarter = stored.rotation % 180 != 0;
@@ -361,21 +368,23 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
     if (W <= 0 || H <= 0)
         return false;
     AddSpaceWidget *space = widget_resizeCanvas_addspace;
-    space->baseWidth = W;
-    space->baseHeight = H;
-    const bool portrait = checkBox_resize_switch_wh->isChecked() && H > W;
+    if (!values.isFrozen()) {
+        space->baseWidth = W;
+        space->baseHeight = H;
+    }
+    const bool portrait = values.checked(checkBox_resize_switch_wh) && H > W;
 
     double nw = -1, nh = -1, ox = 0, oy = 0;
-    if (radioButton_resize_wh->isChecked()) {
-        const double w = lineEdit_resize_pixel_width->text().toInt();
-        const double h = lineEdit_resize_pixel_height->text().toInt();
+    if (values.checked(radioButton_resize_wh)) {
+        const double w = values.text(lineEdit_resize_pixel_width).toInt();
+        const double h = values.text(lineEdit_resize_pixel_height).toInt();
         nw = portrait ? h : w;
         nh = portrait ? w : h;
-        if (comboBox_resize_pixel_percent->currentIndex() == 1) {
+        if (values.index(comboBox_resize_pixel_percent) == 1) {
             nw = nw * W / 100;
             nh = nh * H / 100;
         }
-        int a = widget_resizeCanvas_buttons9->buttonGroup->checkedId();
+        int a = values.checkedId(widget_resizeCanvas_buttons9->buttonGroup);
         static const int turned[9] = {2, 5, 8, 1, 4, 7, 0, 3, 6};
         if (portrait && a >= 0 && a < 9)
             a = turned[a];
@@ -383,11 +392,11 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             ox = (a % 3) * (nw - W) / 2;
             oy = (a / 3) * (nh - H) / 2;
         }
-    } else if (radioButton_resize_addSpace->isChecked()) {
-        double top = space->spinBox[TblrWidget::Top]->value();
-        double left = space->spinBox[TblrWidget::Left]->value();
-        double right = space->spinBox[TblrWidget::Right]->value();
-        double bottom = space->spinBox[TblrWidget::Bottom]->value();
+    } else if (values.checked(radioButton_resize_addSpace)) {
+        double top = values.value(space->spinBox[TblrWidget::Top]);
+        double left = values.value(space->spinBox[TblrWidget::Left]);
+        double right = values.value(space->spinBox[TblrWidget::Right]);
+        double bottom = values.value(space->spinBox[TblrWidget::Bottom]);
         if (portrait) {
             const double t0 = top, l0 = left, r0 = right, b0 = bottom;
             top = l0;
@@ -395,7 +404,7 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             right = t0;
             bottom = r0;
         }
-        if (space->comboBox_unit->currentIndex() == 0) {
+        if (values.index(space->comboBox_unit) == 0) {
             nw = left + W + right;
             nh = top + H + bottom;
             ox = left;
@@ -417,12 +426,12 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             return false;
         QImage canvas(int(cw), int(ch), QImage::Format_ARGB32);
         if (canvas.isNull()) {
-            transform_error = tr("No memory for a canvas of %1 x %2 pixels.").arg(int(cw)).arg(int(ch));
+            transformError() = tr("No memory for a canvas of %1 x %2 pixels.").arg(int(cw)).arg(int(ch));
             return false;
         }
         QColor fill = widget_resizeCanvas_bgColor->bgColor;
         if (!fill.isValid())
-            fill = QColor(255, 255, 255, widget_resizeCanvas_bgColor->spinBox_alpha->value());
+            fill = QColor(255, 255, 255, values.value(widget_resizeCanvas_bgColor->spinBox_alpha));
         canvas.fill(fill);
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);

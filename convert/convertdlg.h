@@ -1,6 +1,7 @@
 #pragma once
 
 #include "convert/convertengine.h"
+#include "convert/convertpool.h"
 #include "store/jpginfo.h"
 
 #include <QColor>
@@ -241,6 +242,26 @@ public:
     // Pixels to a print length and back for unit index (cm, mm, inch) and resolution.
     static QString pixelsToLength(const QString &pixels, int unitIndex, int dpi);
     static QString lengthToPixels(const QString &length, int unitIndex, int dpi);
+
+    // Conversion on all cores. A run freezes the control values so that the pictures are loaded,
+    // transformed and encoded on convert_workers threads (0: one per core) while naming, the
+    // overwrite question, writing, lists, dates and the trash stay on the GUI thread in list order.
+    ControlValues values;
+    int convert_workers = 0;
+    int workerCount() const;
+    void freezeValues();
+    // One picture up to its encoded bytes; safe on a pool thread while the values are frozen.
+    convertengine::Rendered render(const QString &dirfn_src, const JpgInfo &jpginfo_src,
+                                   const convertengine::WriteOptions &options);
+    // Names, writes and files one rendered picture; true and out as convert() gives them.
+    bool commit(const QString &dirfn_src, const QString &dir_dst, convertengine::Rendered rendered,
+                const convertengine::WriteOptions &options, JpgInfo &out);
+    // Where the transforms report a refusal: transform_error, or during a run the current thread's own.
+    QString &transformError();
+    // During a run, the stored record of the picture the current thread renders.
+    static JpgInfo &renderSource();
+    // The size of the dialog's screen; during a run as it was at the start.
+    QSize screenSize() const;
 
     // Replaces the overwrite question, for callers that answer it themselves.
     std::function<Answer(const QString &dst)> overwriteAnswerer;

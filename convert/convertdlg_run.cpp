@@ -4,6 +4,7 @@
 
 #include "convert/filetreewidget.h"
 #include "convert/imagecomposer.h"
+#include "convert/transformdlg.h"
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
 #include "platform/files.h"
@@ -28,6 +29,14 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 namespace {
 
@@ -103,10 +112,135 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
     return i < 0 ? No : Answer(i);
 }
 
+int ConvertDlg::workerCount() const
+{
+    if (convert_workers > 0)
+        return convert_workers;
+#ifdef Q_OS_LINUX
+    // The cores this process may run on, which a pinned process has fewer of than the machine.
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+#endif
+    return qMax(1, QThread::idealThreadCount());
+}
+
+void ConvertDlg::freezeValues()
+{
+    values.freeze({this, transformDialog}, checkedTransforms(), outputType(), screenSize());
+    values.watermark = image_watermark;
+}
+
+QString &ConvertDlg::transformError()
+{
+    thread_local QString perThread;
+    return values.isFrozen() ? perThread : transform_error;
+}
+
+JpgInfo &ConvertDlg::renderSource()
+{
+    thread_local JpgInfo record;
+    return record;
+}
+
+QSize ConvertDlg::screenSize() const
+{
+    if (values.isFrozen())
+        return values.screenSize;
+    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize();
+}
+
+convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgInfo &jpginfo_src,
+                                           const convertengine::WriteOptions &options)
+{
+    convertengine::Rendered r;
+    const QString &suffix = options.suffix;
+    if (suffix.isEmpty())
+        return r;
+    // Read before anything is written: in place, the source is the destination.
+    QByteArray exifData;
+    char exifLength[2] = {0, 0};
+    const bool hasExif = isJpegType(suffix) && find_exif_app1(dirfn_src, exifData, exifLength);
+
+    QSize stored;
+    QMap<QString, QString> texts;
+    QString error;
+    renderSource() = jpginfo_src;
+    transformError().clear();
+    const QStringList transforms = checkedTransforms();
+    QImage image;
+    int next = 0;
+    // A scale straight from the file reads the picture again at its new size: when it comes
+    // first, the whole picture need not be decoded before it.
+    if (!transforms.isEmpty() && transforms.first() == QLatin1String("checkBox_scale") &&
+        values.checked(transformDialog->ui.checkBox_scale_directly_from_source) &&
+        convertengine::readHeader(dirfn_src, &stored, &texts)) {
+        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+        if (setScaleImage(image, r.record, dirfn_src))
+            next = 1;
+        else if (!transformError().isEmpty())
+            next = transforms.size();
+    }
+    if (next == 0) {
+        // A pool thread decodes every picture into the same buffer: the page faults of a fresh
+        // 48 MB picture cost about as much as decoding it. The threads end with the run.
+        thread_local QImage buffer;
+        const bool reuse = QThread::currentThread() != qApp->thread();
+        image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error,
+                                           reuse ? &buffer : nullptr);
+        if (image.isNull()) {
+            qCDebug(lcConvert) << "ConvertDlg::render: cannot read" << dirfn_src << error;
+            return r;
+        }
+        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+    }
+    for (int i = next; i < transforms.size() && transformError().isEmpty(); ++i)
+        applyTransform(transforms.at(i), image, r.record, dirfn_src);
+    if (!transformError().isEmpty()) {
+        r.reason = transformError();
+        return r;
+    }
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
+        r.reason = tr("The transforms left an empty picture.");
+        return r;
+    }
+
+    embed_for_output(image, r.record);
+
+    if (suffix == QLatin1String("pdf")) {
+        r.page = image.convertToFormat(QImage::Format(options.pixelFormat));
+        r.ok = !r.page.isNull();
+        return r;
+    }
+    r.bytes = convertengine::encodeImage(image, texts, options, &error);
+    if (r.bytes.isEmpty()) {
+        qCDebug(lcConvert) << "ConvertDlg::render: cannot encode" << dirfn_src << error;
+        return r;
+    }
+    if (hasExif) {
+        const bool turned =
+            !jpginfo_src.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
+        convertengine::addExif(r.bytes, exifData, exifLength, turned);
+    }
+    r.ok = true;
+    return r;
+}
+
 bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const JpgInfo &jpginfo_src,
                          JpgInfo &out)
 {
     const convertengine::WriteOptions options = writeOptions();
+    convertengine::Rendered rendered;
+    if (overwrite_mode != 3)
+        rendered = render(dirfn_src, jpginfo_src, options);
+    return commit(dirfn_src, dir_dst, std::move(rendered), options, out);
+}
+
+bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, convertengine::Rendered rendered,
+                        const convertengine::WriteOptions &options, JpgInfo &out)
+{
     const QString suffix = options.suffix;
     if (suffix.isEmpty()) {
         failed_files.append(dirfn_src);
@@ -163,58 +297,26 @@ bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const
         dst = convertengine::numberedPath(dst);
         name = QFileInfo(dst).fileName();
     }
-
-    // Read before anything is written: in place, the source is the destination.
-    QByteArray exifData;
-    char exifLength[2] = {0, 0};
-    const bool hasExif = isJpegType(suffix) && find_exif_app1(dirfn_src, exifData, exifLength);
-
-    QSize stored;
-    QMap<QString, QString> texts;
-    QString error;
-    QImage image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error);
-    if (image.isNull()) {
-        qCDebug(lcConvert) << "ConvertDlg::convert: cannot read" << dirfn_src << error;
+    if (!rendered.ok) {
         failed_files.append(dirfn_src);
+        if (!rendered.reason.isEmpty())
+            failure_reasons.insert(dirfn_src, rendered.reason);
         return false;
     }
-    out = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
-    const QStringList transforms = checkedTransforms();
-    transform_error.clear();
-    for (const QString &transform : transforms) {
-        applyTransform(transform, image, out, dirfn_src);
-        if (!transform_error.isEmpty()) {
-            failed_files.append(dirfn_src);
-            failure_reasons.insert(dirfn_src, transform_error);
-            return false;
-        }
-    }
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        failed_files.append(dirfn_src);
-        failure_reasons.insert(dirfn_src, tr("The transforms left an empty picture."));
-        return false;
-    }
+    out = rendered.record;
     out.filename = name;
 
-    embed_for_output(image, out);
-
-    QByteArray bytes;
+    QString error;
+    QByteArray bytes = rendered.bytes;
     if (suffix == QLatin1String("pdf"))
-        bytes = convertengine::encodePdf(image.convertToFormat(QImage::Format(options.pixelFormat)), &error);
-    else
-        bytes = convertengine::encodeImage(image, texts, options, &error);
+        bytes = convertengine::encodePdf(rendered.page, &error);
     if (bytes.isEmpty()) {
-        qCDebug(lcConvert) << "ConvertDlg::convert: cannot encode" << dirfn_src << error;
+        qCDebug(lcConvert) << "ConvertDlg::commit: cannot encode" << dirfn_src << error;
         failed_files.append(dirfn_src);
         return false;
     }
-    if (hasExif) {
-        const bool turned =
-            !jpginfo_src.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
-        convertengine::addExif(bytes, exifData, exifLength, turned);
-    }
     if (!platform::saveFile(dst, bytes, &error)) {
-        qCDebug(lcConvert) << "ConvertDlg::convert: cannot write" << dst << error;
+        qCDebug(lcConvert) << "ConvertDlg::commit: cannot write" << dst << error;
         failed_files.append(dirfn_src);
         return false;
     }
@@ -246,10 +348,9 @@ bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const
 
 void ConvertDlg::embed_for_output(QImage &image, const JpgInfo &info)
 {
-    if (!checkBox_embed_tiption->isChecked() || info.list_tiption.isEmpty())
+    if (!values.checked(checkBox_embed_tiption) || info.list_tiption.isEmpty())
         return;
-    const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize screenSize = s ? s->geometry().size() : QSize();
+    const QSize screenSize = this->screenSize();
     if (screenSize.width() <= 0 || screenSize.height() <= 0)
         return;
     const double r =
@@ -282,17 +383,41 @@ void ConvertDlg::convert_dir(const QStringList &paths)
     }
     const QList<JpgInfo> srcList = lji_manager->load_list_jpginfo(src);
     QList<JpgInfo> dstList = lji_manager->load_list_jpginfo(dst);
+
+    const bool ownFreeze = !values.isFrozen();
+    if (ownFreeze)
+        freezeValues();
+    const convertengine::WriteOptions options = writeOptions();
+    // Set once "No to All" skips the rest, so that pictures not yet rendered are not.
+    const auto skipRest = std::make_shared<std::atomic<bool>>(overwrite_mode == 3);
+    QList<OrderedPool::Work> work;
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
-        label_status->setText(name);
         const int at = folderlist::findFileThenFolder(srcList, name);
         const JpgInfo record = at >= 0 ? srcList.at(at) : JpgInfo::newEntry(name, QFileInfo(path).isDir());
-        JpgInfo out;
-        if (convert(path, dst, record, out))
-            put_record(dstList, out);
-        QCoreApplication::processEvents();
-        progressBar_convert->setValue(++progress);
+        work.append([this, path, record, options, skipRest] {
+            return skipRest->load() ? convertengine::Rendered() : render(path, record, options);
+        });
     }
+    {
+        const int workers = workerCount();
+        // Two pictures per thread keep every thread busy while the GUI thread writes.
+        OrderedPool pool(workers, 2 * workers, [] { QCoreApplication::processEvents(); });
+        pool.setItems(work);
+        work.clear();
+        for (const QString &path : paths) {
+            label_status->setText(QFileInfo(path).fileName());
+            JpgInfo out;
+            if (commit(path, dst, pool.take(), options, out))
+                put_record(dstList, out);
+            if (overwrite_mode == 3)
+                skipRest->store(true);
+            QCoreApplication::processEvents();
+            progressBar_convert->setValue(++progress);
+        }
+    }
+    if (ownFreeze)
+        values.thaw();
     lji_manager->save_list_jpginfo(dst, dstList, false, Lji_manager::KeepNameMarker);
 }
 
@@ -311,8 +436,8 @@ void ConvertDlg::convert()
     if (running)
         return;
     if (watermark_missing()) {
-        QMessageBox::warning(this, tr("Failed"), tr("Choose a watermark picture first, or uncheck Watermark."),
-                             QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Failed"),
+                             tr("Choose a watermark picture first, or uncheck Watermark."), QMessageBox::Ok);
         return;
     }
     overwrite_mode = comboBox_overwrite->currentIndex();
@@ -338,6 +463,7 @@ void ConvertDlg::convert()
 
     running = true;
     setInputsEnabled(false);
+    freezeValues();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_lastModified.clear();
     failed_files.clear();
@@ -357,6 +483,7 @@ void ConvertDlg::convert()
     for (const QStringList &group : groups)
         convert_dir(group);
     progressBar_convert->hide();
+    values.thaw();
     if (checkBox_keep_original_date->isChecked())
         set_lastModified_WIN32();
     QApplication::restoreOverrideCursor();

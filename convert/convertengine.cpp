@@ -105,8 +105,22 @@ QImage to32bit(const QImage &image)
     return image.format() == want ? image : image.convertToFormat(want);
 }
 
+bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *texts)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return false;
+    *storedSize = size;
+    texts->clear();
+    for (const QString &key : reader.textKeys())
+        texts->insert(key, reader.text(key));
+    return true;
+}
+
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
-                   QMap<QString, QString> *texts, QString *error)
+                   QMap<QString, QString> *texts, QString *error, QImage *buffer)
 {
     QImageReader reader(path);
     reader.setAutoTransform(false);
@@ -123,7 +137,13 @@ QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize
         for (const QString &key : reader.textKeys())
             texts->insert(key, reader.text(key));
     }
-    QImage image = reader.read();
+    QImage image;
+    if (buffer) {
+        if (reader.read(buffer))
+            image = *buffer;
+    } else {
+        image = reader.read();
+    }
     if (image.isNull()) {
         if (error)
             *error = reader.errorString();

@@ -61,13 +61,30 @@ QImage to32bit(const QImage &image);
 // Reads the whole picture (no automatic Exif turning), turned and mirrored by the record, as a
 // 32-bit picture. *storedSize gets the size as stored, *texts the reader's text keys. A null
 // result with *error set when the file cannot be read or is larger than the pixel budget.
+// The size as stored and the reader's text keys, without decoding the picture; false when the
+// file gives no size.
+bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *texts);
+
+// With a buffer, the picture is decoded into it when its size and format allow (the buffer must
+// not be shared then), which spares a fresh allocation for every picture of a run.
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
-                   QMap<QString, QString> *texts, QString *error);
+                   QMap<QString, QString> *texts, QString *error, QImage *buffer = nullptr);
 
 // The finished picture in the pixel format of the options with the texts set, encoded by suffix.
 // Empty with *error set when the writer refuses.
 QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts, const WriteOptions &options,
                        QString *error);
+
+// One picture of a run after everything but its naming and writing: the encoded output (or for a
+// PDF the finished picture, since the printer works on the GUI thread only) and its record.
+struct Rendered
+{
+    bool ok = false;
+    QString reason;   // why it failed, where more is known than "unreadable or not written"
+    QByteArray bytes; // the output file's bytes; empty for a PDF
+    QImage page;      // the picture of a PDF page, in the output's pixel format
+    JpgInfo record;   // the output's record; its file name is set when the name is known
+};
 
 // A one-page PDF whose page is the picture at 96 pixels per inch, filled by it. GUI thread only.
 QByteArray encodePdf(const QImage &image, QString *error);

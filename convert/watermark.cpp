@@ -135,18 +135,20 @@ bool ConvertDlg::watermark(QImage &image)
     if (!checkedTransforms().contains(QStringLiteral("checkBox_watermark")))
         return false;
     qCDebug(lcConvert) << "watermark()";
-    if (image.isNull() || image_watermark.isNull())
+    // During a run the copy taken at its start, which the GUI thread does not change.
+    const QImage &mark = values.isFrozen() ? values.watermark : image_watermark;
+    if (image.isNull() || mark.isNull())
         return true;
     const Ui::TransformDlg &t = transformDialog->ui;
     const QPointF at =
-        place_box(image.size(), image_watermark.size(), t.groupBox_watermark_topLeft->isChecked(),
-                  t.spinBox_watermark_topLeft_x->value(), t.spinBox_watermark_topLeft_y->value(),
-                  widget_watermark_buttons9->buttonGroup->checkedId(), t.spinBox_watermark_offset_x->value(),
-                  t.spinBox_watermark_offset_y->value());
+        place_box(image.size(), mark.size(), values.checked(t.groupBox_watermark_topLeft),
+                  values.value(t.spinBox_watermark_topLeft_x), values.value(t.spinBox_watermark_topLeft_y),
+                  values.checkedId(widget_watermark_buttons9->buttonGroup),
+                  values.value(t.spinBox_watermark_offset_x), values.value(t.spinBox_watermark_offset_y));
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = convertengine::to32bit(image);
     QPainter painter(&image);
-    painter.drawImage(at, image_watermark);
+    painter.drawImage(at, mark);
     return true;
 }
 

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Side by side: a batch conversion through the convert dialog's own run (bench_convert, headless)
+# against libvips (vips copy, vipsthumbnail) and ImageMagick's mogrify on the same generated
+# 12-megapixel JPEGs with Exif, at the same output settings:
+#   JPEG -> JPEG  quality 91, 4:2:0, optimised Huffman tables
+#   JPEG -> PNG   zlib level 5, adaptive filters
+#   long side 1920, JPEG quality 91 (ours scaling the decoded picture, and reading the file at the
+#   reduced size)
+# Every tool runs as whole processes over the whole folder (vips copy once per picture, as it
+# takes one file), so start-up, decoding and encoding count for all alike. Each tool runs
+# single-threaded (ours with one worker, VIPS_CONCURRENCY=1, -limit thread 1) and with its
+# default threading (ours with one worker per core). The runs of one row are interleaved
+# RUNS times; the table shows images per second as median (range). Pin the script to the cores
+# to measure on, e.g. taskset -c 2,3 bench/convert_vs_peers.sh.
+#   PICTURES (default 24) JPEGs for the JPEG rows, PNG_PICTURES (default 8) for the PNG row.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+runs=${RUNS:-3}
+pictures=${PICTURES:-24}
+pngPictures=${PNG_PICTURES:-8}
+
+need=()
+command -v mogrify >/dev/null 2>&1 || need+=(imagemagick)
+command -v vips >/dev/null 2>&1 || need+=(libvips-tools)
+if [ ${#need[@]} -gt 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+        apt-get install -y --no-install-recommends "${need[@]}"
+    else
+        sudo apt-get install -y --no-install-recommends "${need[@]}"
+    fi
+fi
+
+if [ ! -x "$build/bench/bench_convert" ]; then
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_PCH=OFF -DVEMLARIX_BENCH=ON
+fi
+cmake --build "$build" --parallel 2 --target bench_convert >/dev/null
+ours=$build/bench/bench_convert
+mog=/usr/bin/mogrify
+[ -x "$mog" ] || mog=$(command -v mogrify)
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$ours" --write-input="$work/in" "$pictures" 2>/dev/null
+mkdir -p "$work/inpng"
+for f in $(ls "$work/in" | head -n "$pngPictures"); do ln "$work/in/$f" "$work/inpng/$f"; done
+out=$work/out
+cores=$(nproc)
+
+# Seconds of one command, the output folder emptied first.
+secs() {
+    rm -rf "$out"
+    mkdir -p "$out"
+    local s e
+    s=$(date +%s%N)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    e=$(date +%s%N)
+    awk -v d=$((e - s)) 'BEGIN { printf "%.3f", d / 1e9 }'
+}
+# Pictures per second, median (range), of a list of seconds for n pictures.
+rate() {
+    local n=$1
+    shift
+    tr ' ' '\n' <<<"$*" | grep . | sort -g | awk -v n="$n" '{ v[NR] = $1 } END {
+        printf "%.2f (%.2f-%.2f)", n / v[int((NR + 1) / 2)], n / v[NR], n / v[1] }'
+}
+median() { tr ' ' '\n' <<<"$*" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", p / o; else print "-" }'; }
+
+vipsEach() { # vipsEach IN OPTIONS SUFFIX: vips copy of every picture
+    local in=$1 opts=$2 suffix=$3 f
+    for f in "$in"/*.jpg; do
+        vips copy "$f" "$out/$(basename "$f" .jpg).$suffix$opts" || return 1
+    done
+}
+export -f vipsEach
+export out
+
+jpgOpts='[Q=91,optimize-coding,subsample-mode=on]'
+pngOpts='[compression=5,filter=all]'
+mogJpg=(-quality 91 -sampling-factor 2x2 -define jpeg:optimize-coding=true)
+
+# row NAME N MODE -- PEER1 (vips single) -- PEER2 (vips default) -- PEER3 (mogrify single) -- PEER4 (mogrify default)
+row() {
+    local name=$1 n=$2 mode=$3 in=$4
+    shift 5
+    local p=() q=() r=() s=()
+    while [ "$1" != "--" ]; do p+=("$1"); shift; done
+    shift
+    while [ "$1" != "--" ]; do q+=("$1"); shift; done
+    shift
+    while [ "$1" != "--" ]; do r+=("$1"); shift; done
+    shift
+    s=("$@")
+    local o1="" oa="" v1="" va="" m1="" ma=""
+    for _ in $(seq "$runs"); do
+        o1+="$(secs "$ours" run "$in" "$out" "$mode" 1) "
+        v1+="$(secs env VIPS_CONCURRENCY=1 "${p[@]}") "
+        m1+="$(secs env OMP_NUM_THREADS=1 "${r[@]}") "
+        oa+="$(secs "$ours" run "$in" "$out" "$mode" 0) "
+        va+="$(secs "${q[@]}") "
+        ma+="$(secs "${s[@]}") "
+    done
+    printf '%s, %d pictures, %d runs (pictures/s, median (range))\n' "$name" "$n" "$runs"
+    printf '  %-30s %-22s %-22s\n' "" "one thread" "default ($cores cores)"
+    printf '  %-30s %-22s %-22s\n' "ours (batch convert run)" "$(rate "$n" $o1)" "$(rate "$n" $oa)"
+    printf '  %-30s %-22s %-22s\n' "vips" "$(rate "$n" $v1)" "$(rate "$n" $va)"
+    printf '  %-30s %-22s %-22s\n' "mogrify" "$(rate "$n" $m1)" "$(rate "$n" $ma)"
+    printf '  ratio vips/ours: %s single, %s default; mogrify/ours: %s single, %s default (above 1: we are faster)\n' \
+        "$(ratio "$(median $v1)" "$(median $o1)")" "$(ratio "$(median $va)" "$(median $oa)")" \
+        "$(ratio "$(median $m1)" "$(median $o1)")" "$(ratio "$(median $ma)" "$(median $oa)")"
+}
+
+row "JPEG -> JPEG q91" "$pictures" jpg "$work/in" \
+    -- bash -c "vipsEach '$work/in' '$jpgOpts' jpg" \
+    -- bash -c "vipsEach '$work/in' '$jpgOpts' jpg" \
+    -- "$mog" -limit thread 1 -path "$out" -format jpg "${mogJpg[@]}" "$work"/in/*.jpg \
+    -- "$mog" -path "$out" -format jpg "${mogJpg[@]}" "$work"/in/*.jpg
+row "JPEG -> PNG (zlib 5)" "$pngPictures" png "$work/inpng" \
+    -- bash -c "vipsEach '$work/inpng' '$pngOpts' png" \
+    -- bash -c "vipsEach '$work/inpng' '$pngOpts' png" \
+    -- "$mog" -limit thread 1 -path "$out" -format png -quality 55 "$work"/inpng/*.jpg \
+    -- "$mog" -path "$out" -format png -quality 55 "$work"/inpng/*.jpg
+row "long side 1920, JPEG q91" "$pictures" scale "$work/in" \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- "$mog" -limit thread 1 -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg \
+    -- "$mog" -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+row "long side 1920 from the file, JPEG q91" "$pictures" scale-source "$work/in" \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
+    -- "$mog" -limit thread 1 -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg \
+    -- "$mog" -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+echo "Ours scales the decoded picture in the third row and reads the file at the reduced size in the"
+echo "fourth (\"Scale directly from source\"), as vipsthumbnail does in both."
+echo "vips copy runs once per picture; vipsthumbnail and mogrify once over the folder; ours once over the folder."
