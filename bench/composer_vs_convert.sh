@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Side by side: batch convert's colour operations (bench_composer, timed in process) against
 # ImageMagick's convert on the same generated 24-megapixel picture. Runs are interleaved: each
-# round times every operation once with ours and once with convert. convert's time is its wall
-# time minus the wall time of a plain read and write of the same picture in the same round, so
-# both sides count the operation alone. Both use every core. Prints median and range per tool.
+# round times every operation once with ours and once with convert. convert reads its memory-mapped
+# pixel cache and writes to null:, so its whole run is the operation plus a read and start-up that
+# a plain read to null: in the same round measures; both the whole time and the time net of that
+# read are printed. Both use every core. Prints median and range per tool.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
@@ -44,23 +45,28 @@ declare -A peer=(
     [sepia]="-sepia-tone 80%"
     [negative]="-negate"
 )
-for op in "${ops[@]}"; do : >"$work/ours.$op"; : >"$work/im.$op"; done
+for op in "${ops[@]}"; do : >"$work/ours.$op"; : >"$work/im.$op"; : >"$work/whole.$op"; done
 
 for ((r = 0; r < rounds; r++)); do
     for op in "${ops[@]}"; do
         "$build/bench/bench_composer" --op="$op" >>"$work/ours.$op"
-        base=$(wall "$im" "$work/in.mpc" "$work/out.mpc")
+        base=$(wall "$im" "$work/in.mpc" null:)
         # shellcheck disable=SC2086
-        t=$(wall "$im" "$work/in.mpc" ${peer[$op]} "$work/out.mpc")
+        t=$(wall "$im" "$work/in.mpc" ${peer[$op]} null:)
+        echo "$t" >>"$work/whole.$op"
         echo $((t > base ? t - base : 0)) >>"$work/im.$op"
     done
 done
 
 stats() { sort -n "$1" | awk '{ v[NR] = $1 } END { printf "%.0f %.0f %.0f", v[int((NR + 1) / 2)], v[1], v[NR] }'; }
-printf '%-14s %22s %22s %8s\n' operation "ours ms (min-max)" "convert ms (min-max)" ratio
+printf '%-14s %20s %22s %8s %24s %8s\n' operation "ours ms (min-max)" "convert net (min-max)" ratio \
+    "convert whole (min-max)" ratio
 for op in "${ops[@]}"; do
     read -r om omin omax <<<"$(stats "$work/ours.$op")"
     read -r im_ imin imax <<<"$(stats "$work/im.$op")"
+    read -r iw iwmin iwmax <<<"$(stats "$work/whole.$op")"
     ratio=$(awk -v o="$om" -v p="$im_" 'BEGIN { if (o > 0) printf "%.1fx", p / o; else print "-" }')
-    printf '%-14s %22s %22s %8s\n' "$op" "$om ($omin-$omax)" "$im_ ($imin-$imax)" "$ratio"
+    wratio=$(awk -v o="$om" -v p="$iw" 'BEGIN { if (o > 0) printf "%.1fx", p / o; else print "-" }')
+    printf '%-14s %20s %22s %8s %24s %8s\n' "$op" "$om ($omin-$omax)" "$im_ ($imin-$imax)" "$ratio" \
+        "$iw ($iwmin-$iwmax)" "$wratio"
 done
