@@ -187,7 +187,7 @@ int main(int argc, char *argv[])
     std::vector<double> ours, plain, sized, oursMem, plainMem, sizedMem, a4, a4Mem, strips, stripsMem,
         preview;
     int ourSheets = 0, peerSheets = 0;
-    bool peerOk = !montage.isEmpty();
+    bool plainOk = !montage.isEmpty(), sizedOk = plainOk;
     for (int run = 0; run < runs; ++run) {
         clearOut();
         resetPeak();
@@ -199,14 +199,25 @@ int main(int argc, char *argv[])
         ourSheets = QDir(folder).entryList(QDir::Files).size() - names.size();
         clearOut();
 
-        if (peerOk) {
-            double peak = 0;
-            plain.push_back(timeMs([&] { peerOk = runMontage(false, &peak) && peerOk; }));
-            plainMem.push_back(peak);
-            peerSheets = QDir(out).entryList(QDir::Files).size();
+        // Each montage run counts only while it succeeds; a plain run over the policy's memory
+        // limits does not hide the reduced-size one.
+        double peak = 0;
+        if (plainOk) {
+            const double ms = timeMs([&] { plainOk = runMontage(false, &peak); });
+            if (plainOk) {
+                plain.push_back(ms);
+                plainMem.push_back(peak);
+                peerSheets = QDir(out).entryList(QDir::Files).size();
+            }
             clearOut();
-            sized.push_back(timeMs([&] { peerOk = runMontage(true, &peak) && peerOk; }));
-            sizedMem.push_back(peak);
+        }
+        if (sizedOk) {
+            const double ms = timeMs([&] { sizedOk = runMontage(true, &peak); });
+            if (sizedOk) {
+                sized.push_back(ms);
+                sizedMem.push_back(peak);
+                peerSheets = QDir(out).entryList(QDir::Files).size();
+            }
             clearOut();
         }
 
@@ -254,22 +265,30 @@ int main(int argc, char *argv[])
     std::printf("3 x 4 sheets of 1024 x 768 as JPEG: ours %d files, montage %d files\n", ourSheets,
                 peerSheets);
     row("ours", stats(ours));
-    if (!plain.empty() && peerOk) {
-        row("montage", stats(plain));
-        row("montage -define jpeg:size=474x400", stats(sized));
-        std::printf("montage / ours: %.2f   montage (jpeg:size) / ours: %.2f\n",
-                    stats(plain).median / stats(ours).median, stats(sized).median / stats(ours).median);
-    } else {
-        std::printf("montage not found or failed: install imagemagick to compare\n");
+    if (montage.isEmpty())
+        std::printf("montage not found: install imagemagick to compare\n");
+    const auto peerRow = [&](const char *name, const std::vector<double> &times, bool ok) {
+        if (!ok || times.empty()) {
+            std::printf("%-44s failed (see its message above)\n", name);
+            return;
+        }
+        row(name, stats(times));
+        std::printf("%-44s %9.2f x ours\n", "", stats(times).median / stats(ours).median);
+    };
+    if (!montage.isEmpty()) {
+        peerRow("montage", plain, plainOk);
+        peerRow("montage -define jpeg:size=474x400", sized, sizedOk);
     }
     row("A4 at 300 DPI, 5 x 4 cells (ours)", stats(a4));
     row("99-picture horizontal strips, height 200", stats(strips));
     row("first preview (press to window shown)", stats(preview));
     std::printf("peak memory\n");
     row("ours, 1024 x 768 sheets", stats(oursMem), "MB");
-    if (!plainMem.empty() && haveTime) {
-        row("montage", stats(plainMem), "MB");
-        row("montage -define jpeg:size=474x400", stats(sizedMem), "MB");
+    if (haveTime) {
+        if (!plainMem.empty())
+            row("montage", stats(plainMem), "MB");
+        if (!sizedMem.empty())
+            row("montage -define jpeg:size=474x400", stats(sizedMem), "MB");
     }
     row("ours, A4 at 300 DPI", stats(a4Mem), "MB");
     row("ours, 99-picture strips", stats(stripsMem), "MB");
