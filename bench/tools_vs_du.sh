@@ -18,7 +18,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree"
 "$bench" tree "$work/tree"
 
-files=$(find "$work/tree" -type f -printf '%s\n' | awk '{s+=$1} END {print s}')
+files=$(find "$work/tree" -type f -printf '%s\n' | awk '{s+=$1} END {printf "%.0f\n", s}')
 echo "find -type f sum: $files bytes (du also counts the folders themselves)"
 
 time_du() {
