@@ -554,6 +554,8 @@ void SaveOptionDlg::show_preview(quint64 generation)
         image1_format = image1.isNull() ? QString() : r.format;
         image1_key = image1.isNull() ? QString() : r.key;
     }
+    // Without a preview, option changes compute nothing until the options dialog is open again.
+    preview_started = !image1.isNull();
     const qint64 kbNew = r.written ? r.size / 1024 : 0;
     const qint64 kbSrc = QFileInfo(dirfn).exists() ? QFileInfo(dirfn).size() / 1024 : 0;
     label_right->setText(size_text(kbNew, kbSrc));

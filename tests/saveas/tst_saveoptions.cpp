@@ -456,6 +456,13 @@ private slots:
         QCOMPARE(o.preview_file_for(QStringLiteral("nosuchformat")), QString());
         QCOMPARE(o.preview_file_for(QStringLiteral("png")), QString());
         QVERIFY(!QFileInfo::exists(o.dirfn_image1));
+        // With no preview and the options dialog closed, a change computes nothing.
+        o.is_visible = false;
+        o.suffix = QStringLiteral("png");
+        o.setImage1();
+        o.finish_preview();
+        QVERIFY(o.image1.isNull());
+        QCOMPARE(answers.titles, QStringList{"Failed"});
     }
 
     void previewCaptionsTurned()
