@@ -1,8 +1,12 @@
-// The save preview: setImage1 (convert, encode into the preview file, decode it back) on generated
-// 12 and 24 megapixel pictures, for JPEG q91 optimized, PNG levels 0, 5 and 9 and WebP q91, beside
-// the same encode plus decode by `vips copy` (from a .v file) and ImageMagick's `convert` (from a
-// .ppm file), runs interleaved in one process. Prints p50 and p95 in ms and the ratios peer / ours
-// (above 1: we are faster).
+// The save preview's latency: from `setImage1` (a settings change) to the new preview shown on the
+// right, the encode and decode running on the preview's worker thread. Generated 12 and 24
+// megapixel pictures, JPEG q91 optimized, PNG levels 0, 5 and 9, WebP q91, beside the same encode
+// plus decode by `vips copy` (from a .v file, then `vips avg` of the result) and ImageMagick's
+// `convert` (from a .ppm file, then the result to a PPM on /dev/null), at equal settings: 4:2:0
+// chroma and optimized Huffman tables for JPEG (both peers turn subsampling off at q90 and above
+// by default), adaptive row filters for PNG (vips writes none by default). Runs are interleaved
+// (ours, vips, convert) in one process. Prints p50 and p95, the range in ms, the written sizes and
+// the ratios peer p50 / our p50 (above 1: we are faster).
 //
 //   bench_savepreview [--runs=20] [--mp=12,24] [--no-peers]
 #include "saveas/saveoptiondlg.h"
@@ -13,7 +17,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QSpinBox>
@@ -79,6 +85,36 @@ struct Case
     int level; // PNG compression level, else -1
 };
 
+struct Stats
+{
+    std::vector<double> ms;
+    qint64 bytes = 0;
+};
+
+QString summary(const Stats &s)
+{
+    if (s.ms.empty())
+        return QStringLiteral("-");
+    const auto mm = std::minmax_element(s.ms.begin(), s.ms.end());
+    return QStringLiteral("%1/%2 (%3-%4)")
+        .arg(percentile(s.ms, 0.5), 0, 'f', 0)
+        .arg(percentile(s.ms, 0.95), 0, 'f', 0)
+        .arg(*mm.first, 0, 'f', 0)
+        .arg(*mm.second, 0, 'f', 0);
+}
+
+QString ratio(const Stats &peer, const Stats &ours)
+{
+    if (peer.ms.empty() || ours.ms.empty())
+        return QStringLiteral("-");
+    return QString::number(percentile(peer.ms, 0.5) / percentile(ours.ms, 0.5), 'f', 2);
+}
+
+QString kb(const Stats &s)
+{
+    return s.ms.empty() ? QStringLiteral("-") : QString::number(s.bytes / 1024);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -121,8 +157,9 @@ int main(int argc, char *argv[])
     o.checkBox_optimized->setChecked(true);
     o.checkBox_progressiveScan->setChecked(false);
 
-    std::printf("%-4s %-20s %20s %20s %20s %9s %9s\n", "MP", "case", "ours p50/p95 ms", "vips p50/p95 ms",
-                "convert p50/p95 ms", "vips/us", "conv/us");
+    std::printf("%-3s %-19s %24s %24s %24s %8s %8s %8s %7s %7s\n", "MP", "case", "ours p50/p95 (range) ms",
+                "vips p50/p95 (range)", "convert p50/p95 (range)", "ours KB", "vips KB", "conv KB", "vips/us",
+                "conv/us");
     for (int mp : mps) {
         const int w = int(std::lround(std::sqrt(mp * 1e6 * 4 / 3)));
         const int h = w * 3 / 4;
@@ -134,63 +171,73 @@ int main(int argc, char *argv[])
         picture.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM");
         const bool haveVips = peers && !vips.isEmpty() && run(vips, {QStringLiteral("copy"), ppm, v});
         const bool haveConvert = peers && !convert.isEmpty();
-        o.set_image(src, picture);
-        o.is_visible = true;
         for (const Case &c : cases) {
-            o.suffix = QLatin1String(c.suffix);
+            const QString suffix = QLatin1String(c.suffix);
+            o.set_image(src, picture);
+            o.is_visible = true;
+            o.suffix = suffix;
             o.comboBox_compression->blockSignals(true);
             o.comboBox_compression->setCurrentIndex(c.level < 0 ? 5 : c.level);
             o.comboBox_compression->blockSignals(false);
             o.comboBox_imageFormat->blockSignals(true);
             o.comboBox_imageFormat->setCurrentIndex(3);
             o.comboBox_imageFormat->blockSignals(false);
-            QString vipsOut = work.filePath(QStringLiteral("v.%1").arg(QLatin1String(c.suffix)));
+            const QString vipsFile = work.filePath(QStringLiteral("v.") + suffix);
+            const QString convFile = work.filePath(QStringLiteral("c.") + suffix);
+            QString vipsOut = vipsFile;
             QStringList convertOpts;
             if (c.level >= 0) {
-                vipsOut += QStringLiteral("[compression=%1]").arg(c.level);
+                vipsOut += QStringLiteral("[compression=%1,filter=all]").arg(c.level);
                 convertOpts << QStringLiteral("-define")
-                            << QStringLiteral("png:compression-level=%1").arg(c.level);
-            } else if (QLatin1String(c.suffix) == QLatin1String("jpg")) {
-                vipsOut += QStringLiteral("[Q=91,optimize_coding]");
-                convertOpts << QStringLiteral("-quality") << QStringLiteral("91");
+                            << QStringLiteral("png:compression-level=%1").arg(c.level)
+                            << QStringLiteral("-define") << QStringLiteral("png:compression-filter=5");
+            } else if (suffix == QLatin1String("jpg")) {
+                vipsOut += QStringLiteral("[Q=91,optimize_coding,subsample_mode=on]");
+                convertOpts << QStringLiteral("-quality") << QStringLiteral("91")
+                            << QStringLiteral("-sampling-factor") << QStringLiteral("2x2,1x1,1x1")
+                            << QStringLiteral("-define") << QStringLiteral("jpeg:optimize-coding=true");
             } else {
                 vipsOut += QStringLiteral("[Q=91]");
                 convertOpts << QStringLiteral("-quality") << QStringLiteral("91");
             }
-            const QString vipsFile = work.filePath(QStringLiteral("v.%1").arg(QLatin1String(c.suffix)));
-            const QString convFile = work.filePath(QStringLiteral("c.%1").arg(QLatin1String(c.suffix)));
-            std::vector<double> ours, vt, ct;
+            Stats ours, vt, ct;
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
-                t.start();
-                o.setImage1();
-                ours.push_back(t.nsecsElapsed() / 1e6);
+                {
+                    QEventLoop loop;
+                    QObject::connect(&o, &SaveOptionDlg::image1_shown, &loop, &QEventLoop::quit);
+                    t.start();
+                    o.setImage1();
+                    loop.exec();
+                    ours.ms.push_back(t.nsecsElapsed() / 1e6);
+                }
+                if (o.image1.size() != picture.size()) {
+                    std::fprintf(stderr, "%s: no preview\n", c.name);
+                    return 1;
+                }
+                ours.bytes = QFileInfo(o.dirfn_image1).size();
                 if (haveVips) {
                     t.restart();
                     run(vips, {QStringLiteral("copy"), v, vipsOut});
-                    run(vips, {QStringLiteral("copy"), vipsFile, work.filePath(QStringLiteral("back.v"))});
-                    vt.push_back(t.nsecsElapsed() / 1e6);
+                    run(vips, {QStringLiteral("avg"), vipsFile});
+                    vt.ms.push_back(t.nsecsElapsed() / 1e6);
+                    vt.bytes = QFileInfo(vipsFile).size();
                 }
                 if (haveConvert) {
                     t.restart();
                     run(convert, QStringList{ppm} + convertOpts + QStringList{convFile});
                     run(convert, {convFile, QStringLiteral("ppm:") + QProcess::nullDevice()});
-                    ct.push_back(t.nsecsElapsed() / 1e6);
+                    ct.ms.push_back(t.nsecsElapsed() / 1e6);
+                    ct.bytes = QFileInfo(convFile).size();
                 }
             }
-            auto pair = [](const std::vector<double> &x) {
-                return x.empty() ? QStringLiteral("-")
-                                 : QStringLiteral("%1/%2")
-                                       .arg(percentile(x, 0.5), 0, 'f', 0)
-                                       .arg(percentile(x, 0.95), 0, 'f', 0);
-            };
-            const double p = percentile(ours, 0.5);
-            std::printf("%-4d %-20s %20s %20s %20s %9s %9s\n", mp, c.name, qPrintable(pair(ours)),
-                        qPrintable(pair(vt)), qPrintable(pair(ct)),
-                        vt.empty() ? "-" : qPrintable(QString::number(percentile(vt, 0.5) / p, 'f', 2)),
-                        ct.empty() ? "-" : qPrintable(QString::number(percentile(ct, 0.5) / p, 'f', 2)));
+            std::printf("%-3d %-19s %24s %24s %24s %8s %8s %8s %7s %7s\n", mp, c.name,
+                        qPrintable(summary(ours)), qPrintable(summary(vt)), qPrintable(summary(ct)),
+                        qPrintable(kb(ours)), qPrintable(kb(vt)), qPrintable(kb(ct)),
+                        qPrintable(ratio(vt, ours)), qPrintable(ratio(ct, ours)));
             std::fflush(stdout);
         }
     }
+    o.clear_images();
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/logging.h"
 #include "saveas/captions.h"
+#include "saveas/previewencoder.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
 #include "viewer/imageviewer.h"
@@ -57,6 +58,11 @@ SaveOptionDlg::SaveOptionDlg(Lji_manager *lji_manager, ImageViewer *imageViewer,
 
 SaveOptionDlg::~SaveOptionDlg()
 {
+    // The encoder waits for its worker before the widgets go.
+    delete encoder;
+    encoder = nullptr;
+    if (wait_cursor)
+        QApplication::restoreOverrideCursor();
     delete imageReader;
 }
 
@@ -76,6 +82,8 @@ void SaveOptionDlg::buildWidgets()
     timer_setImage1 = new QTimer(this);
     timer_setImage1->setSingleShot(true);
     timer_setImage1->setInterval(500);
+    encoder = new PreviewEncoder(this);
+    connect(encoder, &PreviewEncoder::finished, this, &SaveOptionDlg::show_preview);
     build_optionWidgets();
     readSettings();
     build_captionBox(0);
@@ -265,12 +273,27 @@ void SaveOptionDlg::showOptionWidgets()
         mainLayout->addWidget(buttonRow);
 }
 
+void SaveOptionDlg::forget_preview()
+{
+    ++picture_serial;
+    preview_started = false;
+    image1 = QImage();
+    image1_format.clear();
+    image1_key.clear();
+    if (encoder)
+        encoder->invalidate();
+    // Nothing that is still running counts any more: no result will end the wait.
+    if (wait_cursor) {
+        QApplication::restoreOverrideCursor();
+        wait_cursor = false;
+    }
+}
+
 void SaveOptionDlg::set_dirfn(const QString &path)
 {
     image_from_caller = 0;
     dirfn = path;
-    image1 = QImage();
-    image1_format.clear();
+    forget_preview();
 }
 
 void SaveOptionDlg::set_image(const QString &path, const QImage &image)
@@ -278,15 +301,13 @@ void SaveOptionDlg::set_image(const QString &path, const QImage &image)
     image_from_caller = 1;
     dirfn = path;
     image0 = image;
-    image1 = QImage();
-    image1_format.clear();
+    forget_preview();
 }
 
 void SaveOptionDlg::clear_images()
 {
     image0 = QImage();
-    image1 = QImage();
-    image1_format.clear();
+    forget_preview();
     if (compareTwo) {
         compareTwo->setImage(image0, 0);
         compareTwo->setImage(image1, 1);
@@ -391,31 +412,44 @@ void SaveOptionDlg::read_image0()
     compareTwo->setImage(image0, 0);
 }
 
-void SaveOptionDlg::apply_writer_options(QImageWriter &writer, const QString &format) const
+PreviewWriterOptions SaveOptionDlg::writer_options(const QString &format) const
 {
+    PreviewWriterOptions o;
     if (format == QLatin1String("jpg") || format == QLatin1String("jpeg")) {
-        writer.setQuality(spinBox_quality->value());
-        writer.setProgressiveScanWrite(checkBox_progressiveScan->isChecked());
-        writer.setOptimizedWrite(checkBox_optimized->isChecked());
+        o.quality = spinBox_quality->value();
+        o.setScanOptions = true;
+        o.progressive = checkBox_progressiveScan->isChecked();
+        o.optimized = checkBox_optimized->isChecked();
     } else if (format == QLatin1String("png")) {
-        writer.setQuality(95 - 10 * comboBox_compression->currentText().toInt());
+        o.quality = 95 - 10 * comboBox_compression->currentText().toInt();
     } else if (format == QLatin1String("tif") || format == QLatin1String("tiff")) {
-        writer.setCompression(checkBox_compression->isChecked() ? 1 : 0);
+        o.compression = checkBox_compression->isChecked() ? 1 : 0;
     } else if (format == QLatin1String("webp")) {
-        writer.setQuality(spinBox_quality->value());
+        o.quality = spinBox_quality->value();
     }
+    return o;
 }
 
-QImage SaveOptionDlg::prepare_image(const QImage &source, const JpgInfo &record, float ratio) const
+void SaveOptionDlg::apply_writer_options(QImageWriter &writer, const QString &format) const
 {
-    const auto format = QImage::Format(comboBox_imageFormat->currentIndex() + 1);
+    writer_options(format).apply(writer);
+}
+
+QImage SaveOptionDlg::captioned_image(const QImage &source, const JpgInfo &record, float ratio) const
+{
     if (!checkBox_embed_tiption->isChecked() || record.list_tiption.isEmpty())
-        return source.convertToFormat(format);
+        return source;
     // Captions are painted in full colour; the chosen pixel format comes after.
     QImage painted =
         source.convertToFormat(source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     embed_tiptions(&painted, record, -2, ratio);
-    return painted.convertToFormat(format);
+    return painted;
+}
+
+QImage SaveOptionDlg::prepare_image(const QImage &source, const JpgInfo &record, float ratio) const
+{
+    return captioned_image(source, record, ratio)
+        .convertToFormat(QImage::Format(comboBox_imageFormat->currentIndex() + 1));
 }
 
 QString SaveOptionDlg::size_text(qint64 kbNew, qint64 kbSrc)
@@ -425,9 +459,38 @@ QString SaveOptionDlg::size_text(qint64 kbNew, qint64 kbSrc)
            QStringLiteral("(%1: %2 KB)").arg(tr("Original")).arg(kbSrc);
 }
 
-QString SaveOptionDlg::preview_file_for(const QString &format) const
+QString SaveOptionDlg::preview_key(const QString &format) const
 {
-    if (image1.isNull() || image1_format.isEmpty() || image1_format != format || dirfn_image1.isEmpty())
+    const bool embed = checkBox_embed_tiption->isChecked();
+    const float ratio = embed && imageViewer_ptr ? imageViewer_ptr->get_ratio_to_original() : 1.0f;
+    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+        .arg(picture_serial)
+        .arg(format)
+        .arg(comboBox_imageFormat->currentIndex())
+        .arg(int(embed))
+        .arg(double(ratio))
+        .arg(writer_options(format).text());
+}
+
+void SaveOptionDlg::finish_preview()
+{
+    if (!encoder)
+        return;
+    if (timer_setImage1 && timer_setImage1->isActive()) {
+        timer_setImage1->stop();
+        setImage1();
+    }
+    encoder->wait();
+    show_preview(encoder->latest());
+}
+
+QString SaveOptionDlg::preview_file_for(const QString &format)
+{
+    if (!comboBox_imageFormat)
+        return QString();
+    finish_preview();
+    if (image1.isNull() || image1_format.isEmpty() || image1_format != format || dirfn_image1.isEmpty() ||
+        image1_key != preview_key(format))
         return QString();
     return QFileInfo::exists(dirfn_image1) ? dirfn_image1 : QString();
 }
@@ -436,13 +499,15 @@ void SaveOptionDlg::setImage1()
 {
     if (!comboBox_imageFormat)
         return;
-    if (image1.isNull() && !is_visible)
+    if (image1.isNull() && !is_visible && !preview_started)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    ++encode_count;
+    preview_started = true;
+    if (!wait_cursor) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        wait_cursor = true;
+    }
     const QString folder = preview_folder();
     dirfn_image1 = folder + QStringLiteral("/savveed_image1.") + suffix;
-    const QString path = dirfn_image1;
 
     JpgInfo record;
     if (checkBox_embed_tiption->isChecked()) {
@@ -454,33 +519,48 @@ void SaveOptionDlg::setImage1()
         }
     }
     const float ratio = imageViewer_ptr ? imageViewer_ptr->get_ratio_to_original() : 1.0f;
-    const QImage img = prepare_image(image0, record, ratio);
+    PreviewJob job;
+    // Text items paint on this thread only; converting, encoding and decoding go to the worker.
+    job.image = captioned_image(image0, record, ratio);
+    job.pixelFormat = QImage::Format(comboBox_imageFormat->currentIndex() + 1);
+    job.path = folder.isEmpty() ? QString() : dirfn_image1;
+    job.format = suffix;
+    job.options = writer_options(suffix);
+    job.key = preview_key(suffix);
+    encoder->request(std::move(job));
+}
 
-    bool written = false;
-    if (!folder.isEmpty()) {
-        QImageWriter writer(path);
-        apply_writer_options(writer, suffix);
-        written = writer.write(img);
-        if (!written)
-            qCDebug(lcSaveas) << "preview not written:" << writer.errorString();
+void SaveOptionDlg::show_preview(quint64 generation)
+{
+    encode_count = encoder->encodes();
+    // Results of older requests, or of an earlier picture, are dropped.
+    if (generation != encoder->latest() || generation <= shown_generation)
+        return;
+    const PreviewResult r = encoder->result();
+    if (r.generation != generation)
+        return;
+    shown_generation = generation;
+    if (wait_cursor) {
+        QApplication::restoreOverrideCursor();
+        wait_cursor = false;
     }
-    if (!written) {
-        // No preview is better than a stale one that the save would take for this picture.
-        QFile::remove(path);
+    if (!r.written) {
         image1 = QImage();
         image1_format.clear();
-        QApplication::restoreOverrideCursor();
+        image1_key.clear();
         QMessageBox::warning(this, tr("Failed"), tr("Could not write image."), QMessageBox::Ok);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
     } else {
-        image1 = QImage(path);
-        image1_format = image1.isNull() ? QString() : suffix;
+        image1 = r.image;
+        image1_format = image1.isNull() ? QString() : r.format;
+        image1_key = image1.isNull() ? QString() : r.key;
     }
-    const qint64 kbNew = QFileInfo(path).exists() ? QFileInfo(path).size() / 1024 : 0;
+    // Without a preview, option changes compute nothing until the options dialog is open again.
+    preview_started = !image1.isNull();
+    const qint64 kbNew = r.written ? r.size / 1024 : 0;
     const qint64 kbSrc = QFileInfo(dirfn).exists() ? QFileInfo(dirfn).size() / 1024 : 0;
     label_right->setText(size_text(kbNew, kbSrc));
     compareTwo->setImage(image1, 1);
-    QApplication::restoreOverrideCursor();
+    emit image1_shown();
 }
 
 void SaveOptionDlg::reset_timer_setImage1()

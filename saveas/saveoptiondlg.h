@@ -15,6 +15,8 @@ class QDoubleSpinBox;
 class QGraphicsTextItem;
 class QGridLayout;
 class QGroupBox;
+class PreviewEncoder;
+struct PreviewWriterOptions;
 class QImageReader;
 class QImageWriter;
 class QLabel;
@@ -50,12 +52,16 @@ public:
 
     // The writer options of the current widgets for a format key, as the preview and the save use them.
     void apply_writer_options(QImageWriter &writer, const QString &format) const;
+    PreviewWriterOptions writer_options(const QString &format) const;
     // The picture converted to the chosen pixel format with the captions painted in when asked.
     QImage prepare_image(const QImage &source, const JpgInfo &record, float ratio) const;
     // The preview file, in a private folder of this process that goes at exit.
     static QString preview_folder();
-    // The preview file, when one was written for the current picture in `format`; else empty.
-    QString preview_file_for(const QString &format) const;
+    // The preview file, when it holds the current picture written in `format` with the current
+    // options; else empty. A settings change still waiting for its encode is encoded first.
+    QString preview_file_for(const QString &format);
+    // Waits for the encode in flight (a pending timer fires at once) and shows its result.
+    void finish_preview();
     // The right caption text for the two sizes in KB.
     static QString size_text(qint64 kbNew, qint64 kbSrc);
 
@@ -77,6 +83,8 @@ public:
     bool is_visible = false;
     // The format the preview file was last written in successfully; empty when there is none.
     QString image1_format;
+    // What the shown preview was made of (picture, format, options); see preview_key().
+    QString image1_key;
     QTimer *timer_setImage1 = nullptr;
     int encode_count = 0; // encodes run, for the dialog's own diagnostics and tests
 
@@ -103,6 +111,8 @@ public:
 
 signals:
     void hide_saveOptionDlg_signal();
+    // A preview is shown on the right (or its failure reported).
+    void image1_shown();
 
 public slots:
     void resetSettings();
@@ -123,4 +133,18 @@ private:
     void build_buttonRow();
     // The record whose captions go into the picture; the caller's when it handed the picture over.
     JpgInfo caption_record() const;
+    // The picture with its captions painted in when asked, not yet in the chosen pixel format.
+    QImage captioned_image(const QImage &source, const JpgInfo &record, float ratio) const;
+    // Everything a preview encoded in `format` depends on, for the current picture and widgets.
+    QString preview_key(const QString &format) const;
+    void forget_preview();
+    void show_preview(quint64 generation);
+
+    PreviewEncoder *encoder = nullptr;
+    // Counts pictures handed to the dialog, so a preview of an earlier one never passes for this one.
+    quint64 picture_serial = 0;
+    // A preview was asked for the current picture; later option changes keep it up to date.
+    bool preview_started = false;
+    quint64 shown_generation = 0;
+    bool wait_cursor = false;
 };

@@ -1,27 +1,30 @@
-#include "modalanswers.h"
 #include "mainwindowfixture.h"
+#include "modalanswers.h"
 #include "testsupport.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "prefs/movieplayer.h"
 #include "browse/tableview.h"
 #include "metadata/exifsegment.h"
+#include "prefs/movieplayer.h"
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <functional>
@@ -31,7 +34,8 @@ namespace {
 
 std::unique_ptr<MainWindow> startWindow()
 {
-    auto w = windowtest::startCleanWindow({QStringLiteral("turva_SaveAsDlg"), QStringLiteral("turva_saveoption")});
+    auto w =
+        windowtest::startCleanWindow({QStringLiteral("turva_SaveAsDlg"), QStringLiteral("turva_saveoption")});
     w->dock_tableView->hide();
     QCoreApplication::processEvents();
     return w;
@@ -380,6 +384,7 @@ private slots:
             {fillAndSave(QStringLiteral("png"), QStringLiteral("pv2.png"), QString(), [&](SaveAsDialog *d) {
                 ModalAnswers inner({[&](QWidget *o) { static_cast<QDialog *>(o)->reject(); }});
                 d->openSaveOptionDlg();
+                d->saveOptionDlg_ptr->finish_preview();
                 QFile p(d->saveOptionDlg_ptr->dirfn_image1);
                 if (p.open(QIODevice::ReadOnly))
                     previewBytes = p.readAll();
@@ -389,6 +394,54 @@ private slots:
         QFile out(dir + QStringLiteral("/pv2.png"));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(), previewBytes);
+    }
+
+    // A change made just before Save is in the written file, whether its encode still waits for
+    // the timer or is running.
+    void saveRightAfterChange_data()
+    {
+        QTest::addColumn<bool>("throughTimer");
+        QTest::newRow("quality typed") << true;
+        QTest::newRow("progressive clicked") << false;
+    }
+    void saveRightAfterChange()
+    {
+        QFETCH(bool, throughTimer);
+        const QString path = testsupport::writePicture(dir, QStringLiteral("rc.png"), QSize(80, 60), "PNG");
+        QCOMPARE(showPicture(QStringLiteral("rc.png")), QStringLiteral("rc.png"));
+        QByteArray previewBytes;
+        ModalAnswers answers(
+            {fillAndSave(QStringLiteral("jpg"), QStringLiteral("rc.jpg"), QString(), [&](SaveAsDialog *d) {
+                SaveOptionDlg *o = d->saveOptionDlg_ptr;
+                {
+                    ModalAnswers inner({ModalAnswers::reject()});
+                    d->openSaveOptionDlg();
+                }
+                o->finish_preview();
+                QFile p(o->dirfn_image1);
+                if (p.open(QIODevice::ReadOnly))
+                    previewBytes = p.readAll();
+                if (throughTimer)
+                    o->spinBox_quality->setValue(20);
+                else
+                    o->checkBox_progressiveScan->click();
+            })});
+        w->saveAs();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        SaveOptionDlg *o = w->saveAsDialog->saveOptionDlg_ptr;
+        QByteArray expected;
+        {
+            QBuffer buffer(&expected);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpg");
+            o->apply_writer_options(writer, QStringLiteral("jpg"));
+            QVERIFY(writer.write(QImage(path).convertToFormat(QImage::Format_RGB32)));
+        }
+        QVERIFY(!previewBytes.isEmpty());
+        QVERIFY(expected != previewBytes);
+        QFile out(dir + QStringLiteral("/rc.jpg"));
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll(), expected);
     }
 
     void formatChangedAfterPreview()

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QImageWriter>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTimer>
@@ -255,12 +256,16 @@ private slots:
         o.suffix = QStringLiteral("png");
         // Closed and never opened: nothing is computed.
         o.setImage1();
+        o.finish_preview();
         QCOMPARE(o.encode_count, 0);
+        QVERIFY(o.image1.isNull());
         o.is_visible = true;
         o.read_image0();
         QCOMPARE(o.image0.size(), QSize(120, 80));
         o.setImage1();
+        o.finish_preview();
         QVERIFY(!o.image1.isNull());
+        QCOMPARE(o.image1.size(), QSize(120, 80));
         QVERIFY(o.dirfn_image1.startsWith(SaveOptionDlg::preview_folder() + "/savveed_image1.png"));
         QVERIFY(!o.dirfn_image1.startsWith(QDir::tempPath() + "/savveed"));
         QCOMPARE(o.preview_file_for(QStringLiteral("png")), o.dirfn_image1);
@@ -285,6 +290,7 @@ private slots:
         o.is_visible = true;
         o.read_image0();
         o.setImage1();
+        o.finish_preview();
         const int before = o.encode_count;
         for (int q = 50; q < 60; ++q)
             o.slider_quality->setValue(q);
@@ -295,6 +301,106 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(o.encode_count, before + 1, 5000);
         QVERIFY(!o.timer_setImage1->isActive());
         QCOMPARE(o.encode_count, before + 1);
+    }
+
+    void newestRequestWins_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::newRow("jpg") << QStringLiteral("jpg");
+        QTest::newRow("png") << QStringLiteral("png");
+        QTest::newRow("webp") << QStringLiteral("webp");
+    }
+    void newestRequestWins()
+    {
+        QFETCH(QString, format);
+        if (!QImageWriter::supportedImageFormats().contains(format.toLatin1()))
+            QSKIP("no writer for this format");
+        Lji_manager lji;
+        SaveOptionDlg o(&lji, nullptr);
+        o.buildWidgets();
+        const QImage picture = testsupport::makePicture(QSize(160, 120));
+        o.set_image(tmp.filePath(QStringLiteral("none.png")), picture);
+        o.suffix = format;
+        o.is_visible = true;
+        QSignalSpy shown(&o, &SaveOptionDlg::image1_shown);
+        // Ten settings in a row, each asking for a preview at once.
+        for (int i = 0; i < 10; ++i) {
+            const QSignalBlocker quiet(o.spinBox_quality);
+            o.spinBox_quality->setValue(40 + 5 * i);
+            o.comboBox_compression->setCurrentIndex(i);
+            o.setImage1();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown.count(), 1, 10000);
+        o.finish_preview();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(o.encode_count >= 1 && o.encode_count <= 10);
+        // What is shown and kept is the last settings' encode.
+        const QByteArray expected = encode(o, picture, qPrintable(format));
+        QVERIFY(!expected.isEmpty());
+        QFile file(o.preview_file_for(format));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
+        QCOMPARE(o.image1, QImage::fromData(expected, qPrintable(format)));
+        QVERIFY(
+            o.label_right->text().contains(QStringLiteral("File Size: %1 KB").arg(expected.size() / 1024)));
+    }
+
+    void previewFollowsLastChange_data()
+    {
+        QTest::addColumn<bool>("throughTimer");
+        QTest::newRow("quality, timer still running") << true;
+        QTest::newRow("progressive, encode in flight") << false;
+    }
+    void previewFollowsLastChange()
+    {
+        QFETCH(bool, throughTimer);
+        Lji_manager lji;
+        SaveOptionDlg o(&lji, nullptr);
+        o.buildWidgets();
+        const QImage picture = testsupport::makePicture(QSize(200, 150));
+        o.set_image(tmp.filePath(QStringLiteral("none.jpg")), picture);
+        o.suffix = QStringLiteral("jpg");
+        o.is_visible = true;
+        o.setImage1();
+        o.finish_preview();
+        const QByteArray first = encode(o, picture, "jpg");
+        // The options dialog is closed; the change comes from the save-as dialog's row.
+        o.is_visible = false;
+        if (throughTimer) {
+            o.slider_quality->setValue(20);
+            QVERIFY(o.timer_setImage1->isActive());
+        } else {
+            o.checkBox_progressiveScan->click();
+        }
+        const QString file = o.preview_file_for(QStringLiteral("jpg"));
+        QVERIFY(!file.isEmpty());
+        QVERIFY(!o.timer_setImage1->isActive());
+        const QByteArray expected = encode(o, picture, "jpg");
+        QVERIFY(expected != first);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), expected);
+    }
+
+    void pictureChangedWhileEncoding()
+    {
+        Lji_manager lji;
+        SaveOptionDlg o(&lji, nullptr);
+        o.buildWidgets();
+        o.set_image(tmp.filePath(QStringLiteral("a.png")), testsupport::makePicture(QSize(300, 200)));
+        o.suffix = QStringLiteral("png");
+        o.is_visible = true;
+        QSignalSpy shown(&o, &SaveOptionDlg::image1_shown);
+        o.setImage1();
+        // The next picture comes before the first one's preview is back: it must not show up as this one's.
+        o.set_image(tmp.filePath(QStringLiteral("b.png")), testsupport::makePicture(QSize(30, 20)));
+        o.finish_preview();
+        QCoreApplication::processEvents();
+        QCOMPARE(shown.count(), 0);
+        QVERIFY(o.image1.isNull());
+        QCOMPARE(o.preview_file_for(QStringLiteral("png")), QString());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
     void embedClick_data()
@@ -319,8 +425,10 @@ private slots:
         o.suffix = QStringLiteral("png");
         o.is_visible = true;
         o.setImage1();
+        o.finish_preview();
         const int before = o.encode_count;
         o.checkBox_embed_tiption->click();
+        o.finish_preview();
         QCOMPARE(o.encode_count, before + (withCaption ? 1 : 0));
     }
 
@@ -341,12 +449,20 @@ private slots:
         o.suffix = QStringLiteral("nosuchformat");
         ModalAnswers answers({ModalAnswers::accept()});
         o.setImage1();
+        o.finish_preview();
         QCOMPARE(answers.titles, QStringList{"Failed"});
         QCOMPARE(answers.texts, QStringList{"Could not write image."});
         QVERIFY(o.image1.isNull());
         QCOMPARE(o.preview_file_for(QStringLiteral("nosuchformat")), QString());
         QCOMPARE(o.preview_file_for(QStringLiteral("png")), QString());
         QVERIFY(!QFileInfo::exists(o.dirfn_image1));
+        // With no preview and the options dialog closed, a change computes nothing.
+        o.is_visible = false;
+        o.suffix = QStringLiteral("png");
+        o.setImage1();
+        o.finish_preview();
+        QVERIFY(o.image1.isNull());
+        QCOMPARE(answers.titles, QStringList{"Failed"});
     }
 
     void previewCaptionsTurned()
@@ -376,6 +492,7 @@ private slots:
         o.read_image0();
         QCOMPARE(o.image0.size(), QSize(40, 80));
         o.setImage1();
+        o.finish_preview();
         QImage plain(40, 80, QImage::Format_RGB32);
         plain.fill(Qt::white);
         const QRect area = changedArea(plain, o.image1);
