@@ -1,5 +1,6 @@
 #include "edit/editgeometry.h"
 
+#include "edit/largepages.h"
 #include "edit/parallelrunner.h"
 #include "platform/logging.h"
 
@@ -12,11 +13,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdint>
-
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
 
 namespace editgeometry {
 
@@ -235,22 +231,6 @@ QSize canvasPixelSize(const QSizeF &canvas)
 }
 
 namespace {
-
-// A picture-sized block that is about to be written whole: large pages make far fewer page
-// faults than small ones. Only a hint; nothing depends on it.
-void adviseLargePages(void *data, size_t bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t begin = (uintptr_t(data) + huge - 1) & ~(huge - 1);
-    const uintptr_t end = (uintptr_t(data) + bytes) & ~(huge - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
 
 // The canvas for a 32-bit picture at a whole-pixel offset, made row by row: the background
 // around the picture, the picture's pixels copied. Drawing an opaque pixel over the background

@@ -1,5 +1,6 @@
 // The editing view's way into the pixel engine: the selected outlines, the run and the result.
 #include "edit/editview.h"
+#include "edit/largepages.h"
 #include "edit/parallelrunner.h"
 #include "platform/logging.h"
 
@@ -50,6 +51,7 @@ QPixmap displayPixmap(const QImage &image, QGraphicsPixmapItem *item)
         fresh->data.reset(new (std::nothrow) quint32[size_t(pixels)]);
         if (!fresh->data)
             return QPixmap::fromImage(image);
+        adviseLargePages(fresh->data.get(), size_t(pixels) * 4);
         fresh->pixels = pixels;
         buffer = fresh;
     }

@@ -1,8 +1,11 @@
 #include "edit/imageeffects.h"
 #include "edit/imageeffects_p.h"
+#include "edit/largepages.h"
 #include "platform/logging.h"
 
 #include <QColor>
+#include <QColorSpace>
+#include <QStringList>
 
 #include <cmath>
 #include <cstring>
@@ -142,22 +145,46 @@ QImage *ImageEffects::prepareTarget()
     }
     QImage *image_write = current_image_ptr;
     const QImage &base = *base_image_ptr;
-    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() &&
-        image_write->size() == base.size() && image_write->format() == QImage::Format_ARGB32 &&
-        !base.isNull() && image_write->constBits() != base.constBits()) {
-        // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
-        // new pages on every slider move.
-        uchar *to = image_write->bits();
+    auto copyRows = [&](uchar *to, qsizetype toLine) {
         const uchar *from = base.constBits();
-        const qsizetype toLine = image_write->bytesPerLine(), fromLine = base.bytesPerLine();
+        const qsizetype fromLine = base.bytesPerLine();
         const size_t rowBytes = size_t(base.width()) * 4;
         forRows(0, base.height() - 1, base.width(), [&](int y0, int y1) {
             for (int y = y0; y <= y1; ++y)
                 std::memcpy(to + toLine * y, from + fromLine * y, rowBytes);
         });
+    };
+    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() &&
+        image_write->size() == base.size() && image_write->format() == QImage::Format_ARGB32 &&
+        !base.isNull() && image_write->constBits() != base.constBits()) {
+        // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
+        // new pages on every slider move.
+        copyRows(image_write->bits(), image_write->bytesPerLine());
         image_write->setDotsPerMeterX(base.dotsPerMeterX());
         image_write->setDotsPerMeterY(base.dotsPerMeterY());
         image_write->setOffset(base.offset());
+        m_prepared = true;
+        return image_write;
+    }
+    if (base.format() == QImage::Format_ARGB32 && !base.isNull()) {
+        // What QImage::copy() gives, written on all cores into memory advised for large pages.
+        QImage fresh(base.size(), QImage::Format_ARGB32);
+        if (fresh.isNull()) {
+            *image_write = base;
+            fail(Status::OutOfMemory);
+            return nullptr;
+        }
+        adviseLargePages(fresh.bits(), size_t(fresh.bytesPerLine()) * size_t(fresh.height()));
+        copyRows(fresh.bits(), fresh.bytesPerLine());
+        fresh.setDotsPerMeterX(base.dotsPerMeterX());
+        fresh.setDotsPerMeterY(base.dotsPerMeterY());
+        fresh.setOffset(base.offset());
+        fresh.setDevicePixelRatio(base.devicePixelRatio());
+        fresh.setColorSpace(base.colorSpace());
+        const QStringList keys = base.textKeys();
+        for (const QString &key : keys)
+            fresh.setText(key, base.text(key));
+        *image_write = std::move(fresh);
         m_prepared = true;
         return image_write;
     }

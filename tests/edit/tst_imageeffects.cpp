@@ -2,6 +2,7 @@
 
 #include "effectsfixture.h"
 
+#include <QColorSpace>
 #include <QTimer>
 
 #include <cmath>
@@ -189,6 +190,30 @@ private slots:
                                              .arg(expected, 8, 16)));
                 }
         }
+    }
+
+    // The result is a copy of the base with its pixels changed: resolution, offset, colour space and
+    // texts stay, on the first run (fresh memory) and on the next ones (the kept buffer).
+    void resultKeepsPictureData()
+    {
+        QImage picture = noise(40, 30, 3, true);
+        picture.setDotsPerMeterX(3937);
+        picture.setDotsPerMeterY(2000);
+        picture.setOffset(QPoint(3, 4));
+        picture.setColorSpace(QColorSpace::AdobeRgb);
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+        Editor e(picture);
+        for (int hue : {40, -40}) {
+            QCOMPARE(e.apply(3, {0, hue, 20}), ImageEffects::Status::Applied);
+            QVERIFY(e.current.constBits() != e.base.constBits());
+            QCOMPARE(e.current.dotsPerMeterX(), 3937);
+            QCOMPARE(e.current.dotsPerMeterY(), 2000);
+            QCOMPARE(e.current.offset(), QPoint(3, 4));
+            QCOMPARE(e.current.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+            QCOMPARE(e.current.text(QStringLiteral("Comment")), QStringLiteral("kept"));
+            QVERIFY(e.current != e.base);
+        }
+        QCOMPARE(e.base, picture.convertToFormat(QImage::Format_ARGB32));
     }
 
     // Brightness, contrast and gamma all 0: each level stays or drops by one (truncation).
