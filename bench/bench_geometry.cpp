@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -40,15 +41,17 @@ QImage makePicture()
 QImage load(const char *path)
 {
     QImage image(QString::fromLocal8Bit(path));
+    // In place where the toolkit can (32-bit RGB is already the same bytes), as the edit window
+    // holds its picture in this format before any tool runs.
     if (!image.isNull() && image.format() != QImage::Format_ARGB32)
-        image = image.convertToFormat(QImage::Format_ARGB32);
+        image = std::move(image).convertToFormat(QImage::Format_ARGB32);
     return image;
 }
 
-bool save(const QImage &image, const char *path)
+bool save(QImage image, const char *path)
 {
-    // The same output for every tool: plain 8-bit RGB.
-    return image.convertToFormat(QImage::Format_RGB32).save(QString::fromLocal8Bit(path));
+    // The same output for every tool: plain 8-bit RGB, converted in place.
+    return std::move(image).convertToFormat(QImage::Format_RGB32).save(QString::fromLocal8Bit(path));
 }
 
 int fail(const char *what)
@@ -85,7 +88,7 @@ int main(int argc, char *argv[])
                 QString::fromLocal8Bit(in), JpgInfo::newEntry(QStringLiteral("in"), false),
                 QSize(atoi(argv[4]), atoi(argv[5])), Budget, &image, &sw, &sh, &error))
             return fail("scale from file failed");
-        return save(image, out) ? 0 : fail("cannot write");
+        return save(std::move(image), out) ? 0 : fail("cannot write");
     }
     const QImage image = load(in);
     if (image.isNull())
@@ -116,5 +119,5 @@ int main(int argc, char *argv[])
     }
     if (result.isNull())
         return fail("operation refused");
-    return save(result, out) ? 0 : fail("cannot write");
+    return save(std::move(result), out) ? 0 : fail("cannot write");
 }

@@ -6,12 +6,15 @@
 //       prints "tool mask median_ms min_ms max_ms first_ms rss_after_first_mb rss_max_mb hwm_mb"
 //   bench_preview --write-input=FILE
 //       writes the picture as PPM, so that a peer tool works on the same pixels.
+//   bench_preview --mask-build [--moves=20]
+//       times the free path's mask alone: "mask-build median_ms min_ms max_ms".
 //
 // The side-by-side script bench/preview_vs_convert.sh runs it against ImageMagick's convert.
 
 #include "edit/editview.h"
 #include "edit/editwindow.h"
 #include "edit/pathitems.h"
+#include "edit/selectionmask.h"
 #include "edit/sliderspinwidget.h"
 
 #include <QApplication>
@@ -105,6 +108,26 @@ int main(int argc, char **argv)
     const QString input = argValue(args, QStringLiteral("--write-input"));
     if (!input.isEmpty())
         return makePicture().convertToFormat(QImage::Format_RGB888).save(input, "PPM") ? 0 : 1;
+
+    if (args.contains(QStringLiteral("--mask-build"))) {
+        const int runs = std::max(1, argValue(args, QStringLiteral("--moves"), QStringLiteral("20")).toInt());
+        const QRect area(0, 0, 6000, 4000);
+        const QPainterPath path = halfPicturePath(area.size());
+        std::vector<double> ms;
+        qint64 covered = 0;
+        for (int i = 0; i < runs; ++i) {
+            SelectionMask mask;
+            QElapsedTimer t;
+            t.start();
+            mask.build(path, area, false);
+            ms.push_back(t.nsecsElapsed() / 1e6);
+            covered = mask.count(area);
+        }
+        std::sort(ms.begin(), ms.end());
+        std::printf("mask-build %.2f %.2f %.2f covered %.3f\n", ms[ms.size() / 2], ms.front(), ms.back(),
+                    double(covered) / (double(area.width()) * area.height()));
+        return 0;
+    }
 
     const QString tool = argValue(args, QStringLiteral("--tool"), QStringLiteral("bcg"));
     const QString mask = argValue(args, QStringLiteral("--mask"), QStringLiteral("whole"));

@@ -4,11 +4,12 @@
 # operation on the same generated 24-megapixel picture, net of its own read and write.
 # Rounds are interleaved (ours, convert, convert's plain copy, for every tool), so that a change
 # in the machine's load hits both sides alike. Both sides use every core.
-#   ROUNDS=5 bench/preview_vs_convert.sh
+#   ROUNDS=5 PEER_REPS=3 bench/preview_vs_convert.sh
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 rounds=${ROUNDS:-5}
+peer_reps=${PEER_REPS:-3}
 
 # Debian's convert itself, not a wrapper that may stand before it on the PATH.
 peer=/usr/bin/convert
@@ -48,9 +49,17 @@ for ((r = 1; r <= rounds; r++)); do
         for mask in whole path; do
             "$bench" --tool=$tool --mask=$mask --moves=20 >>"$work/ours.txt"
         done
-        # shellcheck disable=SC2086
-        op=$(ms_of "$peer" "$work/in.mpc" ${im_args[$tool]} "$work/out.mpc")
-        copy=$(ms_of "$peer" "$work/in.mpc" "$work/out.mpc")
+        # The operation and the plain copy alternate PEER_REPS times; the net time is the
+        # difference of their medians, which one noisy pair would blur for the quick tools.
+        ops=""
+        copies=""
+        for ((k = 0; k < peer_reps; k++)); do
+            # shellcheck disable=SC2086
+            ops+="$(ms_of "$peer" "$work/in.mpc" ${im_args[$tool]} "$work/out.mpc") "
+            copies+="$(ms_of "$peer" "$work/in.mpc" "$work/out.mpc") "
+        done
+        op=$(echo $ops | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+        copy=$(echo $copies | tr ' ' '\n' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
         echo "$tool $((op > copy ? op - copy : 0))" >>"$work/peer.txt"
     done
 done
@@ -75,5 +84,6 @@ for tool in bcg hsv blur; do
     done
 done
 echo "ratio = convert time / our time (above 1: the preview is faster); $rounds interleaved rounds."
+echo "convert: per round the median of $peer_reps runs of the operation less the median of $peer_reps plain copies."
 echo "Ours: median over each run's 20 moves, then median and range over the runs. Path: 1000-vertex outline"
 echo "holding half the picture. RSS after the first move and the largest after any of the 20 moves."

@@ -1,5 +1,7 @@
 #include "edit/editgeometry.h"
 
+#include "edit/largepages.h"
+#include "edit/parallelrunner.h"
 #include "platform/logging.h"
 
 #include <QFileInfo>
@@ -8,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTransform>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace editgeometry {
@@ -226,6 +230,55 @@ QSize canvasPixelSize(const QSizeF &canvas)
     return QSize(side(canvas.width()), side(canvas.height()));
 }
 
+namespace {
+
+// The canvas for a 32-bit picture at a whole-pixel offset, made row by row: the background
+// around the picture, the picture's pixels copied. Drawing an opaque pixel over the background
+// gives that pixel, so this equals the painter's result; false, and nothing to rely on in
+// `result`, as soon as a pixel that is not opaque turns up.
+bool copyOntoCanvas(QImage &result, const QImage &base, int dx, int dy, const QColor &background)
+{
+    // The background as QImage::fill() stores it in this format.
+    QImage dot(1, 1, QImage::Format_ARGB32);
+    dot.fill(background);
+    const quint32 fill = *reinterpret_cast<const quint32 *>(dot.constScanLine(0));
+    const quint32 force = base.format() == QImage::Format_RGB32 ? 0xff000000u : 0u;
+    const int W = result.width();
+    const QRect on = QRect(dx, dy, base.width(), base.height()).intersected(result.rect());
+    uchar *bits = result.bits();
+    const qsizetype bpl = result.bytesPerLine();
+    adviseLargePages(bits, size_t(bpl) * size_t(result.height()));
+    std::atomic<bool> opaque{true};
+    const ParallelRunner runner;
+    runner.run(result.height(), std::clamp(16384 / std::max(W, 1), 1, 64), qint64(W) * result.height(),
+               [&](int y0, int y1) {
+                   for (int y = y0; y < y1 && opaque.load(std::memory_order_relaxed); ++y) {
+                       quint32 *line = reinterpret_cast<quint32 *>(bits + bpl * y);
+                       if (on.isEmpty() || y < on.top() || y > on.bottom()) {
+                           std::fill(line, line + W, fill);
+                           continue;
+                       }
+                       std::fill(line, line + on.left(), fill);
+                       const quint32 *from =
+                           reinterpret_cast<const quint32 *>(base.constScanLine(y - dy)) + (on.left() - dx);
+                       quint32 *to = line + on.left();
+                       const int n = on.width();
+                       quint32 all = 0xff000000u;
+                       for (int x = 0; x < n; ++x) {
+                           const quint32 p = from[x] | force;
+                           all &= p;
+                           to[x] = p;
+                       }
+                       std::fill(line + on.right() + 1, line + W, fill);
+                       if ((all & 0xff000000u) != 0xff000000u)
+                           opaque = false;
+                   }
+               });
+    return opaque;
+}
+
+} // namespace
+
 QImage canvasImage(const QImage &base, const QSizeF &canvas, const QPointF &offset, const QColor &background,
                    qint64 budget)
 {
@@ -234,6 +287,13 @@ QImage canvasImage(const QImage &base, const QSizeF &canvas, const QPointF &offs
         return QImage();
     QImage result(size, QImage::Format_ARGB32);
     if (result.isNull())
+        return result;
+    // Whole-pixel offsets of an opaque 32-bit picture need no compositing.
+    const bool whole = std::floor(offset.x()) == offset.x() && std::floor(offset.y()) == offset.y() &&
+                       std::abs(offset.x()) < 1e9 && std::abs(offset.y()) < 1e9;
+    const bool direct = base.format() == QImage::Format_ARGB32 || base.format() == QImage::Format_RGB32;
+    if (whole && direct && !base.isNull() &&
+        copyOntoCanvas(result, base, int(offset.x()), int(offset.y()), background))
         return result;
     result.fill(background);
     QPainter painter(&result);

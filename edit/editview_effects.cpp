@@ -1,5 +1,6 @@
 // The editing view's way into the pixel engine: the selected outlines, the run and the result.
 #include "edit/editview.h"
+#include "edit/largepages.h"
 #include "edit/parallelrunner.h"
 #include "platform/logging.h"
 
@@ -50,6 +51,7 @@ QPixmap displayPixmap(const QImage &image, QGraphicsPixmapItem *item)
         fresh->data.reset(new (std::nothrow) quint32[size_t(pixels)]);
         if (!fresh->data)
             return QPixmap::fromImage(image);
+        adviseLargePages(fresh->data.get(), size_t(pixels) * 4);
         fresh->pixels = pixels;
         buffer = fresh;
     }
@@ -61,11 +63,17 @@ QPixmap displayPixmap(const QImage &image, QGraphicsPixmapItem *item)
         for (int y = y0; y < y1; ++y) {
             const QRgb *from = reinterpret_cast<const QRgb *>(image.constScanLine(y));
             quint32 *line = to + size_t(y) * W;
+            // A plain copy first (opaque rows need nothing else), then the translucent pixels.
+            quint32 all = 0xff000000u;
+            for (int x = 0; x < W; ++x) {
+                line[x] = from[x];
+                all &= from[x];
+            }
+            if ((all & 0xff000000u) == 0xff000000u)
+                continue;
             for (int x = 0; x < W; ++x) {
                 const QRgb p = from[x];
-                if (qAlpha(p) == 255) {
-                    line[x] = p;
-                } else {
+                if (qAlpha(p) != 255) {
                     line[x] = qPremultiply(p);
                     seen = true;
                 }

@@ -1,11 +1,18 @@
 #include "edit/imageeffects.h"
 #include "edit/imageeffects_p.h"
+#include "edit/largepages.h"
 #include "platform/logging.h"
 
 #include <QColor>
+#include <QColorSpace>
+#include <QStringList>
 
 #include <cmath>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 using namespace effects_detail;
 
@@ -138,22 +145,46 @@ QImage *ImageEffects::prepareTarget()
     }
     QImage *image_write = current_image_ptr;
     const QImage &base = *base_image_ptr;
-    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() &&
-        image_write->size() == base.size() && image_write->format() == QImage::Format_ARGB32 &&
-        !base.isNull() && image_write->constBits() != base.constBits()) {
-        // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
-        // new pages on every slider move.
-        uchar *to = image_write->bits();
+    auto copyRows = [&](uchar *to, qsizetype toLine) {
         const uchar *from = base.constBits();
-        const qsizetype toLine = image_write->bytesPerLine(), fromLine = base.bytesPerLine();
+        const qsizetype fromLine = base.bytesPerLine();
         const size_t rowBytes = size_t(base.width()) * 4;
         forRows(0, base.height() - 1, base.width(), [&](int y0, int y1) {
             for (int y = y0; y <= y1; ++y)
                 std::memcpy(to + toLine * y, from + fromLine * y, rowBytes);
         });
+    };
+    if (base.format() == QImage::Format_ARGB32 && image_write->isDetached() &&
+        image_write->size() == base.size() && image_write->format() == QImage::Format_ARGB32 &&
+        !base.isNull() && image_write->constBits() != base.constBits()) {
+        // Reuse the current picture's own buffer: same pixels as a fresh copy, without the cost of
+        // new pages on every slider move.
+        copyRows(image_write->bits(), image_write->bytesPerLine());
         image_write->setDotsPerMeterX(base.dotsPerMeterX());
         image_write->setDotsPerMeterY(base.dotsPerMeterY());
         image_write->setOffset(base.offset());
+        m_prepared = true;
+        return image_write;
+    }
+    if (base.format() == QImage::Format_ARGB32 && !base.isNull()) {
+        // What QImage::copy() gives, written on all cores into memory advised for large pages.
+        QImage fresh(base.size(), QImage::Format_ARGB32);
+        if (fresh.isNull()) {
+            *image_write = base;
+            fail(Status::OutOfMemory);
+            return nullptr;
+        }
+        adviseLargePages(fresh.bits(), size_t(fresh.bytesPerLine()) * size_t(fresh.height()));
+        copyRows(fresh.bits(), fresh.bytesPerLine());
+        fresh.setDotsPerMeterX(base.dotsPerMeterX());
+        fresh.setDotsPerMeterY(base.dotsPerMeterY());
+        fresh.setOffset(base.offset());
+        fresh.setDevicePixelRatio(base.devicePixelRatio());
+        fresh.setColorSpace(base.colorSpace());
+        const QStringList keys = base.textKeys();
+        for (const QString &key : keys)
+            fresh.setText(key, base.text(key));
+        *image_write = std::move(fresh);
         m_prepared = true;
         return image_write;
     }
@@ -410,6 +441,98 @@ QImage *ImageEffects::adjustBCG(const QRect &item_rect, const QPainterPath &path
     });
 }
 
+// ---- Hue and saturation ----------------------------------------------------------------------
+
+namespace {
+
+// The hue turn as a 3 x 3 matrix (m on the diagonal, p and q around it) and the saturation factor.
+struct HueSatCoefficients
+{
+    double m, p, q, k;
+};
+
+// One pixel, the reference arithmetic: every faster path below computes exactly this.
+inline quint32 hueSatPixel(quint32 px, const HueSatCoefficients &c)
+{
+    const int R = red(px), G = green(px), B = blue(px);
+    const int r1 = clampTrunc(R * c.m + G * c.p + B * c.q);
+    const int g1 = clampTrunc(R * c.q + G * c.m + B * c.p);
+    const int b1 = clampTrunc(R * c.p + G * c.q + B * c.m);
+    const double L = std::sqrt(0.299 * r1 * r1 + 0.587 * g1 * g1 + 0.114 * b1 * b1);
+    return argb(255, clampTrunc(L + (r1 - L) * c.k), clampTrunc(L + (g1 - L) * c.k),
+                clampTrunc(L + (b1 - L) * c.k));
+}
+
+void hueSatScalar(quint32 *line, int n, const HueSatCoefficients &c)
+{
+    for (int x = 0; x < n; ++x)
+        line[x] = hueSatPixel(line[x], c);
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define VEMLARIX_HUESAT_AVX2 1
+#pragma GCC push_options
+// AVX2 only, no FMA: each lane rounds every product and sum as the scalar code does.
+#pragma GCC target("avx2", "no-fma")
+
+// max/min before truncation equals clampTrunc() for the finite values that occur here.
+inline __m128i truncate255(__m256d v)
+{
+    return _mm256_cvttpd_epi32(_mm256_min_pd(_mm256_max_pd(v, _mm256_setzero_pd()), _mm256_set1_pd(255.0)));
+}
+
+// (a wa + b wb) + c wc, rounded step by step.
+inline __m256d mix3(__m256d a, __m256d wa, __m256d b, __m256d wb, __m256d c, __m256d wc)
+{
+    return _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(a, wa), _mm256_mul_pd(b, wb)), _mm256_mul_pd(c, wc));
+}
+
+// Four pixels per step, in doubles, with the reference's order of operations.
+void hueSatAvx2(quint32 *line, int n, const HueSatCoefficients &c)
+{
+    const __m256d m = _mm256_set1_pd(c.m), p = _mm256_set1_pd(c.p), q = _mm256_set1_pd(c.q),
+                  k = _mm256_set1_pd(c.k);
+    const __m256d wr = _mm256_set1_pd(0.299), wg = _mm256_set1_pd(0.587), wb = _mm256_set1_pd(0.114);
+    const __m128i low = _mm_set1_epi32(0xff), opaque = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i *>(line + x));
+        const __m256d R = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px, 16), low));
+        const __m256d G = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(px, 8), low));
+        const __m256d B = _mm256_cvtepi32_pd(_mm_and_si128(px, low));
+        const __m256d r1 = _mm256_cvtepi32_pd(truncate255(mix3(R, m, G, p, B, q)));
+        const __m256d g1 = _mm256_cvtepi32_pd(truncate255(mix3(R, q, G, m, B, p)));
+        const __m256d b1 = _mm256_cvtepi32_pd(truncate255(mix3(R, p, G, q, B, m)));
+        const __m256d L = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(_mm256_mul_pd(wr, r1), r1), _mm256_mul_pd(_mm256_mul_pd(wg, g1), g1)),
+            _mm256_mul_pd(_mm256_mul_pd(wb, b1), b1)));
+        const __m128i ro = truncate255(_mm256_add_pd(L, _mm256_mul_pd(_mm256_sub_pd(r1, L), k)));
+        const __m128i go = truncate255(_mm256_add_pd(L, _mm256_mul_pd(_mm256_sub_pd(g1, L), k)));
+        const __m128i bo = truncate255(_mm256_add_pd(L, _mm256_mul_pd(_mm256_sub_pd(b1, L), k)));
+        const __m128i out = _mm_or_si128(_mm_or_si128(opaque, _mm_slli_epi32(ro, 16)),
+                                         _mm_or_si128(_mm_slli_epi32(go, 8), bo));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(line + x), out);
+    }
+    hueSatScalar(line + x, n - x, c);
+}
+
+#pragma GCC pop_options
+#endif
+
+using HueSatSpan = void (*)(quint32 *line, int n, const HueSatCoefficients &c);
+
+HueSatSpan hueSatSpan()
+{
+#ifdef VEMLARIX_HUESAT_AVX2
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return hueSatAvx2;
+#endif
+    return hueSatScalar;
+}
+
+} // namespace
+
 QImage *ImageEffects::adjustHueSaturation(const QRect &item_rect, const QPainterPath &path,
                                           const Options &option)
 {
@@ -419,22 +542,10 @@ QImage *ImageEffects::adjustHueSaturation(const QRect &item_rect, const QPainter
         const double s = std::sin(double(a));
         const double t = (1 - c) * 0.3333333333333333;
         const double u = s * 0.5773502691896257;
-        const double m = c + (1 - c) / 3;
-        const double p = t - u;
-        const double q = t + u;
-        const double k = opt(option, 2) / 100.0 + 1;
-        visit(image_write, [&](quint32 *line, int, int x0, int x1) {
-            for (int x = x0; x <= x1; ++x) {
-                const quint32 px = line[x];
-                const int R = red(px), G = green(px), B = blue(px);
-                const int r1 = clampTrunc(R * m + G * p + B * q);
-                const int g1 = clampTrunc(R * q + G * m + B * p);
-                const int b1 = clampTrunc(R * p + G * q + B * m);
-                const double L = std::sqrt(0.299 * r1 * r1 + 0.587 * g1 * g1 + 0.114 * b1 * b1);
-                line[x] = argb(255, clampTrunc(L + (r1 - L) * k), clampTrunc(L + (g1 - L) * k),
-                               clampTrunc(L + (b1 - L) * k));
-            }
-        });
+        const HueSatCoefficients coefficients{c + (1 - c) / 3, t - u, t + u, opt(option, 2) / 100.0 + 1};
+        static const HueSatSpan run = hueSatSpan();
+        visit(image_write,
+              [&](quint32 *line, int, int x0, int x1) { run(line + x0, x1 - x0 + 1, coefficients); });
         return true;
     });
 }

@@ -64,7 +64,7 @@ public:
     bool isBusy() const { return m_busy; }
     Status lastStatus() const { return m_status; }
 
-    // Worker threads for large pictures (0: one per core, 1: none). Results do not depend on it.
+    // Worker threads for large pictures (0: one per usable core, 1: none). Results do not depend on it.
     void setThreadCount(int threads);
     // Work memory is kept between runs for speed; the owner frees it when it closes the picture.
     void releaseWorkMemory()

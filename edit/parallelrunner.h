@@ -14,7 +14,7 @@ public:
     using Band = std::function<void(int begin, int end)>;
     using Finished = std::function<void(int items)>;
 
-    // `threads` 0 means one per core.
+    // `threads` 0 means one per core the process may run on.
     explicit ParallelRunner(int threads = 0);
 
     int threadCount() const { return m_threads; }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -201,65 +202,82 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
 
     const bool winding = path.fillRule() == Qt::WindingFill;
     const bool columns = colFirst <= colLast;
-    std::vector<uint8_t> row(columns ? size_t(colLast - colFirst + 1) : 0, 0);
+    // Rows are built straight from their crossings, as runs of columns; only the few columns
+    // next to a crossing, and the rows next to a curve's turning point, ask contains().
+    std::vector<uint8_t> row;
+    std::vector<std::pair<int, bool>> asked; // column, inside
+    int rowBegin = 0;
+    // Appends columns [a, b] of the current row when they pass, joined to a run ending just before.
+    auto addRun = [&](int a, int b, bool inside) {
+        if (a > b || inside == invert)
+            return;
+        if (int(m_spans.size()) > rowBegin && m_spans.back().x1 == a - 1)
+            m_spans.back().x1 = b;
+        else
+            m_spans.push_back({a, b});
+    };
     for (int ry = 0; ry < height; ++ry) {
         const int y = area.top() + ry;
         const int used = ry - rowFirst;
+        rowBegin = int(m_spans.size());
         if (used < 0 || used >= rowsUsed || !columns) {
             // Nothing of the path reaches this row.
-            if (invert)
-                m_spans.push_back({area.left(), area.right()});
+            addRun(area.left(), area.right(), false);
             m_rowStart[size_t(ry) + 1] = int(m_spans.size());
             continue;
         }
-        uint8_t *in = row.data() - colFirst; // indexed by column
+        addRun(area.left(), colFirst - 1, false);
         if (ambiguous[size_t(used)]) {
+            row.resize(size_t(colLast - colFirst + 1));
+            uint8_t *in = row.data() - colFirst; // indexed by column
             for (int x = colFirst; x <= colLast; ++x)
                 in[x] = path.contains(QPointF(x, y));
+            for (int x = colFirst; x <= colLast;) {
+                int end = x + 1;
+                while (end <= colLast && in[end] == in[x])
+                    ++end;
+                addRun(x, end - 1, in[x] != 0);
+                x = end;
+            }
         } else {
             std::vector<Crossing> &cs = crossings[size_t(used)];
             std::sort(cs.begin(), cs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+            // The columns within a crossing's slack, settled by contains(), in column order.
+            asked.clear();
+            for (const Crossing &c : cs) {
+                const int a = int(std::max<double>(std::ceil(c.x - c.slack), colFirst));
+                const int z = int(std::min<double>(std::floor(c.x + c.slack), colLast));
+                for (int x = a; x <= z; ++x)
+                    asked.push_back({x, false});
+            }
+            std::sort(asked.begin(), asked.end());
+            asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+            for (auto &column : asked)
+                column.second = path.contains(QPointF(column.first, y));
+            size_t next = 0;
+            // Columns [a, b] hold the winding number w, except the asked ones among them.
+            auto piece = [&](int a, int b, int w) {
+                const bool inside = winding ? w != 0 : (w & 1) != 0;
+                for (; next < asked.size() && asked[next].first <= b; ++next) {
+                    addRun(a, asked[next].first - 1, inside);
+                    addRun(asked[next].first, asked[next].first, asked[next].second);
+                    a = asked[next].first + 1;
+                }
+                addRun(a, b, inside);
+            };
             int w = 0;
             int pos = colFirst;
             for (const Crossing &c : cs) {
                 const int first = int(std::clamp<double>(std::ceil(c.x), colFirst, colLast + 1.0));
                 if (first > pos) {
-                    std::fill(in + pos, in + first, uint8_t(winding ? w != 0 : (w & 1) != 0));
+                    piece(pos, first - 1, w);
                     pos = first;
                 }
                 w += c.dir;
             }
-            std::fill(in + pos, in + colLast + 1, uint8_t(winding ? w != 0 : (w & 1) != 0));
-            for (const Crossing &c : cs) {
-                const int a = int(std::max<double>(std::ceil(c.x - c.slack), colFirst));
-                const int z = int(std::min<double>(std::floor(c.x + c.slack), colLast));
-                for (int x = a; x <= z; ++x)
-                    in[x] = path.contains(QPointF(x, y));
-            }
+            piece(pos, colLast, w);
         }
-        if (invert && colFirst > area.left())
-            m_spans.push_back({area.left(), colFirst - 1});
-        for (int x = colFirst; x <= colLast;) {
-            const bool on = (in[x] != 0) != invert;
-            int end = x + 1;
-            while (end <= colLast && ((in[end] != 0) != invert) == on)
-                ++end;
-            if (on) {
-                // Joins the run left of the path's columns when inverting.
-                if (!m_spans.empty() && int(m_spans.size()) > m_rowStart[size_t(ry)] &&
-                    m_spans.back().x1 == x - 1)
-                    m_spans.back().x1 = end - 1;
-                else
-                    m_spans.push_back({x, end - 1});
-            }
-            x = end;
-        }
-        if (invert && colLast < area.right()) {
-            if (int(m_spans.size()) > m_rowStart[size_t(ry)] && m_spans.back().x1 == colLast)
-                m_spans.back().x1 = area.right();
-            else
-                m_spans.push_back({colLast + 1, area.right()});
-        }
+        addRun(colLast + 1, area.right(), false);
         m_rowStart[size_t(ry) + 1] = int(m_spans.size());
     }
     return true;

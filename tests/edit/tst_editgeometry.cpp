@@ -32,6 +32,31 @@ QList<QPoint> positions(const QList<Tiption> &list)
 
 const qint64 Budget = qint64(256) * 1000 * 1000;
 
+// A picture of varied opaque colours; `alphaAt` (x, y) gets alpha `alpha` when x is not negative.
+QImage canvasSource(int w, int h, QImage::Format format, QPoint alphaAt = QPoint(-1, -1), int alpha = 255)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 37 + y * 11) & 0xff, (x * 5 + y * 71) & 0xff, (x * y * 3) & 0xff));
+    if (alphaAt.x() >= 0)
+        image.setPixel(alphaAt, qRgba(200, 100, 50, alpha));
+    return image.convertToFormat(format);
+}
+
+// The picture drawn over the background by the painter, as the canvas has always been made.
+QImage paintedCanvas(const QImage &base, const QSize &size, const QPointF &offset, const QColor &background)
+{
+    QImage result(size, QImage::Format_ARGB32);
+    result.fill(background);
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.drawImage(offset, base);
+    painter.end();
+    return result;
+}
+
 } // namespace
 
 class TestEditGeometry : public QObject
@@ -348,6 +373,61 @@ private slots:
         QCOMPARE(canvas.pixel(10, 20), QColor(Qt::red).rgba());
         QCOMPARE(canvas.pixel(109, 119), QColor(Qt::red).rgba());
         QCOMPARE(qAlpha(canvas.pixel(110, 120)), 0);
+    }
+
+    // Every canvas equals the picture drawn over the background, whether rows are copied (opaque
+    // pictures at whole-pixel offsets) or composited (translucent pixels, fractional offsets).
+    void canvasMatchesPainter_data()
+    {
+        QTest::addColumn<QImage>("base");
+        QTest::addColumn<QSizeF>("canvas");
+        QTest::addColumn<QPointF>("offset");
+        QTest::addColumn<QColor>("background");
+        const QImage opaque = canvasSource(37, 23, QImage::Format_ARGB32);
+        const QColor white(Qt::white);
+        QTest::newRow("larger, centre") << opaque << QSizeF(57, 43) << QPointF(10, 10) << white;
+        QTest::newRow("larger, corner") << opaque << QSizeF(40, 30) << QPointF(3, 7) << white;
+        QTest::newRow("smaller, cut on every side") << opaque << QSizeF(20, 9) << QPointF(-7, -5) << white;
+        QTest::newRow("partly off to the right") << opaque << QSizeF(50, 30) << QPointF(30, 20) << white;
+        QTest::newRow("wholly off the canvas") << opaque << QSizeF(30, 20) << QPointF(-40, 0) << white;
+        QTest::newRow("half-pixel offset") << opaque << QSizeF(38, 24) << QPointF(0.5, 0.5) << white;
+        QTest::newRow("rounded canvas") << opaque << QSizeF(40.6, 25.4) << QPointF(1, 1) << white;
+        QTest::newRow("transparent background")
+            << opaque << QSizeF(45, 30) << QPointF(4, 2) << QColor(0, 0, 255, 0);
+        QTest::newRow("half-transparent background")
+            << opaque << QSizeF(45, 30) << QPointF(4, 2) << QColor(10, 200, 30, 128);
+        QTest::newRow("32-bit RGB picture")
+            << canvasSource(37, 23, QImage::Format_RGB32) << QSizeF(45, 30) << QPointF(4, 2) << white;
+        QTest::newRow("translucent pixel in the last row")
+            << canvasSource(37, 23, QImage::Format_ARGB32, QPoint(36, 22), 128) << QSizeF(45, 30)
+            << QPointF(4, 2) << white;
+        QTest::newRow("transparent pixel, cut off the canvas")
+            << canvasSource(37, 23, QImage::Format_ARGB32, QPoint(0, 0), 0) << QSizeF(45, 30)
+            << QPointF(-1, -1) << QColor(0, 0, 255, 100);
+        QTest::newRow("translucent picture on transparent background")
+            << canvasSource(37, 23, QImage::Format_ARGB32, QPoint(5, 5), 1) << QSizeF(45, 30) << QPointF(4, 2)
+            << QColor(0, 0, 0, 0);
+        QTest::newRow("8-bit picture")
+            << canvasSource(37, 23, QImage::Format_Indexed8) << QSizeF(45, 30) << QPointF(4, 2) << white;
+    }
+    void canvasMatchesPainter()
+    {
+        QFETCH(QImage, base);
+        QFETCH(QSizeF, canvas);
+        QFETCH(QPointF, offset);
+        QFETCH(QColor, background);
+        const QImage made = canvasImage(base, canvas, offset, background, Budget);
+        const QImage expected = paintedCanvas(base, canvasPixelSize(canvas), offset, background);
+        QCOMPARE(made.format(), QImage::Format_ARGB32);
+        QCOMPARE(made.size(), expected.size());
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                if (made.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(QStringLiteral("(%1, %2): %3 instead of %4")
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(made.pixel(x, y), 8, 16)
+                                         .arg(expected.pixel(x, y), 8, 16)));
     }
 
     void canvasRefusals()

@@ -2,7 +2,10 @@
 
 #include "effectsfixture.h"
 
+#include <QColorSpace>
 #include <QTimer>
+
+#include <cmath>
 
 Q_DECLARE_METATYPE(ImageEffects::Options)
 Q_DECLARE_METATYPE(QPainterPath)
@@ -129,6 +132,88 @@ private slots:
         const QRgb p = e.current.pixel(0, 0);
         QVERIFY2(qAbs(qRed(p) - 30) <= 1 && qAbs(qGreen(p) - 10) <= 1 && qAbs(qBlue(p) - 200) <= 1,
                  qPrintable(QString::number(p, 16)));
+    }
+
+    // Hue and saturation on a colour cube, inside an ellipse (runs of every start and length) and
+    // on the whole picture: each changed pixel is the formula's value, the others stay.
+    void hueSaturationFormula_data()
+    {
+        QTest::addColumn<int>("hue");
+        QTest::addColumn<int>("saturation");
+        for (int hue : {-180, -121, -1, 1, 37, 90, 180})
+            for (int saturation : {-100, -33, 0, 55, 100})
+                QTest::addRow("hue %d saturation %d", hue, saturation) << hue << saturation;
+    }
+    void hueSaturationFormula()
+    {
+        QFETCH(int, hue);
+        QFETCH(int, saturation);
+        auto formula = [&](QRgb px) {
+            const float a = float(hue) * 3.1415927f / 180;
+            const double c = std::cos(double(a)), s = std::sin(double(a));
+            const double t = (1 - c) * 0.3333333333333333, u = s * 0.5773502691896257;
+            const double m = c + (1 - c) / 3, p = t - u, q = t + u, k = saturation / 100.0 + 1;
+            auto cut = [](double v) { return !(v > 0) ? 0 : v >= 255 ? 255 : int(v); };
+            const int R = qRed(px), G = qGreen(px), B = qBlue(px);
+            const int r1 = cut(R * m + G * p + B * q), g1 = cut(R * q + G * m + B * p),
+                      b1 = cut(R * p + G * q + B * m);
+            const double L = std::sqrt(0.299 * r1 * r1 + 0.587 * g1 * g1 + 0.114 * b1 * b1);
+            return qRgba(cut(L + (r1 - L) * k), cut(L + (g1 - L) * k), cut(L + (b1 - L) * k), 255);
+        };
+        // Every colour in steps of 5 per channel, translucent ones among them, then random ones.
+        const int W = 61, H = 2400;
+        QImage picture(W, H, QImage::Format_ARGB32);
+        QRandomGenerator rng(quint32(hue * 1000 + saturation));
+        for (int i = 0; i < W * H; ++i) {
+            const QRgb cube =
+                qRgba(i / (52 * 52) % 52 * 5, i / 52 % 52 * 5, i % 52 * 5, i % 7 ? 255 : i % 256);
+            picture.setPixel(i % W, i / W, i < 52 * 52 * 52 ? cube : rng.generate());
+        }
+        QPainterPath ellipse;
+        ellipse.addEllipse(QRectF(-3.5, 40.25, 66, 2300));
+        SelectionMask inside;
+        inside.build(ellipse, picture.rect(), false);
+        for (const bool whole : {false, true}) {
+            Editor e(picture);
+            QCOMPARE(e.apply(3, {0, hue, saturation}, whole ? QPainterPath() : ellipse),
+                     ImageEffects::Status::Applied);
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    const QRgb in = picture.pixel(x, y);
+                    const QRgb expected = whole || inside.contains(x, y) ? formula(in) : in;
+                    if (e.current.pixel(x, y) != expected)
+                        QFAIL(qPrintable(QStringLiteral("%1 at (%2, %3): %4 instead of %5")
+                                             .arg(in, 8, 16)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(e.current.pixel(x, y), 8, 16)
+                                             .arg(expected, 8, 16)));
+                }
+        }
+    }
+
+    // The result is a copy of the base with its pixels changed: resolution, offset, colour space and
+    // texts stay, on the first run (fresh memory) and on the next ones (the kept buffer).
+    void resultKeepsPictureData()
+    {
+        QImage picture = noise(40, 30, 3, true);
+        picture.setDotsPerMeterX(3937);
+        picture.setDotsPerMeterY(2000);
+        picture.setOffset(QPoint(3, 4));
+        picture.setColorSpace(QColorSpace::AdobeRgb);
+        picture.setText(QStringLiteral("Comment"), QStringLiteral("kept"));
+        Editor e(picture);
+        for (int hue : {40, -40}) {
+            QCOMPARE(e.apply(3, {0, hue, 20}), ImageEffects::Status::Applied);
+            QVERIFY(e.current.constBits() != e.base.constBits());
+            QCOMPARE(e.current.dotsPerMeterX(), 3937);
+            QCOMPARE(e.current.dotsPerMeterY(), 2000);
+            QCOMPARE(e.current.offset(), QPoint(3, 4));
+            QCOMPARE(e.current.colorSpace(), QColorSpace(QColorSpace::AdobeRgb));
+            QCOMPARE(e.current.text(QStringLiteral("Comment")), QStringLiteral("kept"));
+            QVERIFY(e.current != e.base);
+        }
+        QCOMPARE(e.base, picture.convertToFormat(QImage::Format_ARGB32));
     }
 
     // Brightness, contrast and gamma all 0: each level stays or drops by one (truncation).

@@ -5,6 +5,8 @@
 #include <QRandomGenerator>
 #include <QTransform>
 
+#include <cmath>
+
 Q_DECLARE_METATYPE(QPainterPath)
 
 // The mask must agree with QPainterPath::contains() at integer pixel positions, edges included.
@@ -16,6 +18,14 @@ class TestSelectionMask : public QObject
     {
         SelectionMask mask;
         mask.build(path, area, invert);
+        // Each row's runs are in column order, each holds a column, and two never touch.
+        std::vector<SelectionMask::Span> spans;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            mask.spans(y, area.left(), area.right(), spans);
+            for (size_t i = 0; i < spans.size(); ++i)
+                if (spans[i].x0 > spans[i].x1 || (i > 0 && spans[i].x0 <= spans[i - 1].x1 + 1))
+                    return QStringLiteral("row %1: runs %2 not apart").arg(y).arg(i);
+        }
         for (int y = area.top() - 2; y <= area.bottom() + 2; ++y)
             for (int x = area.left() - 2; x <= area.right() + 2; ++x) {
                 const bool expected = area.contains(x, y) && (path.contains(QPointF(x, y)) != invert);
@@ -111,6 +121,46 @@ private slots:
         p.addEllipse(QRectF(10, 10, 20, 20));
         p = QTransform().translate(20, 20).rotate(33).translate(-20, -20).map(p);
         QTest::newRow("rotated ellipse") << p;
+
+        // Several runs per row, edges on whole and half columns.
+        p = QPainterPath();
+        p.moveTo(2, 3);
+        for (int tooth = 0; tooth < 6; ++tooth) {
+            const double x = 2 + tooth * 6;
+            p.lineTo(x, 30);
+            p.lineTo(x + (tooth % 2 ? 2.5 : 3), 30);
+            p.lineTo(x + (tooth % 2 ? 2.5 : 3), 8 + tooth);
+            p.lineTo(x + 6, 8 + tooth);
+        }
+        p.lineTo(38, 3);
+        p.closeSubpath();
+        QTest::newRow("comb") << p;
+
+        // A free outline of many short pieces whose corners sit on pixel positions, so that
+        // crossings fall exactly on columns and rows.
+        p = QPainterPath();
+        for (int k = 0; k < 240; ++k) {
+            const double t = 2 * M_PI * k / 240;
+            const double r = 14 * (1 + 0.2 * std::sin(7 * t));
+            const QPointF v(std::round(20 + r * std::cos(t)), std::round(18 + r * std::sin(t)));
+            if (k == 0)
+                p.moveTo(v);
+            else
+                p.lineTo(v);
+        }
+        p.closeSubpath();
+        QTest::newRow("free outline on the pixel grid") << p;
+
+        // The same outline twice, crossing itself, winding and odd-even.
+        {
+            const QPainterPath one = p;
+            p = QTransform().translate(3.5, -2.25).map(one);
+            p.addPath(QTransform().translate(-2, 1.5).map(one));
+        }
+        p.setFillRule(Qt::OddEvenFill);
+        QTest::newRow("overlapping outlines, odd-even") << p;
+        p.setFillRule(Qt::WindingFill);
+        QTest::newRow("overlapping outlines, winding") << p;
     }
 
     void matchesContains()
