@@ -7,6 +7,7 @@
 #include "convert/transformdlg.h"
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
+#include "platform/cores.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
@@ -33,10 +34,6 @@
 
 #include <atomic>
 #include <memory>
-
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 
 namespace {
 
@@ -114,16 +111,7 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
 
 int ConvertDlg::workerCount() const
 {
-    if (convert_workers > 0)
-        return convert_workers;
-#ifdef Q_OS_LINUX
-    // The cores this process may run on, which a pinned process has fewer of than the machine.
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-#endif
-    return qMax(1, QThread::idealThreadCount());
+    return convert_workers > 0 ? convert_workers : platform::usableCores();
 }
 
 void ConvertDlg::freezeValues()

@@ -1,5 +1,7 @@
 #include "edit/parallelrunner.h"
 
+#include "platform/cores.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -11,24 +13,7 @@
 #include <thread>
 #include <vector>
 
-#ifdef __linux__
-#include <sched.h>
-#endif
-
 namespace {
-
-// The cores this process may run on: a process pinned to a few cores gains nothing from more
-// threads than those.
-int usableCores()
-{
-#ifdef __linux__
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
-        return CPU_COUNT(&set);
-#endif
-    return int(std::thread::hardware_concurrency());
-}
 
 void pump()
 {
@@ -41,7 +26,7 @@ void pump()
 ParallelRunner::ParallelRunner(int threads)
 {
     if (threads <= 0)
-        threads = usableCores();
+        threads = platform::usableCores();
     m_threads = std::clamp(threads, 1, 64);
 }
 
