@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
 
     MainWindow w;
     w.show();
+    // Benchmarks only: VEMLARIX_FIRST_PAINT=print|quit reports the first painted frame.
+    w.watch_first_paint();
     w.init();
     w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
     return app.exec();

@@ -357,6 +357,22 @@ public:
     void schedule_read_ahead(int direction);
     // ---- end of read-ahead ----
 
+    // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----
+public:
+    // Set by dirSelected_first_time around the first folder: the selection's pictures are read on
+    // the read-ahead worker and the viewers filled when they arrive.
+    bool start_pictures_deferred = false;
+    // Start pictures still being read; the viewers are filled when the last one is in.
+    QStringList start_pictures_pending;
+    // fileSelected's first step: true when it queued the selection's pictures instead of loading
+    // them. Any other selection drops what is still pending.
+    bool defer_start_pictures();
+    void start_picture_settled(const QString &path);
+    // With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks only), prints "first paint"
+    // once the shown window has painted; "quit" then ends the process.
+    void watch_first_paint();
+    // ---- end of start-up ----
+
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
 public:
     Categories *categoriesDlg = nullptr;

@@ -161,6 +161,9 @@ void MainWindow::fileSelected(const QItemSelection &selected, const QItemSelecti
 
 void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &deselected)
 {
+    // The first folder's pictures come from the worker (app/mainwindow_startup.cpp).
+    if (defer_start_pictures())
+        return;
     viewerManager->fileSelected(deselected);
     update_fileNum_text();
     if (!current_viewer->get_current_fn().isEmpty())
