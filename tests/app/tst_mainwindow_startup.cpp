@@ -1,5 +1,6 @@
 #include "windowfixture.h"
 
+#include "app/nivrelbutton.h"
 #include "browse/iconview.h"
 #include "store/thumbnailname.h"
 #include "viewer/readahead.h"
@@ -8,6 +9,7 @@
 #include <QGraphicsPixmapItem>
 #include <QLineEdit>
 #include <QMutex>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSemaphore>
 
@@ -186,6 +188,21 @@ private slots:
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
         QCOMPARE(held.total(), 0);
         QVERIFY(w->start_pictures_pending.isEmpty());
+    }
+
+    // Without a notice server nothing starts the network stack: no manager exists after start-up,
+    // not the window's nor one of the notice strips'.
+    void noNetworkWithoutNoticeServer()
+    {
+        if (NoticeSettings::current().configured())
+            QSKIP("built with a notice server");
+        auto w = windowfixture::startWindow();
+        w->dirSelected_first_time(makePictures(QStringLiteral("network")) + "/a.jpg", false);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->networkManager, nullptr);
+        QVERIFY(w->findChildren<QNetworkAccessManager *>().isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(top->findChildren<QNetworkAccessManager *>().isEmpty(), qPrintable(top->objectName()));
     }
 
     // The benchmarks' report of the first painted frame, on the built program.
