@@ -27,7 +27,7 @@ int main(int argc, char *argv[])
 
     MainWindow w;
     w.show();
-    // Benchmarks only: VEMLARIX_FIRST_PAINT=print|quit reports the first painted frame.
+    // The first folder's threads wait for the first frame (VEMLARIX_FIRST_PAINT: benchmarks).
     w.watch_first_paint();
     w.init();
     w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);

@@ -368,9 +368,17 @@ public:
     // them. Any other selection drops what is still pending.
     bool defer_start_pictures();
     void start_picture_settled(const QString &path);
-    // With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks only), prints "first paint"
-    // once the shown window has painted; "quit" then ends the process.
+    // Called by main() right after show(): until the window's first frame is painted, the first
+    // folder's thumbnails and start pictures wait, so that their threads do not hold up that frame.
+    // With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks only), it also prints
+    // "first paint" once the frame is painted; "quit" then ends the process.
     void watch_first_paint();
+    bool first_paint_pending = false;
+    // Runs the task once the first frame is painted, or at once when no frame is awaited.
+    void run_after_first_paint(const std::function<void()> &task);
+    QList<std::function<void()>> after_first_paint_tasks;
+    // Set while the first folder loads before its first frame: the grid starts after the paint.
+    bool thumbs_wait_for_paint = false;
     // ---- end of start-up ----
 
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----

@@ -41,19 +41,28 @@ bool MainWindow::defer_start_pictures()
     for (int i = 0; i < num_viewers; ++i)
         slotNames << image_viewer[i]->get_current_fn();
     QStringList pending;
+    QList<QPair<ImageViewer *, QString>> reads;
     for (const auto &p : viewerslots::fillPlan(rowNames, slotNames)) {
         const QString &name = rowNames.at(p.first);
         const QString path = current_dir + QLatin1Char('/') + name;
         ImageViewer *viewer = image_viewer[p.second];
         if (QFileInfo(path).isDir() || viewer->get_pixmapQueue().find(path, nullptr, nullptr))
             continue;
-        if (viewer->push_pixmap_in_queue(name))
-            pending << path;
+        pending << path;
+        reads.append({viewer, name});
     }
     if (pending.isEmpty())
         return false;
     connect(readAhead, &ReadAhead::settled, this, &MainWindow::start_picture_settled, Qt::UniqueConnection);
     start_pictures_pending = pending;
+    run_after_first_paint([this, reads] {
+        for (const auto &r : reads) {
+            const QString path = current_dir + QLatin1Char('/') + r.second;
+            // Gone when the user chose other pictures meanwhile.
+            if (start_pictures_pending.contains(path) && !r.first->push_pixmap_in_queue(r.second))
+                start_picture_settled(path);
+        }
+    });
     return true;
 }
 
@@ -96,20 +105,35 @@ private:
 
 } // namespace
 
+void MainWindow::run_after_first_paint(const std::function<void()> &task)
+{
+    if (first_paint_pending)
+        after_first_paint_tasks.append(task);
+    else
+        task();
+}
+
 void MainWindow::watch_first_paint()
 {
-    const QByteArray mode = qgetenv("VEMLARIX_FIRST_PAINT");
-    if (mode != "print" && mode != "quit")
-        return;
     QWindow *window = windowHandle();
-    if (!window)
+    if (!window || window->isExposed())
         return;
+    const QByteArray mode = qgetenv("VEMLARIX_FIRST_PAINT");
+    const bool report = mode == "print" || mode == "quit";
     const bool quit = mode == "quit";
-    new FirstPaintWatch(window, [quit] {
-        std::fputs("first paint\n", stdout);
-        std::fflush(stdout);
-        // The benchmark has what it came for; nothing of its private home is worth a tidy exit.
-        if (quit)
-            std::_Exit(0);
+    first_paint_pending = true;
+    new FirstPaintWatch(window, [this, report, quit] {
+        if (report) {
+            std::fputs("first paint\n", stdout);
+            std::fflush(stdout);
+            // The benchmark has what it came for; nothing of its private home is worth a tidy exit.
+            if (quit)
+                std::_Exit(0);
+        }
+        first_paint_pending = false;
+        const QList<std::function<void()>> tasks = std::move(after_first_paint_tasks);
+        after_first_paint_tasks.clear();
+        for (const auto &task : tasks)
+            task();
     });
 }

@@ -341,7 +341,7 @@ void MainWindow::showHide_ThumbNail()
         return;
     if (actionThumb_nail->isChecked()) {
         centralGroupBox->show();
-        if (!in_setup)
+        if (!in_setup && !thumbs_wait_for_paint)
             iconView->start_thumb_thread();
     } else {
         centralGroupBox->hide();

@@ -22,12 +22,14 @@ namespace {
 struct HeldDecoder
 {
     QSemaphore gate;
+    QAtomicInt entered;
     mutable QMutex mutex;
     QStringList decoded;
 
     ReadAhead::Decoder decoder()
     {
         return [this](const ViewDecodeRequest &request) {
+            entered.ref();
             gate.acquire();
             QImageReader reader;
             ViewDecodeResult result = viewdecode::decode(reader, request);
@@ -149,6 +151,42 @@ private slots:
             QCOMPARE(w->image_viewer[i]->get_current_fn(), names.at(i));
             QVERIFY(centre(w->image_viewer[i]) != QColor(Qt::magenta));
         }
+    }
+
+    // As the program starts: shown, then built, then the first folder, all before the first frame.
+    // The grid's thumbnails and the start picture wait for that frame.
+    void firstFolderThreadsWaitForTheFirstFrame()
+    {
+        const QString dir = makePictures(QStringLiteral("first-frame"));
+        HeldDecoder held;
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        OpenGate open{held.gate};
+        w->show();
+        w->watch_first_paint();
+        if (!w->first_paint_pending)
+            QSKIP("the platform showed the window at once");
+        w->init();
+        w->readAhead->set_decoder(held.decoder());
+        QVERIFY(w->first_paint_pending);
+
+        // No event is handled until the frame, so no producer run can end and go meanwhile.
+        const int producers = w->iconView->producerCount();
+        w->dirSelected_first_time(dir + "/b.jpg", false);
+        QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"b.jpg"});
+        QCOMPARE(w->iconView->producerCount(), producers);
+        QCOMPARE(int(held.entered), 0);
+        QCOMPARE(w->readAhead->waiting(), 0);
+        QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(!w->first_paint_pending);
+        QTRY_VERIFY(allThumbnails(w.get(), dir, names));
+        QTRY_COMPARE(int(held.entered), 1);
+        held.gate.release(1);
+        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QCOMPARE(centre(w->image_viewer[0]), QColor(Qt::magenta));
+        QCOMPARE(held.total(), 1);
     }
 
     void aSelectionBeforeTheStartPictureArrivesWins()
