@@ -31,6 +31,8 @@
 #include <memory>
 #include <vector>
 
+#include <sched.h>
+
 #ifndef VEMLARIX_PROGRAM
 #define VEMLARIX_PROGRAM "vemlarix"
 #endif
@@ -149,6 +151,14 @@ double startOnce(Case &c, const QString &smallPictures)
     return ms;
 }
 
+// The cores this bench (and the programs it starts) may run on, as taskset leaves them.
+int cores()
+{
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                : QThread::idealThreadCount();
+}
+
 void stats(const std::vector<double> &values, double *median, double *lo, double *hi)
 {
     std::vector<double> v = values;
@@ -202,7 +212,7 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                 : qEnvironmentVariableIsSet("DISPLAY")       ? "xcb"
                                                              : "offscreen",
-                QThread::idealThreadCount());
+                cores());
     double base = 0, lo = 0, hi = 0;
     stats(cases.front().ms, &base, &lo, &hi);
     for (const Case &c : cases) {
