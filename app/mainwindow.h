@@ -377,6 +377,9 @@ public:
     // Runs the task once the first frame is painted, or at once when no frame is awaited.
     void run_after_first_paint(const std::function<void()> &task);
     QList<std::function<void()>> after_first_paint_tasks;
+    // Runs what waits for the first frame (once); also after a while when no frame comes, as for
+    // a window the desktop keeps hidden.
+    void release_first_paint_tasks();
     // Set while the first folder loads before its first frame: the grid starts after the paint.
     bool thumbs_wait_for_paint = false;
     // ---- end of start-up ----

@@ -130,10 +130,18 @@ void MainWindow::watch_first_paint()
             if (quit)
                 std::_Exit(0);
         }
-        first_paint_pending = false;
-        const QList<std::function<void()>> tasks = std::move(after_first_paint_tasks);
-        after_first_paint_tasks.clear();
-        for (const auto &task : tasks)
-            task();
+        release_first_paint_tasks();
     });
+    QTimer::singleShot(2000, this, &MainWindow::release_first_paint_tasks);
+}
+
+void MainWindow::release_first_paint_tasks()
+{
+    if (!first_paint_pending)
+        return;
+    first_paint_pending = false;
+    const QList<std::function<void()>> tasks = std::move(after_first_paint_tasks);
+    after_first_paint_tasks.clear();
+    for (const auto &task : tasks)
+        task();
 }
