@@ -27,6 +27,8 @@ int main(int argc, char *argv[])
 
     MainWindow w;
     w.show();
+    // The first folder's threads wait for the first frame (VEMLARIX_FIRST_PAINT: benchmarks).
+    w.watch_first_paint();
     w.init();
     w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
     return app.exec();

@@ -357,6 +357,33 @@ public:
     void schedule_read_ahead(int direction);
     // ---- end of read-ahead ----
 
+    // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----
+public:
+    // Set by dirSelected_first_time around the first folder: the selection's pictures are read on
+    // the read-ahead worker and the viewers filled when they arrive.
+    bool start_pictures_deferred = false;
+    // Start pictures still being read; the viewers are filled when the last one is in.
+    QStringList start_pictures_pending;
+    // fileSelected's first step: true when it queued the selection's pictures instead of loading
+    // them. Any other selection drops what is still pending.
+    bool defer_start_pictures();
+    void start_picture_settled(const QString &path);
+    // Called by main() right after show(): until the window's first frame is painted, the first
+    // folder's thumbnails and start pictures wait, so that their threads do not hold up that frame.
+    // With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks only), it also prints
+    // "first paint" once the frame is painted; "quit" then ends the process.
+    void watch_first_paint();
+    bool first_paint_pending = false;
+    // Runs the task once the first frame is painted, or at once when no frame is awaited.
+    void run_after_first_paint(const std::function<void()> &task);
+    QList<std::function<void()>> after_first_paint_tasks;
+    // Runs what waits for the first frame (once); also after a while when no frame comes, as for
+    // a window the desktop keeps hidden.
+    void release_first_paint_tasks();
+    // Set while the first folder loads before its first frame: the grid starts after the paint.
+    bool thumbs_wait_for_paint = false;
+    // ---- end of start-up ----
+
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
 public:
     Categories *categoriesDlg = nullptr;

@@ -39,10 +39,6 @@ void MainWindow::create_notice_request()
     popupTimer = new QTimer(this);
     popupTimer->setSingleShot(false);
     connect(popupTimer, &QTimer::timeout, this, &MainWindow::popup_func);
-    if (!networkManager) {
-        networkManager = new QNetworkAccessManager(this);
-        connect(networkManager, &QNetworkAccessManager::finished, this, &MainWindow::replyFinished_popup);
-    }
     send_startup_notice_request();
 }
 
@@ -52,6 +48,11 @@ void MainWindow::send_startup_notice_request()
     // Without a configured server nothing is asked and the pop-up timer never starts.
     if (!settings.configured())
         return;
+    // Made for the first request: the network stack is slow to start and not needed without one.
+    if (!networkManager) {
+        networkManager = new QNetworkAccessManager(this);
+        connect(networkManager, &QNetworkAccessManager::finished, this, &MainWindow::replyFinished_popup);
+    }
     const QString url = settings.startup_url();
     qCDebug(lcApp) << "url: " << url;
     QNetworkRequest request{QUrl(url)};

@@ -71,8 +71,13 @@ void MainWindow::setSkin(int index)
     treeView->setStyle(nullptr);
 
     if (index == 0 || index == 1) {
-        if (QStyle *style = QStyleFactory::create(QLatin1String(skinBaseStyle)))
-            QApplication::setStyle(style);
+        // At start-up the toolkit may already run the base style; a new copy of it would only
+        // polish every widget once more.
+        const bool running = QApplication::style()->objectName().compare(QLatin1String(skinBaseStyle),
+                                                                         Qt::CaseInsensitive) == 0;
+        if (!(in_setup && running))
+            if (QStyle *style = QStyleFactory::create(QLatin1String(skinBaseStyle)))
+                QApplication::setStyle(style);
         if (index == 1) {
             treeView->viewport()->setStyleSheet(QStringLiteral("background: lightgrey"));
             tableView->viewport()->setStyleSheet(

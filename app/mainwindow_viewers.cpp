@@ -161,6 +161,9 @@ void MainWindow::fileSelected(const QItemSelection &selected, const QItemSelecti
 
 void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &deselected)
 {
+    // The first folder's pictures come from the worker (app/mainwindow_startup.cpp).
+    if (defer_start_pictures())
+        return;
     viewerManager->fileSelected(deselected);
     update_fileNum_text();
     if (!current_viewer->get_current_fn().isEmpty())
@@ -338,7 +341,7 @@ void MainWindow::showHide_ThumbNail()
         return;
     if (actionThumb_nail->isChecked()) {
         centralGroupBox->show();
-        if (!in_setup)
+        if (!in_setup && !thumbs_wait_for_paint)
             iconView->start_thumb_thread();
     } else {
         centralGroupBox->hide();

@@ -110,6 +110,9 @@ void MainWindow::create_views()
     treeView->setModel(treeModel);
     treeView->setRootIndex(QModelIndex());
     treeView->setHeaderHidden(true);
+    // Folder rows are all one line high: the view measures one row instead of asking every row
+    // (and its icon) as it scrolls to the start folder.
+    treeView->setUniformRowHeights(true);
     for (int column : {1, 2, 3})
         treeView->hideColumn(column);
     treeView->setAutoScroll(true);

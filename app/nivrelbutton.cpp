@@ -74,10 +74,8 @@ const int wiggle_sine[16] = {0, 38, 71, 92, 100, 92, 71, 38, 0, -38, -71, -92, -
 NivrelButton::NivrelButton(int mode, QWidget *parent) : QPushButton(parent), notice_mode(mode)
 {
     setFlat(true);
-    manager_text = new QNetworkAccessManager(this);
-    manager_fig = new QNetworkAccessManager(this);
-    connect(manager_text, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_text);
-    connect(manager_fig, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_fig);
+    // The network managers come with the first request: without a server there is none, and
+    // making one starts the network stack, which slows the program's start.
     connect(this, &QPushButton::clicked, this, &NivrelButton::wigglyWidget_clicked);
 }
 
@@ -178,6 +176,10 @@ void NivrelButton::start_notice()
     if (reply_text || reply_fig)
         return; // one request at a time; its answer or its time-out follows
     page_no = QString::number(std::rand() % 10);
+    if (!manager_text) {
+        manager_text = new QNetworkAccessManager(this);
+        connect(manager_text, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_text);
+    }
     reply_text = get(manager_text, settings.text_url(page_no), NoticeSettings::max_text_bytes);
     QTimer::singleShot(30000, this, &NivrelButton::timeoutslot);
 }
@@ -225,6 +227,10 @@ void NivrelButton::replyFinished_text(QNetworkReply *reply)
                 display_lines.append(fields.value(4));
         } else if (keyword == settings.keyword_picture) {
             notice_link = fields.value(1);
+            if (!manager_fig) {
+                manager_fig = new QNetworkAccessManager(this);
+                connect(manager_fig, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_fig);
+            }
             reply_fig = get(manager_fig, settings.picture_url(notice_mode, page_no),
                             NoticeSettings::max_picture_bytes);
         } else {

@@ -1,7 +1,9 @@
 // Opening a folder in the main window: from dirSelected to the reset model with the start row
 // selected and the grid painted, for folders of 1,000, 10,000 and 50,000 pictures whose
-// information file exists and whose visible thumbnails are cached; and "select all" on 10,000
-// rows with the selected names collected.
+// information file exists and whose visible thumbnails are cached. Each open leaves a folder of
+// the same size, so it includes saving that folder's list as a user's folder change does (two
+// such folders, opened in turn). And "select all" on 10,000 rows with the selected names
+// collected.
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
@@ -55,31 +57,36 @@ MainWindow *window()
 struct Folder
 {
     QTemporaryDir tmp;
-    QString dir;
+    QString dirs[2];
+    QString dir; // the first of the two, for the cases that need one
 
     explicit Folder(int pictures)
     {
-        dir = tmp.path() + QStringLiteral("/pictures");
-        QDir().mkpath(dir);
-        for (int i = 0; i < pictures / 100; ++i)
-            QDir(dir).mkdir(QStringLiteral("Folder %1").arg(i));
         QImage thumb(100, 70, QImage::Format_RGB32);
         thumb.fill(Qt::darkGreen);
         QDir().mkpath(window()->thumb_folder);
-        for (int i = 0; i < pictures; ++i) {
-            const QString name =
-                QStringLiteral("IMG_%1.jpg").arg(i * 7919 % 1000003, 7, 10, QLatin1Char('0'));
-            QFile f(dir + QLatin1Char('/') + name);
-            f.open(QIODevice::WriteOnly);
+        for (int k = 0; k < 2; ++k) {
+            dirs[k] = tmp.path() + QStringLiteral("/pictures%1").arg(k);
+            QDir().mkpath(dirs[k]);
+            for (int i = 0; i < pictures / 100; ++i)
+                QDir(dirs[k]).mkdir(QStringLiteral("Folder %1").arg(i));
+            for (int i = 0; i < pictures; ++i) {
+                const QString name =
+                    QStringLiteral("IMG_%1.jpg").arg(i * 7919 % 1000003, 7, 10, QLatin1Char('0'));
+                QFile f(dirs[k] + QLatin1Char('/') + name);
+                f.open(QIODevice::WriteOnly);
+            }
+            // The cells on screen find their thumbnails: the first few hundred in name order.
+            const QStringList names =
+                QDir(dirs[k]).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+            for (int i = 0; i < names.size() && i < 300; ++i)
+                thumb.save(thumbnailFilePath(window()->thumb_folder, dirs[k], names.at(i)), "PNG");
+            // A first visit writes the information file and remembers a picture in the middle.
+            window()->dirSelected(dirs[k]);
+            window()->last_seen_fn = names.value(names.size() / 2);
+            window()->dirSelected(tmp.path());
         }
-        // The cells on screen find their thumbnails: the first few hundred in name order.
-        const QStringList names = QDir(dir).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
-        for (int i = 0; i < names.size() && i < 300; ++i)
-            thumb.save(thumbnailFilePath(window()->thumb_folder, dir, names.at(i)), "PNG");
-        // A first visit writes the information file and remembers a picture in the middle.
-        window()->dirSelected(dir);
-        window()->last_seen_fn = names.value(names.size() / 2);
-        window()->dirSelected(tmp.path());
+        dir = dirs[0];
     }
 };
 
@@ -96,17 +103,22 @@ void BM_OpenFolder(benchmark::State &state)
 {
     Folder &f = folder(int(state.range(0)));
     MainWindow *win = window();
+    int next = 0;
+    // The first timed open leaves a folder as large as the one it opens.
+    win->dirSelected(f.dirs[1]);
+    QCoreApplication::processEvents();
     for (auto _ : state) {
-        win->dirSelected(f.dir);
+        win->dirSelected(f.dirs[next]);
         QCoreApplication::processEvents();
         if (win->tableView->selectionModel()->selectedRows().isEmpty())
             state.SkipWithError("no start row selected");
         state.PauseTiming();
         state.counters["rows"] = win->proxyModel->rowCount();
-        win->dirSelected(f.tmp.path());
-        QCoreApplication::processEvents();
+        next = 1 - next;
         state.ResumeTiming();
     }
+    win->dirSelected(f.tmp.path());
+    QCoreApplication::processEvents();
 }
 BENCHMARK(BM_OpenFolder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,106 +1,225 @@
-// Start-up of the main window: construction, show, the second set-up stage and the first folder,
-// with the start folder a folder of 2,000 pictures whose thumbnails are already cached.
+// Start-up as a user times it: from starting the process to its first painted window, cold (a new
+// process and a new, empty private home every run, so no settings, list files or thumbnails carry
+// over), beside bench_trivialwindow, a trivial Qt widget window built with this bench.
 //
-// The program's home is a private temporary folder, set before any static initialiser reads it,
-// so the run never touches the user's settings, data or thumbnails. Run under a display, for
-// example: QT_QPA_PLATFORM=offscreen bench_startup   or   xvfb-run -a bench_startup
+//   bench_startup [runs] [pictures]     defaults: 11 runs, a folder of 10 pictures of 12 MP
+//
+// Cases, interleaved run by run (trivial, plain, 12 MP, trivial, plain, ...):
+//   trivial   bench_trivialwindow
+//   plain     vemlarix without argument: it opens its first-run start folder, the home's Pictures
+//             folder, here 100 pictures of 640 x 480
+//   12 MP     vemlarix with the first picture of a folder of 4000 x 3000 JPEGs as its argument
+// Both programs report their first painted frame the same way: VEMLARIX_FIRST_PAINT=quit makes
+// vemlarix print "first paint" after the expose that paints its window and end; the trivial
+// window does the same. The time is taken when that line arrives here. Each case prints the
+// median and the range (min-max) of its runs and the ratio of its median to the trivial one.
+// Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
-#include "platform/gvar.h"
-#include "app/mainwindow.h"
-#include "browse/thumbnailwriter.h"
-#include "metadata/exifinfo.h"
-#include "store/jpginfo.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
-#include <QLoggingCategory>
-#include <QStandardPaths>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
-#include <cstdlib>
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include <sched.h>
+
+#ifndef VEMLARIX_PROGRAM
+#define VEMLARIX_PROGRAM "vemlarix"
+#endif
+#ifndef TRIVIAL_PROGRAM
+#define TRIVIAL_PROGRAM "bench_trivialwindow"
+#endif
 
 namespace {
 
-QTemporaryDir *home = nullptr;
-
-struct PrivateHome
+// Plasma, a gradient and grain, different for each seed: compresses like a photograph.
+QImage photoLike(const QSize &size, quint32 seed)
 {
-    PrivateHome()
-    {
-        home = new QTemporaryDir(QDir::tempPath() + QStringLiteral("/vemlarix-bench-home-XXXXXX"));
-        const QByteArray root = QFile::encodeName(home->path());
-        qputenv("HOME", root);
-        qputenv("XDG_CONFIG_HOME", root + "/.config");
-        qputenv("XDG_DATA_HOME", root + "/.local/share");
-        qputenv("XDG_CACHE_HOME", root + "/.cache");
-        qunsetenv("XDG_PICTURES_DIR");
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = seed * 2654435761u + 1;
+    const double f1 = 0.003 + 0.0007 * (seed % 7), f2 = 0.005 + 0.0005 * (seed % 5), phase = seed * 0.7;
+    std::vector<double> waveX(size_t(size.width())), waveY(size_t(size.height()));
+    for (int x = 0; x < size.width(); ++x)
+        waveX[size_t(x)] = std::sin(x * f1 + phase);
+    for (int y = 0; y < size.height(); ++y)
+        waveY[size_t(y)] = std::sin(y * f2 - phase);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int grain = int(state >> 27) - 16;
+            const int p = int((waveX[size_t(x)] + waveY[size_t(y)]) * 50);
+            line[x] = qRgb(qBound(0, x * 160 / size.width() + 60 + p + grain, 255),
+                           qBound(0, y * 140 / size.height() + 50 - p / 2 + grain, 255),
+                           qBound(0, 120 + p + int(seed % 9) * 10 + grain, 255));
+        }
     }
-};
-// Before Gvar takes the standard folders.
-__attribute__((init_priority(101))) PrivateHome privateHome;
+    return image;
+}
 
-constexpr int PictureCount = 2000;
-
-// The pictures go into the pictures folder, the default start folder of a first run, and their
-// thumbnails into the default thumbnail folder.
-bool prepareFolder()
+bool generate(const QString &dir, int count, const QSize &size)
 {
-    const QString pictures = Gvar::PicturesLocation;
-    const QString thumbs = MainWindow::dataFolder() + QStringLiteral("/thumbnails");
-    if (!QDir().mkpath(pictures) || !QDir().mkpath(thumbs))
+    if (!QDir().mkpath(dir))
         return false;
-    QImage image(160, 120, QImage::Format_RGB32);
-    ExifInfo exif;
-    ThumbnailWriter writer(&exif);
-    ThumbnailJob job;
-    job.folder = pictures;
-    job.thumbFolder = thumbs;
-    job.box = QSize(100, 70);
-    for (int i = 0; i < PictureCount; ++i) {
-        image.fill(qRgb(i % 256, (i * 7) % 256, (i * 13) % 256));
-        const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
-        if (!image.save(pictures + QLatin1Char('/') + name, "JPG", 85))
-            return false;
-        JpgInfo record = JpgInfo::newEntry(name, false);
-        if (writer.writeThumbnail(record, job) != ThumbnailWriter::Written)
-            return false;
+    std::atomic<int> next{0};
+    std::atomic<bool> ok{true};
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t) {
+        threads.emplace_back(QThread::create([&] {
+            for (int i = next++; i < count; i = next++) {
+                const QString path =
+                    QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
+                if (!photoLike(size, quint32(i)).save(path, "JPG", 90))
+                    ok = false;
+            }
+        }));
+        threads.back()->start();
     }
+    for (auto &t : threads)
+        t->wait();
+    return ok;
+}
+
+bool copyFolder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QString &name : QDir(from).entryList(QDir::Files))
+        if (!QFile::copy(from + QLatin1Char('/') + name, to + QLatin1Char('/') + name))
+            return false;
     return true;
 }
 
-void BM_StartupToFirstFolder(benchmark::State &state)
+struct Case
 {
-    for (auto _ : state) {
-        auto *w = new MainWindow;
-        w->show();
-        w->init();
-        w->dirSelected_first_time(QString(), false);
-        QCoreApplication::processEvents();
-        state.PauseTiming();
-        delete w;
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
+    const char *name;
+    QString program;
+    QStringList arguments;
+    bool picturesInHome = false;
+    std::vector<double> ms;
+};
+
+// One cold start: a new home, the process started, the time until it reports its first paint.
+double startOnce(Case &c, const QString &smallPictures)
+{
+    QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vemlarix-startup-home-XXXXXX"));
+    if (!home.isValid())
+        return -1;
+    if (c.picturesInHome && !copyFolder(smallPictures, home.path() + QStringLiteral("/Pictures")))
+        return -1;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
+    env.remove(QStringLiteral("XDG_PICTURES_DIR"));
+    env.insert(QStringLiteral("VEMLARIX_FIRST_PAINT"), QStringLiteral("quit"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    p.start(c.program, c.arguments);
+    double ms = -1;
+    while (ms < 0 && clock.elapsed() < 30000) {
+        if (!p.canReadLine() && !p.waitForReadyRead(1000) && p.state() != QProcess::Running)
+            break;
+        while (p.canReadLine()) {
+            if (p.readLine().trimmed() == "first paint") {
+                ms = clock.nsecsElapsed() / 1e6;
+                break;
+            }
+        }
     }
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+    return ms;
 }
-BENCHMARK(BM_StartupToFirstFolder)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The cores this bench (and the programs it starts) may run on, as taskset leaves them.
+int cores()
+{
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
+                                                                : QThread::idealThreadCount();
+}
+
+void stats(const std::vector<double> &values, double *median, double *lo, double *hi)
+{
+    std::vector<double> v = values;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    *median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    *lo = v.front();
+    *hi = v.back();
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
-    QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
-    if (!prepareFolder()) {
-        std::fprintf(stderr, "could not prepare the picture folder\n");
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 11;
+    const int pictures = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 10;
+
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/vemlarix-startup-XXXXXX"));
+    const QString small = work.path() + QStringLiteral("/small");
+    const QString large = work.path() + QStringLiteral("/large");
+    std::printf("generating 100 pictures of 640x480 and %d of 4000x3000\n", pictures);
+    std::fflush(stdout);
+    if (!work.isValid() || !generate(small, 100, QSize(640, 480)) ||
+        !generate(large, pictures, QSize(4000, 3000))) {
+        std::fprintf(stderr, "could not write the pictures\n");
         return 1;
     }
-    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    delete home;
+
+    std::vector<Case> cases;
+    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}});
+    cases.push_back({"vemlarix, no argument", QStringLiteral(VEMLARIX_PROGRAM), {}, true, {}});
+    cases.push_back({"vemlarix, 12 MP picture argument",
+                     QStringLiteral(VEMLARIX_PROGRAM),
+                     {large + QStringLiteral("/IMG_0001.jpg")},
+                     false,
+                     {}});
+    for (int r = 0; r < runs; ++r) {
+        for (Case &c : cases) {
+            const double ms = startOnce(c, small);
+            if (ms < 0) {
+                std::fprintf(stderr, "%s: no first paint reported\n", c.name);
+                return 1;
+            }
+            c.ms.push_back(ms);
+        }
+    }
+
+    std::printf("%d interleaved cold runs each, platform %s, %d cores\n", runs,
+                qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
+                : qEnvironmentVariableIsSet("DISPLAY")       ? "xcb"
+                                                             : "offscreen",
+                cores());
+    double base = 0, lo = 0, hi = 0;
+    stats(cases.front().ms, &base, &lo, &hi);
+    for (const Case &c : cases) {
+        double m = 0;
+        stats(c.ms, &m, &lo, &hi);
+        std::printf("%-34s start -> first paint: median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial\n",
+                    c.name, m, lo, hi, m / base);
+    }
     return 0;
 }

@@ -5,6 +5,7 @@
 //   bench_thumbs open PROGRAM PATH HOME COUNT      the program's own folder-open path: starts the
 //                                                 program on PATH with HOME as its home, prints
 //                                                 the ms to the first and to the COUNT-th thumbnail
+//                                                 and to the first painted window
 //   bench_thumbs [benchmark flags]                 Google Benchmark cases on a small generated folder
 
 #include "browse/producethumb.h"
@@ -126,18 +127,23 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
     env.insert("XDG_CONFIG_HOME", home + "/.config");
     env.insert("XDG_DATA_HOME", home + "/.local/share");
     env.insert("XDG_CACHE_HOME", home + "/.cache");
-    if (!env.contains("QT_QPA_PLATFORM"))
+    if (!env.contains("QT_QPA_PLATFORM") && !env.contains("DISPLAY"))
         env.insert("QT_QPA_PLATFORM", "offscreen");
+    // The program prints "first paint" on standard output once its window has painted.
+    env.insert("VEMLARIX_FIRST_PAINT", "print");
     QProcess p;
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QElapsedTimer clock;
     clock.start();
     p.start(program, {dir});
     if (!p.waitForStarted(10000))
         return 2;
-    qint64 first = -1, all = -1;
+    qint64 first = -1, all = -1, shown = -1;
     while (clock.elapsed() < 120000 && p.state() == QProcess::Running) {
+        while (shown < 0 && p.canReadLine())
+            if (p.readLine().trimmed() == "first paint")
+                shown = clock.elapsed();
         const int n = countPngs(home);
         if (n > 0 && first < 0)
             first = clock.elapsed();
@@ -145,12 +151,17 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
             all = clock.elapsed();
             break;
         }
-        QThread::usleep(2000);
+        // Polls every 2 ms; until the window has shown, the wait ends early when the line comes.
+        if (shown < 0)
+            p.waitForReadyRead(2);
+        else
+            QThread::usleep(2000);
         p.waitForFinished(0);
     }
     p.kill();
     p.waitForFinished(5000);
-    std::printf("first %lld ms, all %lld ms\n", (long long)first, (long long)all);
+    std::printf("first %lld ms, all %lld ms, shown %lld ms\n", (long long)first, (long long)all,
+                (long long)shown);
     return all >= 0 ? 0 : 1;
 }
 

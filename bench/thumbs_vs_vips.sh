@@ -2,7 +2,8 @@
 # Side by side: thumbnails of one folder of camera-sized JPEGs (plasma, gradient and grain, each
 # picture different), same 100x70 box, against vipsthumbnail.
 #   A  the program's own folder-open path: start the program on the first picture (shown at once,
-#      as from a file manager) until all PNGs of its folder exist
+#      as from a file manager) until all PNGs of its folder exist; also start -> first painted
+#      window (the program reports it under VEMLARIX_FIRST_PAINT=print) and first PNG - first paint
 #   B  our producer alone, all cores
 #   C  vipsthumbnail on all cores (xargs -P$(nproc), one file per process)
 #   D  vipsthumbnail, one process for all files
@@ -41,12 +42,14 @@ du -sh "$work/pictures" | sed 's/^/pictures: /'
 cores=$(nproc)
 
 now() { date +%s.%N; }
-declare -a A B C D F
+declare -a A B C D F S W
 for ((i = 0; i < runs; i++)); do
     rm -rf "$work/home"
     line=$("$bench" open "$program" "$work/pictures/IMG_0001.jpg" "$work/home" "$count")
     F+=("$(echo "$line" | awk '{print $2 / 1000}')")
     A+=("$(echo "$line" | awk '{print $5 / 1000}')")
+    S+=("$(echo "$line" | awk '{print $8 / 1000}')")
+    W+=("$(echo "$line" | awk '{print ($2 - $8) / 1000}')")
 
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
@@ -71,7 +74,9 @@ stats() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[(
 show() { read -r m lo hi <<<"$(stats "${@:2}")"; printf '%-40s median %6.3f s  range %6.3f-%6.3f\n' "$1" "$m" "$lo" "$hi"; }
 
 echo "cores: $cores, $runs interleaved runs, load average before/after: $(cut -d' ' -f1-3 /proc/loadavg)"
+show "A program start -> first painted window" "${S[@]}"
 show "A program start -> first thumbnail" "${F[@]}"
+show "A first painted window -> first thumbnail" "${W[@]}"
 show "A program start -> all $count thumbnails" "${A[@]}"
 show "B our producer, all cores" "${B[@]}"
 show "C vipsthumbnail, xargs -P$cores" "${C[@]}"

@@ -15,10 +15,21 @@
 #include <memory>
 #include <vector>
 
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
+
 namespace {
 
 int cores()
 {
+#ifdef Q_OS_LINUX
+    // The cores this process may run on: the toolkit counts all of the machine's, and more
+    // decodes than cores only make each thumbnail come later.
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return CPU_COUNT(&allowed);
+#endif
     return std::max(1, QThread::idealThreadCount());
 }
 

@@ -127,7 +127,9 @@ QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
     if ((!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
         rows_waiting.insert(row);
         rows_viewportItems.append(row);
-        timer_viewportThumb->start(100);
+        // The first cells of a folder go out after this paint pass; later ones (scrolling) wait
+        // for the view to settle.
+        timer_viewportThumb->start(first_batch_sent ? 100 : 0);
     }
     return QVariant();
 }
@@ -278,6 +280,7 @@ void List_jpgInfo_model::reset_list(const std::function<void()> &change)
 {
     beginResetModel();
     rows_viewportItems_clear();
+    first_batch_sent = false;
     if (change)
         change();
     endResetModel();
@@ -296,6 +299,7 @@ void List_jpgInfo_model::timer_viewportThumb_timeout()
     const QList<int> rows = rows_viewportItems;
     rows_viewportItems.clear();
     rows_waiting.clear();
+    first_batch_sent = true;
     emit timer_viewportThumb_timeout_sig(rows);
 }
 

@@ -111,6 +111,7 @@ private:
     // Rows waiting for a thumbnail; changed from data(), which is const.
     mutable QList<int> rows_viewportItems;
     mutable QSet<int> rows_waiting;
+    bool first_batch_sent = false; // since the last reset
     ListCellValueMakers cell_makers;
     mutable QStringList proxy_filters_seen;
     mutable QSet<QString> proxy_filter_set;

@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QRunnable>
+#include <QStringList>
 
 namespace {
 
@@ -38,21 +39,31 @@ void ReadAhead::set_decoder(Decoder d)
 
 void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
 {
+    QStringList dropped;
     {
         QMutexLocker lock(&mutex);
         for (auto it = jobs.begin(); it != jobs.end();) {
-            if (it->state == State::Waiting && it->key == owner && it->request != req)
+            if (it->state == State::Waiting && it->key == owner && it->request != req) {
+                dropped.append(it->request.path);
                 it = jobs.erase(it);
-            else
+            } else {
                 ++it;
+            }
         }
+        bool queued = false;
         for (Job &j : jobs) {
             if (j.request == req) {
                 j.key = owner;
                 j.owner = owner;
                 j.done = std::move(done);
-                return;
+                queued = true;
+                break;
             }
+        }
+        if (queued) {
+            lock.unlock();
+            emit_dropped(dropped);
+            return;
         }
         drop_stale();
         Job job;
@@ -63,6 +74,7 @@ void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
         job.done = std::move(done);
         jobs.push_front(std::move(job));
     }
+    emit_dropped(dropped);
     // Each runnable serves whichever request is newest when a worker is free.
     pool.start(QRunnable::create([this] { run_one(); }));
 }
@@ -115,6 +127,13 @@ void ReadAhead::deliver(quint64 id)
     }
     if (done)
         done(req, result);
+    emit settled(req.path);
+}
+
+void ReadAhead::emit_dropped(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        emit settled(path);
 }
 
 bool ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult *result)
@@ -146,26 +165,38 @@ bool ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult *result)
 
 void ReadAhead::cancel(const QObject *owner)
 {
-    QMutexLocker lock(&mutex);
-    for (auto it = jobs.begin(); it != jobs.end();) {
-        if (it->state == State::Waiting && it->key == owner)
-            it = jobs.erase(it);
-        else
-            ++it;
+    QStringList dropped;
+    {
+        QMutexLocker lock(&mutex);
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            if (it->state == State::Waiting && it->key == owner) {
+                dropped.append(it->request.path);
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        changed.wakeAll();
     }
-    changed.wakeAll();
+    emit_dropped(dropped);
 }
 
 void ReadAhead::cancel_all()
 {
-    QMutexLocker lock(&mutex);
-    for (auto it = jobs.begin(); it != jobs.end();) {
-        if (it->state == State::Waiting)
-            it = jobs.erase(it);
-        else
-            ++it;
+    QStringList dropped;
+    {
+        QMutexLocker lock(&mutex);
+        for (auto it = jobs.begin(); it != jobs.end();) {
+            if (it->state == State::Waiting) {
+                dropped.append(it->request.path);
+                it = jobs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        changed.wakeAll();
     }
-    changed.wakeAll();
+    emit_dropped(dropped);
 }
 
 int ReadAhead::waiting() const

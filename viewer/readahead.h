@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <QThreadPool>
 #include <QWaitCondition>
 #include <functional>
@@ -44,6 +45,11 @@ public:
     // Waits until no decode runs or waits (tests and shutdown).
     void wait_idle();
 
+signals:
+    // A request left the queue without a loader taking it: its result was handed to the owner
+    // (or the owner was gone), or it was dropped while waiting. Emitted on the owners' thread.
+    void settled(const QString &path);
+
 private:
     enum class State { Waiting, Running, Finished };
     struct Job
@@ -59,6 +65,7 @@ private:
 
     void run_one();
     void deliver(quint64 id);
+    void emit_dropped(const QStringList &paths);
     void drop_stale();
 
     mutable QMutex mutex;

@@ -3,11 +3,13 @@
 #include "browse/thumbclaims.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
+#include "browse/thumbpool.h"
 #include "thumbfixtures.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace thumbfixtures;
@@ -67,6 +69,28 @@ class TestProduceThumb : public QObject
     Q_OBJECT
 
 private slots:
+    // A process held to fewer cores than the machine has (a pinned run, a container) makes no
+    // more thumbnails at once than it has cores.
+    void threadsFollowTheCoresTheProcessMayUse()
+    {
+        cpu_set_t all;
+        QCOMPARE(sched_getaffinity(0, sizeof(all), &all), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &all))
+            ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        QCOMPARE(sched_setaffinity(0, sizeof(one), &one), 0);
+        const int single = ThumbPool::threadCount(0, 40);
+        const int wanted = ThumbPool::threadCount(4, 40);
+        QCOMPARE(sched_setaffinity(0, sizeof(all), &all), 0);
+        QCOMPARE(single, 1);
+        QCOMPARE(wanted, 1);
+        QCOMPARE(ThumbPool::threadCount(0, 40), qMin(CPU_COUNT(&all), 40));
+        QCOMPARE(ThumbPool::threadCount(0, 1), 1);
+    }
+
     void walkMakesMissingAndMismatched();
     void walkIsTheSameOnOneOrManyThreads();
     void exifSignal_data();

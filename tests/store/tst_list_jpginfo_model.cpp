@@ -290,6 +290,28 @@ private slots:
         QCOMPARE(spy.at(1).at(0).value<QList<int>>(), QList<int>{3});
     }
 
+    // A folder's first cells ask for their thumbnails on the event loop's next pass, after the
+    // paint that found them missing; only later batches wait for the view to settle.
+    void firstBatchOfEachFolderGoesOutOnTheNextPass()
+    {
+        ModelFixture f;
+        QSignalSpy spy(&f.model, &List_jpgInfo_model::timer_viewportThumb_timeout_sig);
+        for (const QStringList &names : {QStringList{"p0.jpg", "p1.jpg"}, QStringList{"q0.jpg"}}) {
+            f.model.reset_list([&] {
+                f.list.clear();
+                for (const QString &n : names)
+                    f.list.append(entry(n, false));
+            });
+            spy.clear();
+            for (int row = 0; row < names.size(); ++row)
+                f.cell(row, 0, Qt::DecorationRole);
+            QCOMPARE(spy.count(), 0);
+            QCoreApplication::processEvents();
+            QCOMPARE(spy.count(), 1);
+            QCOMPARE(spy.at(0).at(0).value<QList<int>>().size(), names.size());
+        }
+    }
+
     void nothingQueuedWhileScrollingOrCleared()
     {
         ModelFixture f;

@@ -1,0 +1,147 @@
+// Start-up: the window paints first. The first folder's grid starts its thumbnails at once, while
+// the pictures of the start selection are read on the read-ahead worker; the viewers show them
+// when they arrive, not before the window is on screen.
+
+#include "app/mainwindow.h"
+
+#include "browse/tableview.h"
+#include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
+#include "viewer/viewermanager.h"
+#include "viewer/viewerslots.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+bool MainWindow::defer_start_pictures()
+{
+    // A selection made while start pictures are still read is the user's: it loads at once.
+    start_pictures_pending.clear();
+    if (!start_pictures_deferred || !readAhead || !viewerManager)
+        return false;
+    start_pictures_deferred = false;
+
+    // The request carries the viewer's size: take it from the settled layout, as the first paint
+    // will, or the picture would come back for a size the viewer no longer has.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    const QModelIndexList rows =
+        ViewerManager::unique_row_indexes(tableView->selectionModel()->selectedIndexes());
+    QStringList rowNames, slotNames;
+    for (const QModelIndex &i : rows)
+        rowNames << i.data(Qt::DisplayRole).toString();
+    for (int i = 0; i < num_viewers; ++i)
+        slotNames << image_viewer[i]->get_current_fn();
+    QStringList pending;
+    QList<QPair<ImageViewer *, QString>> reads;
+    for (const auto &p : viewerslots::fillPlan(rowNames, slotNames)) {
+        const QString &name = rowNames.at(p.first);
+        const QString path = current_dir + QLatin1Char('/') + name;
+        ImageViewer *viewer = image_viewer[p.second];
+        if (QFileInfo(path).isDir() || viewer->get_pixmapQueue().find(path, nullptr, nullptr))
+            continue;
+        pending << path;
+        reads.append({viewer, name});
+    }
+    if (pending.isEmpty())
+        return false;
+    connect(readAhead, &ReadAhead::settled, this, &MainWindow::start_picture_settled, Qt::UniqueConnection);
+    start_pictures_pending = pending;
+    run_after_first_paint([this, reads] {
+        for (const auto &r : reads) {
+            const QString path = current_dir + QLatin1Char('/') + r.second;
+            // Gone when the user chose other pictures meanwhile.
+            if (start_pictures_pending.contains(path) && !r.first->push_pixmap_in_queue(r.second))
+                start_picture_settled(path);
+        }
+    });
+    return true;
+}
+
+void MainWindow::start_picture_settled(const QString &path)
+{
+    if (!start_pictures_pending.removeAll(path) || !start_pictures_pending.isEmpty())
+        return;
+    // The viewers take the pictures from their rings; one the worker could not keep (the viewer
+    // changed size meanwhile) is read here as any other.
+    fileSelected(QModelIndexList(), QModelIndexList());
+}
+
+namespace {
+
+// Sees the window's first expose, after which the widgets paint and the frame is flushed at once.
+class FirstPaintWatch : public QObject
+{
+public:
+    FirstPaintWatch(QWindow *window, std::function<void()> then)
+        : QObject(window), window(window), then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            // Queued: runs after the paint this expose starts.
+            QTimer::singleShot(0, window, then);
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    QWindow *window;
+    std::function<void()> then;
+};
+
+} // namespace
+
+void MainWindow::run_after_first_paint(const std::function<void()> &task)
+{
+    if (first_paint_pending)
+        after_first_paint_tasks.append(task);
+    else
+        task();
+}
+
+void MainWindow::watch_first_paint()
+{
+    QWindow *window = windowHandle();
+    if (!window || window->isExposed())
+        return;
+    const QByteArray mode = qgetenv("VEMLARIX_FIRST_PAINT");
+    const bool report = mode == "print" || mode == "quit";
+    const bool quit = mode == "quit";
+    first_paint_pending = true;
+    new FirstPaintWatch(window, [this, report, quit] {
+        if (report) {
+            std::fputs("first paint\n", stdout);
+            std::fflush(stdout);
+            // The benchmark has what it came for; nothing of its private home is worth a tidy exit.
+            if (quit)
+                std::_Exit(0);
+        }
+        release_first_paint_tasks();
+    });
+    QTimer::singleShot(2000, this, &MainWindow::release_first_paint_tasks);
+}
+
+void MainWindow::release_first_paint_tasks()
+{
+    if (!first_paint_pending)
+        return;
+    first_paint_pending = false;
+    const QList<std::function<void()>> tasks = std::move(after_first_paint_tasks);
+    after_first_paint_tasks.clear();
+    for (const auto &task : tasks)
+        task();
+}

@@ -1,0 +1,294 @@
+#include "windowfixture.h"
+
+#include "app/nivrelbutton.h"
+#include "browse/iconview.h"
+#include "store/thumbnailname.h"
+#include "viewer/readahead.h"
+#include "viewer/viewdecode.h"
+
+#include <QGraphicsPixmapItem>
+#include <QLineEdit>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QProcess>
+#include <QSemaphore>
+
+#include <memory>
+
+namespace {
+
+// The read-ahead worker's decoder, held back until the test lets it go. What it hands over is
+// painted magenta, so a picture from the worker is told from one the window read itself.
+struct HeldDecoder
+{
+    QSemaphore gate;
+    QAtomicInt entered;
+    mutable QMutex mutex;
+    QStringList decoded;
+
+    ReadAhead::Decoder decoder()
+    {
+        return [this](const ViewDecodeRequest &request) {
+            entered.ref();
+            gate.acquire();
+            QImageReader reader;
+            ViewDecodeResult result = viewdecode::decode(reader, request);
+            result.image.fill(QColor(Qt::magenta));
+            QMutexLocker lock(&mutex);
+            decoded << request.path;
+            return result;
+        };
+    }
+    int count(const QString &path) const
+    {
+        QMutexLocker lock(&mutex);
+        return decoded.count(path);
+    }
+    int total() const
+    {
+        QMutexLocker lock(&mutex);
+        return decoded.size();
+    }
+};
+
+// Lets every held decode go before the window (and its worker) is taken down.
+struct OpenGate
+{
+    QSemaphore &gate;
+    ~OpenGate() { gate.release(1000); }
+};
+
+QColor centre(const ImageViewer *viewer)
+{
+    const QImage image = viewer->get_current_pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool allThumbnails(const MainWindow *w, const QString &dir, const QStringList &names)
+{
+    for (const QString &name : names)
+        if (!QFile::exists(thumbnailFilePath(w->thumb_folder, dir, name)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TestMainWindowStartup : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    const QStringList names{"a.jpg", "b.jpg", "c.jpg", "d.jpg"};
+
+    QString makePictures(const QString &folder)
+    {
+        const QString dir = tmp.filePath(folder);
+        QDir().mkpath(dir);
+        for (const QString &name : names)
+            testsupport::writePicture(dir, name, QSize(320, 240), "JPG");
+        return dir;
+    }
+
+private slots:
+    void init() { windowfixture::forgetSettings(); }
+
+    void startPicturesArriveAfterTheWindowAndTheGrid_data()
+    {
+        QTest::addColumn<bool>("pictureArgument");
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("picture argument") << true << 1 << QStringList{"c.jpg"};
+        QTest::newRow("start folder") << false << 1 << QStringList{"a.jpg"};
+        QTest::newRow("start folder, two viewers") << false << 2 << QStringList{"a.jpg", "b.jpg"};
+    }
+
+    void startPicturesArriveAfterTheWindowAndTheGrid()
+    {
+        QFETCH(bool, pictureArgument);
+        QFETCH(int, viewers);
+        QFETCH(QStringList, expected);
+        const QString dir = makePictures(QStringLiteral("start-%1").arg(QTest::currentDataTag()));
+        const QString other = makePictures(QStringLiteral("other-%1").arg(QTest::currentDataTag()));
+
+        HeldDecoder held;
+        auto w = windowfixture::startWindow();
+        OpenGate open{held.gate};
+        w->readAhead->set_decoder(held.decoder());
+        w->preferenceDlg->checkBox_start_with_last->setChecked(false);
+        w->preferenceDlg->lineEdit_startFolder->setText(dir);
+        w->alter_multiView(viewers);
+
+        w->dirSelected_first_time(pictureArgument ? dir + "/c.jpg" : QString(), false);
+        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::selectedNames(w.get()), expected);
+        for (int i = 0; i < viewers; ++i)
+            QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
+
+        // The grid makes every thumbnail and the window paints while the pictures are still held.
+        QTRY_VERIFY(allThumbnails(w.get(), dir, names));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QCoreApplication::processEvents();
+        QCOMPARE(held.total(), 0);
+        for (int i = 0; i < viewers; ++i)
+            QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
+
+        held.gate.release(viewers);
+        for (int i = 0; i < viewers; ++i) {
+            QTRY_COMPARE(w->image_viewer[i]->get_current_fn(), expected.at(i));
+            // Shown from the worker's picture, which was read once.
+            QCOMPARE(centre(w->image_viewer[i]), QColor(Qt::magenta));
+            QCOMPARE(held.count(dir + "/" + expected.at(i)), 1);
+        }
+        QCOMPARE(held.total(), viewers);
+        QVERIFY(w->start_pictures_pending.isEmpty());
+        QCOMPARE(w->last_seen_fn, w->current_viewer->get_current_fn());
+
+        // Later folders load their pictures at once, as before.
+        w->dirSelected(other);
+        QCOMPARE(w->current_dir, other);
+        for (int i = 0; i < viewers; ++i) {
+            QCOMPARE(w->image_viewer[i]->get_current_fn(), names.at(i));
+            QVERIFY(centre(w->image_viewer[i]) != QColor(Qt::magenta));
+        }
+    }
+
+    // As the program starts: shown, then built, then the first folder, all before the first frame.
+    // The grid's thumbnails and the start picture wait for that frame.
+    void firstFolderThreadsWaitForTheFirstFrame()
+    {
+        const QString dir = makePictures(QStringLiteral("first-frame"));
+        HeldDecoder held;
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        OpenGate open{held.gate};
+        w->show();
+        w->watch_first_paint();
+        if (!w->first_paint_pending)
+            QSKIP("the platform showed the window at once");
+        w->init();
+        w->readAhead->set_decoder(held.decoder());
+        QVERIFY(w->first_paint_pending);
+
+        // No event is handled until the frame, so no producer run can end and go meanwhile.
+        const int producers = w->iconView->producerCount();
+        w->dirSelected_first_time(dir + "/b.jpg", false);
+        QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"b.jpg"});
+        QCOMPARE(w->iconView->producerCount(), producers);
+        QCOMPARE(int(held.entered), 0);
+        QCOMPARE(w->readAhead->waiting(), 0);
+        QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(!w->first_paint_pending);
+        QTRY_VERIFY(allThumbnails(w.get(), dir, names));
+        QTRY_COMPARE(int(held.entered), 1);
+        held.gate.release(1);
+        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QCOMPARE(centre(w->image_viewer[0]), QColor(Qt::magenta));
+        QCOMPARE(held.total(), 1);
+    }
+
+    void aSelectionBeforeTheStartPictureArrivesWins()
+    {
+        const QString dir = makePictures(QStringLiteral("moved-on"));
+        HeldDecoder held;
+        auto w = windowfixture::startWindow();
+        OpenGate open{held.gate};
+        w->readAhead->set_decoder(held.decoder());
+
+        w->dirSelected_first_time(dir + "/b.jpg", false);
+        QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+        windowfixture::selectNames(w.get(), {"d.jpg"});
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QVERIFY(w->start_pictures_pending.isEmpty());
+
+        // The late picture is only kept for paging; the user's choice stays on screen.
+        held.gate.release(1);
+        QTRY_COMPARE(held.total(), 1);
+        w->readAhead->wait_idle();
+        QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
+        QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"d.jpg"});
+    }
+
+    void fullScreenStartLoadsAtOnce()
+    {
+        const QString dir = makePictures(QStringLiteral("full-screen"));
+        HeldDecoder held;
+        auto w = windowfixture::startWindow();
+        OpenGate open{held.gate};
+        w->readAhead->set_decoder(held.decoder());
+
+        w->dirSelected_first_time(dir + "/b.jpg", true);
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QCOMPARE(held.total(), 0);
+        QVERIFY(w->start_pictures_pending.isEmpty());
+    }
+
+    // Without a notice server nothing starts the network stack: no manager exists after start-up,
+    // not the window's nor one of the notice strips'.
+    void noNetworkWithoutNoticeServer()
+    {
+        if (NoticeSettings::current().configured())
+            QSKIP("built with a notice server");
+        auto w = windowfixture::startWindow();
+        w->dirSelected_first_time(makePictures(QStringLiteral("network")) + "/a.jpg", false);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->networkManager, nullptr);
+        QVERIFY(w->findChildren<QNetworkAccessManager *>().isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY2(top->findChildren<QNetworkAccessManager *>().isEmpty(), qPrintable(top->objectName()));
+    }
+
+    // The benchmarks' report of the first painted frame, on the built program.
+    void firstPaintIsReported_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<bool>("pictureArgument");
+        QTest::newRow("quit, no argument") << "quit" << false;
+        QTest::newRow("quit, picture") << "quit" << true;
+        QTest::newRow("print, picture") << "print" << true;
+    }
+
+    void firstPaintIsReported()
+    {
+        QFETCH(QString, mode);
+        QFETCH(bool, pictureArgument);
+        const QString dir = makePictures(QStringLiteral("program-%1").arg(QTest::currentDataTag()));
+        QTemporaryDir home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("VEMLARIX_FIRST_PAINT", mode);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VEMLARIX_PROGRAM),
+                pictureArgument ? QStringList{dir + "/a.jpg"} : QStringList());
+        QVERIFY(p.waitForStarted());
+        QByteArray out;
+        while (!out.contains('\n') && p.waitForReadyRead(20000))
+            out += p.readAllStandardOutput();
+        out += p.readAllStandardOutput();
+        QCOMPARE(out, QByteArray("first paint\n"));
+        if (mode == "quit") {
+            QVERIFY(p.waitForFinished(20000));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+        } else {
+            // Only reported: the program goes on.
+            QVERIFY(!p.waitForFinished(300));
+            QCOMPARE(p.state(), QProcess::Running);
+            p.kill();
+            p.waitForFinished();
+        }
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestMainWindowStartup)
+#include "tst_mainwindow_startup.moc"
