@@ -15,6 +15,8 @@
 // median and the range (min-max) of its runs and the ratio of its median to the trivial one.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
+#include "platform/cores.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,8 +32,6 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
-
-#include <sched.h>
 
 #ifndef VEMLARIX_PROGRAM
 #define VEMLARIX_PROGRAM "vemlarix"
@@ -151,14 +151,6 @@ double startOnce(Case &c, const QString &smallPictures)
     return ms;
 }
 
-// The cores this bench (and the programs it starts) may run on, as taskset leaves them.
-int cores()
-{
-    cpu_set_t allowed;
-    return sched_getaffinity(0, sizeof(allowed), &allowed) == 0 ? CPU_COUNT(&allowed)
-                                                                : QThread::idealThreadCount();
-}
-
 void stats(const std::vector<double> &values, double *median, double *lo, double *hi)
 {
     std::vector<double> v = values;
@@ -212,7 +204,7 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qgetenv("QT_QPA_PLATFORM").constData()
                 : qEnvironmentVariableIsSet("DISPLAY")       ? "xcb"
                                                              : "offscreen",
-                cores());
+                platform::usableCores());
     double base = 0, lo = 0, hi = 0;
     stats(cases.front().ms, &base, &lo, &hi);
     for (const Case &c : cases) {

@@ -1,6 +1,7 @@
 #include "browse/thumbpool.h"
 
 #include "metadata/exifinfo.h"
+#include "platform/cores.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
@@ -15,29 +16,14 @@
 #include <memory>
 #include <vector>
 
-#ifdef Q_OS_LINUX
-#include <sched.h>
-#endif
 
 namespace {
-
-int cores()
-{
-#ifdef Q_OS_LINUX
-    // The cores this process may run on: the toolkit counts all of the machine's, and more
-    // decodes than cores only make each thumbnail come later.
-    cpu_set_t allowed;
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return CPU_COUNT(&allowed);
-#endif
-    return std::max(1, QThread::idealThreadCount());
-}
 
 // Shared by every producer alive, so that a viewport batch next to a folder walk does not
 // put more decodes on the cores than there are cores.
 QSemaphore &decodeSlots()
 {
-    static QSemaphore gate(cores());
+    static QSemaphore gate(platform::usableCores());
     return gate;
 }
 
@@ -66,7 +52,7 @@ bool ThumbPool::prepareFolders(const QString &folder, const QString &thumbFolder
 
 int ThumbPool::threadCount(int wanted, int count)
 {
-    const int n = wanted > 0 ? std::min(wanted, cores()) : cores();
+    const int n = wanted > 0 ? std::min(wanted, platform::usableCores()) : platform::usableCores();
     return std::max(1, std::min(n, count));
 }
 
