@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -119,9 +120,12 @@ void answerFileDialog(const QString &path, QStringList *filters = nullptr, QStri
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
+    // Answered only from inside the dialog's own event loop: an answer given while it is still
+    // being shown (events processed before exec() runs its loop) would leave that loop waiting.
+    const int level = QThread::currentThread()->loopLevel();
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible() || QThread::currentThread()->loopLevel() <= level)
             return;
         timer->stop();
         timer->deleteLater();
@@ -424,12 +428,6 @@ void TestFileTreeWidget::chooseNewFiles()
 {
     QFETCH(QString, pick);
     QFETCH(bool, returned);
-    // Offscreen, a second file dialog in one process can stay open for good; only the first is
-    // driven here, the other cases of the rule are covered by insideFolder.
-    static bool dialogUsed = false;
-    if (dialogUsed)
-        QSKIP("one file dialog per run offscreen");
-    dialogUsed = true;
     Fixture fx;
     fx.file("listed.jpg");
     fx.file("new.jpg");
