@@ -123,7 +123,6 @@ void MainWindow::init()
     scrollTimer->setSingleShot(true);
     fsWatcherTimer = new QTimer(this);
     fsWatcherTimer->setSingleShot(true);
-    // fsWatcherTimer -> refresh_after_filesystem_watcher_timeout joins with folder loading.
 
     create_notice_request();
     // The viewers connect to the cursor timer when made.
@@ -175,7 +174,6 @@ void MainWindow::init()
     create_category_menu();
     create_mark_menus();
     setup_viewer_commands();
-    // Search dialog's thumbnail folder and proxy, and the context menus: not built yet.
     log_startup_time("views");
 
     restore_selection = true;
@@ -207,17 +205,12 @@ void MainWindow::init()
     setIconSize();
     // The stored "Thumbnails" switch shows or hides the grid; thumbnails start with the first folder.
     showHide_ThumbNail();
-    // comboBox_show_fileInfoText_currentIndexChanged joins with the viewer overlays.
 
     dock_viewers->setStyleSheet(QStringLiteral("QDockWidget { border-style: none; }"));
-
-    // set_zoom_mode and the hand-over of the shared objects to each viewer join with the viewer
-    // management.
 
     fsWatcher = new QFileSystemWatcher(this);
     setup_fileops();
 
-    // Save options and the two list editors: not built yet.
     create_usb_detector();
     embed_preference_notice();
     create_paste_destinations();

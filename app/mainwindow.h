@@ -413,14 +413,11 @@ public:
     QMenu *rotateFlipMenu = nullptr;
     QMenu *assignCategoryMenu = nullptr;
     QMenu *ratingMenu = nullptr;
-    QMenu *viewer_magnifierMenu = nullptr;
     QMenu *editMenu = nullptr;
     QMenu *wallpaperMenu = nullptr;
     QActionGroup *actionGroup_wallpaper = nullptr;
     QActionGroup *actionGroup_category = nullptr;
     QActionGroup *actionGroup_rating = nullptr;
-    QActionGroup *actionGroup_magnify = nullptr;
-    QAction *actionMagnify_Smooth = nullptr;
     QAction *actionCreate_Caption = nullptr;
     QAction *actionPaste_Caption = nullptr;
     QAction *actionProperties = nullptr;
@@ -1099,4 +1096,9 @@ public slots:
     // Opens the contact-sheet dialog for the selected pictures and folders.
     void contactSheet();
     // ---- end of contact sheets ----
+    // ---- Deleting the Exif data of the selected pictures (app/mainwindow_deleteexif.cpp) ----
+public slots:
+    // Removes the Exif data of the selected JPEG files, keeping their modification times.
+    void deleteExif();
+    // ---- end of deleting Exif data ----
 };

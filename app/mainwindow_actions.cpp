@@ -49,7 +49,7 @@ void MainWindow::create_actions()
     actionDescending->setCheckable(true);
     menuSort_by->addSeparator();
     menuSort_by->addAction(actionDescending);
-    // The groups' and actionSync's slots (view mode, multi view, sync, sort) join with them.
+    // The groups and actionSync are connected where their commands live (viewers, sorting).
 
     view_splitter = new QSplitter(Qt::Horizontal);
 }

@@ -9,6 +9,7 @@
 #include "fileops/waitmsec.h"
 #include "platform/logging.h"
 #include "platform/trash.h"
+#include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -22,23 +23,21 @@
 #include <QGraphicsScene>
 #include <QMessageBox>
 #include <QSet>
-#include <QSettings>
 #include <QTreeView>
 
 #include <algorithm>
 
 namespace {
 
-bool trashPreferred()
+// The preferences' check boxes, read at each deletion; both are on when there is no dialog.
+bool trashPreferred(const PreferenceDlg *prefs)
 {
-    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
-    return settings.value(QStringLiteral("options/checkBox_moveToTrash_SE"), true).toBool();
+    return !prefs || prefs->checkBox_moveToTrash->isChecked();
 }
 
-bool confirmPreferred()
+bool confirmPreferred(const PreferenceDlg *prefs)
 {
-    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
-    return settings.value(QStringLiteral("options/checkBox_confirm_delete_SE"), true).toBool();
+    return !prefs || prefs->checkBox_confirm_delete->isChecked();
 }
 
 QString folderOfPath(const QString &path)
@@ -102,7 +101,7 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
     if (dirfns.isEmpty() || dirfns.first().isEmpty() || file_operation_running())
         return;
     const int n = dirfns.size();
-    const bool to_trash = trashPreferred();
+    const bool to_trash = trashPreferred(preferenceDlg);
 
     QStringList source_dirs;
     if (option == delete_search_result) {
@@ -115,7 +114,7 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
         source_dirs.append(folderOfPath(dirfns.first()));
     }
 
-    if (option != delete_silent && !(n == 1 && !confirmPreferred())) {
+    if (option != delete_silent && !(n == 1 && !confirmPreferred(preferenceDlg))) {
         QMessageBox box;
         box.setIconPixmap(
             QPixmap(to_trash ? QStringLiteral(":/icons/trash.png") : QStringLiteral(":/icons/shredder.png"))
@@ -301,7 +300,7 @@ bool MainWindow::remove_thumbnail(const QString &path)
 
 bool MainWindow::remove_files(const QStringList &paths)
 {
-    if (trashPreferred()) {
+    if (trashPreferred(preferenceDlg)) {
         const bool ok = move_files_to_trash(paths);
         if (ok)
             for (const QString &path : paths)
@@ -364,7 +363,7 @@ bool MainWindow::move_file_to_trash(const QString &path)
 
 bool MainWindow::remove_file(const QString &path)
 {
-    if (trashPreferred()) {
+    if (trashPreferred(preferenceDlg)) {
         remove_thumbnail(path);
         return move_file_to_trash(path);
     }
@@ -378,7 +377,7 @@ bool MainWindow::remove_file(const QString &path)
 
 bool MainWindow::remove_dir_and_thumbs(const QString &folder)
 {
-    if (trashPreferred())
+    if (trashPreferred(preferenceDlg))
         return move_file_to_trash(folder);
     if (!QFileInfo(folder).isDir())
         return false;
@@ -408,7 +407,7 @@ void MainWindow::remove_dir()
         return;
     const QModelIndex parent = index.parent();
     const QString path = treeModel->fileInfo(index).absoluteFilePath();
-    const bool to_trash = trashPreferred();
+    const bool to_trash = trashPreferred(preferenceDlg);
     const bool empty = QDir(path).entryList(allEntries).isEmpty();
     if (!empty) {
         QMessageBox box;

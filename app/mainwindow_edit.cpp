@@ -268,14 +268,9 @@ void MainWindow::actionGroup_edit_triggered(QAction *action)
 bool MainWindow::crop_in_edit_window(const QRectF &rect)
 {
     edit_window->showTool(4, 23);
-    // The crop belongs to the edit window's Crop tool; without it the picture opens whole.
-    const QByteArray crop = QMetaObject::normalizedSignature("crop(QRectF,QPainterPath)");
-    if (edit_window->metaObject()->indexOfMethod(crop.constData()) < 0)
-        return false;
     QPainterPath outline;
     outline.addRect(0, 0, rect.width(), rect.height());
-    return QMetaObject::invokeMethod(edit_window, "crop", Qt::DirectConnection, Q_ARG(QRectF, rect),
-                                     Q_ARG(QPainterPath, outline));
+    return edit_window->crop(rect, outline);
 }
 
 void MainWindow::selectRect_saveAs()

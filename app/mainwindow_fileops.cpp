@@ -229,9 +229,11 @@ void MainWindow::setup_fileops()
     // actionCopy, actionCut and actionPaste reach their slots through the key-action table.
     connect(navigation_copy, SIGNAL(triggered()), this, SLOT(copy_files()));
     connect(navigation_cut, SIGNAL(triggered()), this, SLOT(cut_files()));
-    connect(navigation_paste, SIGNAL(triggered()), this, SLOT(paste_dirs_files_to_current_dir()));
+    // The bar works on the file list: its Paste goes where the list's own Paste goes, and its Delete
+    // removes the selected pictures whatever has the focus (never the tree's folder).
+    connect(navigation_paste, SIGNAL(triggered()), this, SLOT(paste_dirs_files_to_currentIndex()));
     // actionDelete reaches key_delete_pressed through the key-action table.
-    connect(navigation_delete, SIGNAL(triggered()), this, SLOT(key_delete_pressed()));
+    connect(navigation_delete, SIGNAL(triggered()), this, SLOT(delete_files()));
 }
 
 bool MainWindow::file_operation_running() const

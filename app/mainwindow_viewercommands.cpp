@@ -140,18 +140,7 @@ void MainWindow::setup_viewer_commands()
     m->addSeparator();
     m->addMenu(assignCategoryMenu);
     m->addMenu(ratingMenu);
-    viewer_magnifierMenu = m->addMenu(tr("Set Magnifier"));
-    actionMagnify_Smooth = viewer_magnifierMenu->addAction(tr("Smooth"));
-    actionMagnify_Smooth->setCheckable(true);
-    viewer_magnifierMenu->addSeparator();
-    actionGroup_magnify = new QActionGroup(viewer_magnifierMenu);
-    for (float f : {0.0f, 0.3f, 0.5f,  1.0f,  1.5f,  2.0f,  3.0f,  4.0f,  5.0f,  6.0f,  7.0f,
-                    8.0f, 9.0f, 10.0f, 15.0f, 20.0f, 30.0f, 40.0f, 50.0f, 75.0f, 100.0f}) {
-        QAction *a = viewer_magnifierMenu->addAction(f == 0.0f ? tr("Original Size") : QString::number(f, 'g'));
-        a->setCheckable(true);
-        a->setData(f);
-        actionGroup_magnify->addAction(a);
-    }
+    // "Set Magnifier" joins here with the viewer input (setup_viewer_input).
     m->addAction(actionEdit_Window);
     editMenu = m->addMenu(tr("Edit"));
     fill_edit_popup(editMenu);
@@ -161,13 +150,10 @@ void MainWindow::setup_viewer_commands()
     m->addAction(actionProperties);
     m->addSeparator();
     m->addAction(actionQuit);
-    // Cursor hiding in full screen pauses around the menu once that timer is in the program.
 
-    // Entries whose commands are not in the program yet stay visible and disabled; the key-action
-    // table does the same for the entries it connects.
-    for (QAction *a : {actionCreate_Caption, actionPaste_Caption, actionMagnify_Smooth})
+    // These wait for a picture: the enabling rule wakes them when the menu opens.
+    for (QAction *a : {actionCreate_Caption, actionPaste_Caption})
         a->setEnabled(false);
-    actionGroup_magnify->setEnabled(false);
     for (QMenu *menu : {copyToMenu, moveToMenu, switchToMenu})
         menu->setEnabled(false);
 
@@ -578,7 +564,7 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
                 break;
             }
         }
-        for (QAction *a : actionGroup_magnify->actions()) {
+        for (QAction *a : actionGroup_magnifier->actions()) {
             if (a->data().toFloat() == scale_magnify) {
                 a->setChecked(true);
                 break;

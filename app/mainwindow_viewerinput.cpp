@@ -43,10 +43,12 @@ void MainWindow::setup_viewer_input()
         actionGroup_magnifier->addAction(a);
     }
     menuView->addMenu(magnifierMenu);
-    // The viewer's context menu offers the same live menu in place of its placeholder.
-    if (viewerContextMenu && viewer_magnifierMenu) {
-        viewerContextMenu->insertMenu(viewer_magnifierMenu->menuAction(), magnifierMenu);
-        viewerContextMenu->removeAction(viewer_magnifierMenu->menuAction());
+    // The viewer's context menu offers the same menu, in front of "Edit Window...".
+    if (viewerContextMenu) {
+        if (viewerContextMenu->actions().contains(actionEdit_Window))
+            viewerContextMenu->insertMenu(actionEdit_Window, magnifierMenu);
+        else
+            viewerContextMenu->addMenu(magnifierMenu);
     }
     connect(actionGroup_magnifier, &QActionGroup::triggered, this, &MainWindow::change_magnify);
 

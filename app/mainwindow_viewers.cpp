@@ -70,11 +70,10 @@ void MainWindow::setup_viewer_management()
     });
     for (QSpinBox *box : {p->spinBox_zoomFactor, p->spinBox_zoomMax, p->spinBox_zoomStep})
         connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::push_viewer_settings);
-    for (QCheckBox *box : {p->checkBox_autoRotate, p->checkBox_transitionEffect})
+    // Toggled, not clicked: "Reset" of the Options page changes the boxes without a click.
+    for (QCheckBox *box : {p->checkBox_antialiasing, p->checkBox_autoRotate, p->checkBox_transitionEffect})
         connect(box, &QCheckBox::toggled, this, &MainWindow::push_viewer_settings);
     connect(actionEnlarge_Smaller, &QAction::toggled, this, &MainWindow::push_viewer_settings);
-    // The zoom mode, the rotate buttons' turn of new pictures and the file-information texts join
-    // through viewerManager's hooks and fileSelected when their commands exist.
     setup_read_ahead();
 }
 

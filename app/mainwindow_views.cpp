@@ -99,8 +99,8 @@ void MainWindow::create_views()
     auto *gridDelegate = new CustomItemDelegate(this);
     gridDelegate->init_pointers(list_jpginfo, proxyModel, &item_size, iconView->skipNextSelectionFlag());
     iconView->setItemDelegate(gridDelegate);
-    // Its checkBoxClicked reaches tagClicked (create_mark_menus); mouseDblClicked ->
-    // thumbDblClicked joins with the folder-loading commands.
+    // Its checkBoxClicked reaches tagClicked (create_mark_menus), its mouseDblClicked
+    // thumbDblClicked (setup_command_slots).
 
     // Table and grid share one selection and one current index.
     iconView->setSelectionModel(tableView->selectionModel());

@@ -1,6 +1,5 @@
 // The window's set-up wiring: each connection and window shortcut is made once, here, by its
-// signature. Rows whose other end belongs to a command not in the program yet are added with
-// that command.
+// signature.
 
 #include "app/mainwindow.h"
 

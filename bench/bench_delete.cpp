@@ -10,6 +10,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,15 +70,12 @@ int main(int argc, char *argv[])
     const QString target = root.path() + QStringLiteral("/elsewhere");
     if (!makeFiles(source, total) || !QDir().mkpath(target))
         return 1;
-    {
-        QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
-        settings.setValue(QStringLiteral("options/checkBox_moveToTrash_SE"), mode == QLatin1String("trash"));
-        settings.setValue(QStringLiteral("options/checkBox_confirm_delete_SE"), false);
-    }
-
     MainWindow w;
     w.show();
     w.init();
+    // Deletion reads the preferences dialog's boxes.
+    w.preferenceDlg->checkBox_moveToTrash->setChecked(mode == QLatin1String("trash"));
+    w.preferenceDlg->checkBox_confirm_delete->setChecked(false);
     if (!w.dirSelected(source))
         return 1;
     QCoreApplication::processEvents();

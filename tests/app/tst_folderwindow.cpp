@@ -1,3 +1,4 @@
+#include "commandcheck.h"
 #include "testsupport.h"
 
 #include "store/keymap.h"
@@ -196,9 +197,10 @@ private slots:
         for (const auto &row : rows) {
             QVERIFY(row.action);
             QCOMPARE(row.action->shortcut(), QKeySequence(QLatin1String(row.key)));
-            // Present, and usable exactly when its command is in the program.
-            const bool exists = w->metaObject()->indexOfSlot(row.slot) >= 0;
-            QVERIFY2(row.action->isEnabled() == exists, row.slot);
+            // Present, usable, and its trigger runs its command.
+            QVERIFY2(w->metaObject()->indexOfSlot(row.slot) >= 0, row.slot);
+            QVERIFY2(row.action->isEnabled() && !row.action->property("noCommand").toBool(), row.slot);
+            QVERIFY2(commandcheck::triggers(row.action, w.get(), row.slot), row.slot);
         }
         for (QAction *a :
              {w->actionPlay_Animation, w->actionInvert_Tags, w->actionClear_Tags, w->actionOpen_Folder})
@@ -241,8 +243,9 @@ private slots:
                 found << s;
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first()->context(), Qt::WindowShortcut);
-        const bool exists = !slot.isEmpty() && w->metaObject()->indexOfSlot(qPrintable(slot)) >= 0;
-        QCOMPARE(found.first()->isEnabled(), exists);
+        QVERIFY2(w->metaObject()->indexOfSlot(qPrintable(slot)) >= 0, qPrintable(slot));
+        QVERIFY(found.first()->isEnabled());
+        QVERIFY(commandcheck::reaches(found.first(), "activated()", w.get(), qPrintable(slot)));
     }
 
     void tabMovesToTheNextViewer()

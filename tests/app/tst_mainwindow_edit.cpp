@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(MainWindow::this_size_factor(mode, fit, zoom), factor);
     }
 
-    void selectionSaveAsThisSizeOpensTheScaledPicture()
+    void selectionSaveAsThisSizeCropsTheScaledSelection()
     {
         viewer()->set_view_mode(1);
         const int row = w->row_of_fn(QStringLiteral("a.png"));
@@ -199,19 +199,25 @@ private slots:
         viewer()->copy_rect = QRectF(100, 60, 200, 120);
         emit viewer()->signal_selectRect_saveAs_this_size();
         QVERIFY(ew()->isVisible());
-        QCOMPARE(ew()->current_image.size(), QSize(320, 240));
+        // The picture opens at half size, then the halved selection is cut out of it.
+        QCOMPARE(ew()->base_image.size(), QSize(320, 240));
+        QCOMPARE(ew()->current_image.size(), QSize(100, 60));
         QCOMPARE(ew()->buttonGroup->checkedId(), 23);
         QCOMPARE(ew()->toolBox->currentIndex(), 4);
         (*w->list_jpginfo)[row].zoom = 100;
     }
 
-    void selectionSaveAsOpensTheWholePicture()
+    void selectionSaveAsCropsToTheSelection()
     {
-        viewer()->copy_rect = QRectF(10, 10, 50, 40);
+        viewer()->copy_rect = QRectF(300, 220, 50, 40);
         emit viewer()->signal_selectRect_saveAs();
         QVERIFY(ew()->isVisible());
-        QCOMPARE(ew()->current_image.size(), QSize(640, 480));
+        QCOMPARE(ew()->current_image.size(), QSize(50, 40));
         QCOMPARE(ew()->buttonGroup->checkedId(), 23);
+        // The cut comes from where the selection lies on the (lossless) gradient picture.
+        const QImage expected =
+            testsupport::makePicture(QSize(640, 480)).copy(300, 220, 50, 40).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(ew()->current_image.convertToFormat(QImage::Format_RGB32), expected);
     }
 
     void thisSizeBeyondTheBudgetOpensNothing()

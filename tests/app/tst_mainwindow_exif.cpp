@@ -4,12 +4,16 @@
 #include "../metadata/modalhelpers.h"
 
 #include "app/mainwindow.h"
+#include "browse/tableview.h"
+#include "metadata/exifsegment.h"
 #include "metadata/exifgroupbox.h"
 #include "metadata/jpegcommenteditor.h"
 #include "metadata/latitudewidget.h"
 #include "viewer/imageviewer.h"
 
 #include <QDockWidget>
+#include <QItemSelectionModel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
@@ -189,6 +193,52 @@ private slots:
         QCOMPARE(QFileInfo(jpg).lastModified(), stamp);
         QVERIFY(box->pushButton_save->isEnabled());
         QVERIFY(!w->current_viewer->get_current_text().endsWith(QStringLiteral(" more")));
+    }
+
+    // The context menu's "Delete EXIF Info" on a selected JPEG and PNG: the JPEG's Exif goes, its
+    // time stays; the PNG is not touched; the panel shows no Exif values any more.
+    void deleteExifInfoKeepsTheTime()
+    {
+        const QString folder = dir.filePath(QStringLiteral("delete"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString camera = folder + QStringLiteral("/camera.jpg");
+        const QString other = folder + QStringLiteral("/other.png");
+        QVERIFY(writeFile(camera, jpegWith({app1(gpsExif())})));
+        QVERIFY(writeFile(other, pngBytes()));
+        const QDateTime stamp(QDate(2024, 5, 6), QTime(15, 30));
+        const QDateTime pngStamp(QDate(2017, 8, 9), QTime(10, 11, 12));
+        for (const auto &file : {qMakePair(camera, stamp), qMakePair(other, pngStamp)}) {
+            QFile f(file.first);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(file.second, QFileDevice::FileModificationTime));
+        }
+        const QByteArray pngBefore = readFile(other);
+
+        w->dock_exif->raise();
+        w->open_dirfn(camera);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), camera);
+        QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
+        auto *selection = w->tableView->selectionModel();
+        selection->clearSelection();
+        for (const QString &name : {QStringLiteral("camera.jpg"), QStringLiteral("other.png")}) {
+            const QModelIndex index = w->proxy_index_of_fn(name);
+            QVERIFY2(index.isValid(), qPrintable(name));
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+
+        QVERIFY(w->fileContextMenu->actions().contains(w->actionDelete_EXIF_Info));
+        QVERIFY(!w->actionDelete_EXIF_Info->property("noCommand").toBool());
+        QVERIFY(w->actionDelete_EXIF_Info->isEnabled());
+        w->actionDelete_EXIF_Info->trigger();
+
+        QByteArray data;
+        char length[2];
+        QVERIFY(!find_exif_app1(camera, data, length));
+        QVERIFY(!readFile(camera).contains(QByteArray("Exif\0\0", 6)));
+        QCOMPARE(QFileInfo(camera).lastModified(), stamp);
+        QCOMPARE(readFile(other), pngBefore);
+        QCOMPARE(QFileInfo(other).lastModified(), pngStamp);
+        QCOMPARE(labels(w->exifGroupBox), QStringList());
     }
 };
 

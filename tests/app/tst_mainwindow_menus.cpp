@@ -2,10 +2,12 @@
 // "Open With" menu and its process, the tool bar's zoom list and the latching rotate buttons.
 
 #include "../metadata/modalhelpers.h"
+#include "commandcheck.h"
 #include "windowfixture.h"
 
 #include "app/timerdownbutton.h"
 #include "browse/iconview.h"
+#include "edit/editwindow.h"
 #include "prefs/udtabledlg.h"
 #include "store/favorites.h"
 
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QProcess>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTreeView>
 
@@ -131,8 +134,8 @@ private slots:
             QVERIFY2(!enabled(entry(w.get(), name)), qPrintable(name));
     }
 
-    // With every condition met, an entry is usable exactly when its command is in the program.
-    void entriesWithoutCommandStayDisabled_data()
+    // With every condition met, each entry has its command and is usable.
+    void entriesWithTheirConditionsAreUsable_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("slot");
@@ -142,7 +145,7 @@ private slots:
         QTest::newRow("rotate") << "rotate" << QByteArray("rotate_clockwiseClicked()");
     }
 
-    void entriesWithoutCommandStayDisabled()
+    void entriesWithTheirConditionsAreUsable()
     {
         QFETCH(QString, name);
         QFETCH(QByteArray, slot);
@@ -153,7 +156,9 @@ private slots:
         selectNames(w.get(), {"b.png"});
         QCoreApplication::processEvents();
         w->enDisable_menuActions(3);
-        QCOMPARE(enabled(entry(w.get(), name)), w->metaObject()->indexOfSlot(slot.constData()) >= 0);
+        QVERIFY2(w->metaObject()->indexOfSlot(slot.constData()) >= 0, slot.constData());
+        QVERIFY(!entry(w.get(), name)->property("noCommand").toBool());
+        QVERIFY(enabled(entry(w.get(), name)));
     }
 
     void pasteImageFollowsTheClipboard()
@@ -164,8 +169,7 @@ private slots:
         QVERIFY(!w->actionPaste_Image->isEnabled());
         QApplication::clipboard()->setImage(testsupport::makePicture(QSize(4, 4)));
         emit w->menuEdit->aboutToShow();
-        // Usable with an image on the clipboard once its command is in the program.
-        QCOMPARE(w->actionPaste_Image->isEnabled(), w->metaObject()->indexOfSlot("pasteImage()") >= 0);
+        QVERIFY(w->actionPaste_Image->isEnabled());
         QApplication::clipboard()->clear();
     }
 
@@ -233,13 +237,63 @@ private slots:
             {"invert", w->actionInvert_Selection}, {"deleteExif", w->actionDelete_EXIF_Info}};
         QAction *a = actions.value(entry);
         QVERIFY(a);
-        const bool exists = w->metaObject()->indexOfSlot(slot.constData()) >= 0;
-        // Connected when its command is in the program; else listed and disabled for good.
-        QCOMPARE(a->property("noCommand").toBool(), !exists);
-        w->enDisable_menuActions(2);
-        w->enDisable_menuActions(3);
-        if (!exists)
-            QVERIFY(!a->isEnabled());
+        QVERIFY2(w->metaObject()->indexOfSlot(slot.constData()) >= 0, slot.constData());
+        QVERIFY(!a->property("noCommand").toBool());
+        // The entry's trigger reaches exactly that slot.
+        QVERIFY(commandcheck::triggers(a, w.get(), slot.constData()));
+    }
+
+    // Cheap entries run: Invert Selection flips the rows, the tree's Copy and Cut hand its folder on.
+    void menuEntriesRunTheirCommands()
+    {
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
+        auto w = startWindow();
+        w->dirSelected(dir);
+        QCoreApplication::processEvents();
+        selectNames(w.get(), {"b.png"});
+        w->actionInvert_Selection->trigger();
+        QStringList selected = w->get_selected_file_fn_list(true);
+        QCOMPARE(selected, (QStringList{"a.png", "c.png"}));
+
+        w->copy_cut_src_dirdfn_list.clear();
+        w->actionDir_Copy->trigger();
+        QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList{dir});
+        QVERIFY(w->copy_flag);
+        w->copy_cut_src_dirdfn_list.clear();
+        w->actionDir_Cut->trigger();
+        QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList{dir});
+        QVERIFY(!w->copy_flag);
+        w->copy_cut_src_dirdfn_list.clear();
+    }
+
+    // Every action, action group and shortcut of the window and of the edit window reaches a
+    // command: none is left flagged as having none.
+    void noEntryLacksItsCommand()
+    {
+        auto w = startWindow();
+        QVERIFY(w->edit_window);
+        w->edit_window->init(nullptr);
+        QStringList missing;
+        auto describe = [](QObject *o) {
+            QString name = o->objectName();
+            if (auto *a = qobject_cast<QAction *>(o))
+                name += QLatin1Char(' ') + a->text();
+            return name.trimmed().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : name;
+        };
+        auto check = [&](QObject *root) {
+            for (QObject *o : root->findChildren<QObject *>()) {
+                if (!qobject_cast<QAction *>(o) && !qobject_cast<QActionGroup *>(o) && !qobject_cast<QShortcut *>(o) &&
+                    !qobject_cast<QWidget *>(o))
+                    continue;
+                if (o->property("noCommand").toBool() || o->property("command_missing").toBool())
+                    missing << describe(o);
+            }
+        };
+        check(w.get());
+        if (!w->isAncestorOf(w->edit_window))
+            check(w->edit_window);
+        missing.removeDuplicates();
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void favoritesMenus_data()

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 
@@ -156,6 +157,31 @@ class TestViewerCommands : public QObject
     }
 
 private slots:
+    // Antialiasing reaches all four viewers whichever way the box changes: a click, or "Reset"
+    // of the Options page putting back its default.
+    void antialiasingReachesTheViewers()
+    {
+        auto w = startWindow();
+        PreferenceDlg *p = w->preferenceDlg;
+        auto viewersHave = [&w](bool on) {
+            for (ImageViewer *v : w->image_viewer)
+                if (v->get_settings().antialiasing != on)
+                    return false;
+            return true;
+        };
+        if (!p->checkBox_antialiasing->isChecked())
+            p->checkBox_antialiasing->click();
+        QVERIFY(viewersHave(true));
+        p->checkBox_antialiasing->click();
+        QVERIFY(!p->checkBox_antialiasing->isChecked());
+        QVERIFY(viewersHave(false));
+
+        p->tabWidget_preference->setCurrentWidget(p->tab_options);
+        p->pushButton_reset->click();
+        QVERIFY(p->checkBox_antialiasing->isChecked());
+        QVERIFY(viewersHave(true));
+    }
+
     void fileInfoAndCounter_data()
     {
         QTest::addColumn<bool>("subFolders");
@@ -459,6 +485,8 @@ private slots:
             selectRows(w.get(), {w->proxy_row_of_fn(picture)});
             QCOMPARE(w->current_viewer->get_current_fn(), picture);
         }
+        // A factor set behind the menu's back (as the settings do) is what the menu shows.
+        w->scale_magnify = 1.5f;
 
         w->view_contextMenuRequested(QPoint());
         QVERIFY(w->viewerContextMenu->isVisible());
@@ -493,7 +521,10 @@ private slots:
         QCOMPARE(checked, picture.isEmpty() ? QStringList() : (QStringList{"Two", "Five"}));
         if (picked) {
             QVERIFY(w->actionGroup_rating->actions().at(0)->isChecked());
-            QCOMPARE(w->actionGroup_magnify->checkedAction()->data().toFloat(), 5.0f);
+            // The live magnifier menu is the one in the viewer's menu, and it shows the factor.
+            QVERIFY(w->viewerContextMenu->actions().contains(w->magnifierMenu->menuAction()));
+            QVERIFY(w->actionGroup_magnifier->checkedAction());
+            QCOMPARE(w->actionGroup_magnifier->checkedAction()->text(), QStringLiteral("1.5"));
         }
         w->viewerContextMenu->hide();
 

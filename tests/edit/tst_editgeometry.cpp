@@ -91,7 +91,7 @@ private slots:
     {
         QTest::addColumn<QRectF>("bounds");
         QTest::addColumn<QRect>("rect");
-        QTest::newRow("issue") << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(10, 21, 100, 51);
+        QTest::newRow("fractions round to nearest") << QRectF(10.4, 20.6, 100.2, 50.5) << QRect(10, 21, 100, 51);
         QTest::newRow("halves up") << QRectF(0.5, 1.5, 2.5, 3.5) << QRect(1, 2, 3, 4);
         QTest::newRow("negative") << QRectF(-0.5, -1.6, 4, 4) << QRect(0, -2, 4, 4);
     }

@@ -205,11 +205,10 @@ private slots:
         QCOMPARE(texts, (QStringList{"Delete Item", "Rotate...", "Flip", "Scale...", "Bring item to front",
                                      "Send item to back", "Select internal items", "|", "Copy To Clipboard",
                                      "Copy This Size", "Cut To Clipboard"}));
-        // "Delete Item" works; entries whose commands are not in the program yet are off, not dead.
+        // Every entry has its command.
         QVERIFY(drawn.at(0)->isEnabled());
         for (QAction *a : v()->item_actions)
-            if (!a->isEnabled())
-                QVERIFY(a->property("command_missing").toBool());
+            QVERIFY2(!a->property("command_missing").toBool(), qPrintable(a->text()));
     }
 
     void pressCreatesByDrawMode_data()

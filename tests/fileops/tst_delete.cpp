@@ -4,6 +4,7 @@
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
+#include "prefs/preferencedlg.h"
 #include "browse/tableview.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -12,6 +13,7 @@
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QSettings>
+#include <QTreeView>
 
 using namespace fixtures;
 
@@ -31,13 +33,6 @@ QString trashDir()
     return QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME")) + QStringLiteral("/Trash");
 }
 
-void setTrash(bool on)
-{
-    QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
-    settings.setValue(QStringLiteral("options/checkBox_moveToTrash_SE"), on);
-    settings.setValue(QStringLiteral("options/checkBox_confirm_delete_SE"), true);
-}
-
 } // namespace
 
 class TestDelete : public QObject, protected WindowFixture
@@ -45,6 +40,17 @@ class TestDelete : public QObject, protected WindowFixture
     Q_OBJECT
 
 private:
+    // As the user sets them: the preferences dialog's check boxes, then its OK.
+    void setPreferences(bool trash, bool confirm = true)
+    {
+        PreferenceDlg *prefs = w->preferenceDlg;
+        QVERIFY(prefs);
+        prefs->checkBox_moveToTrash->setChecked(trash);
+        prefs->checkBox_confirm_delete->setChecked(confirm);
+        QVERIFY(prefs->writeSettings());
+    }
+    void setTrash(bool on) { setPreferences(on); }
+
     void select(const QStringList &names)
     {
         WindowFixture::select(names);
@@ -97,9 +103,11 @@ private slots:
     {
         QTest::addColumn<bool>("trash");
         QTest::addColumn<bool>("toolbar");
-        QTest::newRow("trash, Delete action") << true << false;
-        QTest::newRow("trash, navigation bar") << true << true;
-        QTest::newRow("for good, Delete action") << false << false;
+        QTest::addColumn<bool>("treeFocus");
+        QTest::newRow("trash, Delete action") << true << false << false;
+        QTest::newRow("trash, navigation bar") << true << true << false;
+        QTest::newRow("for good, Delete action") << false << false << false;
+        QTest::newRow("navigation bar, folder tree focused") << true << true << true;
     }
 
     // Select, Delete, Yes: the pictures leave the folder, the list and their thumbnails; to the
@@ -108,6 +116,7 @@ private slots:
     {
         QFETCH(bool, trash);
         QFETCH(bool, toolbar);
+        QFETCH(bool, treeFocus);
         setTrash(trash);
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
             QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
@@ -115,6 +124,12 @@ private slots:
         }
         open("A");
         select({"a.jpg", "b.jpg"});
+        if (treeFocus) {
+            // The bar's Delete works on the list: the tree's current folder is not its business.
+            w->activateWindow();
+            w->treeView->setFocus();
+            QTRY_VERIFY(w->treeView->hasFocus());
+        }
         DialogAnswerer answerer;
         answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
         (toolbar ? w->navigation_delete : w->actionDelete)->trigger();
@@ -138,6 +153,8 @@ private slots:
             QVERIFY(!QFileInfo::exists(trashDir() + "/files/a.jpg"));
         }
         QVERIFY(!w->file_operation_running());
+        QVERIFY(QFileInfo(path("A")).isDir());
+        QCOMPARE(w->current_dir, path("A"));
     }
 
     // Few runs of rows are announced one by one, many are one reset: either way the table shows
@@ -177,6 +194,41 @@ private slots:
         QCOMPARE(shown, left);
         QCOMPARE(w->list_jpginfo->size(), left.size());
         QCOMPARE(QDir(path("A")).entryList(QDir::Files), left);
+    }
+
+    void without_confirmation_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("to the trash") << true;
+        QTest::newRow("for good") << false;
+    }
+
+    // "Confirm to Delete a File" off: one picture goes without a question, to the trash or not as
+    // "Move to Trash Bin" says; two pictures are still asked about.
+    void without_confirmation()
+    {
+        QFETCH(bool, trash);
+        setPreferences(trash, false);
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
+        open("A");
+        select({"a.jpg"});
+        {
+            DialogAnswerer answerer;
+            w->actionDelete->trigger();
+            QCOMPARE(answerer.answered(), 0);
+        }
+        QVERIFY(!QFileInfo::exists(path("A/a.jpg")));
+        QCOMPARE(w->row_of_fn("a.jpg"), -1);
+        QCOMPARE(QFileInfo::exists(trashDir() + "/files/a.jpg"), trash);
+
+        select({"b.jpg", "c.jpg"});
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::No); });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(QFileInfo::exists(path("A/b.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/c.jpg")));
     }
 
     void answering_no_keeps_everything()

@@ -127,6 +127,35 @@ private slots:
         QVERIFY(!w->file_operation_running());
     }
 
+    void paste_goes_into_the_current_folder_row_data()
+    {
+        QTest::addColumn<bool>("toolbar");
+        QTest::newRow("menu action") << false;
+        QTest::newRow("navigation bar") << true;
+    }
+
+    // With a folder row current in the list, the list's Paste (and the bar's) puts the pictures
+    // into that folder rather than beside it.
+    void paste_goes_into_the_current_folder_row()
+    {
+        QFETCH(bool, toolbar);
+        QVERIFY(writeFile(path("A/a.jpg"), "picture a"));
+        QVERIFY(QDir().mkpath(path("B/album")));
+        QVERIFY(writeFile(path("B/b.jpg"), "picture b"));
+        open("A");
+        select({"a.jpg"});
+        w->actionCopy->trigger();
+        open("B");
+        const QModelIndex album = w->proxy_index_of_fn("album");
+        QVERIFY(album.isValid());
+        w->tableView->selectionModel()->setCurrentIndex(album, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        (toolbar ? w->navigation_paste : w->actionPaste)->trigger();
+        QCOMPARE(readFile(path("B/album/a.jpg")), QByteArray("picture a"));
+        QVERIFY(!QFileInfo::exists(path("B/a.jpg")));
+        QVERIFY(!w->file_operation_running());
+    }
+
     void paste_with_empty_clipboard_does_nothing()
     {
         QVERIFY(QDir().mkpath(path("A")));
