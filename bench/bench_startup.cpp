@@ -15,6 +15,7 @@
 // median and the range (min-max) of its runs and the ratio of its median to the trivial one.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
+#include "bench/benchpictures.h"
 #include "platform/cores.h"
 
 #include <QCoreApplication>
@@ -41,54 +42,6 @@
 #endif
 
 namespace {
-
-// Plasma, a gradient and grain, different for each seed: compresses like a photograph.
-QImage photoLike(const QSize &size, quint32 seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = seed * 2654435761u + 1;
-    const double f1 = 0.003 + 0.0007 * (seed % 7), f2 = 0.005 + 0.0005 * (seed % 5), phase = seed * 0.7;
-    std::vector<double> waveX(size_t(size.width())), waveY(size_t(size.height()));
-    for (int x = 0; x < size.width(); ++x)
-        waveX[size_t(x)] = std::sin(x * f1 + phase);
-    for (int y = 0; y < size.height(); ++y)
-        waveY[size_t(y)] = std::sin(y * f2 - phase);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 27) - 16;
-            const int p = int((waveX[size_t(x)] + waveY[size_t(y)]) * 50);
-            line[x] = qRgb(qBound(0, x * 160 / size.width() + 60 + p + grain, 255),
-                           qBound(0, y * 140 / size.height() + 50 - p / 2 + grain, 255),
-                           qBound(0, 120 + p + int(seed % 9) * 10 + grain, 255));
-        }
-    }
-    return image;
-}
-
-bool generate(const QString &dir, int count, const QSize &size)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    std::atomic<int> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t) {
-        threads.emplace_back(QThread::create([&] {
-            for (int i = next++; i < count; i = next++) {
-                const QString path =
-                    QStringLiteral("%1/IMG_%2.jpg").arg(dir).arg(i + 1, 4, 10, QLatin1Char('0'));
-                if (!photoLike(size, quint32(i)).save(path, "JPG", 90))
-                    ok = false;
-            }
-        }));
-        threads.back()->start();
-    }
-    for (auto &t : threads)
-        t->wait();
-    return ok;
-}
 
 bool copyFolder(const QString &from, const QString &to)
 {
@@ -175,8 +128,8 @@ int main(int argc, char **argv)
     const QString large = work.path() + QStringLiteral("/large");
     std::printf("generating 100 pictures of 640x480 and %d of 4000x3000\n", pictures);
     std::fflush(stdout);
-    if (!work.isValid() || !generate(small, 100, QSize(640, 480)) ||
-        !generate(large, pictures, QSize(4000, 3000))) {
+    if (!work.isValid() || !benchpictures::generate(small, 100, QSize(640, 480), 90) ||
+        !benchpictures::generate(large, pictures, QSize(4000, 3000), 90)) {
         std::fprintf(stderr, "could not write the pictures\n");
         return 1;
     }

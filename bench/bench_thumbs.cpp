@@ -8,6 +8,7 @@
 //                                                 and to the first painted window
 //   bench_thumbs [benchmark flags]                 Google Benchmark cases on a small generated folder
 
+#include "bench/benchpictures.h"
 #include "browse/producethumb.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
@@ -32,57 +33,6 @@
 namespace {
 
 const QSize box(100, 70);
-
-// Plasma (a few sine waves of the seed's own frequencies), a gradient and grain: each picture of a
-// folder differs and compresses like a photograph, not like one flat test card.
-QImage photoLike(const QSize &size, quint32 seed)
-{
-    QImage image(size, QImage::Format_RGB32);
-    quint32 state = seed * 2654435761u + 1;
-    const double f1 = 0.003 + 0.0007 * (seed % 7), f2 = 0.005 + 0.0005 * (seed % 5);
-    const double f3 = 0.0021 + 0.0003 * (seed % 11), phase = seed * 0.7;
-    std::vector<double> waveX(size_t(size.width())), waveY(size_t(size.height()));
-    for (int x = 0; x < size.width(); ++x)
-        waveX[size_t(x)] = std::sin(x * f1 + phase);
-    for (int y = 0; y < size.height(); ++y)
-        waveY[size_t(y)] = std::sin(y * f2 - phase);
-    for (int y = 0; y < size.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
-            state = state * 1664525u + 1013904223u;
-            const int grain = int(state >> 27) - 16;
-            const double plasma = waveX[size_t(x)] + waveY[size_t(y)] + std::sin((x + y) * f3);
-            const int p = int(plasma * 40);
-            const int r = qBound(0, x * 160 / size.width() + 60 + p + grain, 255);
-            const int g = qBound(0, y * 140 / size.height() + 50 - p / 2 + grain, 255);
-            const int b = qBound(0, 120 + p + int(seed % 9) * 10 + grain, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return image;
-}
-
-bool generate(const QString &dir, int count, const QSize &size)
-{
-    if (!QDir().mkpath(dir))
-        return false;
-    std::atomic<int> next{0};
-    std::atomic<bool> ok{true};
-    std::vector<std::unique_ptr<QThread>> threads;
-    for (int t = 0; t < std::max(1, QThread::idealThreadCount()); ++t) {
-        threads.emplace_back(QThread::create([&] {
-            for (int i = next++; i < count; i = next++) {
-                const QString path = QString("%1/IMG_%2.jpg").arg(dir).arg(i + 1, 4, 10, QChar('0'));
-                if (!photoLike(size, quint32(i)).save(path, "JPG", 92))
-                    ok = false;
-            }
-        }));
-        threads.back()->start();
-    }
-    for (auto &t : threads)
-        t->wait();
-    return ok;
-}
 
 QList<JpgInfo> folderList(const QString &dir)
 {
@@ -169,7 +119,7 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
 const QString &benchFolder()
 {
     static QTemporaryDir dir;
-    static bool made = generate(dir.path() + "/pictures", 8, QSize(4000, 3000));
+    static bool made = benchpictures::generate(dir.path() + "/pictures", 8, QSize(4000, 3000), 92);
     static const QString path = made ? dir.path() + "/pictures" : QString();
     return path;
 }
@@ -217,7 +167,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 6 && args.at(1) == "generate")
-        return generate(args.at(2), args.at(3).toInt(), QSize(args.at(4).toInt(), args.at(5).toInt())) ? 0
+        return benchpictures::generate(args.at(2), args.at(3).toInt(), QSize(args.at(4).toInt(), args.at(5).toInt()), 92) ? 0
                                                                                                        : 1;
     if (args.size() == 5 && args.at(1) == "produce")
         return produce(args.at(2), args.at(3), args.at(4).toInt());

@@ -165,29 +165,21 @@ bool ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult *result)
 
 void ReadAhead::cancel(const QObject *owner)
 {
-    QStringList dropped;
-    {
-        QMutexLocker lock(&mutex);
-        for (auto it = jobs.begin(); it != jobs.end();) {
-            if (it->state == State::Waiting && it->key == owner) {
-                dropped.append(it->request.path);
-                it = jobs.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        changed.wakeAll();
-    }
-    emit_dropped(dropped);
+    drop_waiting([owner](const QObject *key) { return key == owner; });
 }
 
 void ReadAhead::cancel_all()
+{
+    drop_waiting([](const QObject *) { return true; });
+}
+
+void ReadAhead::drop_waiting(const std::function<bool(const QObject *owner)> &which)
 {
     QStringList dropped;
     {
         QMutexLocker lock(&mutex);
         for (auto it = jobs.begin(); it != jobs.end();) {
-            if (it->state == State::Waiting) {
+            if (it->state == State::Waiting && which(it->key)) {
                 dropped.append(it->request.path);
                 it = jobs.erase(it);
             } else {

@@ -66,6 +66,8 @@ private:
     void run_one();
     void deliver(quint64 id);
     void emit_dropped(const QStringList &paths);
+    // Drops the waiting requests of the owners `which` picks.
+    void drop_waiting(const std::function<bool(const QObject *owner)> &which);
     void drop_stale();
 
     mutable QMutex mutex;
