@@ -4,6 +4,7 @@
 #include "../metadata/modalhelpers.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "metadata/exifgroupbox.h"
 #include "metadata/jpegcommenteditor.h"
 #include "metadata/latitudewidget.h"
@@ -79,6 +80,7 @@ private slots:
         QVERIFY(image.save(png));
 
         w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
         w->show();
         w->init();
         QCoreApplication::processEvents();
