@@ -4,6 +4,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "saveas/saveasdialog.h"
 #include "browse/tableview.h"
 #include "edit/editview.h"
@@ -66,6 +67,7 @@ private slots:
         picture = testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG");
         QVERIFY(!picture.isEmpty());
         w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
         w->show();
         w->init();
         QCoreApplication::processEvents();

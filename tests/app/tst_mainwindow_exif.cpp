@@ -4,6 +4,7 @@
 #include "../metadata/modalhelpers.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/tableview.h"
 #include "metadata/exifsegment.h"
 #include "metadata/exifgroupbox.h"
@@ -83,6 +84,7 @@ private slots:
         QVERIFY(image.save(png));
 
         w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
         w->show();
         w->init();
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 #include "modalanswers.h"
@@ -23,6 +24,7 @@ namespace {
 std::unique_ptr<MainWindow> startWindow()
 {
     auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
     w->show();
     w->init();
     QCoreApplication::processEvents();

@@ -2,6 +2,7 @@
 #include "gifwriter.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
@@ -19,6 +20,7 @@ namespace {
 std::unique_ptr<MainWindow> startWindow()
 {
     auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
     w->show();
     w->init();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
@@ -41,6 +42,7 @@ private slots:
         QVERIFY(!testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG")
                      .isEmpty());
         w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
         w->show();
         w->init();
         QCoreApplication::processEvents();

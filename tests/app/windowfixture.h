@@ -6,6 +6,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
@@ -47,6 +48,7 @@ inline std::unique_ptr<MainWindow> startWindow()
 {
     settle();
     auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
     w->show();
     w->init();
     w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);

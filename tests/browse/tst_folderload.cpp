@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
@@ -111,6 +112,7 @@ private slots:
         QVERIFY(tmp->isValid());
         answerer = new DialogAnswerer;
         win = new MainWindow;
+        testsupport::holdVolumeCount(win);
         win->init();
         QVERIFY(win->restore_selection);
     }

@@ -47,8 +47,7 @@ ModalAnswers::Handler chooseFile(const QString &path)
             static_cast<QDialog *>(w)->reject();
             return;
         }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        modaltest::chooseFile(dialog, path);
     };
 }
 

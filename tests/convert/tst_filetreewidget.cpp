@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "modalanswers.h"
 
 #include "convert/filetreewidget.h"
 #include "convert/filetreewidgetitem.h"
@@ -121,7 +122,7 @@ void answerFileDialog(const QString &path, QStringList *filters = nullptr, QStri
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [=] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
@@ -133,9 +134,7 @@ void answerFileDialog(const QString &path, QStringList *filters = nullptr, QStri
             dialog->reject();
             return;
         }
-        dialog->setDirectory(QFileInfo(path).absolutePath());
-        dialog->selectFile(QFileInfo(path).fileName());
-        static_cast<QDialog *>(dialog)->accept(); // QFileDialog's own is protected
+        modaltest::chooseFile(dialog, path);
     });
     timer->start();
 }

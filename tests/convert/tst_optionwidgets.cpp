@@ -28,7 +28,7 @@ void answerColorDialog(const QColor &color)
     timer->setInterval(20);
     QObject::connect(timer, &QTimer::timeout, [timer, color] {
         auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
+        if (!dialog || !dialog->isVisible())
             return;
         timer->stop();
         timer->deleteLater();

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "modalanswers.h"
 
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
@@ -715,8 +716,7 @@ private slots:
                     dialog->reject();
                     return;
                 }
-                dialog->selectFile(path);
-                static_cast<QDialog *>(dialog)->accept();
+                modaltest::chooseFile(dialog, path);
             });
             v()->paste_from_file();
         }

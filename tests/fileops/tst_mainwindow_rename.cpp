@@ -4,6 +4,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
@@ -41,6 +42,7 @@ Window startWindow()
         m->fsWatcher->blockSignals(true);
         m->hide();
     });
+    testsupport::holdVolumeCount(w.get());
     w->show();
     w->init();
     QCoreApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/tableview.h"
 
 #include <QItemSelectionModel>
@@ -24,6 +25,7 @@ protected:
     void startWindow()
     {
         w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
         w->show();
         w->init();
         QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "modalanswers.h"
 #include "testsupport.h"
 
 #include "prefs/udtabledlg.h"
@@ -21,20 +22,10 @@ namespace {
 
 using DataList = UdTableDlg::DataList;
 
-// Runs `act` on the next modal dialog of type T once it is open.
+// Runs `act` on the next modal dialog of type T once it is open and visible.
 template <typename T> void onNextDialog(std::function<void(T *)> act)
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(dialog);
-    });
-    timer->start();
+    modaltest::onNext<T>(std::move(act));
 }
 
 // Types the texts into the next entry dialog and presses OK, or Cancel when `ok` is false.
@@ -418,9 +409,7 @@ void TestUdTableDlg::programChooser()
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Edit"));
     onNextDialog<QFileDialog>([&](QFileDialog *chooser) {
         filters = chooser->nameFilters();
-        chooser->setDirectory(tmp.path());
-        chooser->selectFile(QStringLiteral("my.viewer.bin"));
-        static_cast<QDialog *>(chooser)->accept(); // QFileDialog's own is protected
+        modaltest::chooseFile(chooser, program);
     });
     dialog.pushButton_browse->click();
     QCOMPARE(filters, QStringList({"Executable Files (*)", "All Files (*)"}));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "volumecount.h"
 #include "browse/tableview.h"
 #include "store/keymap.h"
 
@@ -32,6 +33,7 @@ inline std::unique_ptr<MainWindow> startCleanWindow(const QStringList &settingsG
     QDir(MainWindow::dataFolder()).removeRecursively();
     QFile::remove(KeyMap::filePath());
     auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
     w->show();
     w->init();
     w->actionThumb_nail->setChecked(false);
