@@ -756,6 +756,8 @@ private slots:
         QVERIFY(!f.options.is_visible);
         QCOMPARE(f.dlg->optionsRow->indexOf(f.options.spinBox_quality) >= 0, true);
         QVERIFY(f.options.checkBox_progressiveScan->isHidden());
+        // The preview made while the options showed is encoded off the GUI thread.
+        f.options.finish_preview();
         QVERIFY(!f.options.image1.isNull());
         // Escape writes nothing.
         QVERIFY(!optionStore().contains("saveOptionDlg/spinBox_quality_SE"));
