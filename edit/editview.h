@@ -147,6 +147,8 @@ public slots:
     void selectItems();
 
 private:
+    // The scene's selected items; none without a scene.
+    QList<QGraphicsItem *> selectedSceneItems() const;
     QGraphicsItem *firstSelectedItem() const;
     // False, after saying so, when a copy at the displayed size would exceed the pixel budget.
     bool fitsThisSize(const QSize &size);

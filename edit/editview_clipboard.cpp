@@ -71,7 +71,6 @@ void EditView::copy_to_clipboard()
 
 void EditView::copy_to_clipboard_this_size()
 {
-    qCDebug(lcEdit) << "ppppppppppercent: " << zoom;
     QGraphicsItem *shape = nullptr;
     const QPixmap pixmap = selectionToPixmap(shape);
     if (!shape)

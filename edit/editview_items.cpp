@@ -63,21 +63,21 @@ bool EditView::isCutOutShape(const QGraphicsItem *item)
     return item && (isSelectionShape(item) || item->type() == RectCropItem::Type);
 }
 
+QList<QGraphicsItem *> EditView::selectedSceneItems() const
+{
+    return scene() ? scene()->selectedItems() : QList<QGraphicsItem *>();
+}
+
 QGraphicsItem *EditView::firstSelectedItem() const
 {
-    if (!scene())
-        return nullptr;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
+    const QList<QGraphicsItem *> selected = selectedSceneItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
 void EditView::setItemColor(const QColor &color)
 {
     myItemColor = color;
-    if (!scene())
-        return;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         switch (item->type()) {
         case PathDrawItem::Type:
         case BezierDrawItem::Type:
@@ -104,10 +104,7 @@ void EditView::setItemColor(const QColor &color)
 void EditView::setItemBgColor(const QColor &color)
 {
     myBgColor = color;
-    if (!scene())
-        return;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         switch (item->type()) {
         case PathDrawItem::Type:
         case BezierDrawItem::Type:
@@ -124,10 +121,7 @@ void EditView::setItemBgColor(const QColor &color)
 void EditView::setItemFont(const QFont &font)
 {
     myFont = font;
-    if (!scene())
-        return;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected)
+    for (QGraphicsItem *item : selectedSceneItems())
         if (item->type() == DiagramTextItem::Type)
             static_cast<DiagramTextItem *>(item)->setFont(font);
 }
@@ -135,10 +129,7 @@ void EditView::setItemFont(const QFont &font)
 void EditView::setThickness(int thickness)
 {
     myThickness = thickness;
-    if (!scene())
-        return;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         switch (item->type()) {
         case PathDrawItem::Type:
         case BezierDrawItem::Type: {
@@ -199,10 +190,7 @@ void EditView::setWithArrow(bool arrow)
 void EditView::setIsClosed(bool closed)
 {
     is_closed = closed;
-    if (!scene())
-        return;
-    const QList<QGraphicsItem *> selected = scene()->selectedItems();
-    for (QGraphicsItem *item : selected) {
+    for (QGraphicsItem *item : selectedSceneItems()) {
         if (item->type() == PathDrawItem::Type)
             static_cast<PathDrawItem *>(static_cast<QGraphicsPathItem *>(item))->setClosed(closed);
         else if (item->type() == BezierDrawItem::Type)
