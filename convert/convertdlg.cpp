@@ -24,23 +24,8 @@
 
 #include "store/lji_manager.h"
 
-namespace {
-
-QGroupBox *plainBox(QWidget *parent)
-{
-    auto *box = new QGroupBox(parent);
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
-    return box;
-}
-
-QLabel *rightLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
+using outputcombos::plainBox;
+using outputcombos::rightLabel;
 
 ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, const QString *thumbFolder,
                        const QSize *thumbSize, const QStringList *nameFilters, QWidget *parent)
@@ -93,16 +78,6 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     connect(fileTypeCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(fileTypeCombo_indexChanged()));
     connect(checkBox_outDir, SIGNAL(clicked()), this, SLOT(set_out_dir()));
     connect(pushButton_outDir, SIGNAL(clicked()), this, SLOT(browse_out_dir()));
-    connect(slider_quality, &QSlider::valueChanged, spinBox_quality, &QSpinBox::setValue);
-    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality, &QSlider::setValue);
-    connect(slider_webpQuality, &QSlider::valueChanged, spinBox_webpQuality, &QSpinBox::setValue);
-    connect(spinBox_webpQuality, QOverload<int>::of(&QSpinBox::valueChanged), slider_webpQuality,
-            &QSlider::setValue);
-    // JPEG and WebP share one quality.
-    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_webpQuality,
-            &QSpinBox::setValue);
-    connect(spinBox_webpQuality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality,
-            &QSpinBox::setValue);
 
     connect(pushButton_resetSaveOptions, SIGNAL(clicked()), this, SLOT(resetSettings_saveOptions()));
     readSettings();
@@ -168,46 +143,11 @@ void ConvertDlg::build_output_group()
     row2->addWidget(pushButton_outDir, 1);
     row2->addStretch(5);
 
-    groupBox_jpegOptions = plainBox(groupBox_output);
-    auto *jpegGrid = new QGridLayout(groupBox_jpegOptions);
-    slider_quality = new QSlider(Qt::Horizontal, groupBox_jpegOptions);
-    slider_quality->setRange(1, 100);
-    spinBox_quality = new QSpinBox(groupBox_jpegOptions);
-    spinBox_quality->setRange(1, 100);
-    checkBox_progressiveScan = new QCheckBox(tr("Progressive Scan"), groupBox_jpegOptions);
-    checkBox_optimized = new QCheckBox(tr("&Optimized"), groupBox_jpegOptions);
-    checkBox_optimized->setChecked(true);
-    jpegGrid->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_jpegOptions), 0, 0);
-    jpegGrid->addWidget(slider_quality, 0, 1, 1, 8);
-    jpegGrid->addWidget(spinBox_quality, 0, 9);
-    jpegGrid->addWidget(checkBox_progressiveScan, 1, 0, 1, 3);
-    jpegGrid->addWidget(checkBox_optimized, 1, 3, 1, 2);
-
-    groupBox_pngOptions = plainBox(groupBox_output);
-    auto *pngRow = new QHBoxLayout(groupBox_pngOptions);
-    comboBox_compression = new QComboBox(groupBox_pngOptions);
-    for (int i = 0; i <= 9; ++i)
-        comboBox_compression->addItem(QString::number(i));
-    pngRow->addWidget(rightLabel(tr("Compression") + QStringLiteral(":"), groupBox_pngOptions), 1);
-    pngRow->addWidget(comboBox_compression, 1);
-    pngRow->addStretch(5);
-
-    groupBox_tiffOptions = plainBox(groupBox_output);
-    auto *tiffRow = new QHBoxLayout(groupBox_tiffOptions);
-    checkBox_compression = new QCheckBox(tr("Compress"), groupBox_tiffOptions);
-    tiffRow->addWidget(checkBox_compression, 1);
-    tiffRow->addStretch(5);
-
-    groupBox_webpOptions = plainBox(groupBox_output);
-    auto *webpRow = new QHBoxLayout(groupBox_webpOptions);
-    slider_webpQuality = new QSlider(Qt::Horizontal, groupBox_webpOptions);
-    slider_webpQuality->setRange(1, 100);
-    spinBox_webpQuality = new QSpinBox(groupBox_webpOptions);
-    spinBox_webpQuality->setRange(1, 100);
-    webpRow->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_webpOptions), 1);
-    webpRow->addWidget(slider_webpQuality, 8);
-    webpRow->addWidget(spinBox_webpQuality, 1);
-    webpRow->addStretch(5);
+    outputcombos::buildOptionBoxes(groupBox_output, true,
+                                   {groupBox_jpegOptions, slider_quality, spinBox_quality,
+                                    checkBox_progressiveScan, checkBox_optimized, groupBox_pngOptions,
+                                    comboBox_compression, groupBox_tiffOptions, checkBox_compression,
+                                    groupBox_webpOptions, slider_webpQuality, spinBox_webpQuality});
 
     comboBox_overwrite = new QComboBox(groupBox_output);
     comboBox_overwrite->setFixedWidth(150);
@@ -319,22 +259,8 @@ void ConvertDlg::fileTypeCombo_indexChanged()
     const QString type = outputType();
     if (type.isEmpty())
         return;
-    QGroupBox *shown = nullptr;
-    int pixelFormat = 3;
-    if (type == QLatin1String("jpg") || type == QLatin1String("jpeg")) {
-        shown = groupBox_jpegOptions;
-    } else if (type == QLatin1String("png")) {
-        shown = groupBox_pngOptions;
-        pixelFormat = 4;
-    } else if (type == QLatin1String("tif") || type == QLatin1String("tiff")) {
-        shown = groupBox_tiffOptions;
-    } else if (type == QLatin1String("webp")) {
-        shown = groupBox_webpOptions;
-    }
-    comboBox_imageFormat->setCurrentIndex(pixelFormat);
-    for (QGroupBox *box :
-         {groupBox_jpegOptions, groupBox_pngOptions, groupBox_tiffOptions, groupBox_webpOptions})
-        box->setVisible(box == shown);
+    outputcombos::showOptionsFor(type, comboBox_imageFormat, groupBox_jpegOptions, groupBox_pngOptions,
+                                 groupBox_tiffOptions, groupBox_webpOptions);
     // The preview writes picture files only.
     pushButton_preview->setEnabled(type != QLatin1String("pdf"));
 }

@@ -81,21 +81,10 @@ QFont storedFont(const QSettings &s, const QString &k, const QFont &fallback)
     return v.canConvert<QFont>() ? v.value<QFont>() : fallback;
 }
 
-QGroupBox *plainBox(QWidget *parent)
-{
-    auto *box = new QGroupBox(parent);
-    box->setStyleSheet(QStringLiteral("QGroupBox{border:0px;}"));
-    return box;
-}
-
-QLabel *rightLabel(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 } // namespace
+
+using outputcombos::plainBox;
+using outputcombos::rightLabel;
 
 ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
                                  QStringList *name_filters, QWidget *parent)
@@ -320,58 +309,11 @@ void ContactSheetDlg::build_outputGroup(QWidget *parent)
     row1->addStretch();
     column->addLayout(row1);
 
-    groupBox_jpeg = plainBox(groupBox_output);
-    auto *jpeg = new QGridLayout(groupBox_jpeg);
-    slider_quality = new QSlider(Qt::Horizontal, groupBox_jpeg);
-    slider_quality->setRange(1, 100);
-    spinBox_quality = new QSpinBox(groupBox_jpeg);
-    spinBox_quality->setRange(1, 100);
-    checkBox_progressiveScan = new QCheckBox(tr("Progressive Scan"), groupBox_jpeg);
-    checkBox_optimized = new QCheckBox(tr("&Optimized"), groupBox_jpeg);
-    checkBox_optimized->setChecked(true);
-    jpeg->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_jpeg), 0, 0);
-    jpeg->addWidget(slider_quality, 0, 1, 1, 8);
-    jpeg->addWidget(spinBox_quality, 0, 9);
-    jpeg->addWidget(checkBox_progressiveScan, 1, 0, 1, 3);
-    jpeg->addWidget(checkBox_optimized, 1, 3, 1, 2);
-
-    groupBox_png = plainBox(groupBox_output);
-    auto *png = new QHBoxLayout(groupBox_png);
-    comboBox_compression = new QComboBox(groupBox_png);
-    for (int i = 0; i <= 9; ++i)
-        comboBox_compression->addItem(QString::number(i));
-    png->addWidget(rightLabel(tr("Compression") + QStringLiteral(":"), groupBox_png));
-    png->addWidget(comboBox_compression);
-    png->addStretch();
-
-    groupBox_tiff = plainBox(groupBox_output);
-    auto *tiff = new QHBoxLayout(groupBox_tiff);
-    checkBox_compression = new QCheckBox(tr("Compress"), groupBox_tiff);
-    tiff->addWidget(checkBox_compression);
-    tiff->addStretch();
-
-    groupBox_webp = plainBox(groupBox_output);
-    auto *webp = new QHBoxLayout(groupBox_webp);
-    slider_quality_webp = new QSlider(Qt::Horizontal, groupBox_webp);
-    slider_quality_webp->setRange(1, 100);
-    spinBox_quality_webp = new QSpinBox(groupBox_webp);
-    spinBox_quality_webp->setRange(1, 100);
-    webp->addWidget(rightLabel(tr("Quality") + QStringLiteral(":"), groupBox_webp));
-    webp->addWidget(slider_quality_webp, 8);
-    webp->addWidget(spinBox_quality_webp);
-    webp->addStretch();
-
-    // One quality for JPEG and WebP, shown in all four controls. setValue() does nothing for an
-    // equal value, so the ring of connections ends.
-    connect(slider_quality, &QSlider::valueChanged, spinBox_quality, &QSpinBox::setValue);
-    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality, &QSlider::setValue);
-    connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality_webp,
-            &QSpinBox::setValue);
-    connect(spinBox_quality_webp, QOverload<int>::of(&QSpinBox::valueChanged), spinBox_quality,
-            &QSpinBox::setValue);
-    connect(slider_quality_webp, &QSlider::valueChanged, spinBox_quality_webp, &QSpinBox::setValue);
-    connect(spinBox_quality_webp, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality_webp,
-            &QSlider::setValue);
+    outputcombos::buildOptionBoxes(groupBox_output, false,
+                                   {groupBox_jpeg, slider_quality, spinBox_quality, checkBox_progressiveScan,
+                                    checkBox_optimized, groupBox_png, comboBox_compression, groupBox_tiff,
+                                    checkBox_compression, groupBox_webp, slider_quality_webp,
+                                    spinBox_quality_webp});
 
     auto *groups = new QVBoxLayout;
     groups->addWidget(groupBox_jpeg);
@@ -446,21 +388,8 @@ QString ContactSheetDlg::currentFormatKey() const
 void ContactSheetDlg::fileTypeCombo_indexChanged()
 {
     const QString k = currentFormatKey();
-    QGroupBox *shown = nullptr;
-    int pixelFormat = 3; // RGB32
-    if (k == QLatin1String("jpg") || k == QLatin1String("jpeg")) {
-        shown = groupBox_jpeg;
-    } else if (k == QLatin1String("png")) {
-        shown = groupBox_png;
-        pixelFormat = 4; // ARGB32
-    } else if (k == QLatin1String("tif") || k == QLatin1String("tiff")) {
-        shown = groupBox_tiff;
-    } else if (k == QLatin1String("webp")) {
-        shown = groupBox_webp;
-    }
-    comboBox_imageFormat->setCurrentIndex(pixelFormat);
-    for (QGroupBox *g : {groupBox_jpeg, groupBox_png, groupBox_tiff, groupBox_webp})
-        g->setVisible(g == shown);
+    outputcombos::showOptionsFor(k, comboBox_imageFormat, groupBox_jpeg, groupBox_png, groupBox_tiff,
+                                 groupBox_webp);
     button_preview->setEnabled((checkBox_canvas_w->isChecked() || checkBox_canvas_h->isChecked()) &&
                                k != QLatin1String("pdf") && !running);
 }
