@@ -152,6 +152,9 @@ private:
     QGraphicsItem *firstSelectedItem() const;
     // False, after saying so, when a copy at the displayed size would exceed the pixel budget.
     bool fitsThisSize(const QSize &size);
+    // Puts the selected cut-out shape's pixels on the clipboard, at the displayed size when
+    // `thisSize`, and selects the shape again; returns it, or null when none is selected.
+    QGraphicsItem *selectionToClipboard(bool thisSize);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -58,42 +58,40 @@ bool EditView::fitsThisSize(const QSize &size)
     return false;
 }
 
-void EditView::copy_to_clipboard()
+QGraphicsItem *EditView::selectionToClipboard(bool thisSize)
 {
     QGraphicsItem *shape = nullptr;
     const QPixmap pixmap = selectionToPixmap(shape);
     if (!shape)
-        return;
-    QApplication::clipboard()->setPixmap(pixmap);
-    // Rendering deselected it.
-    shape->setSelected(true);
-}
-
-void EditView::copy_to_clipboard_this_size()
-{
-    QGraphicsItem *shape = nullptr;
-    const QPixmap pixmap = selectionToPixmap(shape);
-    if (!shape)
-        return;
-    if (fitsThisSize(pixmap.size())) {
+        return nullptr;
+    if (!thisSize) {
+        QApplication::clipboard()->setPixmap(pixmap);
+    } else if (fitsThisSize(pixmap.size())) {
         const double f = zoom / 100.0;
         QApplication::clipboard()->setPixmap(
             pixmap.transformed(QTransform::fromScale(f, f), Qt::SmoothTransformation));
     }
+    // Rendering deselected it.
     shape->setSelected(true);
+    return shape;
+}
+
+void EditView::copy_to_clipboard()
+{
+    selectionToClipboard(false);
+}
+
+void EditView::copy_to_clipboard_this_size()
+{
+    selectionToClipboard(true);
 }
 
 void EditView::cut_to_clipboard()
 {
-    QGraphicsItem *shape = nullptr;
-    const QPixmap pixmap = selectionToPixmap(shape);
-    if (!shape)
-        return;
-    QApplication::clipboard()->setPixmap(pixmap);
-    shape->setSelected(true);
+    QGraphicsItem *shape = selectionToClipboard(false);
     // Without a selection shape the effect would clear the whole picture (the tilt frame is no
     // selection).
-    if (!isSelectionShape(shape))
+    if (!shape || !isSelectionShape(shape))
         return;
     // The area inside the shape becomes fully transparent. That changes the picture, so closing
     // must ask to save it.
