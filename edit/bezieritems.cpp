@@ -117,7 +117,7 @@ void BezierBaseItem::mousePressEvent(QGraphicsSceneMouseEvent *event)
         } else if (event->button() == Qt::RightButton) {
             rubber_line = QLineF();
             const int n = m_points.size();
-            // Points that complete no piece are dropped; too few points leave nothing.
+            // Points that complete no segment are dropped; too few points leave nothing.
             const int needed = line_mode ? 2 : 4;
             if (n >= needed) {
                 if (!line_mode)

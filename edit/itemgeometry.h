@@ -45,7 +45,7 @@ CropGrid cropGridLines(const QRectF &r);
 QPolygonF arrowHead(const QLineF &line, int pen_width);
 
 // Control-key axis lock of free paths and Bézier previews. p is the wanted point, c the current
-// point, direction the axis of the last piece (1 horizontal, -1 vertical, 0 none). Pulls p onto
+// point, direction the axis of the last segment (1 horizontal, -1 vertical, 0 none). Pulls p onto
 // one axis through c; the axis changes only after more than threshold units along the other
 // one. Returns false when the move is to be ignored (p and direction are then unchanged).
 bool lockToAxis(QPointF *p, const QPointF &c, int *direction, int threshold);

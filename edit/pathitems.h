@@ -8,7 +8,7 @@
 class QMenu;
 
 // A free path drawn by dragging in draw mode 3 (selection) or 8 (drawing): every mouse move adds
-// a straight piece; with Control the pieces keep to one axis.
+// a straight segment; with Control the segments keep to one axis.
 class PathBaseItem : public QObject, public QGraphicsPathItem
 {
     Q_OBJECT
@@ -40,7 +40,7 @@ protected:
 
     QMenu *context_menu;
     int *draw_mode_ptr;
-    // Axis of the last piece drawn with Control: 1 horizontal, -1 vertical, 0 none.
+    // Axis of the last segment drawn with Control: 1 horizontal, -1 vertical, 0 none.
     int direction = 0;
 };
 

@@ -256,7 +256,7 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
                 column.second = path.contains(QPointF(column.first, y));
             size_t next = 0;
             // Columns [a, b] hold the winding number w, except the asked ones among them.
-            auto piece = [&](int a, int b, int w) {
+            auto segment = [&](int a, int b, int w) {
                 const bool inside = winding ? w != 0 : (w & 1) != 0;
                 for (; next < asked.size() && asked[next].first <= b; ++next) {
                     addRun(a, asked[next].first - 1, inside);
@@ -270,12 +270,12 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
             for (const Crossing &c : cs) {
                 const int first = int(std::clamp<double>(std::ceil(c.x), colFirst, colLast + 1.0));
                 if (first > pos) {
-                    piece(pos, first - 1, w);
+                    segment(pos, first - 1, w);
                     pos = first;
                 }
                 w += c.dir;
             }
-            piece(pos, colLast, w);
+            segment(pos, colLast, w);
         }
         addRun(colLast + 1, area.right(), false);
         m_rowStart[size_t(ry) + 1] = int(m_spans.size());

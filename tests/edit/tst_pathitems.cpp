@@ -75,14 +75,14 @@ private slots:
         QTest::addColumn<QPointF>("second");
         QTest::addColumn<bool>("control");
         QTest::addColumn<QPointF>("end");
-        QTest::addColumn<int>("pieces");
-        QTest::newRow("after a horizontal piece 15 down is ignored")
+        QTest::addColumn<int>("segments");
+        QTest::newRow("after a horizontal segment 15 down is ignored")
             << QPointF(40, 2) << QPointF(45, 15) << true << QPointF(40, 0) << 1;
-        QTest::newRow("after a horizontal piece 25 down goes vertical")
+        QTest::newRow("after a horizontal segment 25 down goes vertical")
             << QPointF(40, 2) << QPointF(43, 25) << true << QPointF(40, 25) << 2;
-        QTest::newRow("after a vertical piece 15 across is ignored")
+        QTest::newRow("after a vertical segment 15 across is ignored")
             << QPointF(2, 40) << QPointF(15, 45) << true << QPointF(0, 40) << 1;
-        QTest::newRow("after a vertical piece 21 across goes horizontal")
+        QTest::newRow("after a vertical segment 21 across goes horizontal")
             << QPointF(2, 40) << QPointF(21, 43) << true << QPointF(21, 40) << 2;
         QTest::newRow("exactly 20 is still ignored")
             << QPointF(40, 2) << QPointF(40, 20) << true << QPointF(40, 0) << 1;
@@ -95,7 +95,7 @@ private slots:
         QFETCH(QPointF, second);
         QFETCH(bool, control);
         QFETCH(QPointF, end);
-        QFETCH(int, pieces);
+        QFETCH(int, segments);
         SceneMouse m;
         int draw_mode = PathSelectMode;
         bool new_edit = false;
@@ -109,7 +109,7 @@ private slots:
         m.move(QPointF(10, 10) + second, mods);
         QCOMPARE(path->m_path.currentPosition(), end);
         // The first line is the tiny start-up line.
-        QCOMPARE(countElements(path->m_path, QPainterPath::LineToElement) - 1, pieces);
+        QCOMPARE(countElements(path->m_path, QPainterPath::LineToElement) - 1, segments);
     }
 
     void freeSelectionEnds()
@@ -216,7 +216,7 @@ private slots:
         QTest::addColumn<bool>("line_mode");
         QTest::addColumn<int>("clicks");
         QTest::addColumn<int>("kept");
-        QTest::addColumn<int>("pieces");
+        QTest::addColumn<int>("segments");
         QTest::newRow("curves, 9 points keep 7") << false << false << 9 << 7 << 2;
         QTest::newRow("curves, 8 points keep 7") << true << false << 8 << 7 << 2;
         QTest::newRow("curves, 4 points keep 4") << false << false << 4 << 4 << 1;
@@ -224,7 +224,7 @@ private slots:
         QTest::newRow("curves, 3 points empty") << false << false << 3 << 0 << 0;
         QTest::newRow("curves, 1 point empties") << true << false << 1 << 0 << 0;
         QTest::newRow("lines, 1 point empties") << false << true << 1 << 0 << 0;
-        QTest::newRow("lines, 2 points keep one piece") << true << true << 2 << 2 << 1;
+        QTest::newRow("lines, 2 points keep one segment") << true << true << 2 << 2 << 1;
         QTest::newRow("lines, 5 points keep 5") << false << true << 5 << 5 << 4;
     }
     void rightClickEndsTheOutline()
@@ -233,7 +233,7 @@ private slots:
         QFETCH(bool, line_mode);
         QFETCH(int, clicks);
         QFETCH(int, kept);
-        QFETCH(int, pieces);
+        QFETCH(int, segments);
         SceneMouse m;
         int draw_mode = draw ? (line_mode ? BezierLineDrawMode : BezierCurveDrawMode)
                              : (line_mode ? BezierLineSelectMode : BezierCurveSelectMode);
@@ -250,11 +250,11 @@ private slots:
         QVERIFY(item->rubber_line.isNull());
         QCOMPARE(item->m_points.size(), kept);
         if (kept > 0) {
-            const QPainterPath::ElementType piece =
+            const QPainterPath::ElementType segmentType =
                 line_mode ? QPainterPath::LineToElement : QPainterPath::CurveToElement;
-            QCOMPARE(countElements(item->pathFromPoints(), piece), pieces);
+            QCOMPARE(countElements(item->pathFromPoints(), segmentType), segments);
             // The tiny start-up line aside, the drawn outline is the one the points make.
-            QCOMPARE(countElements(item->m_path, piece) - (line_mode ? 1 : 0), pieces);
+            QCOMPARE(countElements(item->m_path, segmentType) - (line_mode ? 1 : 0), segments);
         }
         // An emptied outline paints nothing, and painting must cope with it.
         paintScene(m.scene);

@@ -136,7 +136,7 @@ private slots:
         p.closeSubpath();
         QTest::newRow("comb") << p;
 
-        // A free outline of many short pieces whose corners sit on pixel positions, so that
+        // A free outline of many short segments whose corners sit on pixel positions, so that
         // crossings fall exactly on columns and rows.
         p = QPainterPath();
         for (int k = 0; k < 240; ++k) {
