@@ -3,7 +3,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "mainwindowfixture.h"
 #include "browse/iconview.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
@@ -21,15 +21,7 @@
 
 namespace {
 
-std::unique_ptr<MainWindow> startWindow()
-{
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->show();
-    w->init();
-    QCoreApplication::processEvents();
-    return w;
-}
+using windowtest::startWindow;
 
 QList<QtMsgType> *capturedTypes = nullptr;
 

@@ -4,7 +4,7 @@
 #include "platform/gvar.h"
 #include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "mainwindowfixture.h"
 #include "app/bwskinstyle.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -50,16 +50,7 @@ bool writeStream(const QString &path, const std::function<void(QDataStream &)> &
     return out.status() == QDataStream::Ok;
 }
 
-std::unique_ptr<MainWindow> startWindow()
-{
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->show();
-    w->init();
-    // Children added to a shown window appear once the event loop runs, as in the program.
-    QCoreApplication::processEvents();
-    return w;
-}
+using windowtest::startWindow;
 
 QStringList entryNames(const QMenu *menu)
 {

@@ -4,7 +4,7 @@
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "mainwindowfixture.h"
 #include "saveas/saveasdialog.h"
 #include "browse/tableview.h"
 #include "edit/editview.h"
@@ -66,11 +66,7 @@ private slots:
         QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
         picture = testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG");
         QVERIFY(!picture.isEmpty());
-        w = std::make_unique<MainWindow>();
-        testsupport::holdVolumeCount(w.get());
-        w->show();
-        w->init();
-        QCoreApplication::processEvents();
+        w = windowtest::startWindow();
         QVERIFY(w->dirSelected(dir.path()));
         QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
         QTRY_VERIFY(!viewer()->is_loading());

@@ -1,7 +1,7 @@
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "volumecount.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 #include "modalanswers.h"
@@ -21,15 +21,7 @@
 
 namespace {
 
-std::unique_ptr<MainWindow> startWindow()
-{
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->show();
-    w->init();
-    QCoreApplication::processEvents();
-    return w;
-}
+using windowtest::startWindow;
 
 // Answers the next modal dialog by closing it and tells whether it was `dialog`, run modally.
 ModalAnswers::Handler expect(QDialog *dialog, bool *seen)
@@ -50,11 +42,7 @@ private:
     QTemporaryDir tmp;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(tmp.isValid());
-        qApp->setQuitOnLastWindowClosed(false);
-    }
+    void initTestCase() { QVERIFY(windowtest::preparePictureFolder(tmp)); }
 
     void init()
     {

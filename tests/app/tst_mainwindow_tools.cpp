@@ -2,7 +2,7 @@
 #include "gifwriter.h"
 
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "mainwindowfixture.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
@@ -17,15 +17,7 @@
 #include <memory>
 
 namespace {
-std::unique_ptr<MainWindow> startWindow()
-{
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->show();
-    w->init();
-    QCoreApplication::processEvents();
-    return w;
-}
+using windowtest::startWindow;
 
 bool writeFile(const QString &path, const QByteArray &data)
 {

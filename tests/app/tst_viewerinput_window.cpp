@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "mainwindowfixture.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
@@ -41,11 +41,7 @@ private slots:
         QVERIFY(dir.isValid());
         QVERIFY(!testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG")
                      .isEmpty());
-        w = std::make_unique<MainWindow>();
-        testsupport::holdVolumeCount(w.get());
-        w->show();
-        w->init();
-        QCoreApplication::processEvents();
+        w = windowtest::startWindow();
         QVERIFY(w->dirSelected(dir.path()));
         QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
         QTRY_VERIFY(!viewer()->is_loading());

@@ -29,12 +29,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(tmp.isValid());
-        qApp->setQuitOnLastWindowClosed(false);
-        QDir(tmp.path()).mkdir(QStringLiteral("Sub"));
-        for (const char *name : {"a.png", "b.png", "c.png", "Sub/d.png"})
-            QVERIFY(
-                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(40, 30), "PNG").isEmpty());
+        QVERIFY(windowtest::preparePictureFolder(tmp, {"a.png", "b.png", "c.png", "Sub/d.png"}));
     }
 
     void init() { QSettings(QStringLiteral("turvanelo"), ContactSheetDlg::settingsApplication()).clear(); }

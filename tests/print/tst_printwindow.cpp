@@ -50,14 +50,7 @@ private:
     QTemporaryDir tmp;
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY(tmp.isValid());
-        qApp->setQuitOnLastWindowClosed(false);
-        for (const char *name : {"a.png", "b.png", "c.png"})
-            QVERIFY(
-                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(40, 30), "PNG").isEmpty());
-    }
+    void initTestCase() { QVERIFY(windowtest::preparePictureFolder(tmp, {"a.png", "b.png", "c.png"})); }
 
     void entriesAreThereAndEnabled()
     {

@@ -4,19 +4,43 @@
 #include "volumecount.h"
 #include "browse/tableview.h"
 #include "store/keymap.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QItemSelection>
 #include <QSettings>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
 
 namespace windowtest {
+
+namespace detail {
+inline std::unique_ptr<MainWindow> showWindow()
+{
+    auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
+    w->show();
+    w->init();
+    return w;
+}
+} // namespace detail
+
+// A main window shown and set up as the program starts it, with whatever an earlier window of
+// the test program left behind. Children added to a shown window appear once the event loop
+// runs, as in the program.
+inline std::unique_ptr<MainWindow> startWindow()
+{
+    auto w = detail::showWindow();
+    QCoreApplication::processEvents();
+    return w;
+}
 
 // A main window as a new user's first run sees it: no settings, data folder or key map left by
 // an earlier window of the test program (nor the settings groups named), thumbnail threads off
@@ -32,14 +56,28 @@ inline std::unique_ptr<MainWindow> startCleanWindow(const QStringList &settingsG
         QSettings(QStringLiteral("turvanelo"), group).clear();
     QDir(MainWindow::dataFolder()).removeRecursively();
     QFile::remove(KeyMap::filePath());
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->show();
-    w->init();
+    auto w = detail::showWindow();
     w->actionThumb_nail->setChecked(false);
     w->showHide_ThumbNail();
     QCoreApplication::processEvents();
     return w;
+}
+
+// Readies a test program's shared folder: windows may close without ending the program, and
+// the 40 x 30 PNG pictures named (relative paths, their folders made) are written. False when
+// the folder or a picture could not be made.
+inline bool preparePictureFolder(const QTemporaryDir &tmp, const QStringList &pictures = {})
+{
+    if (!tmp.isValid())
+        return false;
+    qApp->setQuitOnLastWindowClosed(false);
+    for (const QString &name : pictures) {
+        const QFileInfo info(QDir(tmp.path()).filePath(name));
+        if (!QDir().mkpath(info.absolutePath()) ||
+            testsupport::writePicture(info.absolutePath(), info.fileName(), QSize(40, 30), "PNG").isEmpty())
+            return false;
+    }
+    return true;
 }
 
 // Selects whole table rows (proxy rows), the first one current.
