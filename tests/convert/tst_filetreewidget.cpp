@@ -114,29 +114,33 @@ bool isFolderRow(const QTreeWidgetItem *row)
     return row->text(FileTreeWidget::TypeColumn) == QLatin1String("Folder");
 }
 
-// Picks `path` in the next modal file dialog, or cancels when it is empty; records the dialog's
-// filter and start folder.
-void answerFileDialog(const QString &path, QStringList *filters = nullptr, QString *start = nullptr)
+// What the file dialog showed, whether it came up at all, and the files it handed back.
+struct FileDialogSeen
 {
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        if (filters)
-            *filters = dialog->nameFilters();
-        if (start)
-            *start = dialog->directory().absolutePath();
+    bool answered = false;
+    QStringList filters;
+    QString start;
+    QStringList picked;
+};
+
+// Picks `path` in the next modal file dialog, or cancels it when `path` is empty. Shared, so that
+// an answerer whose dialog never came cannot write into a finished test case.
+std::shared_ptr<FileDialogSeen> answerFileDialog(const QString &path)
+{
+    auto seen = std::make_shared<FileDialogSeen>();
+    modaltest::onNext<QFileDialog>([seen, path](QFileDialog *dialog) {
+        seen->answered = true;
+        seen->filters = dialog->nameFilters();
+        seen->start = dialog->directory().absolutePath();
         if (path.isEmpty()) {
             dialog->reject();
             return;
         }
         modaltest::chooseFile(dialog, path);
+        if (dialog->result() == QDialog::Accepted)
+            seen->picked = dialog->selectedFiles();
     });
-    timer->start();
+    return seen;
 }
 
 } // namespace
@@ -423,12 +427,6 @@ void TestFileTreeWidget::chooseNewFiles()
 {
     QFETCH(QString, pick);
     QFETCH(bool, returned);
-    // Offscreen, a second file dialog in one process can stay open for good; only the first is
-    // driven here, the other cases of the rule are covered by insideFolder.
-    static bool dialogUsed = false;
-    if (dialogUsed)
-        QSKIP("one file dialog per run offscreen");
-    dialogUsed = true;
     Fixture fx;
     fx.file("listed.jpg");
     fx.file("new.jpg");
@@ -440,12 +438,13 @@ void TestFileTreeWidget::chooseNewFiles()
     fx.tree->setItems({"listed.jpg"});
 
     const QString path = pick.isEmpty() ? QString() : fx.root + "/" + pick;
-    QStringList filters;
-    QString start;
-    answerFileDialog(path, &filters, &start);
+    const auto seen = answerFileDialog(path);
     const QStringList chosen = fx.tree->choose_new_files();
-    QCOMPARE(filters, QStringList({"Image Files (*.jpg *.png)"}));
-    QCOMPARE(start, fx.pics);
+    QVERIFY(seen->answered);
+    QCOMPARE(seen->filters, QStringList({"Image Files (*.jpg *.png)"}));
+    QCOMPARE(seen->start, fx.pics);
+    // The dialog gave the pick back; what is left of it is the tree's own rule.
+    QCOMPARE(seen->picked, path.isEmpty() ? QStringList() : QStringList({path}));
     QCOMPARE(chosen, returned ? QStringList({path}) : QStringList());
 }
 
