@@ -6,23 +6,14 @@
 # a plain read to null: in the same round measures; both the whole time and the time net of that
 # read are printed. Both use every core. Prints median and range per tool.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 rounds=${ROUNDS:-7}
 
-if ! command -v convert-im6.q16 >/dev/null 2>&1 && [ ! -x /usr/bin/convert ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends imagemagick
-    else
-        sudo apt-get install -y --no-install-recommends imagemagick
-    fi
-fi
+need_cmd imagemagick convert-im6.q16 /usr/bin/convert
+install_needed
 im=$(command -v convert-im6.q16 || echo /usr/bin/convert)
 
-if [ ! -x "$build/bench/bench_composer" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-fi
-cmake --build "$build" --parallel 2 --target bench_composer >/dev/null
+build_bench bench_composer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

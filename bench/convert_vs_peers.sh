@@ -14,27 +14,15 @@
 # to measure on, e.g. taskset -c 2,3 bench/convert_vs_peers.sh.
 #   PICTURES (default 24) JPEGs for the JPEG rows, PNG_PICTURES (default 8) for the PNG row.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 runs=${RUNS:-3}
 pictures=${PICTURES:-24}
 pngPictures=${PNG_PICTURES:-8}
 
-need=()
-command -v mogrify >/dev/null 2>&1 || need+=(imagemagick)
-command -v vips >/dev/null 2>&1 || need+=(libvips-tools)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends "${need[@]}"
-    else
-        sudo apt-get install -y --no-install-recommends "${need[@]}"
-    fi
-fi
-
-if [ ! -x "$build/bench/bench_convert" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_PCH=OFF -DVEMLARIX_BENCH=ON
-fi
-cmake --build "$build" --parallel 2 --target bench_convert >/dev/null
+need_cmd imagemagick mogrify
+need_cmd libvips-tools vips
+install_needed
+build_bench bench_convert
 ours=$build/bench/bench_convert
 mog=/usr/bin/mogrify
 [ -x "$mog" ] || mog=$(command -v mogrify)

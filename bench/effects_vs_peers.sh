@@ -6,24 +6,12 @@
 # tool's plain read-and-write is printed beside so that its share can be seen. Every tool uses all
 # cores.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 
-need=()
-command -v convert >/dev/null 2>&1 || need+=(imagemagick)
-command -v vips >/dev/null 2>&1 || need+=(libvips-tools)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends "${need[@]}"
-    else
-        sudo apt-get install -y --no-install-recommends "${need[@]}"
-    fi
-fi
-
-if [ ! -x "$build/bench/bench_effects" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-fi
-cmake --build "$build" --parallel 2 --target bench_effects >/dev/null
+need_cmd imagemagick convert
+need_cmd libvips-tools vips
+install_needed
+build_bench bench_effects
 
 # The real program, not a wrapper script that may stand in front of it.
 convert_bin=convert

@@ -5,21 +5,12 @@
 # from here, and the median and range of the runs are printed.
 # Usage: bench/filetree_vs_vips.sh [runs]   (default 7)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/peers.sh"
 runs=${1:-7}
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 
-if ! command -v vipsthumbnail >/dev/null; then
-    apt-get install -y --no-install-recommends libvips-tools ||
-        { apt-get update && apt-get install -y --no-install-recommends libvips-tools; }
-fi
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-else
-    cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --parallel 3 --target bench_filetree bench_thumbs
+need_cmd libvips-tools vipsthumbnail
+install_needed
+build_bench bench_filetree bench_thumbs
 bench="$build/bench/bench_filetree"
 
 work=$(mktemp -d)

@@ -5,20 +5,11 @@
 # (above 1: we are faster).
 # Installs the peers (Debian imagemagick, libraw-bin) when missing.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 RUNS=${RUNS:-5}
 
-need=()
-dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q "install ok installed" || need+=(imagemagick)
-dpkg-query -W -f='${Status}' libraw-bin 2>/dev/null | grep -q "install ok installed" || need+=(libraw-bin)
-if [ ${#need[@]} -gt 0 ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -qq
-    $SUDO apt-get install -y -qq --no-install-recommends "${need[@]}"
-fi
+need_pkg imagemagick libraw-bin
+install_needed
 convert_bin=""
 for c in /usr/bin/convert-im6.q16 /usr/bin/convert-im7.q16 /usr/bin/convert; do
     if [ -x "$c" ]; then convert_bin=$c; break; fi
@@ -27,10 +18,7 @@ done
 dcraw_bin=$(command -v dcraw_emu || true)
 [ -n "$dcraw_bin" ] || { echo "dcraw_emu not found" >&2; exit 1; }
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --target bench_formats --parallel 2 >/dev/null
+build_bench bench_formats
 bench="$build/bench/bench_formats"
 
 work=$(mktemp -d)

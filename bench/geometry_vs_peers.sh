@@ -5,25 +5,13 @@
 # for all alike; all tools may use every core. The runs of one row are interleaved (ours,
 # convert, vips, ours, ...) RUNS times; the table shows the median and the range in ms.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 runs=${RUNS:-7}
 
-need=()
-command -v convert >/dev/null 2>&1 || need+=(imagemagick)
-command -v vips >/dev/null 2>&1 || need+=(libvips-tools)
-if [ ${#need[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends "${need[@]}"
-    else
-        sudo apt-get install -y --no-install-recommends "${need[@]}"
-    fi
-fi
-
-if [ ! -x "$build/bench/bench_geometry" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-fi
-cmake --build "$build" --parallel 2 --target bench_geometry >/dev/null
+need_cmd imagemagick convert
+need_cmd libvips-tools vips
+install_needed
+build_bench bench_geometry
 ours=$build/bench/bench_geometry
 # The package's own program, not a wrapper in front of it that would add its start-up.
 im=/usr/bin/convert

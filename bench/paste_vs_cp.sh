@@ -5,17 +5,11 @@
 # of the medians. Needs free space for 2 GB times twice the runs.
 # Usage: bench/paste_vs_cp.sh [runs] [work folder]   (default 4 runs, data under /tmp)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/peers.sh"
 runs=${1:-4}
 base=${2:-${TMPDIR:-/tmp}}
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-else
-    cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --parallel 3 --target bench_paste
+build_bench bench_paste
 bench="$build/bench/bench_paste"
 export QT_QPA_PLATFORM=offscreen
 

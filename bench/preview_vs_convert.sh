@@ -6,26 +6,16 @@
 # in the machine's load hits both sides alike. Both sides use every core.
 #   ROUNDS=5 PEER_REPS=3 bench/preview_vs_convert.sh
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 rounds=${ROUNDS:-5}
 peer_reps=${PEER_REPS:-3}
 
 # Debian's convert itself, not a wrapper that may stand before it on the PATH.
 peer=/usr/bin/convert
-if [ ! -x "$peer" ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends imagemagick
-    else
-        sudo apt-get install -y --no-install-recommends imagemagick
-    fi
-fi
-
-if [ ! -x "$build/bench/bench_preview" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-fi
+need_cmd imagemagick "$peer"
+install_needed
 # SKIP_BUILD=1 uses the program as it is (while another build runs in the same folder).
-[ "${SKIP_BUILD:-0}" = 1 ] || cmake --build "$build" --parallel 2 --target bench_preview >/dev/null
+build_bench bench_preview
 bench="$build/bench/bench_preview"
 
 work=$(mktemp -d)

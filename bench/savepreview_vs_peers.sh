@@ -7,27 +7,16 @@
 # Pin it as a whole to compare like with like, e.g.
 #   taskset -c 4,5 bench/savepreview_vs_peers.sh            (RUNS=20 MP=12,24 by default)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+. "$(dirname "$0")/peers.sh"
 runs=${RUNS:-20}
 mp=${MP:-12,24}
 
-install() {
-    if [ "$(id -u)" -eq 0 ]; then
-        apt-get install -y --no-install-recommends "$@"
-    else
-        sudo apt-get install -y --no-install-recommends "$@"
-    fi
-}
 # Debian's programs themselves, not wrappers that may stand before them on the PATH.
-[ -x /usr/bin/vips ] || install libvips-tools
-[ -x /usr/bin/convert-im6.q16 ] || [ -x /usr/bin/convert-im7.q16 ] || install imagemagick
-
-if [ ! -x "$build/bench/bench_savepreview" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_PCH=OFF -DVEMLARIX_BENCH=ON
-fi
+need_cmd libvips-tools /usr/bin/vips
+need_cmd imagemagick /usr/bin/convert-im6.q16 /usr/bin/convert-im7.q16
+install_needed
 # SKIP_BUILD=1 uses the program as it is (while another build runs in the same folder).
-[ "${SKIP_BUILD:-0}" = 1 ] || cmake --build "$build" --parallel 2 --target bench_savepreview >/dev/null
+build_bench bench_savepreview
 
 echo "cores: $(taskset -pc $$ | sed 's/.*: //'); $runs runs per case, pictures of $mp MP"
 QT_QPA_PLATFORM=offscreen "$build/bench/bench_savepreview" --runs="$runs" --mp="$mp"

@@ -11,24 +11,13 @@
 # median and the range (min-max) of the wall times, and the ratios use the medians.
 # Usage: bench/thumbs_vs_vips.sh [count] [runs]   (defaults 40 and 5)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/peers.sh"
 count=${1:-40}
 runs=${2:-5}
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
 
-need=()
-command -v vipsthumbnail >/dev/null || need+=(libvips-tools)
-if [ ${#need[@]} -gt 0 ]; then
-    apt-get install -y --no-install-recommends "${need[@]}" ||
-        { apt-get update && apt-get install -y --no-install-recommends "${need[@]}"; }
-fi
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-else
-    cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
-fi
-cmake --build "$build" --parallel 2 --target bench_thumbs vemlarix
+need_cmd libvips-tools vipsthumbnail
+install_needed
+build_bench bench_thumbs vemlarix
 bench="$build/bench/bench_thumbs"
 program="$build/vemlarix"
 [ -x "$program" ] || program="$build/app/vemlarix"

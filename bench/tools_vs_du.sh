@@ -4,13 +4,9 @@
 # sizes. Then the Stop latency and the animation player's memory for 500 frames of 1000 x 1000.
 # Usage: bench/tools_vs_du.sh [runs]   (default 7; median and range are printed)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
+. "$(dirname "$0")/peers.sh"
 runs=${1:-7}
-build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_BENCH=ON
-fi
-cmake --build "$build" --parallel 4 --target bench_tools
+build_bench bench_tools
 bench="$build/bench/bench_tools"
 
 work=$(mktemp -d)

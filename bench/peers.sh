@@ -1,0 +1,69 @@
+# Sourced by the side-by-side scripts: the peer tools they need, installed from Debian when
+# missing, and the bench programs they run, built when needed.
+#   top, build      the source folder and the bench build folder (VEMLARIX_BENCH_BUILD_DIR,
+#                   else build-bench in the source folder)
+#   need_cmd PKG CMD...   queue the package PKG unless one of the commands is there (a name on
+#                         the PATH or an executable path)
+#   need_pkg PKG...       queue each package dpkg does not list as installed
+#   install_needed        install the queued packages (through sudo when not root; on failure
+#                         once more after refreshing the package lists)
+#   build_bench TARGET... configure the build folder with the benches on when it is not, and
+#                         build the targets on the cores the script may use; SKIP_BUILD=1 uses the
+#                         programs as they are (while another build runs in the same folder)
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
+peers_needed=()
+
+peers_queue() {
+    local p
+    for p in "${peers_needed[@]}"; do
+        [ "$p" = "$1" ] && return 0
+    done
+    peers_needed+=("$1")
+}
+
+need_cmd() {
+    local pkg=$1 cmd
+    shift
+    for cmd in "$@"; do
+        command -v "$cmd" >/dev/null 2>&1 && return 0
+    done
+    peers_queue "$pkg"
+}
+
+need_pkg() {
+    local pkg
+    for pkg in "$@"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || peers_queue "$pkg"
+    done
+}
+
+install_needed() {
+    [ ${#peers_needed[@]} -gt 0 ] || return 0
+    local -a as_root=()
+    [ "$(id -u)" -eq 0 ] || as_root=(sudo)
+    local -a apt=("${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get)
+    echo "installing ${peers_needed[*]}" >&2
+    "${apt[@]}" install -y -qq --no-install-recommends "${peers_needed[@]}" ||
+        { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${peers_needed[@]}"; }
+    peers_needed=()
+}
+
+build_bench() {
+    [ "${SKIP_BUILD:-0}" = 1 ] && return 0
+    if [ ! -f "$build/CMakeCache.txt" ]; then
+        cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_PCH=OFF -DVEMLARIX_BENCH=ON >/dev/null
+    elif ! grep -q '^VEMLARIX_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
+        cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
+    fi
+    # The log is shown only when the build fails.
+    local log
+    log=$(mktemp)
+    if ! cmake --build "$build" --parallel "$(nproc)" --target "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        rm -f "$log"
+        return 1
+    fi
+    rm -f "$log"
+}
