@@ -264,6 +264,13 @@ private slots:
         QTest::newRow("mosaic") << synthetic::dng(gradient(64, 48, 1, 1));
         QTest::newRow("mosaic, turned right") << synthetic::dng(gradient(400, 300, 1, 6));
         QTest::newRow("mosaic, turned left") << synthetic::dng(gradient(50, 30, 1, 8));
+        QTest::newRow("mosaic, turned 180") << synthetic::dng(gradient(90, 60, 1, 3));
+        QTest::newRow("mosaic, mirrored") << synthetic::dng(gradient(90, 60, 1, 2));
+        QTest::newRow("mosaic, upside down") << synthetic::dng(gradient(90, 60, 1, 4));
+        QTest::newRow("mosaic, transposed") << synthetic::dng(gradient(90, 60, 1, 5));
+        QTest::newRow("mosaic, transverse") << synthetic::dng(gradient(90, 60, 1, 7));
+        // Wider than a band of turned rows is tall, and not a whole number of bands.
+        QTest::newRow("linear RGB, turned right, odd size") << synthetic::dng(gradient(37, 53, 3, 6));
     }
 
     void directConversionMatchesLibRaw()
@@ -288,6 +295,37 @@ private slots:
         const QImage fromSink(reinterpret_cast<const uchar *>(rows.constData()), r.reply.pictureWidth,
                               r.reply.pictureHeight, r.reply.bytesPerLine, QImage::Format(r.reply.format));
         QCOMPARE(fromSink, expected);
+    }
+
+    // A full decode to be scaled is converted in LibRaw's own buffer when it is not turned, else
+    // once into a full-size picture; either way the scaled result is LibRaw's memory image scaled.
+    void scaledDecodeMatchesLibRaw_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("wanted");
+        QTest::newRow("upright, smaller") << synthetic::dng(gradient(300, 200, 1, 1)) << QSize(150, 100);
+        QTest::newRow("upright, larger") << synthetic::dng(gradient(64, 48, 3, 1)) << QSize(100, 70);
+        QTest::newRow("upright, other aspect") << synthetic::dng(gradient(120, 80, 1, 1)) << QSize(40, 90);
+        QTest::newRow("turned right") << synthetic::dng(gradient(300, 200, 1, 6)) << QSize(100, 150);
+        QTest::newRow("turned 180") << synthetic::dng(gradient(120, 80, 3, 3)) << QSize(60, 40);
+        QTest::newRow("mirrored") << synthetic::dng(gradient(120, 80, 1, 2)) << QSize(61, 41);
+    }
+
+    void scaledDecodeMatchesLibRaw()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, wanted);
+        const QImage memoryImage = libRawMemoryImage(file);
+        QVERIFY(!memoryImage.isNull());
+        QVERIFY(memoryImage.size() != wanted);
+        const QImage expected = memoryImage.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage local = inProcess(file, wanted);
+        QCOMPARE(local.size(), wanted);
+        QCOMPARE(local, expected);
+
+        QImageReader reader(writeFile(file, QStringLiteral("scaled.dng")));
+        reader.setScaledSize(wanted);
+        QCOMPARE(reader.read(), expected);
     }
 
     // The helper hands the rows over in shared memory: the picture the reader returns lives in
