@@ -8,9 +8,9 @@
 #include <libraw/libraw.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace rawdecode {
 
@@ -98,19 +98,25 @@ public:
     bool convertsInPlace() const { return imgdata.image && (imgdata.sizes.flip & 7) == 0; }
     uchar *imageBuffer() { return reinterpret_cast<uchar *>(imgdata.image); }
 
-    // After dcraw_process, for 8-bit RGB output: the turned picture as 32-bit RGB rows of
-    // `bytesPerLine`, with the values copy_mem_image gives (the same output curve, red, green and
-    // blue of each pixel through it, turned by the orientation).
-    bool writeRgb32(uchar *rows, qint64 bytesPerLine)
+    // After dcraw_process, for 8-bit RGB output: sets up the output curve as copy_mem_image does.
+    // Call once before writeRgb32.
+    bool prepare()
     {
         if (!imgdata.image ||
             (imgdata.progress_flags & LIBRAW_PROGRESS_THUMB_MASK) < LIBRAW_PROGRESS_PRE_INTERPOLATE)
             return false;
-        const int flip = imgdata.sizes.flip;
-        if (rows == imageBuffer() && !convertsInPlace())
-            return false;
         prepareCurve();
+        return true;
+    }
 
+    // Rows firstRow to lastRow - 1 of the turned picture as 32-bit RGB rows of `bytesPerLine` from
+    // `rows` on, with the values copy_mem_image gives (red, green and blue of each pixel through the
+    // output curve, turned by the orientation).
+    bool writeRgb32(uchar *rows, qint64 bytesPerLine, int firstRow, int lastRow)
+    {
+        if (!imgdata.image || (rows == imageBuffer() && !convertsInPlace()))
+            return false;
+        const int flip = imgdata.sizes.flip;
         // The processed image is width x height as LibRaw holds it; out(row, col) takes the pixel
         // at base + row * rowStep + col * colStep, as copy_mem_image's flip_index walk does.
         const int width = imgdata.sizes.width;
@@ -118,6 +124,8 @@ public:
         const bool swapped = flip & 4;
         const int outWidth = swapped ? height : width;
         const int outHeight = swapped ? width : height;
+        if (firstRow < 0 || lastRow > outHeight || firstRow > lastRow)
+            return false;
         const auto index = [&](int row, int col) {
             if (swapped)
                 std::swap(row, col);
@@ -137,24 +145,27 @@ public:
             const ushort *p = image[at];
             return qRgb(curve[p[0]] >> 8, curve[p[1]] >> 8, curve[p[2]] >> 8);
         };
+        const auto line = [rows, bytesPerLine, firstRow](int y) {
+            return reinterpret_cast<QRgb *>(rows + (y - firstRow) * bytesPerLine);
+        };
         if (colStep == 1 || colStep == -1) {
-            for (int y = 0; y < outHeight; ++y) {
-                QRgb *line = reinterpret_cast<QRgb *>(rows + y * bytesPerLine);
+            for (int y = firstRow; y < lastRow; ++y) {
+                QRgb *out = line(y);
                 qint64 at = base + y * rowStep;
                 for (int x = 0; x < outWidth; ++x, at += colStep)
-                    line[x] = pixel(at);
+                    out[x] = pixel(at);
             }
             return true;
         }
         // Turned by a quarter: an output row runs down a column of the image, so bands of rows are
         // done together, each step reading neighbouring pixels instead of one per image row.
         constexpr int Band = 16;
-        for (int y0 = 0; y0 < outHeight; y0 += Band) {
-            const int y1 = qMin(outHeight, y0 + Band);
+        for (int y0 = firstRow; y0 < lastRow; y0 += Band) {
+            const int y1 = qMin(lastRow, y0 + Band);
             for (int x = 0; x < outWidth; ++x) {
                 const qint64 at = base + x * colStep;
                 for (int y = y0; y < y1; ++y)
-                    reinterpret_cast<QRgb *>(rows + y * bytesPerLine)[x] = pixel(at + y * rowStep);
+                    line(y)[x] = pixel(at + y * rowStep);
             }
         }
         return true;
@@ -237,13 +248,35 @@ public:
     }
 
     // Writes the processed 8-bit RGB picture, turned, as 32-bit RGB rows of 4 * width bytes.
-    bool copyInto(uchar *rows, const QSize &size) { return raw->writeRgb32(rows, qint64(size.width()) * 4); }
+    bool copyInto(uchar *rows, const QSize &size)
+    {
+        return raw->prepare() && raw->writeRgb32(rows, qint64(size.width()) * 4, 0, size.height());
+    }
+
+    // As copyInto, into the sink, through a buffer of a few hundred rows: the sink's pages are
+    // written once, from memory that is already in use, instead of being touched row by row.
+    bool copyInto(Sink &sink, const QSize &size)
+    {
+        const qint64 bytesPerLine = qint64(size.width()) * 4;
+        if (!raw->prepare() || !sink.reserve(bytesPerLine * size.height()))
+            return false;
+        const int band = int(qBound<qint64>(16, (qint64(1) << 20) / bytesPerLine, size.height()));
+        std::vector<uchar> buffer(size_t(bytesPerLine * band));
+        for (int y = 0; y < size.height(); y += band) {
+            const int last = qMin(size.height(), y + band);
+            if (!raw->writeRgb32(buffer.data(), bytesPerLine, y, last) ||
+                !sink.append(buffer.data(), bytesPerLine * (last - y)))
+                return false;
+        }
+        return true;
+    }
 
     // The processed 8-bit RGB picture converted where LibRaw holds it, for reading until the
     // decoder goes; null when it is turned (its pixels would be overwritten before they are read).
     QImage inPlace(const QSize &size)
     {
-        if (!raw->convertsInPlace() || !raw->writeRgb32(raw->imageBuffer(), qint64(size.width()) * 4))
+        if (!raw->convertsInPlace() || !raw->prepare() ||
+            !raw->writeRgb32(raw->imageBuffer(), qint64(size.width()) * 4, 0, size.height()))
             return {};
         return QImage(raw->imageBuffer(), size.width(), size.height(), size.width() * 4,
                       QImage::Format_RGB32);
@@ -284,14 +317,10 @@ Result probe(QIODevice *device)
 namespace {
 
 // Rows of an image into the sink, as one block of bytesPerLine * height.
-bool toSink(const QImage &image, const Sink &sink)
+bool toSink(const QImage &image, Sink &sink)
 {
     const qint64 size = qint64(image.bytesPerLine()) * image.height();
-    uchar *rows = sink(size);
-    if (!rows)
-        return false;
-    std::memcpy(rows, image.constBits(), size_t(size));
-    return true;
+    return sink.reserve(size) && sink.append(image.constBits(), size);
 }
 
 void describe(Reply &reply, const QSize &size, QImage::Format format, int bytesPerLine)
@@ -306,12 +335,15 @@ void describe(Reply &reply, const QSize &size, QImage::Format format, int bytesP
 
 } // namespace
 
-Result decode(QIODevice *device, QSize wanted, const Sink &sink)
+Result decode(QIODevice *device, QSize wanted, Sink *sink)
 {
     Result result;
     if (!usable(device))
         return result;
-    Decoder decoder(device);
+    // Freeing LibRaw's buffers takes a while; it waits until the caller drops the result.
+    const auto owner = std::make_shared<Decoder>(device);
+    result.decoder = owner;
+    Decoder &decoder = *owner;
     Reply &reply = result.reply;
     if (!decoder.open(reply))
         return result;
@@ -328,20 +360,17 @@ Result decode(QIODevice *device, QSize wanted, const Sink &sink)
         const QSize size = decoder.rgb8Size();
         if (size.isValid() && size == wanted) {
             // The usual full decode: straight from the decoder's buffer into the final rows.
-            const qint64 bytes = qint64(size.width()) * 4 * size.height();
-            QImage own;
-            uchar *rows = nullptr;
             if (sink) {
-                rows = sink(bytes);
+                if (!decoder.copyInto(*sink, size))
+                    return result;
+                result.inSink = true;
             } else {
-                own = QImage(size, QImage::Format_RGB32);
-                rows = own.isNull() ? nullptr : own.bits();
+                QImage own(size, QImage::Format_RGB32);
+                if (own.isNull() || !decoder.copyInto(own.bits(), size))
+                    return result;
+                result.image = own;
             }
-            if (!rows || !decoder.copyInto(rows, size))
-                return result;
             describe(reply, size, QImage::Format_RGB32, size.width() * 4);
-            result.image = own;
-            result.inSink = bool(sink);
             return result;
         }
         if (size.isValid()) {
@@ -371,7 +400,7 @@ Result decode(QIODevice *device, QSize wanted, const Sink &sink)
     if (image.colorCount() > 0)
         image = image.convertToFormat(QImage::Format_RGB32);
     if (sink) {
-        if (!toSink(image, sink))
+        if (!toSink(image, *sink))
             return result;
         result.inSink = true;
     } else {

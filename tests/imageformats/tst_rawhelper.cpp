@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QThread>
 
+#include <cstring>
+
 namespace {
 
 // 64 bytes on which LibRaw 0.20.2 crashes while opening them.
@@ -85,6 +87,31 @@ QImage libRawMemoryImage(const QByteArray &bytes)
     LibRaw::dcraw_clear_mem(m);
     return image;
 }
+
+// Rows gathered as the helper's memory file gathers them, over stale bytes that must all be
+// overwritten.
+struct ByteSink : rawdecode::Sink
+{
+    QByteArray rows;
+    qint64 written = 0;
+    int reservations = 0;
+
+    bool reserve(qint64 bytes) override
+    {
+        ++reservations;
+        rows.fill('\x55', int(bytes));
+        return true;
+    }
+
+    bool append(const uchar *data, qint64 bytes) override
+    {
+        if (written + bytes > rows.size())
+            return false;
+        std::memcpy(rows.data() + written, data, size_t(bytes));
+        written += bytes;
+        return true;
+    }
+};
 
 // The names of the mappings of this process that hold the address.
 QByteArray mappingOf(const void *address)
@@ -271,6 +298,9 @@ private slots:
         QTest::newRow("mosaic, transverse") << synthetic::dng(gradient(90, 60, 1, 7));
         // Wider than a band of turned rows is tall, and not a whole number of bands.
         QTest::newRow("linear RGB, turned right, odd size") << synthetic::dng(gradient(37, 53, 3, 6));
+        // Large enough to reach the sink in several bands of rows, the last one short.
+        QTest::newRow("mosaic, several bands") << synthetic::dng(gradient(2000, 300, 1, 1));
+        QTest::newRow("mosaic, several bands, turned left") << synthetic::dng(gradient(2000, 300, 1, 8));
     }
 
     void directConversionMatchesLibRaw()
@@ -283,15 +313,15 @@ private slots:
         QBuffer buffer;
         buffer.setData(file);
         buffer.open(QIODevice::ReadOnly);
-        QByteArray rows;
-        const rawdecode::Result r = rawdecode::decode(&buffer, QSize(-1, -1), [&rows](qint64 bytes) {
-            rows.fill('\x55', int(bytes)); // stale bytes must all be overwritten
-            return reinterpret_cast<uchar *>(rows.data());
-        });
+        ByteSink sink;
+        const rawdecode::Result r = rawdecode::decode(&buffer, QSize(-1, -1), &sink);
         QVERIFY(r.inSink);
         QVERIFY(r.image.isNull());
         QCOMPARE(r.reply.type, qint32(rawdecode::Bitmap));
-        QCOMPARE(r.reply.dataSize, qint64(rows.size()));
+        QCOMPARE(sink.reservations, 1);
+        QCOMPARE(r.reply.dataSize, qint64(sink.rows.size()));
+        QCOMPARE(sink.written, qint64(sink.rows.size()));
+        const QByteArray &rows = sink.rows;
         const QImage fromSink(reinterpret_cast<const uchar *>(rows.constData()), r.reply.pictureWidth,
                               r.reply.pictureHeight, r.reply.bytesPerLine, QImage::Format(r.reply.format));
         QCOMPARE(fromSink, expected);
