@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcessEnvironment>
 #include <QThread>
 
 #include <cstring>
@@ -123,7 +124,8 @@ QByteArray mappingOf(const void *address)
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         const QList<QByteArray> range = f.value(0).split('-');
-        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= a && a < range[1].toULongLong(nullptr, 16))
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= a &&
+            a < range[1].toULongLong(nullptr, 16))
             return f.size() > 5 ? f.mid(5).join(' ') : QByteArray("[anonymous]");
     }
     return {};
@@ -282,6 +284,66 @@ private slots:
         QVERIFY(!runningHelpers().contains(during.first()));
     }
 
+    // The helper's allocator is asked for huge pages, unless the user's environment decides.
+    void helperEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: not set
+        QTest::addColumn<QString>("after");
+        QTest::newRow("not set") << QByteArray() << "glibc.malloc.hugetlb=1";
+        QTest::newRow("other tunables")
+            << QByteArray("glibc.malloc.arena_max=2") << "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1";
+        QTest::newRow("user turned it off")
+            << QByteArray("glibc.malloc.hugetlb=0") << "glibc.malloc.hugetlb=0";
+        QTest::newRow("user chose, among others") << QByteArray("glibc.malloc.check=0:glibc.malloc.hugetlb=2")
+                                                  << "glibc.malloc.check=0:glibc.malloc.hugetlb=2";
+        QTest::newRow("a longer name is another tunable")
+            << QByteArray("glibc.malloc.hugetlbx=0") << "glibc.malloc.hugetlbx=0:glibc.malloc.hugetlb=1";
+    }
+
+    void helperEnvironment()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, after);
+        const QByteArray saved = qgetenv("GLIBC_TUNABLES");
+        const bool wasSet = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+        if (before.isEmpty())
+            qunsetenv("GLIBC_TUNABLES");
+        else
+            qputenv("GLIBC_TUNABLES", before);
+        const QProcessEnvironment env = RawImageIOHandler::helperEnvironment();
+        if (wasSet)
+            qputenv("GLIBC_TUNABLES", saved);
+        else
+            qunsetenv("GLIBC_TUNABLES");
+        QCOMPARE(env.value(QStringLiteral("GLIBC_TUNABLES")), after);
+        QCOMPARE(env.value(QStringLiteral("HOME")), QProcessEnvironment::systemEnvironment().value("HOME"));
+    }
+
+    // The running helper got that environment.
+    void helperRunsWithHugePages()
+    {
+        const QString path = writeFile(synthetic::dng(gradient(60, 40, 3, 1)), QStringLiteral("env.dng"));
+        const QList<int> before = runningHelpers();
+        QByteArray environ;
+        QImage image;
+        QThread *thread = QThread::create([&] {
+            image = QImageReader(path).read();
+            for (int pid : runningHelpers()) {
+                QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (!before.contains(pid) && f.open(QIODevice::ReadOnly))
+                    environ = f.readAll();
+            }
+        });
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        delete thread;
+        QVERIFY(!image.isNull());
+        const QByteArray expected =
+            "GLIBC_TUNABLES=" + RawImageIOHandler::helperEnvironment().value("GLIBC_TUNABLES").toLocal8Bit();
+        QVERIFY(expected.contains("glibc.malloc.hugetlb="));
+        QVERIFY2(environ.split('\0').contains(expected), environ.constData());
+    }
+
     // A full-size picture goes from LibRaw's buffer into its final rows in one conversion: the
     // same pixels as LibRaw's memory image, with and without a sink.
     void directConversionMatchesLibRaw_data()
@@ -377,7 +439,8 @@ private slots:
         QImage image = reader.read();
         QVERIFY(!image.isNull());
         QCOMPARE(image, inProcess(file, wanted));
-        QVERIFY2(mappingOf(image.constBits()).contains("memfd:vemlarix-raw"), mappingOf(image.constBits()).constData());
+        QVERIFY2(mappingOf(image.constBits()).contains("memfd:vemlarix-raw"),
+                 mappingOf(image.constBits()).constData());
         // The program paints on pictures it reads: the rows are writable here.
         const QImage before = image.copy();
         image.setPixel(0, 0, qRgb(1, 2, 3));
