@@ -114,6 +114,19 @@ struct ByteSink : rawdecode::Sink
     }
 };
 
+// A sink that gives out after a number of appends, or refuses room at once.
+struct FailingSink : ByteSink
+{
+    bool room = true;
+    int appendsLeft = 0;
+
+    bool reserve(qint64 bytes) override { return room && ByteSink::reserve(bytes); }
+    bool append(const uchar *data, qint64 bytes) override
+    {
+        return appendsLeft-- > 0 && ByteSink::append(data, bytes);
+    }
+};
+
 // The names of the mappings of this process that hold the address.
 QByteArray mappingOf(const void *address)
 {
@@ -387,6 +400,47 @@ private slots:
         const QImage fromSink(reinterpret_cast<const uchar *>(rows.constData()), r.reply.pictureWidth,
                               r.reply.pictureHeight, r.reply.bytesPerLine, QImage::Format(r.reply.format));
         QCOMPARE(fromSink, expected);
+    }
+
+    // Rows that could not all be handed on are no picture: the reply announces none.
+    void failingSinkFailsTheDecode_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<int>("appends");
+        const QByteArray bands = synthetic::dng(gradient(2000, 140, 1, 1)); // two bands
+        QTest::newRow("no room") << bands << QSize(-1, -1) << false << 10;
+        QTest::newRow("first band refused") << bands << QSize(-1, -1) << true << 0;
+        QTest::newRow("a later band refused") << bands << QSize(-1, -1) << true << 1;
+        QTest::newRow("scaled picture refused") << bands << QSize(200, 14) << true << 0;
+    }
+
+    void failingSinkFailsTheDecode()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, wanted);
+        QFETCH(bool, room);
+        QFETCH(int, appends);
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        FailingSink sink;
+        sink.room = room;
+        sink.appendsLeft = appends;
+        const rawdecode::Result r = rawdecode::decode(&buffer, wanted, &sink);
+        QVERIFY(r.reply.opened);
+        QVERIFY(!r.inSink);
+        QVERIFY(r.image.isNull());
+        QCOMPARE(r.reply.type, qint32(rawdecode::NoPicture));
+        QCOMPARE(r.reply.dataSize, qint64(0));
+
+        // The same file and sink with room for everything gives the picture.
+        buffer.seek(0);
+        ByteSink whole;
+        const rawdecode::Result ok = rawdecode::decode(&buffer, wanted, &whole);
+        QVERIFY(ok.inSink);
+        QCOMPARE(ok.reply.dataSize, whole.written);
     }
 
     // A full decode to be scaled is converted in LibRaw's own buffer when it is not turned, else
