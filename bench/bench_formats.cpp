@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -146,7 +147,13 @@ QString valueOf(const char *arg, const char *name)
 
 int main(int argc, char **argv)
 {
-    QGuiApplication app(argc, argv);
+    // A timed decode is a whole process, as the peers' are: it starts no more than reading needs,
+    // like a command-line decoder, and none of a window system's set-up.
+    bool decoding = false;
+    for (int i = 1; i < argc; ++i)
+        decoding = decoding || strncmp(argv[i], "--decode=", 9) == 0;
+    std::unique_ptr<QCoreApplication> app(decoding ? new QCoreApplication(argc, argv)
+                                                   : new QGuiApplication(argc, argv));
     QString writePsd, writeDng, decode;
     int runs = 3;
     for (int i = 1; i < argc; ++i) {

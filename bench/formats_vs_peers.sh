@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Side by side: our PSD reader against ImageMagick's convert, and our camera-raw reader against
 # LibRaw's dcraw_emu, on the same generated 24-megapixel files. Prints wall-clock times (median and
-# range of $RUNS interleaved whole-process runs, start-up included) and the ratios peer / ours
-# (above 1: we are faster).
+# range of $RUNS interleaved whole-process runs, start-up included; ours is the reading process and
+# the raw helper it starts) and the ratios peer / ours (above 1: we are faster).
 # Installs the peers (Debian imagemagick, libraw-bin) when missing.
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
@@ -44,19 +44,25 @@ echo "Files: $(du -h "$work/x.psd" | cut -f1) PSD (6000x4000 RGB, PackBits), $(d
 # Whole processes on both sides, interleaved, each decoding the full picture and writing nothing:
 # ours to memory, convert to "null:", dcraw_emu to standard output (-Z -) sent to /dev/null.
 # Same defaults on both raw sides: LibRaw's processing with no options, 8-bit output.
-declare -a op pp orw prw
+# Our raw helper asks its allocator for huge pages (GLIBC_TUNABLES glibc.malloc.hugetlb=1), which
+# matters where page faults are dear; dcraw_emu is timed both as it comes and with that setting.
+hugetlb="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1"
+declare -a op pp orw prw prh
 for _ in $(seq "$RUNS"); do
     op+=("$(ms "$bench" --decode="$work/x.psd" --runs=1)")
     pp+=("$(ms "$convert_bin" "$work/x.psd" null:)")
     orw+=("$(ms "$bench" --decode="$work/x.dng" --runs=1)")
     prw+=("$(ms "$dcraw_bin" -Z - "$work/x.dng")")
+    prh+=("$(ms env GLIBC_TUNABLES="$hugetlb" "$dcraw_bin" -Z - "$work/x.dng")")
 done
 read -r op_m op_r <<<"$(stats "${op[@]}")"
 read -r pp_m pp_r <<<"$(stats "${pp[@]}")"
 read -r or_m or_r <<<"$(stats "${orw[@]}")"
 read -r pr_m pr_r <<<"$(stats "${prw[@]}")"
+read -r ph_m ph_r <<<"$(stats "${prh[@]}")"
 
 echo "$RUNS interleaved runs, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-36s %16s %16s %6s\n' "decode (median, range ms)" "ours" "peer" "peer/ours"
 printf '%-36s %6s %9s %6s %9s %6s\n' "PSD 24 MP vs convert x.psd null:" "$op_m" "$op_r" "$pp_m" "$pp_r" "$(ratio "$pp_m" "$op_m")"
 printf '%-36s %6s %9s %6s %9s %6s\n' "DNG 24 MP vs dcraw_emu -Z - x.dng" "$or_m" "$or_r" "$pr_m" "$pr_r" "$(ratio "$pr_m" "$or_m")"
+printf '%-36s %6s %9s %6s %9s %6s\n' "  dcraw_emu with huge pages too" "$or_m" "$or_r" "$ph_m" "$ph_r" "$(ratio "$ph_m" "$or_m")"

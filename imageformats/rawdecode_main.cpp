@@ -8,10 +8,10 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -66,36 +66,53 @@ bool writeReply(int out, const rawdecode::Result &result)
            writeAll(out, reinterpret_cast<const char *>(result.image.constBits()), result.reply.dataSize);
 }
 
-// A memory file for one reply's rows: mapped while the decoder writes, then sealed so that the
-// reader can map it without fearing it shrinks under it.
-class SharedRows
+// A memory file for one reply's rows, filled with write calls: the kernel puts the rows into the
+// file's pages directly, where writing them through a mapping would first fault in every page of
+// this process's view of it. Sealed before it is sent, so that the reader can map it without
+// fearing it changes or shrinks under it.
+class SharedRows : public rawdecode::Sink
 {
 public:
-    ~SharedRows()
+    ~SharedRows() override
     {
-        unmap();
         if (fd >= 0)
             ::close(fd);
     }
 
-    uchar *allocate(qint64 bytes)
+    bool reserve(qint64 bytes) override
     {
+        if (fd >= 0 || bytes <= 0)
+            return false;
         fd = ::memfd_create("vemlarix-raw", MFD_CLOEXEC | MFD_ALLOW_SEALING);
         if (fd < 0 || ::ftruncate(fd, off_t(bytes)) != 0)
-            return nullptr;
-        void *p = ::mmap(nullptr, size_t(bytes), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (p == MAP_FAILED)
-            return nullptr;
-        map = p;
-        mapSize = size_t(bytes);
-        return static_cast<uchar *>(p);
+            return false;
+        size = bytes;
+        return true;
+    }
+
+    bool append(const uchar *data, qint64 bytes) override
+    {
+        if (fd < 0 || bytes < 0 || bytes > size - written)
+            return false;
+        while (bytes > 0) {
+            const ssize_t n = ::pwrite(fd, data, size_t(bytes), off_t(written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            data += n;
+            bytes -= n;
+            written += n;
+        }
+        return true;
     }
 
     // Seals the file and sends its descriptor over the socket.
     bool send(int socket)
     {
-        unmap();
-        if (fd < 0 || ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
+        // Every row must be there: a file with a hole would read as black rows.
+        if (fd < 0 || written != size ||
+            ::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0)
             return false;
         char byte = 'R';
         iovec io{&byte, 1};
@@ -118,16 +135,9 @@ public:
     }
 
 private:
-    void unmap()
-    {
-        if (map)
-            ::munmap(map, mapSize);
-        map = nullptr;
-    }
-
     int fd = -1;
-    void *map = nullptr;
-    size_t mapSize = 0;
+    qint64 size = 0;
+    qint64 written = 0;
 };
 
 // Answers requests until the input closes or a request is malformed.
@@ -161,16 +171,15 @@ int serve(int socket)
         rawdecode::Result result;
         SharedRows rows;
         const bool shared = request.shared != 0 && socket >= 0;
-        rawdecode::Sink sink;
-        if (shared)
-            sink = [&rows](qint64 bytes) { return rows.allocate(bytes); };
         if (device->open(QIODevice::ReadOnly))
             result = request.operation == rawdecode::Decode
-                         ? rawdecode::decode(device, QSize(request.width, request.height), sink)
+                         ? rawdecode::decode(device, QSize(request.width, request.height),
+                                             shared ? &rows : nullptr)
                          : rawdecode::probe(device);
         if (result.inSink) {
             result.reply.shared = 1;
-            if (!writeAll(STDOUT_FILENO, reinterpret_cast<const char *>(&result.reply), sizeof result.reply) ||
+            if (!writeAll(STDOUT_FILENO, reinterpret_cast<const char *>(&result.reply),
+                          sizeof result.reply) ||
                 !rows.send(socket))
                 return 4;
             continue;

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QSize>
 
-#include <functional>
+#include <memory>
 
 class QIODevice;
 
@@ -16,12 +16,24 @@ namespace rawdecode {
 struct Result
 {
     Reply reply;
-    QImage image; // when a picture was asked for and could be made, unless it went to the sink
-    bool inSink = false; // the rows were written into the memory `decode` was given
+    QImage image;        // when a picture was asked for and could be made, unless it went to the sink
+    bool inSink = false; // the rows were written into the sink `decode` was given
+    // The decoder with its buffers (and its use of the device), freed with the last copy of the
+    // result, so that a reply can be sent first.
+    std::shared_ptr<void> decoder;
 };
 
-// Memory for `bytes` bytes of rows, or null; the rows stay there after decode returns.
-using Sink = std::function<uchar *(qint64 bytes)>;
+// Where the rows of a picture go instead of a QImage: first the room for all of them, then the
+// rows in order, in bands of whole rows.
+class Sink
+{
+public:
+    virtual ~Sink() = default;
+    // Room for `bytes` bytes of rows; false when there is none.
+    virtual bool reserve(qint64 bytes) = 0;
+    // The next `bytes` bytes of rows, after those appended before.
+    virtual bool append(const uchar *data, qint64 bytes) = 0;
+};
 
 // Opens the device (seekable, readable) with LibRaw and fills in the size fields.
 Result probe(QIODevice *device);
@@ -30,7 +42,7 @@ Result probe(QIODevice *device);
 // embedded preview when `wanted` is smaller than it, else, or when the preview fails, from the
 // sensor data. The picture is turned and scaled here, so that only `wanted` pixels leave.
 // With a sink the rows go there (32-bit RGB); a full-size picture is converted from the
-// decoder's own buffer straight into it, without an intermediate copy.
-Result decode(QIODevice *device, QSize wanted, const Sink &sink = {});
+// decoder's own buffer band by band through a small buffer, never as a whole second picture here.
+Result decode(QIODevice *device, QSize wanted, Sink *sink = nullptr);
 
 } // namespace rawdecode

@@ -1,5 +1,5 @@
-#include "platform/logging.h"
 #include "imageformats/rawimageiohandler.h"
+#include "platform/logging.h"
 
 #include "imageformats/rawdecodeprotocol.h"
 
@@ -52,7 +52,8 @@ bool soundPicture(const rawdecode::Reply &h)
         h.format >= QImage::NImageFormats)
         return false;
     const QImage::Format format = QImage::Format(h.format);
-    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB || format == QImage::Format_Indexed8)
+    if (format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+        format == QImage::Format_Indexed8)
         return false;
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
     const qint64 bytesPerLine = ((qint64(h.pictureWidth) * bits + 31) / 32) * 4;
@@ -203,6 +204,7 @@ private:
             return false;
         process.reset(new QProcess);
         process->setProgram(helper);
+        process->setProcessEnvironment(RawImageIOHandler::helperEnvironment());
         process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The pixels come back in memory files passed over a socket; without one, on the pipe.
         int pair[2] = {-1, -1};
@@ -249,11 +251,11 @@ private:
     {
         if (process && process->state() == QProcess::Running)
             qCDebug(lcImageformats) << "RawImageIOHandler:"
-                     << (deadline.hasExpired() ? "the decoder took too long, stopped"
-                                               : "the decoder misbehaved");
+                                    << (deadline.hasExpired() ? "the decoder took too long, stopped"
+                                                              : "the decoder misbehaved");
         else if (process)
             qCDebug(lcImageformats) << "RawImageIOHandler: the decoder failed" << process->exitStatus()
-                     << process->exitCode();
+                                    << process->exitCode();
         stop();
     }
 
@@ -356,6 +358,24 @@ QString RawImageIOHandler::helperPath()
             return info.absoluteFilePath();
     }
     return QString();
+}
+
+QProcessEnvironment RawImageIOHandler::helperEnvironment()
+{
+    // LibRaw's working buffers are hundreds of megabytes; on huge pages the helper spends far less
+    // time faulting them in (where the system offers them on request). A setting of the user's
+    // own for this wins.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString name = QStringLiteral("GLIBC_TUNABLES");
+    const QString key = QStringLiteral("glibc.malloc.hugetlb");
+    const QString tunables = env.value(name);
+    bool set = false;
+    for (const QString &t : tunables.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        set = set || t.section(QLatin1Char('='), 0, 0) == key;
+    if (!set)
+        env.insert(name, (tunables.isEmpty() ? QString() : tunables + QLatin1Char(':')) + key +
+                             QStringLiteral("=1"));
+    return env;
 }
 
 bool RawImageIOHandler::openLibRaw(QIODevice *device) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImageIOHandler>
+#include <QProcessEnvironment>
 
 class RawImageIOHandlerPrivate;
 struct RawHelperReply;
@@ -33,6 +34,9 @@ public:
     // The helper program: beside the running program, else where the build put it; empty when
     // there is none (every raw file then fails to read).
     static QString helperPath();
+    // The environment the helper runs in: this process's, with transparent huge pages asked of
+    // the allocator for LibRaw's large buffers unless the environment already says otherwise.
+    static QProcessEnvironment helperEnvironment();
 
 private:
     bool openLibRaw(QIODevice *device) const;

@@ -16,7 +16,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QProcessEnvironment>
 #include <QThread>
+
+#include <cstring>
 
 namespace {
 
@@ -86,6 +89,44 @@ QImage libRawMemoryImage(const QByteArray &bytes)
     return image;
 }
 
+// Rows gathered as the helper's memory file gathers them, over stale bytes that must all be
+// overwritten.
+struct ByteSink : rawdecode::Sink
+{
+    QByteArray rows;
+    qint64 written = 0;
+    int reservations = 0;
+
+    bool reserve(qint64 bytes) override
+    {
+        ++reservations;
+        rows.fill('\x55', int(bytes));
+        return true;
+    }
+
+    bool append(const uchar *data, qint64 bytes) override
+    {
+        if (written + bytes > rows.size())
+            return false;
+        std::memcpy(rows.data() + written, data, size_t(bytes));
+        written += bytes;
+        return true;
+    }
+};
+
+// A sink that gives out after a number of appends, or refuses room at once.
+struct FailingSink : ByteSink
+{
+    bool room = true;
+    int appendsLeft = 0;
+
+    bool reserve(qint64 bytes) override { return room && ByteSink::reserve(bytes); }
+    bool append(const uchar *data, qint64 bytes) override
+    {
+        return appendsLeft-- > 0 && ByteSink::append(data, bytes);
+    }
+};
+
 // The names of the mappings of this process that hold the address.
 QByteArray mappingOf(const void *address)
 {
@@ -96,7 +137,8 @@ QByteArray mappingOf(const void *address)
     for (const QByteArray &line : maps.readAll().split('\n')) {
         const QList<QByteArray> f = line.simplified().split(' ');
         const QList<QByteArray> range = f.value(0).split('-');
-        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= a && a < range[1].toULongLong(nullptr, 16))
+        if (range.size() == 2 && range[0].toULongLong(nullptr, 16) <= a &&
+            a < range[1].toULongLong(nullptr, 16))
             return f.size() > 5 ? f.mid(5).join(' ') : QByteArray("[anonymous]");
     }
     return {};
@@ -255,6 +297,66 @@ private slots:
         QVERIFY(!runningHelpers().contains(during.first()));
     }
 
+    // The helper's allocator is asked for huge pages, unless the user's environment decides.
+    void helperEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("before"); // empty: not set
+        QTest::addColumn<QString>("after");
+        QTest::newRow("not set") << QByteArray() << "glibc.malloc.hugetlb=1";
+        QTest::newRow("other tunables")
+            << QByteArray("glibc.malloc.arena_max=2") << "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1";
+        QTest::newRow("user turned it off")
+            << QByteArray("glibc.malloc.hugetlb=0") << "glibc.malloc.hugetlb=0";
+        QTest::newRow("user chose, among others") << QByteArray("glibc.malloc.check=0:glibc.malloc.hugetlb=2")
+                                                  << "glibc.malloc.check=0:glibc.malloc.hugetlb=2";
+        QTest::newRow("a longer name is another tunable")
+            << QByteArray("glibc.malloc.hugetlbx=0") << "glibc.malloc.hugetlbx=0:glibc.malloc.hugetlb=1";
+    }
+
+    void helperEnvironment()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, after);
+        const QByteArray saved = qgetenv("GLIBC_TUNABLES");
+        const bool wasSet = qEnvironmentVariableIsSet("GLIBC_TUNABLES");
+        if (before.isEmpty())
+            qunsetenv("GLIBC_TUNABLES");
+        else
+            qputenv("GLIBC_TUNABLES", before);
+        const QProcessEnvironment env = RawImageIOHandler::helperEnvironment();
+        if (wasSet)
+            qputenv("GLIBC_TUNABLES", saved);
+        else
+            qunsetenv("GLIBC_TUNABLES");
+        QCOMPARE(env.value(QStringLiteral("GLIBC_TUNABLES")), after);
+        QCOMPARE(env.value(QStringLiteral("HOME")), QProcessEnvironment::systemEnvironment().value("HOME"));
+    }
+
+    // The running helper got that environment.
+    void helperRunsWithHugePages()
+    {
+        const QString path = writeFile(synthetic::dng(gradient(60, 40, 3, 1)), QStringLiteral("env.dng"));
+        const QList<int> before = runningHelpers();
+        QByteArray environ;
+        QImage image;
+        QThread *thread = QThread::create([&] {
+            image = QImageReader(path).read();
+            for (int pid : runningHelpers()) {
+                QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
+                if (!before.contains(pid) && f.open(QIODevice::ReadOnly))
+                    environ = f.readAll();
+            }
+        });
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        delete thread;
+        QVERIFY(!image.isNull());
+        const QByteArray expected =
+            "GLIBC_TUNABLES=" + RawImageIOHandler::helperEnvironment().value("GLIBC_TUNABLES").toLocal8Bit();
+        QVERIFY(expected.contains("glibc.malloc.hugetlb="));
+        QVERIFY2(environ.split('\0').contains(expected), environ.constData());
+    }
+
     // A full-size picture goes from LibRaw's buffer into its final rows in one conversion: the
     // same pixels as LibRaw's memory image, with and without a sink.
     void directConversionMatchesLibRaw_data()
@@ -264,6 +366,16 @@ private slots:
         QTest::newRow("mosaic") << synthetic::dng(gradient(64, 48, 1, 1));
         QTest::newRow("mosaic, turned right") << synthetic::dng(gradient(400, 300, 1, 6));
         QTest::newRow("mosaic, turned left") << synthetic::dng(gradient(50, 30, 1, 8));
+        QTest::newRow("mosaic, turned 180") << synthetic::dng(gradient(90, 60, 1, 3));
+        QTest::newRow("mosaic, mirrored") << synthetic::dng(gradient(90, 60, 1, 2));
+        QTest::newRow("mosaic, upside down") << synthetic::dng(gradient(90, 60, 1, 4));
+        QTest::newRow("mosaic, transposed") << synthetic::dng(gradient(90, 60, 1, 5));
+        QTest::newRow("mosaic, transverse") << synthetic::dng(gradient(90, 60, 1, 7));
+        // Wider than a band of turned rows is tall, and not a whole number of bands.
+        QTest::newRow("linear RGB, turned right, odd size") << synthetic::dng(gradient(37, 53, 3, 6));
+        // Large enough to reach the sink in several bands of rows, the last one short.
+        QTest::newRow("mosaic, several bands") << synthetic::dng(gradient(2000, 300, 1, 1));
+        QTest::newRow("mosaic, several bands, turned left") << synthetic::dng(gradient(2000, 300, 1, 8));
     }
 
     void directConversionMatchesLibRaw()
@@ -276,18 +388,90 @@ private slots:
         QBuffer buffer;
         buffer.setData(file);
         buffer.open(QIODevice::ReadOnly);
-        QByteArray rows;
-        const rawdecode::Result r = rawdecode::decode(&buffer, QSize(-1, -1), [&rows](qint64 bytes) {
-            rows.fill('\x55', int(bytes)); // stale bytes must all be overwritten
-            return reinterpret_cast<uchar *>(rows.data());
-        });
+        ByteSink sink;
+        const rawdecode::Result r = rawdecode::decode(&buffer, QSize(-1, -1), &sink);
         QVERIFY(r.inSink);
         QVERIFY(r.image.isNull());
         QCOMPARE(r.reply.type, qint32(rawdecode::Bitmap));
-        QCOMPARE(r.reply.dataSize, qint64(rows.size()));
+        QCOMPARE(sink.reservations, 1);
+        QCOMPARE(r.reply.dataSize, qint64(sink.rows.size()));
+        QCOMPARE(sink.written, qint64(sink.rows.size()));
+        const QByteArray &rows = sink.rows;
         const QImage fromSink(reinterpret_cast<const uchar *>(rows.constData()), r.reply.pictureWidth,
                               r.reply.pictureHeight, r.reply.bytesPerLine, QImage::Format(r.reply.format));
         QCOMPARE(fromSink, expected);
+    }
+
+    // Rows that could not all be handed on are no picture: the reply announces none.
+    void failingSinkFailsTheDecode_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<bool>("room");
+        QTest::addColumn<int>("appends");
+        const QByteArray bands = synthetic::dng(gradient(2000, 140, 1, 1)); // two bands
+        QTest::newRow("no room") << bands << QSize(-1, -1) << false << 10;
+        QTest::newRow("first band refused") << bands << QSize(-1, -1) << true << 0;
+        QTest::newRow("a later band refused") << bands << QSize(-1, -1) << true << 1;
+        QTest::newRow("scaled picture refused") << bands << QSize(200, 14) << true << 0;
+    }
+
+    void failingSinkFailsTheDecode()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, wanted);
+        QFETCH(bool, room);
+        QFETCH(int, appends);
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        FailingSink sink;
+        sink.room = room;
+        sink.appendsLeft = appends;
+        const rawdecode::Result r = rawdecode::decode(&buffer, wanted, &sink);
+        QVERIFY(r.reply.opened);
+        QVERIFY(!r.inSink);
+        QVERIFY(r.image.isNull());
+        QCOMPARE(r.reply.type, qint32(rawdecode::NoPicture));
+        QCOMPARE(r.reply.dataSize, qint64(0));
+
+        // The same file and sink with room for everything gives the picture.
+        buffer.seek(0);
+        ByteSink whole;
+        const rawdecode::Result ok = rawdecode::decode(&buffer, wanted, &whole);
+        QVERIFY(ok.inSink);
+        QCOMPARE(ok.reply.dataSize, whole.written);
+    }
+
+    // A full decode to be scaled is converted in LibRaw's own buffer when it is not turned, else
+    // once into a full-size picture; either way the scaled result is LibRaw's memory image scaled.
+    void scaledDecodeMatchesLibRaw_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QSize>("wanted");
+        QTest::newRow("upright, smaller") << synthetic::dng(gradient(300, 200, 1, 1)) << QSize(150, 100);
+        QTest::newRow("upright, larger") << synthetic::dng(gradient(64, 48, 3, 1)) << QSize(100, 70);
+        QTest::newRow("upright, other aspect") << synthetic::dng(gradient(120, 80, 1, 1)) << QSize(40, 90);
+        QTest::newRow("turned right") << synthetic::dng(gradient(300, 200, 1, 6)) << QSize(100, 150);
+        QTest::newRow("turned 180") << synthetic::dng(gradient(120, 80, 3, 3)) << QSize(60, 40);
+        QTest::newRow("mirrored") << synthetic::dng(gradient(120, 80, 1, 2)) << QSize(61, 41);
+    }
+
+    void scaledDecodeMatchesLibRaw()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QSize, wanted);
+        const QImage memoryImage = libRawMemoryImage(file);
+        QVERIFY(!memoryImage.isNull());
+        QVERIFY(memoryImage.size() != wanted);
+        const QImage expected = memoryImage.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage local = inProcess(file, wanted);
+        QCOMPARE(local.size(), wanted);
+        QCOMPARE(local, expected);
+
+        QImageReader reader(writeFile(file, QStringLiteral("scaled.dng")));
+        reader.setScaledSize(wanted);
+        QCOMPARE(reader.read(), expected);
     }
 
     // The helper hands the rows over in shared memory: the picture the reader returns lives in
@@ -309,7 +493,8 @@ private slots:
         QImage image = reader.read();
         QVERIFY(!image.isNull());
         QCOMPARE(image, inProcess(file, wanted));
-        QVERIFY2(mappingOf(image.constBits()).contains("memfd:vemlarix-raw"), mappingOf(image.constBits()).constData());
+        QVERIFY2(mappingOf(image.constBits()).contains("memfd:vemlarix-raw"),
+                 mappingOf(image.constBits()).constData());
         // The program paints on pictures it reads: the rows are writable here.
         const QImage before = image.copy();
         image.setPixel(0, 0, qRgb(1, 2, 3));

@@ -172,6 +172,9 @@ private slots:
             QTest::addRow("%s turned 180", kind) << samples << 3 << QSize(64, 48) << "right";
             QTest::addRow("%s turned clockwise", kind) << samples << 6 << QSize(48, 64) << "top";
             QTest::addRow("%s turned anticlockwise", kind) << samples << 8 << QSize(48, 64) << "bottom";
+            QTest::addRow("%s mirrored", kind) << samples << 2 << QSize(64, 48) << "right";
+            QTest::addRow("%s transposed", kind) << samples << 5 << QSize(48, 64) << "top";
+            QTest::addRow("%s transverse", kind) << samples << 7 << QSize(48, 64) << "bottom";
         }
     }
 
@@ -223,6 +226,10 @@ private slots:
         QTest::newRow("jpeg preview turned 180") << true << 3 << QSize(16, 12) << QSize(16, 12) << "right";
         QTest::newRow("bitmap preview turned anticlockwise")
             << false << 8 << QSize(12, 16) << QSize(12, 16) << "bottom";
+        QTest::newRow("jpeg preview mirrored") << true << 2 << QSize(16, 12) << QSize(16, 12) << "right";
+        QTest::newRow("jpeg preview transposed") << true << 5 << QSize(12, 16) << QSize(12, 16) << "top";
+        QTest::newRow("bitmap preview transverse")
+            << false << 7 << QSize(12, 16) << QSize(12, 16) << "bottom";
     }
 
     void preview()
