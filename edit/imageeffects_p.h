@@ -3,6 +3,7 @@
 // Small pixel helpers shared by the effect sources; not part of the engine's interface.
 
 #include "edit/imageeffects.h"
+#include "edit/largepages.h"
 
 #include <QtGlobal>
 
@@ -123,12 +124,17 @@ private:
     quint8 m_shift[360][3];
 };
 
-// An uninitialised array whose size was computed in size_t; null when it does not fit.
+// An uninitialised array whose size was computed in size_t; null when it does not fit. Blocks of
+// picture size are advised for large pages before anything touches them: a fresh work buffer
+// otherwise costs more in page faults than a whole blur.
 template <typename T> std::unique_ptr<T[]> allocate(size_t count)
 {
     if (count == 0 || count > size_t(-1) / sizeof(T))
         return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+    std::unique_ptr<T[]> block(new (std::nothrow) T[count]);
+    if (block && count * sizeof(T) >= (size_t(4) << 20))
+        adviseLargePages(block.get(), count * sizeof(T));
+    return block;
 }
 
 } // namespace effects_detail
