@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QDebug>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -305,19 +306,31 @@ struct Kernels
     ColumnStrip column;
 };
 
+std::atomic<int> vectorLimit{0};
+
 Kernels kernels()
 {
 #ifdef GAUSS_WIDE_VECTORS
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f"))
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    const int limit = vectorLimit.load(std::memory_order_relaxed);
+    if (avx512 && limit == 0)
         return {rowBandAvx512, columnStripAvx512};
-    if (__builtin_cpu_supports("avx2"))
+    if (avx2 && limit != 1)
         return {rowBandAvx2, columnStripAvx2};
 #endif
     return {rowBandPlain, columnStripPlain};
 }
 
 } // namespace
+
+void effects_detail::setGaussVectorLimit(int limit)
+{
+    vectorLimit.store(limit, std::memory_order_relaxed);
+}
 
 ImageEffects::GaussCoefficients ImageEffects::gaussianCoefficients(int sigma)
 {
@@ -405,7 +418,7 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     };
     const GaussCoefficients c = gaussianCoefficients(sigma);
     const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl};
-    static const Kernels run = kernels();
+    const Kernels run = kernels();
     // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
     auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
 

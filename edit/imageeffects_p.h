@@ -137,6 +137,10 @@ template <typename T> std::unique_ptr<T[]> allocate(size_t count)
     return block;
 }
 
+// Which build of the Gaussian's vector code runs: 0 the widest the processor has, 1 the plain one,
+// 2 at most AVX2. Every build gives the same bits; this lets a test compare them on one machine.
+void setGaussVectorLimit(int limit);
+
 } // namespace effects_detail
 
 // Marks the engine busy for one operation and hides the progress bar when it ends. Events are
