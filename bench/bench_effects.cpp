@@ -6,7 +6,7 @@
 // anything else goes through QImage.
 
 #include "edit/imageeffects.h"
-#include "edit/largepages.h"
+#include "edit/imageeffects_p.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -97,7 +97,7 @@ QImage largeImage(int w, int h)
     void *data = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
     if (!data)
         return QImage();
-    adviseLargePages(data, bytes);
+    effects_detail::prepareLargeBlock(data, bytes);
     return QImage(static_cast<uchar *>(data), w, h, w * 4, QImage::Format_ARGB32, std::free, data);
 }
 

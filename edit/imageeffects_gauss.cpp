@@ -26,14 +26,16 @@ typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 typedef qint32 LanesI __attribute__((vector_size(kLanes * sizeof(qint32))));
 typedef quint32 LanesU __attribute__((vector_size(kLanes * sizeof(quint32))));
 
-// The three colour channels are filtered together, kept per pixel as blue, green, red floats (the
-// byte order of a 0xAARRGGBB word): a picture row is 3 W floats.
-constexpr int kChannels = 3;
-// The column pass goes down strips of this many pixels, 96 floats, six vectors side by side.
-constexpr int kStripPixels = 32;
-constexpr int kStripVectors = kStripPixels * kChannels / kLanes;
+// A pass filters C channels (1, or all three kept per pixel as blue, green, red floats, the byte
+// order of a 0xAARRGGBB word): a row of gauss_data is C W floats. The column pass goes down strips
+// of 96 floats, six vectors side by side.
+constexpr int kStripVectors = 6;
+constexpr int kStripFloats = kStripVectors * 16;
 
 #define GAUSS_INLINE inline __attribute__((always_inline))
+#ifndef GAUSS_PASS_CHANNELS
+#define GAUSS_PASS_CHANNELS 1
+#endif
 
 struct Coeffs
 {
@@ -110,14 +112,15 @@ struct Plane
     const uchar *bits; // the picture, 0xAARRGGBB words
     qsizetype bpl;
     int W, H;
-    float *data; // gauss_data: H rows of 3 W floats
+    float *data; // gauss_data: H rows of C W floats
     uchar *out;  // where the levels go (the picture itself, or a copy when a mask decides)
     qsizetype outBpl;
+    int shift;    // one channel at a time: its bit position
+    quint32 keep; // one channel at a time: the bits of an output pixel that stay
 };
 
-// Rows y0 .. y0 + 15 of all three channels: sixteen rows in the lanes. `line` holds the forward
-// results, 3 W vectors plus room for a last partial group of sixteen.
-template <bool Fence>
+// Rows y0 .. y0 + 15: sixteen rows in the lanes. `line` holds the forward results, C W vectors.
+template <bool Fence, int C>
 GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int y0,
                               float *line)
 {
@@ -125,7 +128,7 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
     const int W = p.W;
     const Lanes scale = Lanes{} + 1.0f / 255;
     const LanesU low = LanesU{} + 0xffu;
-    Lanes w1[kChannels] = {}, w2[kChannels] = {}, w3[kChannels] = {}, last[kChannels] = {};
+    Lanes w1[C] = {}, w2[C] = {}, w3[C] = {}, last[C] = {};
     for (int i0 = 0; i0 < W; i0 += kLanes) {
         const int n = std::min(kLanes, W - i0);
         LanesU tile[kLanes];
@@ -137,9 +140,10 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
         transpose(tile);
         for (int j = 0; j < n; ++j) {
             const int i = i0 + j;
-            float *wOut = line + size_t(i) * kChannels * kLanes;
-            for (int c = 0; c < kChannels; ++c) {
-                const Lanes x = __builtin_convertvector((tile[j] >> (8 * c)) & low, Lanes) * scale;
+            float *wOut = line + size_t(i) * C * kLanes;
+            for (int c = 0; c < C; ++c) {
+                const int shift = C == 1 ? p.shift : 8 * c;
+                const Lanes x = __builtin_convertvector((tile[j] >> shift) & low, Lanes) * scale;
                 Lanes w;
                 if (i == 0) {
                     w = x;
@@ -158,12 +162,12 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
     }
     // Backward over the forward results, in place; past the end stands the last input value, and
     // once the last element is written, that result.
-    Lanes x1[kChannels], x2[kChannels], x3[kChannels];
-    for (int c = 0; c < kChannels; ++c)
+    Lanes x1[C], x2[C], x3[C];
+    for (int c = 0; c < C; ++c)
         x1[c] = x2[c] = x3[c] = last[c];
     for (int i = W - 1; i >= 0; --i) {
-        float *at = line + size_t(i) * kChannels * kLanes;
-        for (int c = 0; c < kChannels; ++c) {
+        float *at = line + size_t(i) * C * kLanes;
+        for (int c = 0; c < C; ++c) {
             const Lanes x = step<Fence>(k, load(at + c * kLanes), x1[c], x2[c], x3[c]);
             store(at + c * kLanes, x);
             if (i == W - 1) {
@@ -176,8 +180,8 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
         }
     }
     // Sixteen vectors at a time turned into sixteen row pieces of gauss_data.
-    const int vectors = W * kChannels;
-    const size_t stride = size_t(W) * kChannels;
+    const int vectors = W * C;
+    const size_t stride = size_t(W) * C;
     for (int v0 = 0; v0 < vectors; v0 += kLanes) {
         const int n = std::min(kLanes, vectors - v0);
         Lanes tile[kLanes];
@@ -189,10 +193,11 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
     }
 }
 
-// Truncated and clamped levels of 96 results, packed as opaque pixels.
-GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels)
+// Truncated and clamped levels of 96 results, into opaque pixels: three channels make the whole
+// pixel, one channel replaces its byte.
+template <int C> GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift, quint32 keep)
 {
-    qint32 level[kStripVectors * kLanes];
+    qint32 level[kStripFloats];
     for (int g = 0; g < kStripVectors; ++g) {
         Lanes v = x[g] * 255.0f;
         v = v > 0 ? v : Lanes{};
@@ -200,25 +205,33 @@ GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels)
         const LanesI l = __builtin_convertvector(v, LanesI);
         std::memcpy(level + g * kLanes, &l, sizeof l);
     }
-    for (int q = 0; q < pixels; ++q)
-        out[q] = 0xff000000u | quint32(level[3 * q + 2]) << 16 | quint32(level[3 * q + 1]) << 8 |
-                 quint32(level[3 * q]);
+    if constexpr (C == 3) {
+        for (int q = 0; q < pixels; ++q)
+            out[q] = 0xff000000u | quint32(level[3 * q + 2]) << 16 | quint32(level[3 * q + 1]) << 8 |
+                     quint32(level[3 * q]);
+    } else if (keep == 0) {
+        for (int q = 0; q < pixels; ++q)
+            out[q] = 0xff000000u | quint32(level[q]) << shift;
+    } else {
+        for (int q = 0; q < pixels; ++q)
+            out[q] = (out[q] & keep) | 0xff000000u | quint32(level[q]) << shift;
+    }
 }
 
-// One strip of columns of gauss_data, `pixels` (up to 32) wide starting at pixel x0, down and back
-// up; the results go straight to the output rows. `packed` is used for a strip narrower than 32.
-template <bool Fence>
+// One strip of columns of gauss_data, `pixels` (up to 96 / C) wide starting at pixel x0, down and
+// back up; the results go straight to the output rows. `packed` is used for a narrower last strip.
+template <bool Fence, int C>
 GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int x0,
                                   float *strip, float *packed)
 {
     const Coeffs k = splat(coefficients);
-    const int H = p.H, pixels = std::min(kStripPixels, p.W - x0);
-    constexpr int G = kStripVectors, width = G * kLanes;
-    const float *src = p.data + size_t(x0) * kChannels;
-    size_t stride = size_t(p.W) * kChannels;
-    if (pixels < kStripPixels) {
+    constexpr int G = kStripVectors, width = kStripFloats, stripPixels = kStripFloats / C;
+    const int H = p.H, pixels = std::min(stripPixels, p.W - x0);
+    const float *src = p.data + size_t(x0) * C;
+    size_t stride = size_t(p.W) * C;
+    if (pixels < stripPixels) {
         // The last strip: copied into a full-width strip, the spare lanes zero.
-        const size_t floats = size_t(pixels) * kChannels;
+        const size_t floats = size_t(pixels) * C;
         for (int y = 0; y < H; ++y) {
             float *to = packed + size_t(y) * width;
             std::memcpy(to, src + stride * size_t(y), floats * sizeof(float));
@@ -258,20 +271,23 @@ GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoeff
                 x1[g] = x[g];
             }
         }
-        packPixels(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels);
+        packPixels<C>(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
     }
 }
 
 using RowBand = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *);
 using ColumnStrip = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *, float *);
 
+// Channels filtered per pass.
+constexpr int kPassChannels = GAUSS_PASS_CHANNELS;
+
 void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
-    rowBandBody<false>(p, c, y0, line);
+    rowBandBody<false, kPassChannels>(p, c, y0, line);
 }
 void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip, float *packed)
 {
-    columnStripBody<false>(p, c, x0, strip, packed);
+    columnStripBody<false, kPassChannels>(p, c, x0, strip, packed);
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
@@ -280,23 +296,23 @@ void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, 
 __attribute__((target("avx2"))) void rowBandAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                  int y0, float *line)
 {
-    rowBandBody<false>(p, c, y0, line);
+    rowBandBody<false, kPassChannels>(p, c, y0, line);
 }
 __attribute__((target("avx2"))) void columnStripAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                      int x0, float *strip, float *packed)
 {
-    columnStripBody<false>(p, c, x0, strip, packed);
+    columnStripBody<false, kPassChannels>(p, c, x0, strip, packed);
 }
 __attribute__((target("avx512f"))) void rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                       int y0, float *line)
 {
-    rowBandBody<true>(p, c, y0, line);
+    rowBandBody<true, kPassChannels>(p, c, y0, line);
 }
 __attribute__((target("avx512f"))) void columnStripAvx512(const Plane &p,
                                                           const ImageEffects::GaussCoefficients &c, int x0,
                                                           float *strip, float *packed)
 {
-    columnStripBody<true>(p, c, x0, strip, packed);
+    columnStripBody<true, kPassChannels>(p, c, x0, strip, packed);
 }
 #endif
 
@@ -377,8 +393,9 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
-    // gauss_data: the three channels of the whole picture as floats.
-    float *data = static_cast<float *>(scratch(0, qint64(n) * kChannels * qint64(sizeof(float))));
+    constexpr int C = kPassChannels;
+    // gauss_data: the channels of one pass over the whole picture, as floats.
+    float *data = static_cast<float *>(scratch(0, qint64(n) * C * qint64(sizeof(float))));
     if (!data)
         return false;
     if (!image->bits())
@@ -396,8 +413,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     const int slotCount = m_runner.threadCount();
     // Rows: sixteen rows of forward results (gauss_row); columns: a strip's forward results
     // (gauss_column) and room to copy the last, narrower strip.
-    const size_t rowFloats = (size_t(W) * kChannels + kLanes) * kLanes;
-    const size_t columnFloats = size_t(H) * kStripVectors * kLanes;
+    const size_t rowFloats = size_t(W) * C * kLanes;
+    const size_t columnFloats = size_t(H) * kStripFloats;
     const size_t slotFloats = std::max(rowFloats, 2 * columnFloats);
     float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
     if (!lines)
@@ -417,40 +434,47 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
         freeSlots.push_back(slot);
     };
     const GaussCoefficients c = gaussianCoefficients(sigma);
-    const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl};
     const Kernels run = kernels();
     // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
     auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
-
-    // Rows, sixteen at a time, all three channels: load, filter, keep the result in gauss_data.
     const int rowGroups = (H + kLanes - 1) / kLanes;
-    m_runner.run(rowGroups, bandOf(rowGroups), qint64(n) * kChannels, [&](int begin, int end) {
-        const int slot = takeSlot();
-        float *line = lines + slotFloats * size_t(slot);
-        for (int g = begin; g < end; ++g)
-            run.row(plane, c, g * kLanes, line);
-        giveSlot(slot);
-    });
-    // Columns, strip by strip, down and up; the results land in the output as opaque pixels.
-    // Progress counts every pixel once per channel, as three stores over the picture would.
-    const int strips = (W + kStripPixels - 1) / kStripPixels;
-    const qint64 total = qint64(n) * (m_whole_image ? kChannels : kChannels - 1);
+    const int stripPixels = kStripFloats / C;
+    const int strips = (W + stripPixels - 1) / stripPixels;
+    // Progress counts every pixel once per channel, as three stores over the picture would; with a
+    // mask the last count comes from the store below.
+    const qint64 total = qint64(n) * (m_whole_image ? 3 : 2);
     qint64 stripsDone = 0, reported = 0;
-    m_runner.run(
-        strips, bandOf(strips), qint64(n) * kChannels,
-        [&](int begin, int end) {
+    const int passes = 3 / C;
+    for (int pass = 0; pass < passes; ++pass) {
+        // Red, green, blue one by one, or all three at once.
+        const int shift = C == 1 ? 16 - 8 * pass : 0;
+        const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
+        const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
+        // Rows, sixteen at a time: load, filter, keep the result in gauss_data.
+        m_runner.run(rowGroups, bandOf(rowGroups), qint64(n) * C, [&](int begin, int end) {
             const int slot = takeSlot();
-            float *strip = lines + slotFloats * size_t(slot);
-            for (int s = begin; s < end; ++s)
-                run.column(plane, c, s * kStripPixels, strip, strip + columnFloats);
+            float *line = lines + slotFloats * size_t(slot);
+            for (int g = begin; g < end; ++g)
+                run.row(plane, c, g * kLanes, line);
             giveSlot(slot);
-        },
-        [&](int items) {
-            stripsDone += items;
-            const qint64 now = std::min(total, stripsDone * kStripPixels * H * (total / qint64(n)));
-            countVisited(now - reported);
-            reported = now;
         });
+        // Columns, strip by strip, down and up; the results land in the output as opaque pixels.
+        m_runner.run(
+            strips, bandOf(strips), qint64(n) * C,
+            [&](int begin, int end) {
+                const int slot = takeSlot();
+                float *strip = lines + slotFloats * size_t(slot);
+                for (int s = begin; s < end; ++s)
+                    run.column(plane, c, s * stripPixels, strip, strip + columnFloats);
+                giveSlot(slot);
+            },
+            [&](int items) {
+                stripsDone += items;
+                const qint64 now = std::min(total, stripsDone * stripPixels * H * total / (qint64(n) * passes));
+                countVisited(now - reported);
+                reported = now;
+            });
+    }
     if (!m_whole_image) {
         // Only where the mask passes; those pixels become opaque (the copy already is).
         visit(image, [&](quint32 *line, int y, int x0, int x1) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -124,6 +125,21 @@ private:
     quint8 m_shift[360][3];
 };
 
+// Large pages for a block that is about to be written whole, and its pages made present in one
+// call: taking them one fault at a time costs far more, above all when memory has to be compacted
+// for large pages. Only a hint; nothing depends on it.
+inline void prepareLargeBlock(void *data, size_t bytes)
+{
+    adviseLargePages(data, bytes);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
 // An uninitialised array whose size was computed in size_t; null when it does not fit. Blocks of
 // picture size are advised for large pages before anything touches them: a fresh work buffer
 // otherwise costs more in page faults than a whole blur.
@@ -133,7 +149,7 @@ template <typename T> std::unique_ptr<T[]> allocate(size_t count)
         return nullptr;
     std::unique_ptr<T[]> block(new (std::nothrow) T[count]);
     if (block && count * sizeof(T) >= (size_t(4) << 20))
-        adviseLargePages(block.get(), count * sizeof(T));
+        prepareLargeBlock(block.get(), count * sizeof(T));
     return block;
 }
 
