@@ -26,16 +26,15 @@ typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
 typedef qint32 LanesI __attribute__((vector_size(kLanes * sizeof(qint32))));
 typedef quint32 LanesU __attribute__((vector_size(kLanes * sizeof(quint32))));
 
-// A pass filters C channels (1, or all three kept per pixel as blue, green, red floats, the byte
-// order of a 0xAARRGGBB word): a row of gauss_data is C W floats. The column pass goes down strips
-// of 96 floats, six vectors side by side.
+// One channel at a time: gauss_data is W x H floats, a third of what all three would take, and a
+// fresh block of memory is costly. The row pass takes 48 rows at once (three groups of sixteen), the
+// column pass strips of 96 columns (six vectors side by side).
+constexpr int kRowGroups = 3;
+constexpr int kRowsPerBand = kRowGroups * kLanes;
 constexpr int kStripVectors = 6;
-constexpr int kStripFloats = kStripVectors * 16;
+constexpr int kStripFloats = kStripVectors * kLanes;
 
 #define GAUSS_INLINE inline __attribute__((always_inline))
-#ifndef GAUSS_PASS_CHANNELS
-#define GAUSS_PASS_CHANNELS 1
-#endif
 
 struct Coeffs
 {
@@ -112,90 +111,108 @@ struct Plane
     const uchar *bits; // the picture, 0xAARRGGBB words
     qsizetype bpl;
     int W, H;
-    float *data; // gauss_data: H rows of C W floats
+    float *data; // gauss_data: H rows of W floats
     uchar *out;  // where the levels go (the picture itself, or a copy when a mask decides)
     qsizetype outBpl;
-    int shift;    // one channel at a time: its bit position
-    quint32 keep; // one channel at a time: the bits of an output pixel that stay
+    int shift;    // the channel's bit position
+    quint32 keep; // the bits of an output pixel that stay
 };
 
-// Rows y0 .. y0 + 15: sixteen rows in the lanes. `line` holds the forward results, C W vectors.
-template <bool Fence, int C>
+// Rows y0 .. y0 + 16 R - 1 of one channel: sixteen rows in the lanes of each of R vectors, which
+// run side by side so that one step's latency does not hold up the next. `line` holds the forward
+// results, R W vectors, element i of group r at vector i R + r.
+template <bool Fence>
 GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int y0,
                               float *line)
 {
+    constexpr int R = kRowGroups;
     const Coeffs k = splat(coefficients);
     const int W = p.W;
     const Lanes scale = Lanes{} + 1.0f / 255;
     const LanesU low = LanesU{} + 0xffu;
-    Lanes w1[C] = {}, w2[C] = {}, w3[C] = {}, last[C] = {};
+    Lanes w1[R] = {}, w2[R] = {}, w3[R] = {}, last[R] = {};
     for (int i0 = 0; i0 < W; i0 += kLanes) {
         const int n = std::min(kLanes, W - i0);
-        LanesU tile[kLanes];
-        for (int r = 0; r < kLanes; ++r) {
-            tile[r] = LanesU{};
-            if (y0 + r < p.H)
-                std::memcpy(&tile[r], p.bits + p.bpl * (y0 + r) + size_t(i0) * 4, size_t(n) * 4);
+        LanesU tile[R][kLanes];
+        for (int r = 0; r < R; ++r) {
+            for (int q = 0; q < kLanes; ++q) {
+                const int y = y0 + r * kLanes + q;
+                const uchar *from = p.bits + p.bpl * y + size_t(i0) * 4;
+                // Whole pieces as one fixed-size load; only the last piece of a row is shorter.
+                if (y < p.H && n == kLanes) {
+                    std::memcpy(&tile[r][q], from, sizeof(LanesU));
+                } else {
+                    tile[r][q] = LanesU{};
+                    if (y < p.H)
+                        std::memcpy(&tile[r][q], from, size_t(n) * 4);
+                }
+            }
+            transpose(tile[r]);
         }
-        transpose(tile);
         for (int j = 0; j < n; ++j) {
             const int i = i0 + j;
-            float *wOut = line + size_t(i) * C * kLanes;
-            for (int c = 0; c < C; ++c) {
-                const int shift = C == 1 ? p.shift : 8 * c;
-                const Lanes x = __builtin_convertvector((tile[j] >> shift) & low, Lanes) * scale;
+            float *wOut = line + size_t(i) * R * kLanes;
+            for (int r = 0; r < R; ++r) {
+                const Lanes x = __builtin_convertvector((tile[r][j] >> p.shift) & low, Lanes) * scale;
                 Lanes w;
                 if (i == 0) {
                     w = x;
-                    w1[c] = w2[c] = w3[c] = x;
+                    w1[r] = w2[r] = w3[r] = x;
                 } else {
-                    w = step<Fence>(k, x, w1[c], w2[c], w3[c]);
-                    w3[c] = w2[c];
-                    w2[c] = w1[c];
-                    w1[c] = w;
+                    w = step<Fence>(k, x, w1[r], w2[r], w3[r]);
+                    w3[r] = w2[r];
+                    w2[r] = w1[r];
+                    w1[r] = w;
                 }
                 if (i == W - 1)
-                    last[c] = x;
-                store(wOut + c * kLanes, w);
+                    last[r] = x;
+                store(wOut + r * kLanes, w);
             }
         }
     }
     // Backward over the forward results, in place; past the end stands the last input value, and
     // once the last element is written, that result.
-    Lanes x1[C], x2[C], x3[C];
-    for (int c = 0; c < C; ++c)
-        x1[c] = x2[c] = x3[c] = last[c];
+    Lanes x1[R], x2[R], x3[R];
+    for (int r = 0; r < R; ++r)
+        x1[r] = x2[r] = x3[r] = last[r];
     for (int i = W - 1; i >= 0; --i) {
-        float *at = line + size_t(i) * C * kLanes;
-        for (int c = 0; c < C; ++c) {
-            const Lanes x = step<Fence>(k, load(at + c * kLanes), x1[c], x2[c], x3[c]);
-            store(at + c * kLanes, x);
+        float *at = line + size_t(i) * R * kLanes;
+        for (int r = 0; r < R; ++r) {
+            const Lanes x = step<Fence>(k, load(at + r * kLanes), x1[r], x2[r], x3[r]);
+            store(at + r * kLanes, x);
             if (i == W - 1) {
-                x1[c] = x2[c] = x3[c] = x;
+                x1[r] = x2[r] = x3[r] = x;
             } else {
-                x3[c] = x2[c];
-                x2[c] = x1[c];
-                x1[c] = x;
+                x3[r] = x2[r];
+                x2[r] = x1[r];
+                x1[r] = x;
             }
         }
     }
-    // Sixteen vectors at a time turned into sixteen row pieces of gauss_data.
-    const int vectors = W * C;
-    const size_t stride = size_t(W) * C;
-    for (int v0 = 0; v0 < vectors; v0 += kLanes) {
-        const int n = std::min(kLanes, vectors - v0);
-        Lanes tile[kLanes];
-        for (int r = 0; r < kLanes; ++r)
-            tile[r] = r < n ? load(line + size_t(v0 + r) * kLanes) : Lanes{};
-        transpose(tile);
-        for (int r = 0; r < kLanes && y0 + r < p.H; ++r)
-            std::memcpy(p.data + stride * size_t(y0 + r) + v0, &tile[r], size_t(n) * sizeof(float));
+    // Sixteen columns at a time turned into sixteen row pieces of gauss_data.
+    for (int r = 0; r < R; ++r) {
+        const int top = y0 + r * kLanes;
+        if (top >= p.H)
+            break;
+        for (int i0 = 0; i0 < W; i0 += kLanes) {
+            const int n = std::min(kLanes, W - i0);
+            Lanes tile[kLanes];
+            for (int q = 0; q < kLanes; ++q)
+                tile[q] = q < n ? load(line + (size_t(i0 + q) * R + r) * kLanes) : Lanes{};
+            transpose(tile);
+            for (int q = 0; q < kLanes && top + q < p.H; ++q) {
+                float *to = p.data + size_t(W) * size_t(top + q) + i0;
+                if (n == kLanes)
+                    store(to, tile[q]);
+                else
+                    std::memcpy(to, &tile[q], size_t(n) * sizeof(float));
+            }
+        }
     }
 }
 
-// Truncated and clamped levels of 96 results, into opaque pixels: three channels make the whole
-// pixel, one channel replaces its byte.
-template <int C> GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift, quint32 keep)
+// Truncated and clamped levels of 96 results into the channel's byte of opaque pixels.
+GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift, quint32 keep)
 {
     qint32 level[kStripFloats];
     for (int g = 0; g < kStripVectors; ++g) {
@@ -205,11 +222,7 @@ template <int C> GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int 
         const LanesI l = __builtin_convertvector(v, LanesI);
         std::memcpy(level + g * kLanes, &l, sizeof l);
     }
-    if constexpr (C == 3) {
-        for (int q = 0; q < pixels; ++q)
-            out[q] = 0xff000000u | quint32(level[3 * q + 2]) << 16 | quint32(level[3 * q + 1]) << 8 |
-                     quint32(level[3 * q]);
-    } else if (keep == 0) {
+    if (keep == 0) {
         for (int q = 0; q < pixels; ++q)
             out[q] = 0xff000000u | quint32(level[q]) << shift;
     } else {
@@ -218,20 +231,20 @@ template <int C> GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int 
     }
 }
 
-// One strip of columns of gauss_data, `pixels` (up to 96 / C) wide starting at pixel x0, down and
-// back up; the results go straight to the output rows. `packed` is used for a narrower last strip.
-template <bool Fence, int C>
+// One strip of columns of gauss_data, `pixels` (up to 96) wide starting at pixel x0, down and back
+// up; the results go straight to the output rows. `packed` is used for a narrower last strip.
+template <bool Fence>
 GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int x0,
                                   float *strip, float *packed)
 {
     const Coeffs k = splat(coefficients);
-    constexpr int G = kStripVectors, width = kStripFloats, stripPixels = kStripFloats / C;
-    const int H = p.H, pixels = std::min(stripPixels, p.W - x0);
-    const float *src = p.data + size_t(x0) * C;
-    size_t stride = size_t(p.W) * C;
-    if (pixels < stripPixels) {
+    constexpr int G = kStripVectors, width = kStripFloats;
+    const int H = p.H, pixels = std::min(width, p.W - x0);
+    const float *src = p.data + x0;
+    size_t stride = size_t(p.W);
+    if (pixels < width) {
         // The last strip: copied into a full-width strip, the spare lanes zero.
-        const size_t floats = size_t(pixels) * C;
+        const size_t floats = size_t(pixels);
         for (int y = 0; y < H; ++y) {
             float *to = packed + size_t(y) * width;
             std::memcpy(to, src + stride * size_t(y), floats * sizeof(float));
@@ -271,23 +284,20 @@ GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoeff
                 x1[g] = x[g];
             }
         }
-        packPixels<C>(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
+        packPixels(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
     }
 }
 
 using RowBand = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *);
 using ColumnStrip = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *, float *);
 
-// Channels filtered per pass.
-constexpr int kPassChannels = GAUSS_PASS_CHANNELS;
-
 void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
-    rowBandBody<false, kPassChannels>(p, c, y0, line);
+    rowBandBody<false>(p, c, y0, line);
 }
 void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip, float *packed)
 {
-    columnStripBody<false, kPassChannels>(p, c, x0, strip, packed);
+    columnStripBody<false>(p, c, x0, strip, packed);
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
@@ -296,23 +306,23 @@ void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, 
 __attribute__((target("avx2"))) void rowBandAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                  int y0, float *line)
 {
-    rowBandBody<false, kPassChannels>(p, c, y0, line);
+    rowBandBody<false>(p, c, y0, line);
 }
 __attribute__((target("avx2"))) void columnStripAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                      int x0, float *strip, float *packed)
 {
-    columnStripBody<false, kPassChannels>(p, c, x0, strip, packed);
+    columnStripBody<false>(p, c, x0, strip, packed);
 }
 __attribute__((target("avx512f"))) void rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                       int y0, float *line)
 {
-    rowBandBody<true, kPassChannels>(p, c, y0, line);
+    rowBandBody<true>(p, c, y0, line);
 }
 __attribute__((target("avx512f"))) void columnStripAvx512(const Plane &p,
                                                           const ImageEffects::GaussCoefficients &c, int x0,
                                                           float *strip, float *packed)
 {
-    columnStripBody<true, kPassChannels>(p, c, x0, strip, packed);
+    columnStripBody<true>(p, c, x0, strip, packed);
 }
 #endif
 
@@ -393,9 +403,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
-    constexpr int C = kPassChannels;
-    // gauss_data: the channels of one pass over the whole picture, as floats.
-    float *data = static_cast<float *>(scratch(0, qint64(n) * C * qint64(sizeof(float))));
+    // gauss_data: one channel of the whole picture as floats.
+    float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
     if (!data)
         return false;
     if (!image->bits())
@@ -411,9 +420,9 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     }
     // One set of line buffers per band running at a time, handed out from a small free list.
     const int slotCount = m_runner.threadCount();
-    // Rows: sixteen rows of forward results (gauss_row); columns: a strip's forward results
-    // (gauss_column) and room to copy the last, narrower strip.
-    const size_t rowFloats = size_t(W) * C * kLanes;
+    // Rows: a band's forward results (gauss_row); columns: a strip's forward results (gauss_column)
+    // and room to copy the last, narrower strip.
+    const size_t rowFloats = size_t(W) * kRowsPerBand;
     const size_t columnFloats = size_t(H) * kStripFloats;
     const size_t slotFloats = std::max(rowFloats, 2 * columnFloats);
     float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
@@ -437,30 +446,30 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     const Kernels run = kernels();
     // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
     auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
-    const int rowGroups = (H + kLanes - 1) / kLanes;
-    const int stripPixels = kStripFloats / C;
+    const int rowGroups = (H + kRowsPerBand - 1) / kRowsPerBand;
+    const int stripPixels = kStripFloats;
     const int strips = (W + stripPixels - 1) / stripPixels;
     // Progress counts every pixel once per channel, as three stores over the picture would; with a
     // mask the last count comes from the store below.
     const qint64 total = qint64(n) * (m_whole_image ? 3 : 2);
     qint64 stripsDone = 0, reported = 0;
-    const int passes = 3 / C;
+    const int passes = 3;
     for (int pass = 0; pass < passes; ++pass) {
-        // Red, green, blue one by one, or all three at once.
-        const int shift = C == 1 ? 16 - 8 * pass : 0;
+        // Red, green, blue.
+        const int shift = 16 - 8 * pass;
         const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
         const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
-        // Rows, sixteen at a time: load, filter, keep the result in gauss_data.
-        m_runner.run(rowGroups, bandOf(rowGroups), qint64(n) * C, [&](int begin, int end) {
+        // Rows, 48 at a time: load, filter, keep the result in gauss_data.
+        m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
             const int slot = takeSlot();
             float *line = lines + slotFloats * size_t(slot);
             for (int g = begin; g < end; ++g)
-                run.row(plane, c, g * kLanes, line);
+                run.row(plane, c, g * kRowsPerBand, line);
             giveSlot(slot);
         });
         // Columns, strip by strip, down and up; the results land in the output as opaque pixels.
         m_runner.run(
-            strips, bandOf(strips), qint64(n) * C,
+            strips, bandOf(strips), qint64(n),
             [&](int begin, int end) {
                 const int slot = takeSlot();
                 float *strip = lines + slotFloats * size_t(slot);

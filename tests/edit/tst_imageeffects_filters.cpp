@@ -125,7 +125,7 @@ private slots:
         QVERIFY(qAbs(c.B + (c.b1 + c.b2 + c.b3) / c.b0 - 1) < 1e-5);
     }
 
-    // The fast filter (sixteen or sixty-four lines at once, split over threads) equals the
+    // The fast filter (sixteen rows or ninety-six columns at once, in every vector build) equals the
     // one-line-at-a-time form.
     void blurMatchesReference_data()
     {
@@ -145,13 +145,14 @@ private slots:
             {"one row", 4, QSize(21, 1)},
             {"one column", 4, QSize(1, 21)},
             {"one pixel", 2, QSize(1, 1)},
-            // Rows go sixteen at a time, columns in strips of 32 pixels, then the narrower rest.
+            // Rows go 48 at a time (three groups of sixteen), columns in strips of 96 pixels, then
+            // the narrower rest.
             {"strips and the rest", 2, QSize(150, 30)},
-            {"one strip exactly", 10, QSize(32, 16)},
-            {"two strips and one pixel", 3, QSize(65, 12)},
-            {"rows of sixteen and one", 5, QSize(40, 33)},
+            {"one strip exactly", 10, QSize(96, 16)},
+            {"two strips and one pixel", 3, QSize(193, 12)},
+            {"a band of sixteen, sixteen and one", 5, QSize(40, 33)},
             {"wide and low", 50, QSize(97, 3)},
-            {"narrow and tall", 2, QSize(3, 97)},
+            {"narrow and tall, two bands and one row", 2, QSize(3, 97)},
         };
         for (const auto &build : kVectorBuilds)
             for (const auto &c : cases)
