@@ -31,6 +31,7 @@ typedef quint32 LanesU __attribute__((vector_size(kLanes * sizeof(quint32))));
 // column pass strips of 96 columns (six vectors side by side).
 constexpr int kRowGroups = 3;
 constexpr int kRowsPerBand = kRowGroups * kLanes;
+constexpr int kPrefetchBytes = 256;
 constexpr int kStripVectors = 6;
 constexpr int kStripFloats = kStripVectors * kLanes;
 
@@ -140,6 +141,8 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
                 const uchar *from = p.bits + p.bpl * y + size_t(i0) * 4;
                 // Whole pieces as one fixed-size load; only the last piece of a row is shorter.
                 if (y < p.H && n == kLanes) {
+                    // 48 rows are read side by side, too many streams for the hardware to foresee.
+                    __builtin_prefetch(from + kPrefetchBytes);
                     std::memcpy(&tile[r][q], from, sizeof(LanesU));
                 } else {
                     tile[r][q] = LanesU{};
