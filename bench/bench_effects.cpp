@@ -11,8 +11,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QStringList>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
@@ -169,8 +169,8 @@ bool writePicture(const QImage &image, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray header = "P6\n" + QByteArray::number(image.width()) + ' ' +
-                              QByteArray::number(image.height()) + "\n255\n";
+    const QByteArray header =
+        "P6\n" + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + "\n255\n";
     if (file.write(header) != header.size())
         return false;
     // Alpha is dropped, as QImage's own PPM writer does.
@@ -218,8 +218,8 @@ int applyOnce(const QString &effect, const QString &in, const QString &out)
         return 5;
     // Where the time of one cold run goes, for whoever wants it (the peer script ignores it).
     if (std::getenv("BENCH_EFFECTS_STAGES"))
-        std::fprintf(stderr, "read %.1f ms, apply %.1f ms, write %.1f ms\n", read / 1e6, (applied - read) / 1e6,
-                     (clock.nsecsElapsed() - applied) / 1e6);
+        std::fprintf(stderr, "read %.1f ms, apply %.1f ms, write %.1f ms\n", read / 1e6,
+                     (applied - read) / 1e6, (clock.nsecsElapsed() - applied) / 1e6);
     return 0;
 }
 

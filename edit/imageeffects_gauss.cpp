@@ -298,7 +298,8 @@ void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int 
 {
     rowBandBody<false>(p, c, y0, line);
 }
-void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip, float *packed)
+void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip,
+                      float *packed)
 {
     columnStripBody<false>(p, c, x0, strip, packed);
 }
@@ -316,8 +317,8 @@ __attribute__((target("avx2"))) void columnStripAvx2(const Plane &p, const Image
 {
     columnStripBody<false>(p, c, x0, strip, packed);
 }
-__attribute__((target("avx512f"))) void rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c,
-                                                      int y0, float *line)
+__attribute__((target("avx512f"))) void
+rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
     rowBandBody<true>(p, c, y0, line);
 }
@@ -482,7 +483,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
             },
             [&](int items) {
                 stripsDone += items;
-                const qint64 now = std::min(total, stripsDone * stripPixels * H * total / (qint64(n) * passes));
+                const qint64 now =
+                    std::min(total, stripsDone * stripPixels * H * total / (qint64(n) * passes));
                 countVisited(now - reported);
                 reported = now;
             });

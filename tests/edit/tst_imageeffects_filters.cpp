@@ -156,8 +156,8 @@ private slots:
         };
         for (const auto &build : kVectorBuilds)
             for (const auto &c : cases)
-                QTest::newRow(qPrintable(QString::fromLatin1("%1, %2").arg(QLatin1String(c.name),
-                                                                           QLatin1String(build.name))))
+                QTest::newRow(qPrintable(
+                    QString::fromLatin1("%1, %2").arg(QLatin1String(c.name), QLatin1String(build.name))))
                     << c.sigma << c.size << build.limit;
     }
 
