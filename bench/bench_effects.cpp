@@ -173,24 +173,28 @@ bool writePicture(const QImage &image, const QString &path)
         "P6\n" + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + "\n255\n";
     if (file.write(header) != header.size())
         return false;
-    // Alpha is dropped, as QImage's own PPM writer does.
+    // Alpha is dropped, as QImage's own PPM writer does. Pixels are packed row after row into the
+    // buffer, which goes out whenever it is full.
     std::vector<uchar> chunk(static_cast<size_t>(kChunk));
-    const qint64 perChunk = kChunk / 3;
+    qint64 filled = 0;
+    auto flush = [&] {
+        const bool ok = file.write(reinterpret_cast<const char *>(chunk.data()), filled) == filled;
+        filled = 0;
+        return ok;
+    };
     for (int y = 0; y < image.height(); ++y) {
         const quint32 *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
-        for (int x0 = 0; x0 < image.width(); x0 += int(perChunk)) {
-            const int n = int(std::min<qint64>(perChunk, image.width() - x0));
-            uchar *p = chunk.data();
-            for (int x = x0; x < x0 + n; ++x, p += 3) {
-                p[0] = uchar(line[x] >> 16);
-                p[1] = uchar(line[x] >> 8);
-                p[2] = uchar(line[x]);
-            }
-            if (file.write(reinterpret_cast<const char *>(chunk.data()), qint64(n) * 3) != qint64(n) * 3)
+        for (int x = 0; x < image.width(); ++x) {
+            if (filled + 3 > kChunk && !flush())
                 return false;
+            uchar *p = chunk.data() + filled;
+            p[0] = uchar(line[x] >> 16);
+            p[1] = uchar(line[x] >> 8);
+            p[2] = uchar(line[x]);
+            filled += 3;
         }
     }
-    return file.flush();
+    return flush() && file.flush();
 }
 
 int applyOnce(const QString &effect, const QString &in, const QString &out)
