@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace effects_detail;
@@ -53,8 +54,10 @@ GAUSS_INLINE Coeffs splat(const ImageEffects::GaussCoefficients &c)
 template <bool Fence> GAUSS_INLINE Lanes step(const Coeffs &k, Lanes x, Lanes p1, Lanes p2, Lanes p3)
 {
     Lanes bx = k.B * x, s1 = k.b1 * p1, s2 = k.b2 * p2, s3 = k.b3 * p3;
+#if !defined(__clang__) // only GCC builds the fused-multiply-add variants
     if constexpr (Fence)
         asm("" : "+v"(bx), "+v"(s1), "+v"(s2), "+v"(s3));
+#endif
     return bx + (s1 + s2 + s3) / k.b0;
 }
 
@@ -71,24 +74,18 @@ GAUSS_INLINE void store(float *p, Lanes v)
 }
 
 // Swaps the off-diagonal b x b blocks of each 2b x 2b block of rows r and r + b.
-template <int b, typename V> GAUSS_INLINE void swapBlocks(V &lo, V &hi)
+template <int b, typename V, int... I>
+GAUSS_INLINE void swapBlocks(V &lo, V &hi, std::integer_sequence<int, I...>)
 {
-    const LanesI a = {(0 & b) ? 16 + 0 - b : 0,    (1 & b) ? 16 + 1 - b : 1,    (2 & b) ? 16 + 2 - b : 2,
-                      (3 & b) ? 16 + 3 - b : 3,    (4 & b) ? 16 + 4 - b : 4,    (5 & b) ? 16 + 5 - b : 5,
-                      (6 & b) ? 16 + 6 - b : 6,    (7 & b) ? 16 + 7 - b : 7,    (8 & b) ? 16 + 8 - b : 8,
-                      (9 & b) ? 16 + 9 - b : 9,    (10 & b) ? 16 + 10 - b : 10, (11 & b) ? 16 + 11 - b : 11,
-                      (12 & b) ? 16 + 12 - b : 12, (13 & b) ? 16 + 13 - b : 13, (14 & b) ? 16 + 14 - b : 14,
-                      (15 & b) ? 16 + 15 - b : 15};
-    const LanesI c = {(0 & b) ? 16 + 0 : 0 + b,    (1 & b) ? 16 + 1 : 1 + b,    (2 & b) ? 16 + 2 : 2 + b,
-                      (3 & b) ? 16 + 3 : 3 + b,    (4 & b) ? 16 + 4 : 4 + b,    (5 & b) ? 16 + 5 : 5 + b,
-                      (6 & b) ? 16 + 6 : 6 + b,    (7 & b) ? 16 + 7 : 7 + b,    (8 & b) ? 16 + 8 : 8 + b,
-                      (9 & b) ? 16 + 9 : 9 + b,    (10 & b) ? 16 + 10 : 10 + b, (11 & b) ? 16 + 11 : 11 + b,
-                      (12 & b) ? 16 + 12 : 12 + b, (13 & b) ? 16 + 13 : 13 + b, (14 & b) ? 16 + 14 : 14 + b,
-                      (15 & b) ? 16 + 15 : 15 + b};
-    const V l = __builtin_shuffle(lo, hi, a);
-    const V h = __builtin_shuffle(lo, hi, c);
+    const V l = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I - b : I)...);
+    const V h = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I : I + b)...);
     lo = l;
     hi = h;
+}
+
+template <int b, typename V> GAUSS_INLINE void swapBlocks(V &lo, V &hi)
+{
+    swapBlocks<b>(lo, hi, std::make_integer_sequence<int, kLanes>{});
 }
 
 template <int b, typename V> GAUSS_INLINE void transposeStage(V *m)
@@ -139,7 +136,7 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
             for (int q = 0; q < kLanes; ++q) {
                 const int y = y0 + r * kLanes + q;
                 const uchar *from = p.bits + p.bpl * y + size_t(i0) * 4;
-                // Whole pieces as one fixed-size load; only the last piece of a row is shorter.
+                // Whole chunks as one fixed-size load; only the last chunk of a row is shorter.
                 if (y < p.H && n == kLanes) {
                     // 48 rows are read side by side, too many streams for the hardware to foresee.
                     __builtin_prefetch(from + kPrefetchBytes);
@@ -192,7 +189,7 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
             }
         }
     }
-    // Sixteen columns at a time turned into sixteen row pieces of gauss_data.
+    // Sixteen columns at a time turned into sixteen row chunks of gauss_data.
     for (int r = 0; r < R; ++r) {
         const int top = y0 + r * kLanes;
         if (top >= p.H)
