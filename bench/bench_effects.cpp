@@ -2,16 +2,24 @@
 // "--write-input=FILE" saves the picture instead, so that peer tools work on the same pixels.
 // "--apply=TYPE,O0,O1[,O2] IN OUT" is one cold run as a peer tool does it: read IN, apply the
 // effect once on a fresh engine (its first application, work memory included), write OUT.
+// Binary 8-bit PPM files are read and written by a lean codec of its own, as the peers use theirs;
+// anything else goes through QImage.
 
 #include "edit/imageeffects.h"
+#include "edit/imageeffects_p.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
-#include <QStringList>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -79,6 +87,116 @@ EFFECT(mosaic_block10, 18, 0, 0, 10, 0);
 EFFECT(improve_color_cut1, 19, 0, 0, 1);
 EFFECT(negative, 7, 0, 0, 1);
 
+// Pixel data moves through one small buffer, so that no file-sized block takes fresh pages.
+constexpr qint64 kChunk = qint64(1) << 20;
+
+// A picture-sized ARGB32 image in memory advised for large pages, freed with the image.
+QImage largeImage(int w, int h)
+{
+    const size_t bytes = size_t(w) * size_t(h) * 4, huge = size_t(2) << 20;
+    void *data = std::aligned_alloc(huge, (bytes + huge - 1) / huge * huge);
+    if (!data)
+        return QImage();
+    effects_detail::prepareLargeBlock(data, bytes);
+    return QImage(static_cast<uchar *>(data), w, h, w * 4, QImage::Format_ARGB32, std::free, data);
+}
+
+// Header "P6 <w> <h> 255" with whitespace and comments; leaves the file at the first pixel.
+bool readPpmHeader(QFile &file, int &w, int &h)
+{
+    int values[4] = {};
+    for (int n = 0; n < 4; ++n) {
+        char c = 0;
+        do {
+            if (!file.getChar(&c))
+                return false;
+            if (c == '#')
+                while (c != '\n' && file.getChar(&c)) {
+                }
+        } while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#');
+        if (n == 0) {
+            char c2 = 0;
+            if (c != 'P' || !file.getChar(&c2) || c2 != '6')
+                return false;
+            continue;
+        }
+        qint64 v = 0;
+        while (c >= '0' && c <= '9') {
+            v = v * 10 + (c - '0');
+            if (v > (1 << 20) || !file.getChar(&c))
+                return false;
+        }
+        values[n] = int(v);
+        if (n == 3 && !(c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+            return false;
+    }
+    w = values[1];
+    h = values[2];
+    return w > 0 && h > 0 && values[3] == 255;
+}
+
+QImage readPicture(const QString &path)
+{
+    QFile file(path);
+    int w = 0, h = 0;
+    if (!file.open(QIODevice::ReadOnly) || !readPpmHeader(file, w, h)) {
+        QImage any(path);
+        return any.isNull() ? any : any.convertToFormat(QImage::Format_ARGB32);
+    }
+    QImage image = largeImage(w, h);
+    if (image.isNull())
+        return image;
+    std::vector<uchar> chunk(static_cast<size_t>(kChunk));
+    quint32 *to = reinterpret_cast<quint32 *>(image.bits());
+    const qint64 pixels = qint64(w) * h;
+    qint64 done = 0;
+    while (done < pixels) {
+        const qint64 want = std::min(pixels - done, kChunk / 3);
+        if (file.read(reinterpret_cast<char *>(chunk.data()), want * 3) != want * 3)
+            return QImage();
+        const uchar *p = chunk.data();
+        for (qint64 i = 0; i < want; ++i, p += 3)
+            to[done + i] = 0xff000000u | quint32(p[0]) << 16 | quint32(p[1]) << 8 | p[2];
+        done += want;
+    }
+    return image;
+}
+
+bool writePicture(const QImage &image, const QString &path)
+{
+    if (!path.endsWith(QLatin1String(".ppm")) || image.format() != QImage::Format_ARGB32)
+        return image.save(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray header =
+        "P6\n" + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) + "\n255\n";
+    if (file.write(header) != header.size())
+        return false;
+    // Alpha is dropped, as QImage's own PPM writer does. Pixels are packed row after row into the
+    // buffer, which goes out whenever it is full.
+    std::vector<uchar> chunk(static_cast<size_t>(kChunk));
+    qint64 filled = 0;
+    auto flush = [&] {
+        const bool ok = file.write(reinterpret_cast<const char *>(chunk.data()), filled) == filled;
+        filled = 0;
+        return ok;
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        const quint32 *line = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (filled + 3 > kChunk && !flush())
+                return false;
+            uchar *p = chunk.data() + filled;
+            p[0] = uchar(line[x] >> 16);
+            p[1] = uchar(line[x] >> 8);
+            p[2] = uchar(line[x]);
+            filled += 3;
+        }
+    }
+    return flush() && file.flush();
+}
+
 int applyOnce(const QString &effect, const QString &in, const QString &out)
 {
     const QStringList parts = effect.split(QLatin1Char(','));
@@ -87,17 +205,26 @@ int applyOnce(const QString &effect, const QString &in, const QString &out)
     ImageEffects::Options option;
     for (int i = 1; i < parts.size(); ++i)
         option.append(parts.at(i).toInt());
-    QImage base(in);
+    QElapsedTimer clock;
+    clock.start();
+    QImage base = readPicture(in);
     if (base.isNull())
         return 3;
-    base = base.convertToFormat(QImage::Format_ARGB32);
+    const qint64 read = clock.nsecsElapsed();
     QImage current = base;
     int mode = ImageEffects::FullMode;
     bool newEdit = false;
     ImageEffects fx{&base, &current, &mode, &newEdit};
     if (fx.apply(parts.at(0).toInt(), QPainterPath(), option) != ImageEffects::Status::Applied)
         return 4;
-    return current.save(out) ? 0 : 5;
+    const qint64 applied = clock.nsecsElapsed();
+    if (!writePicture(current, out))
+        return 5;
+    // Where the time of one cold run goes, for whoever wants it (the peer script ignores it).
+    if (std::getenv("BENCH_EFFECTS_STAGES"))
+        std::fprintf(stderr, "read %.1f ms, apply %.1f ms, write %.1f ms\n", read / 1e6,
+                     (applied - read) / 1e6, (clock.nsecsElapsed() - applied) / 1e6);
+    return 0;
 }
 
 int main(int argc, char **argv)

@@ -3,8 +3,9 @@
 # libvips on the same generated 12-megapixel picture, in one run. All three are timed the same way:
 # cold whole processes that read the same PPM, apply the effect once and write a PPM, interleaved
 # (ours, convert, vips, ours, ...), median and range of RUNS runs. Nothing is subtracted; each
-# tool's plain read-and-write is printed beside so that its share can be seen. Every tool uses all
-# cores.
+# tool's plain read-and-write is printed beside so that its share can be seen. Every tool uses the
+# cores it may run on with its default threading; CORES=2,3 puts every tool on those cores alone
+# (taskset), so that all of them see the same cores.
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 
@@ -22,13 +23,16 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 RUNS=${RUNS:-5}
+CORES=${CORES:-}
+pin=()
+[ -n "$CORES" ] && pin=(taskset -c "$CORES")
 ours_bin="$build/bench/bench_effects"
 "$ours_bin" --write-input="$work/in.ppm"
 
 ms() {
     local s e
     s=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
+    "${pin[@]}" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
     e=$(date +%s%N)
     echo $(((e - s) / 1000000))
 }
@@ -70,5 +74,10 @@ row "relief (emboss)" "17,0,1,1" "-emboss 1" ""
 row "mosaic 10" "18,0,10,0" "-scale 10% -scale 4000x3000!" ""
 row "auto level" "19,0,1" "-auto-level" ""
 echo "ratio = peer time / our time (above 1: we are faster); median and range of $RUNS cold runs each,"
-echo "interleaved; cores $(nproc), load average $(cut -d' ' -f1-3 /proc/loadavg)."
+echo "interleaved; cores ${CORES:-all $(nproc)}, load average $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "(\"read + write only\" is our negative effect, the cheapest, against the peers' plain copy.)"
+# Where one of our cold blur runs spends its time (one more run each, not part of the table).
+for sigma in 2 10 50; do
+    printf 'ours, blur sigma %s: ' "$sigma"
+    BENCH_EFFECTS_STAGES=1 "${pin[@]}" "$ours_bin" --apply="12,0,$sigma" "$in" "$work/o.ppm" 2>&1 >/dev/null
+done

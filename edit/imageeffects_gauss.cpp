@@ -6,111 +6,358 @@
 #include <QColor>
 #include <QDebug>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace effects_detail;
 
+// Vectors only pass between inlined helpers, so their calling convention never matters.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
-// Sixteen rows (or columns) are filtered side by side: each lane does exactly the scalar
-// arithmetic, so the result is the same as one line at a time, only faster.
+// Sixteen values side by side: each lane does exactly the scalar arithmetic of the filter, so the
+// result is the same as one line at a time, only faster.
 constexpr int kLanes = 16;
 typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+typedef qint32 LanesI __attribute__((vector_size(kLanes * sizeof(qint32))));
+typedef quint32 LanesU __attribute__((vector_size(kLanes * sizeof(quint32))));
 
-// x holds n groups of kLanes values, `stride` floats apart; w holds n packed groups. Forward pass into w,
-// backward pass over x in place; indices beyond either end repeat the end value.
-void filterLanes(float *x, size_t stride, float *w, int n, const ImageEffects::GaussCoefficients &c)
+// One channel at a time: gauss_data is W x H floats, a third of what all three would take, and a
+// fresh block of memory is costly. The row pass takes 48 rows at once (three groups of sixteen), the
+// column pass strips of 96 columns (six vectors side by side).
+constexpr int kRowGroups = 3;
+constexpr int kRowsPerBand = kRowGroups * kLanes;
+constexpr int kPrefetchBytes = 256;
+constexpr int kStripVectors = 6;
+constexpr int kStripFloats = kStripVectors * kLanes;
+
+#define GAUSS_INLINE inline __attribute__((always_inline))
+
+struct Coeffs
 {
-    const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
-                b3 = Lanes{} + c.b3;
-    constexpr size_t bytes = sizeof(Lanes);
-    Lanes w1, w2, w3, xi;
-    std::memcpy(&w1, x, bytes);
-    std::memcpy(w, &w1, bytes);
-    w2 = w3 = w1;
-    for (int i = 1; i < n; ++i) {
-        std::memcpy(&xi, x + size_t(i) * stride, bytes);
-        const Lanes wi = B * xi + (b1 * w1 + b2 * w2 + b3 * w3) / b0;
-        std::memcpy(w + size_t(i) * kLanes, &wi, bytes);
-        w3 = w2;
-        w2 = w1;
-        w1 = wi;
-    }
-    Lanes x1, x2, x3, wv;
-    std::memcpy(&x1, x + size_t(n - 1) * stride, bytes);
-    x2 = x3 = x1;
-    for (int i = n - 1; i >= 0; --i) {
-        std::memcpy(&wv, w + size_t(i) * kLanes, bytes);
-        const Lanes xn = B * wv + (b1 * x1 + b2 * x2 + b3 * x3) / b0;
-        std::memcpy(x + size_t(i) * stride, &xn, bytes);
-        if (i == n - 1) {
-            // The ends repeat: past the last element reads the value just written.
-            x1 = x2 = x3 = xn;
-        } else {
-            x3 = x2;
-            x2 = x1;
-            x1 = xn;
-        }
-    }
+    Lanes B, b0, b1, b2, b3;
+};
+
+GAUSS_INLINE Coeffs splat(const ImageEffects::GaussCoefficients &c)
+{
+    return Coeffs{Lanes{} + c.B, Lanes{} + c.b0, Lanes{} + c.b1, Lanes{} + c.b2, Lanes{} + c.b3};
 }
 
-// The column pass runs down kWide groups at once, so that each step down the picture uses
-// kWide * 64 bytes of a row instead of one cache line: far fewer pages touched per row. Each lane
-// still does exactly the scalar arithmetic, so the result is that of filterLanes.
-constexpr int kWide = 4;
-
-void filterWide(float *x, size_t stride, float *w, int n, const ImageEffects::GaussCoefficients &c)
+// One step of either direction: B x + (b1 p1 + b2 p2 + b3 p3) / b0, in the written order. Where
+// the registers allow fused multiply-adds, `Fence` keeps each product rounded on its own, as the
+// plain build computes it, so that every build gives the same bits.
+template <bool Fence> GAUSS_INLINE Lanes step(const Coeffs &k, Lanes x, Lanes p1, Lanes p2, Lanes p3)
 {
-    const Lanes B = Lanes{} + c.B, b0 = Lanes{} + c.b0, b1 = Lanes{} + c.b1, b2 = Lanes{} + c.b2,
-                b3 = Lanes{} + c.b3;
-    constexpr size_t bytes = sizeof(Lanes);
-    Lanes w1[kWide], w2[kWide], w3[kWide];
-    for (int g = 0; g < kWide; ++g) {
-        std::memcpy(&w1[g], x + g * kLanes, bytes);
-        std::memcpy(w + g * kLanes, &w1[g], bytes);
-        w2[g] = w3[g] = w1[g];
-    }
-    for (int i = 1; i < n; ++i) {
-        const float *xr = x + size_t(i) * stride;
-        float *wr = w + size_t(i) * kLanes * kWide;
-        for (int g = 0; g < kWide; ++g) {
-            Lanes xi;
-            std::memcpy(&xi, xr + g * kLanes, bytes);
-            const Lanes wi = B * xi + (b1 * w1[g] + b2 * w2[g] + b3 * w3[g]) / b0;
-            std::memcpy(wr + g * kLanes, &wi, bytes);
-            w3[g] = w2[g];
-            w2[g] = w1[g];
-            w1[g] = wi;
+    Lanes bx = k.B * x, s1 = k.b1 * p1, s2 = k.b2 * p2, s3 = k.b3 * p3;
+#if !defined(__clang__) // only GCC builds the fused-multiply-add variants
+    if constexpr (Fence)
+        asm("" : "+v"(bx), "+v"(s1), "+v"(s2), "+v"(s3));
+#endif
+    return bx + (s1 + s2 + s3) / k.b0;
+}
+
+GAUSS_INLINE Lanes load(const float *p)
+{
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+GAUSS_INLINE void store(float *p, Lanes v)
+{
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Swaps the off-diagonal b x b blocks of each 2b x 2b block of rows r and r + b.
+template <int b, typename V, int... I>
+GAUSS_INLINE void swapBlocks(V &lo, V &hi, std::integer_sequence<int, I...>)
+{
+    const V l = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I - b : I)...);
+    const V h = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I : I + b)...);
+    lo = l;
+    hi = h;
+}
+
+template <int b, typename V> GAUSS_INLINE void swapBlocks(V &lo, V &hi)
+{
+    swapBlocks<b>(lo, hi, std::make_integer_sequence<int, kLanes>{});
+}
+
+template <int b, typename V> GAUSS_INLINE void transposeStage(V *m)
+{
+    for (int r = 0; r < kLanes; ++r)
+        if (!(r & b))
+            swapBlocks<b>(m[r], m[r + b]);
+}
+
+// In-register transpose of 16 x 16 values: m[r][j] becomes m[j][r]. Pure data movement.
+template <typename V> GAUSS_INLINE void transpose(V *m)
+{
+    transposeStage<8>(m);
+    transposeStage<4>(m);
+    transposeStage<2>(m);
+    transposeStage<1>(m);
+}
+
+struct Plane
+{
+    const uchar *bits; // the picture, 0xAARRGGBB words
+    qsizetype bpl;
+    int W, H;
+    float *data; // gauss_data: H rows of W floats
+    uchar *out;  // where the levels go (the picture itself, or a copy when a mask decides)
+    qsizetype outBpl;
+    int shift;    // the channel's bit position
+    quint32 keep; // the bits of an output pixel that stay
+};
+
+// Rows y0 .. y0 + 16 R - 1 of one channel: sixteen rows in the lanes of each of R vectors, which
+// run side by side so that one step's latency does not hold up the next. `line` holds the forward
+// results, R W vectors, element i of group r at vector i R + r.
+template <bool Fence>
+GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int y0,
+                              float *line)
+{
+    constexpr int R = kRowGroups;
+    const Coeffs k = splat(coefficients);
+    const int W = p.W;
+    const Lanes scale = Lanes{} + 1.0f / 255;
+    const LanesU low = LanesU{} + 0xffu;
+    Lanes w1[R] = {}, w2[R] = {}, w3[R] = {}, last[R] = {};
+    for (int i0 = 0; i0 < W; i0 += kLanes) {
+        const int n = std::min(kLanes, W - i0);
+        LanesU tile[R][kLanes];
+        for (int r = 0; r < R; ++r) {
+            for (int q = 0; q < kLanes; ++q) {
+                const int y = y0 + r * kLanes + q;
+                const uchar *from = p.bits + p.bpl * y + size_t(i0) * 4;
+                // Whole chunks as one fixed-size load; only the last chunk of a row is shorter.
+                if (y < p.H && n == kLanes) {
+                    // 48 rows are read side by side, too many streams for the hardware to foresee.
+                    __builtin_prefetch(from + kPrefetchBytes);
+                    std::memcpy(&tile[r][q], from, sizeof(LanesU));
+                } else {
+                    tile[r][q] = LanesU{};
+                    if (y < p.H)
+                        std::memcpy(&tile[r][q], from, size_t(n) * 4);
+                }
+            }
+            transpose(tile[r]);
+        }
+        for (int j = 0; j < n; ++j) {
+            const int i = i0 + j;
+            float *wOut = line + size_t(i) * R * kLanes;
+            for (int r = 0; r < R; ++r) {
+                const Lanes x = __builtin_convertvector((tile[r][j] >> p.shift) & low, Lanes) * scale;
+                Lanes w;
+                if (i == 0) {
+                    w = x;
+                    w1[r] = w2[r] = w3[r] = x;
+                } else {
+                    w = step<Fence>(k, x, w1[r], w2[r], w3[r]);
+                    w3[r] = w2[r];
+                    w2[r] = w1[r];
+                    w1[r] = w;
+                }
+                if (i == W - 1)
+                    last[r] = x;
+                store(wOut + r * kLanes, w);
+            }
         }
     }
-    Lanes x1[kWide], x2[kWide], x3[kWide];
-    for (int g = 0; g < kWide; ++g) {
-        std::memcpy(&x1[g], x + size_t(n - 1) * stride + g * kLanes, bytes);
-        x2[g] = x3[g] = x1[g];
-    }
-    for (int i = n - 1; i >= 0; --i) {
-        float *xr = x + size_t(i) * stride;
-        const float *wr = w + size_t(i) * kLanes * kWide;
-        for (int g = 0; g < kWide; ++g) {
-            Lanes wv;
-            std::memcpy(&wv, wr + g * kLanes, bytes);
-            const Lanes xn = B * wv + (b1 * x1[g] + b2 * x2[g] + b3 * x3[g]) / b0;
-            std::memcpy(xr + g * kLanes, &xn, bytes);
-            if (i == n - 1) {
-                x1[g] = x2[g] = x3[g] = xn;
+    // Backward over the forward results, in place; past the end stands the last input value, and
+    // once the last element is written, that result.
+    Lanes x1[R], x2[R], x3[R];
+    for (int r = 0; r < R; ++r)
+        x1[r] = x2[r] = x3[r] = last[r];
+    for (int i = W - 1; i >= 0; --i) {
+        float *at = line + size_t(i) * R * kLanes;
+        for (int r = 0; r < R; ++r) {
+            const Lanes x = step<Fence>(k, load(at + r * kLanes), x1[r], x2[r], x3[r]);
+            store(at + r * kLanes, x);
+            if (i == W - 1) {
+                x1[r] = x2[r] = x3[r] = x;
             } else {
-                x3[g] = x2[g];
-                x2[g] = x1[g];
-                x1[g] = xn;
+                x3[r] = x2[r];
+                x2[r] = x1[r];
+                x1[r] = x;
+            }
+        }
+    }
+    // Sixteen columns at a time turned into sixteen row chunks of gauss_data.
+    for (int r = 0; r < R; ++r) {
+        const int top = y0 + r * kLanes;
+        if (top >= p.H)
+            break;
+        for (int i0 = 0; i0 < W; i0 += kLanes) {
+            const int n = std::min(kLanes, W - i0);
+            Lanes tile[kLanes];
+            for (int q = 0; q < kLanes; ++q)
+                tile[q] = q < n ? load(line + (size_t(i0 + q) * R + r) * kLanes) : Lanes{};
+            transpose(tile);
+            for (int q = 0; q < kLanes && top + q < p.H; ++q) {
+                float *to = p.data + size_t(W) * size_t(top + q) + i0;
+                if (n == kLanes)
+                    store(to, tile[q]);
+                else
+                    std::memcpy(to, &tile[q], size_t(n) * sizeof(float));
             }
         }
     }
 }
 
+// Truncated and clamped levels of 96 results into the channel's byte of opaque pixels.
+GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift, quint32 keep)
+{
+    qint32 level[kStripFloats];
+    for (int g = 0; g < kStripVectors; ++g) {
+        Lanes v = x[g] * 255.0f;
+        v = v > 0 ? v : Lanes{};
+        v = v < 255.0f ? v : Lanes{} + 255.0f;
+        const LanesI l = __builtin_convertvector(v, LanesI);
+        std::memcpy(level + g * kLanes, &l, sizeof l);
+    }
+    if (keep == 0) {
+        for (int q = 0; q < pixels; ++q)
+            out[q] = 0xff000000u | quint32(level[q]) << shift;
+    } else {
+        for (int q = 0; q < pixels; ++q)
+            out[q] = (out[q] & keep) | 0xff000000u | quint32(level[q]) << shift;
+    }
+}
+
+// One strip of columns of gauss_data, `pixels` (up to 96) wide starting at pixel x0, down and back
+// up; the results go straight to the output rows. `packed` is used for a narrower last strip.
+template <bool Fence>
+GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int x0,
+                                  float *strip, float *packed)
+{
+    const Coeffs k = splat(coefficients);
+    constexpr int G = kStripVectors, width = kStripFloats;
+    const int H = p.H, pixels = std::min(width, p.W - x0);
+    const float *src = p.data + x0;
+    size_t stride = size_t(p.W);
+    if (pixels < width) {
+        // The last strip: copied into a full-width strip, the spare lanes zero.
+        const size_t floats = size_t(pixels);
+        for (int y = 0; y < H; ++y) {
+            float *to = packed + size_t(y) * width;
+            std::memcpy(to, src + stride * size_t(y), floats * sizeof(float));
+            std::memset(to + floats, 0, (width - floats) * sizeof(float));
+        }
+        src = packed;
+        stride = width;
+    }
+    Lanes w1[G], w2[G], w3[G];
+    for (int g = 0; g < G; ++g) {
+        w1[g] = w2[g] = w3[g] = load(src + g * kLanes);
+        store(strip + g * kLanes, w1[g]);
+    }
+    for (int y = 1; y < H; ++y) {
+        const float *row = src + stride * size_t(y);
+        float *to = strip + size_t(y) * width;
+        for (int g = 0; g < G; ++g) {
+            const Lanes w = step<Fence>(k, load(row + g * kLanes), w1[g], w2[g], w3[g]);
+            store(to + g * kLanes, w);
+            w3[g] = w2[g];
+            w2[g] = w1[g];
+            w1[g] = w;
+        }
+    }
+    Lanes x1[G], x2[G], x3[G], x[G];
+    for (int g = 0; g < G; ++g)
+        x1[g] = x2[g] = x3[g] = load(src + stride * size_t(H - 1) + g * kLanes);
+    for (int y = H - 1; y >= 0; --y) {
+        const float *from = strip + size_t(y) * width;
+        for (int g = 0; g < G; ++g) {
+            x[g] = step<Fence>(k, load(from + g * kLanes), x1[g], x2[g], x3[g]);
+            if (y == H - 1) {
+                x1[g] = x2[g] = x3[g] = x[g];
+            } else {
+                x3[g] = x2[g];
+                x2[g] = x1[g];
+                x1[g] = x[g];
+            }
+        }
+        packPixels(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
+    }
+}
+
+using RowBand = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *);
+using ColumnStrip = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *, float *);
+
+void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
+{
+    rowBandBody<false>(p, c, y0, line);
+}
+void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip,
+                      float *packed)
+{
+    columnStripBody<false>(p, c, x0, strip, packed);
+}
+
+#if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
+#define GAUSS_WIDE_VECTORS
+// The same code with wider registers (AVX2 brings no fused multiply-add; AVX-512 does, and is fenced).
+__attribute__((target("avx2"))) void rowBandAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
+                                                 int y0, float *line)
+{
+    rowBandBody<false>(p, c, y0, line);
+}
+__attribute__((target("avx2"))) void columnStripAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
+                                                     int x0, float *strip, float *packed)
+{
+    columnStripBody<false>(p, c, x0, strip, packed);
+}
+__attribute__((target("avx512f"))) void
+rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
+{
+    rowBandBody<true>(p, c, y0, line);
+}
+__attribute__((target("avx512f"))) void columnStripAvx512(const Plane &p,
+                                                          const ImageEffects::GaussCoefficients &c, int x0,
+                                                          float *strip, float *packed)
+{
+    columnStripBody<true>(p, c, x0, strip, packed);
+}
+#endif
+
+struct Kernels
+{
+    RowBand row;
+    ColumnStrip column;
+};
+
+std::atomic<int> vectorLimit{0};
+
+Kernels kernels()
+{
+#ifdef GAUSS_WIDE_VECTORS
+    static const bool avx512 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+    }();
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    const int limit = vectorLimit.load(std::memory_order_relaxed);
+    if (avx512 && limit == 0)
+        return {rowBandAvx512, columnStripAvx512};
+    if (avx2 && limit != 1)
+        return {rowBandAvx2, columnStripAvx2};
+#endif
+    return {rowBandPlain, columnStripPlain};
+}
+
 } // namespace
+
+void effects_detail::setGaussVectorLimit(int limit)
+{
+    vectorLimit.store(limit, std::memory_order_relaxed);
+}
 
 ImageEffects::GaussCoefficients ImageEffects::gaussianCoefficients(int sigma)
 {
@@ -157,13 +404,28 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
+    // gauss_data: one channel of the whole picture as floats.
     float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
-    if (!data || !image->bits())
+    if (!data)
+        return false;
+    if (!image->bits())
         return fail(Status::OutOfMemory);
-    // One pair of line buffers per band running at a time, handed out from a small free list.
+    // With a mask the results go to a copy first, and only passing pixels take them.
+    uchar *out = image->bits();
+    qsizetype outBpl = image->bytesPerLine();
+    if (!m_whole_image) {
+        out = static_cast<uchar *>(scratch(2, qint64(n) * 4));
+        if (!out)
+            return false;
+        outBpl = qsizetype(W) * 4;
+    }
+    // One set of line buffers per band running at a time, handed out from a small free list.
     const int slotCount = m_runner.threadCount();
-    // Rows: a gathered line and its forward pass; columns: a gathered group and the wide pass.
-    const size_t slotFloats = size_t(std::max(W, H)) * kLanes * (1 + kWide);
+    // Rows: a band's forward results (gauss_row); columns: a strip's forward results (gauss_column)
+    // and room to copy the last, narrower strip.
+    const size_t rowFloats = size_t(W) * kRowsPerBand;
+    const size_t columnFloats = size_t(H) * kStripFloats;
+    const size_t slotFloats = std::max(rowFloats, 2 * columnFloats);
     float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
     if (!lines)
         return false;
@@ -182,80 +444,52 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
         freeSlots.push_back(slot);
     };
     const GaussCoefficients c = gaussianCoefficients(sigma);
-    const uchar *bits = image->constBits();
-    const qsizetype bpl = image->bytesPerLine();
-    const float scale = 1.0f / 255;
+    const Kernels run = kernels();
     // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
     auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
-
-    for (const int shift : {16, 8, 0}) {
-        // Rows, sixteen at a time: load the channel, filter, keep the result in gauss_data.
-        const int rowGroups = (H + kLanes - 1) / kLanes;
+    const int rowGroups = (H + kRowsPerBand - 1) / kRowsPerBand;
+    const int stripPixels = kStripFloats;
+    const int strips = (W + stripPixels - 1) / stripPixels;
+    // Progress counts every pixel once per channel, as three stores over the picture would; with a
+    // mask the last count comes from the store below.
+    const qint64 total = qint64(n) * (m_whole_image ? 3 : 2);
+    qint64 stripsDone = 0, reported = 0;
+    const int passes = 3;
+    for (int pass = 0; pass < passes; ++pass) {
+        // Red, green, blue.
+        const int shift = 16 - 8 * pass;
+        const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
+        const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
+        // Rows, 48 at a time: load, filter, keep the result in gauss_data.
         m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
             const int slot = takeSlot();
-            float *x = lines + slotFloats * size_t(slot), *w = x + size_t(W) * kLanes; // gauss_row
-            for (int g = begin; g < end; ++g) {
-                const int y0 = g * kLanes;
-                for (int k = 0; k < kLanes; ++k) {
-                    const int y = y0 + k;
-                    if (y < H) {
-                        const quint32 *line = reinterpret_cast<const quint32 *>(bits + bpl * y);
-                        for (int i = 0; i < W; ++i)
-                            x[size_t(i) * kLanes + k] = float((line[i] >> shift) & 0xff) * scale;
-                    } else {
-                        for (int i = 0; i < W; ++i)
-                            x[size_t(i) * kLanes + k] = 0;
-                    }
-                }
-                filterLanes(x, kLanes, w, W, c);
-                for (int k = 0; k < kLanes && y0 + k < H; ++k) {
-                    float *out = data + size_t(y0 + k) * W;
-                    for (int i = 0; i < W; ++i)
-                        out[i] = x[size_t(i) * kLanes + k];
-                }
-            }
+            float *line = lines + slotFloats * size_t(slot);
+            for (int g = begin; g < end; ++g)
+                run.row(plane, c, g * kRowsPerBand, line);
             giveSlot(slot);
         });
-        // Columns, sixty-four neighbours at a time, the last ones sixteen at a time.
-        constexpr int wideColumns = kLanes * kWide;
-        const int colGroups = (W + wideColumns - 1) / wideColumns;
-        m_runner.run(colGroups, bandOf(colGroups), qint64(n), [&](int begin, int end) {
-            const int slot = takeSlot();
-            float *x = lines + slotFloats * size_t(slot), *w = x + size_t(H) * kLanes; // gauss_column
-            for (int g = begin; g < end; ++g) {
-                int x0 = g * wideColumns;
-                if (W - x0 >= wideColumns) {
-                    // Whole columns are filtered where they lie.
-                    filterWide(data + x0, size_t(W), w, H, c);
-                    continue;
-                }
-                for (; W - x0 >= kLanes; x0 += kLanes)
-                    filterLanes(data + x0, size_t(W), w, H, c);
-                const int cw = W - x0;
-                if (cw == 0)
-                    continue;
-                for (int y = 0; y < H; ++y) {
-                    float *dst = x + size_t(y) * kLanes;
-                    std::memcpy(dst, data + size_t(y) * W + x0, size_t(cw) * sizeof(float));
-                    for (int k = cw; k < kLanes; ++k)
-                        dst[k] = 0;
-                }
-                filterLanes(x, kLanes, w, H, c);
-                for (int y = 0; y < H; ++y)
-                    std::memcpy(data + size_t(y) * W + x0, x + size_t(y) * kLanes,
-                                size_t(cw) * sizeof(float));
-            }
-            giveSlot(slot);
-        });
-        // Store where the mask passes; those pixels become opaque.
-        const quint32 keep = ~(0xffu << shift) & 0x00ffffffu;
+        // Columns, strip by strip, down and up; the results land in the output as opaque pixels.
+        m_runner.run(
+            strips, bandOf(strips), qint64(n),
+            [&](int begin, int end) {
+                const int slot = takeSlot();
+                float *strip = lines + slotFloats * size_t(slot);
+                for (int s = begin; s < end; ++s)
+                    run.column(plane, c, s * stripPixels, strip, strip + columnFloats);
+                giveSlot(slot);
+            },
+            [&](int items) {
+                stripsDone += items;
+                const qint64 now =
+                    std::min(total, stripsDone * stripPixels * H * total / (qint64(n) * passes));
+                countVisited(now - reported);
+                reported = now;
+            });
+    }
+    if (!m_whole_image) {
+        // Only where the mask passes; those pixels become opaque (the copy already is).
         visit(image, [&](quint32 *line, int y, int x0, int x1) {
-            const float *in = data + size_t(y) * W;
-            for (int x = x0; x <= x1; ++x) {
-                const float v = in[x] * 255;
-                const quint32 level = !(v > 0) ? 0u : v >= 255 ? 255u : quint32(v);
-                line[x] = (line[x] & keep) | (level << shift) | 0xff000000u;
-            }
+            std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
         });
     }
     return true;

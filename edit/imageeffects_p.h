@@ -3,11 +3,13 @@
 // Small pixel helpers shared by the effect sources; not part of the engine's interface.
 
 #include "edit/imageeffects.h"
+#include "edit/largepages.h"
 
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <new>
 
@@ -123,13 +125,37 @@ private:
     quint8 m_shift[360][3];
 };
 
-// An uninitialised array whose size was computed in size_t; null when it does not fit.
+// Large pages for a block that is about to be written whole, and its pages made present in one
+// call: taking them one fault at a time costs far more, above all when memory has to be compacted
+// for large pages. Only a hint; nothing depends on it.
+inline void prepareLargeBlock(void *data, size_t bytes)
+{
+    adviseLargePages(data, bytes);
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    const uintptr_t page = 4096;
+    const uintptr_t begin = (uintptr_t(data) + page - 1) & ~(page - 1);
+    const uintptr_t end = (uintptr_t(data) + bytes) & ~(page - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+}
+
+// An uninitialised array whose size was computed in size_t; null when it does not fit. Blocks of
+// picture size are advised for large pages before anything touches them: a fresh work buffer
+// otherwise costs more in page faults than a whole blur.
 template <typename T> std::unique_ptr<T[]> allocate(size_t count)
 {
     if (count == 0 || count > size_t(-1) / sizeof(T))
         return nullptr;
-    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+    std::unique_ptr<T[]> block(new (std::nothrow) T[count]);
+    if (block && count * sizeof(T) >= (size_t(4) << 20))
+        prepareLargeBlock(block.get(), count * sizeof(T));
+    return block;
 }
+
+// Which build of the Gaussian's vector code runs: 0 the widest the processor has, 1 the plain one,
+// 2 at most AVX2. Every build gives the same bits; this lets a test compare them on one machine.
+void setGaussVectorLimit(int limit);
 
 } // namespace effects_detail
 

@@ -2,6 +2,8 @@
 
 #include "effectsfixture.h"
 
+#include "edit/imageeffects_p.h"
+
 #include <cmath>
 #include <vector>
 
@@ -67,6 +69,20 @@ QImage referenceBlur(const QImage &in, int sigma)
     return out;
 }
 
+// The Gaussian's vector builds a test can ask for; each must give the reference's bits.
+const struct
+{
+    const char *name;
+    int limit;
+} kVectorBuilds[] = {{"widest", 0}, {"plain", 1}, {"avx2 at most", 2}};
+
+// Puts the widest build back when a test ends, whatever it asked for.
+struct VectorBuild
+{
+    explicit VectorBuild(int limit) { effects_detail::setGaussVectorLimit(limit); }
+    ~VectorBuild() { effects_detail::setGaussVectorLimit(0); }
+};
+
 int maxDiff(const QImage &a, const QImage &b)
 {
     int d = 0;
@@ -109,33 +125,95 @@ private slots:
         QVERIFY(qAbs(c.B + (c.b1 + c.b2 + c.b3) / c.b0 - 1) < 1e-5);
     }
 
-    // The fast filter (sixteen or sixty-four lines at once, split over threads) equals the
+    // The fast filter (sixteen rows or ninety-six columns at once, in every vector build) equals the
     // one-line-at-a-time form.
     void blurMatchesReference_data()
     {
         QTest::addColumn<int>("sigma");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("sigma 1") << 1 << QSize(37, 23);
-        QTest::newRow("sigma 2") << 2 << QSize(17, 40);
-        QTest::newRow("sigma 3") << 3 << QSize(33, 5);
-        QTest::newRow("sigma 10") << 10 << QSize(50, 19);
-        QTest::newRow("one row") << 4 << QSize(21, 1);
-        QTest::newRow("one column") << 4 << QSize(1, 21);
-        QTest::newRow("one pixel") << 2 << QSize(1, 1);
-        // Columns go down sixty-four at a time, then sixteen, then the rest.
-        QTest::newRow("wide groups and the rest") << 2 << QSize(150, 30);
-        QTest::newRow("one wide group exactly") << 10 << QSize(64, 9);
-        QTest::newRow("wide group and sixteen") << 3 << QSize(80, 12);
+        QTest::addColumn<int>("build");
+        const struct
+        {
+            const char *name;
+            int sigma;
+            QSize size;
+        } cases[] = {
+            {"sigma 1", 1, QSize(37, 23)},
+            {"sigma 2", 2, QSize(17, 40)},
+            {"sigma 3", 3, QSize(33, 5)},
+            {"sigma 10", 10, QSize(50, 19)},
+            {"one row", 4, QSize(21, 1)},
+            {"one column", 4, QSize(1, 21)},
+            {"one pixel", 2, QSize(1, 1)},
+            // Rows go 48 at a time (three groups of sixteen), columns in strips of 96 pixels, then
+            // the narrower rest.
+            {"strips and the rest", 2, QSize(150, 30)},
+            {"one strip exactly", 10, QSize(96, 16)},
+            {"two strips and one pixel", 3, QSize(193, 12)},
+            {"a band of sixteen, sixteen and one", 5, QSize(40, 33)},
+            {"wide and low", 50, QSize(97, 3)},
+            {"narrow and tall, two bands and one row", 2, QSize(3, 97)},
+        };
+        for (const auto &build : kVectorBuilds)
+            for (const auto &c : cases)
+                QTest::newRow(qPrintable(
+                    QString::fromLatin1("%1, %2").arg(QLatin1String(c.name), QLatin1String(build.name))))
+                    << c.sigma << c.size << build.limit;
     }
 
     void blurMatchesReference()
     {
         QFETCH(int, sigma);
         QFETCH(QSize, size);
+        QFETCH(int, build);
+        const VectorBuild use(build);
         const QImage picture = noise(size.width(), size.height(), quint32(sigma * 131 + size.width()));
         Editor e(picture);
         QCOMPARE(e.apply(12, {0, sigma}), ImageEffects::Status::Applied);
         QCOMPARE(e.current, referenceBlur(picture, sigma));
+    }
+
+    // Large enough to be split over threads; any split and any vector build gives the same bits,
+    // with a selection or without.
+    void blurSameForAnySplit_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("build");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("odd sizes, two threads") << QSize(301, 243) << 2 << 0 << false;
+        QTest::newRow("odd sizes, selection, three threads") << QSize(301, 243) << 3 << 0 << true;
+        QTest::newRow("tall, seven threads") << QSize(70, 1100) << 7 << 0 << false;
+        QTest::newRow("wide, five threads, plain") << QSize(1200, 61) << 5 << 1 << false;
+        QTest::newRow("wide, selection, four threads, avx2") << QSize(1200, 61) << 4 << 2 << true;
+    }
+
+    void blurSameForAnySplit()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        QFETCH(int, build);
+        QFETCH(bool, selection);
+        const QImage picture = noise(size.width(), size.height(), quint32(size.width() + threads));
+        QPainterPath sel;
+        if (selection)
+            sel.addEllipse(QRectF(10.5, 7, size.width() * 0.7, size.height() * 0.8));
+        Editor one(picture);
+        one.fx->setThreadCount(1);
+        QCOMPARE(one.apply(12, {0, 3}, sel), ImageEffects::Status::Applied);
+        const VectorBuild use(build);
+        Editor many(picture);
+        many.fx->setThreadCount(threads);
+        QCOMPARE(many.apply(12, {0, 3}, sel), ImageEffects::Status::Applied);
+        QVERIFY(many.current == one.current);
+        // And both are the plain one-line-at-a-time filter, only where the selection lets it in.
+        const QImage whole = referenceBlur(picture, 3);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) {
+                const bool in = !selection || sel.contains(QPointF(x, y));
+                if (many.current.pixel(x, y) != (in ? whole.pixel(x, y) : picture.pixel(x, y)))
+                    QFAIL(qPrintable(QString::fromLatin1("pixel %1, %2 differs").arg(x).arg(y)));
+            }
     }
 
     void blurProperties()
