@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "app/pngiconengine.h"
 
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -59,6 +60,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
         choose_language(settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString());
 
+        // The style's pictures are read without probing every image plugin first.
+        PngIconEngine::cache_style_pixmaps();
         setupUi(this);
         setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
 

@@ -77,8 +77,8 @@ class NivrelButton;
 class NivrelDlg;
 class UsbDetector;
 class QBoxLayout;
-class QNetworkAccessManager;
-class QNetworkReply;
+class NoticeClient;
+class NoticeFetch;
 class QThread;
 
 class BWskinStyle;
@@ -382,6 +382,8 @@ public:
     void release_first_paint_tasks();
     // Set while the first folder loads before its first frame: the grid starts after the paint.
     bool thumbs_wait_for_paint = false;
+    // The EXIF panel, built when its dock first comes to the front (most starts never show it).
+    ExifGroupBox *exif_panel();
     // ---- end of start-up ----
 
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
@@ -1055,8 +1057,8 @@ public:
     void choose_language(const QString &saved);
     void createLanguageMenu();
 
-    QNetworkAccessManager *networkManager = nullptr;
-    QNetworkReply *noticeReply = nullptr;
+    NoticeClient *networkManager = nullptr;
+    NoticeFetch *noticeReply = nullptr;
     QTimer *popupTimer = nullptr;
     NivrelDlg *noticeDlg = nullptr;
     NivrelButton *searchNotice = nullptr;
@@ -1082,7 +1084,7 @@ public:
 
 public slots:
     void switchLanguage(QAction *action);
-    void replyFinished_popup(QNetworkReply *pReply);
+    void replyFinished_popup(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error);
     void popup_func();
     void popup_exec();
     void usbDetected();

@@ -19,15 +19,28 @@
 
 void MainWindow::create_exif_panel()
 {
-    exifGroupBox = new ExifGroupBox(exifInfo, this);
-    connect(exifGroupBox, &ExifGroupBox::pushButton_save_clicked_signal, this,
-            &MainWindow::save_current_text);
+    // Built by exif_panel() when its dock first comes to the front.
+}
+
+ExifGroupBox *MainWindow::exif_panel()
+{
+    if (!exifGroupBox) {
+        exifGroupBox = new ExifGroupBox(exifInfo, this);
+        connect(exifGroupBox, &ExifGroupBox::pushButton_save_clicked_signal, this,
+                &MainWindow::save_current_text);
+        if (dock_exif)
+            dock_exif->setWidget(exifGroupBox);
+    }
+    return exifGroupBox;
 }
 
 void MainWindow::showEXIF()
 {
     // A hidden dock, or one behind another tab, is filled when it comes to the front.
-    if (!exifGroupBox || !dock_exif || dock_exif->visibleRegion().isEmpty() || !current_viewer)
+    if (!dock_exif || dock_exif->visibleRegion().isEmpty())
+        return;
+    exif_panel();
+    if (!current_viewer)
         return;
     const QString dirfn = current_viewer->get_current_dirfn();
     const QString suffix = dirfn.mid(dirfn.lastIndexOf(QLatin1Char('.')) + 1).toLower();
@@ -58,7 +71,7 @@ void MainWindow::save_current_text(QString text)
     QApplication::restoreOverrideCursor();
     // The panel keeps the typed text; without a word the user would take it as saved.
     if (!saved) {
-        exifGroupBox->pushButton_save->setEnabled(true);
+        exif_panel()->pushButton_save->setEnabled(true);
         QMessageBox::warning(this, tr("Failed"),
                              tr("Could not save the comment of %1.").arg(QFileInfo(path).fileName()) +
                                  QLatin1Char('\n') + jpegCommentEditor.errorString());

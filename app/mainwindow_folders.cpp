@@ -208,12 +208,14 @@ void MainWindow::open_dirfn(const QString &dirfn)
     // Only a picture the readers can show widens the filters: a text file or a folder given here
     // must not turn every file of its kind into a picture row (and into the list file).
     // A name without a suffix counts when a reader recognises its content.
-    const bool readable =
-        info.isFile() &&
-        (info.suffix().isEmpty()
-             ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
-             : QImageReader::supportedImageFormats().contains(info.suffix().toLower().toLatin1()));
-    if (readable && !name_filters.contains(filter)) {
+    // Asked only for a new filter: the list of formats loads every image plugin.
+    const auto readable = [&info] {
+        return info.isFile() &&
+               (info.suffix().isEmpty()
+                    ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
+                    : QImageReader::supportedImageFormats().contains(info.suffix().toLower().toLatin1()));
+    };
+    if (!name_filters.contains(filter) && readable()) {
         name_filters.append(filter);
         // The folder is shown already: leave it first so that it loads anew with the new filter.
         if (folder == current_dir)

@@ -5,6 +5,7 @@
 
 #include "app/nivrelbutton.h"
 #include "app/nivreldlg.h"
+#include "app/noticeclient.h"
 #include "metadata/searchdialog.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
@@ -13,9 +14,6 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -49,31 +47,26 @@ void MainWindow::send_startup_notice_request()
     if (!settings.configured())
         return;
     // Made for the first request: the network stack is slow to start and not needed without one.
-    if (!networkManager) {
-        networkManager = new QNetworkAccessManager(this);
-        connect(networkManager, &QNetworkAccessManager::finished, this, &MainWindow::replyFinished_popup);
-    }
-    const QString url = settings.startup_url();
-    qCDebug(lcApp) << "url: " << url;
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    noticeReply = networkManager->get(request);
-    NivrelButton::cap_reply(noticeReply, NoticeSettings::max_text_bytes);
+    if (!networkManager)
+        networkManager = new NoticeClient(this);
+    noticeReply = networkManager->get(
+        settings.startup_url(), NoticeSettings::max_text_bytes,
+        [this](NoticeFetch *fetch, bool ok, const QByteArray &body, const QString &error) {
+            replyFinished_popup(fetch, ok, body, error);
+        });
+    // No network module: the schedule of an unreachable server.
+    if (!noticeReply)
+        popupTimer->start(popup_interval_ms(true, QByteArray()));
 }
 
-void MainWindow::replyFinished_popup(QNetworkReply *pReply)
+void MainWindow::replyFinished_popup(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error)
 {
     qCDebug(lcApp) << "replyFinished_popup()";
-    QByteArray body;
-    const bool ok = NivrelButton::read_reply(pReply, NoticeSettings::max_text_bytes, &body);
     if (!ok)
-        qCDebug(lcApp) << pReply->errorString();
+        qCDebug(lcApp) << error;
     popupTimer->start(popup_interval_ms(!ok, body));
-    pReply->deleteLater();
-    if (pReply == noticeReply) {
-        qCDebug(lcApp) << "reply_popup->deleteLater();";
+    if (reply == noticeReply)
         noticeReply = nullptr;
-    }
 }
 
 void MainWindow::popup_func()

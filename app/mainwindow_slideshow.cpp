@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QItemSelectionModel>
-#include <QMediaPlayer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolBar>

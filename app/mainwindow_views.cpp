@@ -3,6 +3,7 @@
 
 #include "app/appicons.h"
 #include "app/mainwindow.h"
+#include "app/pngiconengine.h"
 
 #include "browse/customitemdelegate.h"
 #include "browse/dirmodel.h"
@@ -106,6 +107,8 @@ void MainWindow::create_views()
     iconView->setSelectionModel(tableView->selectionModel());
 
     treeModel = new TreeModel(this);
+    // Its icons are read when drawn, without probing every image plugin.
+    treeModel->setIconProvider(PngFileIconProvider::instance());
     treeView = new QTreeView(this);
     treeView->setModel(treeModel);
     treeView->setRootIndex(QModelIndex());

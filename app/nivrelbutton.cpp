@@ -1,5 +1,7 @@
 #include "app/nivrelbutton.h"
 
+#include "app/noticeclient.h"
+
 #include "platform/logging.h"
 
 #include <QBuffer>
@@ -7,9 +9,6 @@
 #include <QDesktopServices>
 #include <QFontMetrics>
 #include <QImageReader>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QTimer>
@@ -83,6 +82,9 @@ NivrelButton::~NivrelButton()
 {
     if (wiggle_timer.isActive())
         wiggle_timer.stop();
+    // Dropped unanswered, before the client goes.
+    delete reply_text;
+    delete reply_fig;
 }
 
 QStringList NivrelButton::split_fields(const QByteArray &body)
@@ -108,40 +110,15 @@ bool NivrelButton::is_openable_link(const QUrl &url)
                              scheme == QLatin1String("mailto"));
 }
 
-void NivrelButton::cap_reply(QNetworkReply *reply, qint64 cap)
+NoticeFetch *NivrelButton::get(const QString &url, qint64 cap,
+                               void (NivrelButton::*finished)(NoticeFetch *, bool, const QByteArray &, const QString &))
 {
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, cap] {
-        bool ok = false;
-        const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-        if (ok && length > cap)
-            reply->abort();
+    if (!notice_client)
+        notice_client = new NoticeClient(this);
+    return notice_client->get(url, cap, [this, finished](NoticeFetch *f, bool ok, const QByteArray &body,
+                                                         const QString &error) {
+        (this->*finished)(f, ok, body, error);
     });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap](qint64 received, qint64) {
-        if (received > cap)
-            reply->abort();
-    });
-}
-
-bool NivrelButton::read_reply(QNetworkReply *reply, qint64 cap, QByteArray *body)
-{
-    if (reply->error() != QNetworkReply::NoError)
-        return false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status < 200 || status > 299)
-        return false;
-    *body = reply->read(cap + 1);
-    return body->size() <= cap;
-}
-
-QNetworkReply *NivrelButton::get(QNetworkAccessManager *manager, const QString &url, qint64 cap)
-{
-    qCDebug(lcApp) << "url: " << url;
-    QNetworkRequest request{QUrl(url)};
-    // A redirect could lead anywhere; the reply's status decides instead.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = manager->get(request);
-    cap_reply(reply, cap);
-    return reply;
 }
 
 void NivrelButton::set_builtin_lines()
@@ -176,11 +153,12 @@ void NivrelButton::start_notice()
     if (reply_text || reply_fig)
         return; // one request at a time; its answer or its time-out follows
     page_no = QString::number(std::rand() % 10);
-    if (!manager_text) {
-        manager_text = new QNetworkAccessManager(this);
-        connect(manager_text, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_text);
+    reply_text = get(settings.text_url(page_no), NoticeSettings::max_text_bytes, &NivrelButton::replyFinished_text);
+    if (!reply_text) {
+        // No network module: as a server that does not answer.
+        replyFinished_text(nullptr, false, QByteArray(), tr("The network module could not be loaded."));
+        return;
     }
-    reply_text = get(manager_text, settings.text_url(page_no), NoticeSettings::max_text_bytes);
     QTimer::singleShot(30000, this, &NivrelButton::timeoutslot);
 }
 
@@ -203,16 +181,15 @@ void NivrelButton::start_wiggle()
     wiggle_timer.start(60, this);
 }
 
-void NivrelButton::replyFinished_text(QNetworkReply *reply)
+void NivrelButton::replyFinished_text(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error)
 {
     qCDebug(lcApp) << "replyFinished()";
     display_lines.clear();
     bool show = true;
-    QByteArray body;
     const NoticeSettings &settings = NoticeSettings::current();
-    if (!read_reply(reply, NoticeSettings::max_text_bytes, &body)) {
+    if (!ok) {
         set_builtin_lines();
-        qCDebug(lcApp) << reply->errorString();
+        qCDebug(lcApp) << error;
     } else {
         const QStringList fields = split_fields(body);
         const QString keyword = fields.value(0);
@@ -227,35 +204,31 @@ void NivrelButton::replyFinished_text(QNetworkReply *reply)
                 display_lines.append(fields.value(4));
         } else if (keyword == settings.keyword_picture) {
             notice_link = fields.value(1);
-            if (!manager_fig) {
-                manager_fig = new QNetworkAccessManager(this);
-                connect(manager_fig, &QNetworkAccessManager::finished, this, &NivrelButton::replyFinished_fig);
-            }
-            reply_fig = get(manager_fig, settings.picture_url(notice_mode, page_no),
-                            NoticeSettings::max_picture_bytes);
+            reply_fig = get(settings.picture_url(notice_mode, page_no), NoticeSettings::max_picture_bytes,
+                            &NivrelButton::replyFinished_fig);
+            if (!reply_fig)
+                set_builtin_lines();
         } else {
             set_builtin_lines();
         }
     }
     start_wiggle();
-    reply->deleteLater();
     if (reply == reply_text) {
-        qCDebug(lcApp) << "reply->deleteLater();";
         reply_text = nullptr;
         if (show)
             emit exec_NivrelDlg_if_exists();
     }
 }
 
-void NivrelButton::replyFinished_fig(QNetworkReply *reply)
+void NivrelButton::replyFinished_fig(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error)
 {
-    QByteArray body;
-    if (!read_reply(reply, NoticeSettings::max_picture_bytes, &body)) {
+    if (!ok) {
         set_builtin_lines();
-        qCDebug(lcApp) << reply->errorString();
+        qCDebug(lcApp) << error;
     } else {
         qCDebug(lcApp) << "replyFinished_fig()" << body.size() << "bytes";
-        QBuffer buffer(&body);
+        QByteArray data = body;
+        QBuffer buffer(&data);
         QImageReader reader(&buffer);
         const QSize size = reader.size();
         QPixmap pixmap;
@@ -266,9 +239,7 @@ void NivrelButton::replyFinished_fig(QNetworkReply *reply)
         setFixedSize(notice_pixmap.size());
     }
     start_wiggle();
-    reply->deleteLater();
     if (reply == reply_fig) {
-        qCDebug(lcApp) << "reply->deleteLater();";
         reply_fig = nullptr;
         emit exec_NivrelDlg_if_exists();
     }
@@ -277,14 +248,13 @@ void NivrelButton::replyFinished_fig(QNetworkReply *reply)
 void NivrelButton::timeoutslot()
 {
     qCDebug(lcApp) << "timeoutslot()";
-    QNetworkReply **pending = reply_text ? &reply_text : reply_fig ? &reply_fig : nullptr;
+    NoticeFetch **pending = reply_text ? &reply_text : reply_fig ? &reply_fig : nullptr;
     if (!pending)
         return;
-    qCDebug(lcApp) << "timeoutslot() reply->deleteLater();";
-    QNetworkReply *late = *pending;
+    NoticeFetch *late = *pending;
     *pending = nullptr;
-    // Deleting a running reply aborts it; its finished() then finds nothing pending.
-    late->deleteLater();
+    // Deleting a running request aborts it; nothing of it is reported.
+    delete late;
     display_lines.clear();
     set_builtin_lines();
     start_wiggle();

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QStringList>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class NoticeClient;
+class NoticeFetch;
 class QUrl;
 
 // Where notices come from and the words of their format. The server is empty unless the build
@@ -62,10 +62,6 @@ public:
     static QString builtin_slogan_line();
     // Whether a notice link may be handed to the desktop.
     static bool is_openable_link(const QUrl &url);
-    // Drops a reply as soon as it announces or delivers more than `cap` bytes.
-    static void cap_reply(QNetworkReply *reply, qint64 cap);
-    // The body of a finished reply, or false for an error, a non-2xx status or an oversized body.
-    static bool read_reply(QNetworkReply *reply, qint64 cap, QByteArray *body);
 
     int notice_mode;
     QBasicTimer wiggle_timer;
@@ -75,16 +71,16 @@ public:
     QString notice_link;
     int wiggle_step = 0;
     QPixmap notice_pixmap;
-    QNetworkAccessManager *manager_text = nullptr;
-    QNetworkAccessManager *manager_fig = nullptr;
-    QNetworkReply *reply_text = nullptr;
-    QNetworkReply *reply_fig = nullptr;
+    // Made with the first request.
+    NoticeClient *notice_client = nullptr;
+    NoticeFetch *reply_text = nullptr;
+    NoticeFetch *reply_fig = nullptr;
 
 public slots:
     void start_notice();
     void start_wiggle();
-    void replyFinished_text(QNetworkReply *reply);
-    void replyFinished_fig(QNetworkReply *reply);
+    void replyFinished_text(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error);
+    void replyFinished_fig(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error);
     void timeoutslot();
     void wigglyWidget_clicked();
 
@@ -99,5 +95,7 @@ protected:
 
 private:
     void set_builtin_lines();
-    QNetworkReply *get(QNetworkAccessManager *manager, const QString &url, qint64 cap);
+    // A request whose answer goes to `finished`; null when the network module is missing.
+    NoticeFetch *get(const QString &url, qint64 cap,
+                     void (NivrelButton::*finished)(NoticeFetch *, bool, const QByteArray &, const QString &));
 };

@@ -2,7 +2,10 @@
 // process and a new, empty private home every run, so no settings, list files or thumbnails carry
 // over), beside bench_trivialwindow, a trivial Qt widget window built with this bench.
 //
-//   bench_startup [runs] [pictures]     defaults: 11 runs, a folder of 10 pictures of 12 MP
+//   bench_startup [runs] [pictures] [other-vemlarix ...]
+//                                       defaults: 11 runs, a folder of 10 pictures of 12 MP
+// Further programs (another build of vemlarix, e.g. before a change) are timed in the same
+// interleaving, with the same two cases, so that a comparison shares one machine state.
 //
 // Cases, interleaved run by run (trivial, plain, 12 MP, trivial, plain, ...):
 //   trivial   bench_trivialwindow
@@ -134,14 +137,24 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    QStringList programs{QStringLiteral(VEMLARIX_PROGRAM)};
+    for (int i = 3; i < args.size(); ++i)
+        programs << args.at(i);
+    // Names outlive the loop: Case keeps a pointer.
+    std::vector<QByteArray> names;
+    for (int i = 0; i < programs.size(); ++i) {
+        const QByteArray who = i == 0 ? QByteArray("vemlarix") : QByteArray("other ") + QByteArray::number(i);
+        names.push_back(who + ", no argument");
+        names.push_back(who + ", 12 MP picture argument");
+    }
+
     std::vector<Case> cases;
     cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}});
-    cases.push_back({"vemlarix, no argument", QStringLiteral(VEMLARIX_PROGRAM), {}, true, {}});
-    cases.push_back({"vemlarix, 12 MP picture argument",
-                     QStringLiteral(VEMLARIX_PROGRAM),
-                     {large + QStringLiteral("/IMG_0001.jpg")},
-                     false,
-                     {}});
+    for (int i = 0; i < programs.size(); ++i) {
+        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}});
+        cases.push_back({names[2 * i + 1].constData(), programs.at(i), {large + QStringLiteral("/IMG_0001.jpg")},
+                         false, {}});
+    }
     for (int r = 0; r < runs; ++r) {
         for (Case &c : cases) {
             const double ms = startOnce(c, small);
@@ -160,6 +173,8 @@ int main(int argc, char **argv)
                 platform::usableCores());
     double base = 0, lo = 0, hi = 0;
     stats(cases.front().ms, &base, &lo, &hi);
+    for (int i = 1; i < programs.size(); ++i)
+        std::printf("other %d: %s\n", i, qPrintable(programs.at(i)));
     for (const Case &c : cases) {
         double m = 0;
         stats(c.ms, &m, &lo, &hi);

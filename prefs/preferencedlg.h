@@ -4,11 +4,11 @@
 #include <QDialog>
 #include <QFont>
 #include <QList>
-#include <QMediaPlayer>
 #include <QPair>
 #include <QString>
 #include <QVector>
 
+#include "prefs/musicplayer.h"
 #include "ui_preferencedlg.h"
 
 class QCloseEvent;
@@ -123,7 +123,7 @@ public:
     int volume_mp3s = 50;
     QString last_selected_dir_mp3;
     UdTableWidget *tableWidget_mp3s = nullptr;
-    QMediaPlayer *player = nullptr;
+    MusicPlayer *player = nullptr;
     QToolButton *playButton = nullptr;
     VolumeButton *volumeButton = nullptr;
     QPushButton *insertButton = nullptr;
@@ -149,10 +149,10 @@ public slots:
     void setButtonsEnableDisable();
 
 private slots:
-    void updateState(QMediaPlayer::State state);
+    void updateState(MusicBackend::State state);
     void volumeButton_changed();
     void mediaFailed();
-    void mediaStatusChanged(QMediaPlayer::MediaStatus status);
+    void mediaStatusChanged(MusicBackend::Status status);
     void continuousStep();
 
 private:

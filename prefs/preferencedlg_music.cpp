@@ -61,11 +61,10 @@ void PreferenceDlg::initMusicPlayer()
 void PreferenceDlg::setupMusicPlayer()
 {
     // The notice button joins the options page once it exists in the program.
-    player = new QMediaPlayer(this);
-    connect(player, SIGNAL(stateChanged(QMediaPlayer::State)), this, SLOT(updateState(QMediaPlayer::State)));
-    connect(player, SIGNAL(error(QMediaPlayer::Error)), this, SLOT(mediaFailed()));
-    connect(player, SIGNAL(mediaStatusChanged(QMediaPlayer::MediaStatus)), this,
-            SLOT(mediaStatusChanged(QMediaPlayer::MediaStatus)));
+    player = new MusicPlayer(this);
+    connect(player, &MusicPlayer::stateChanged, this, &PreferenceDlg::updateState);
+    connect(player, &MusicPlayer::error, this, &PreferenceDlg::mediaFailed);
+    connect(player, &MusicPlayer::mediaStatusChanged, this, &PreferenceDlg::mediaStatusChanged);
 
     playButton = new QToolButton(this);
     playButton->setEnabled(false);
@@ -174,7 +173,7 @@ bool PreferenceDlg::startRow(int row)
     generation_played = false;
     // Leaving the old file is no end of a file.
     switching_media = true;
-    player->setMedia(QUrl::fromLocalFile(path));
+    player->setFile(path);
     player->play();
     switching_media = false;
     qCDebug(lcPrefs) << "music" << row << path;
@@ -196,7 +195,7 @@ void PreferenceDlg::playFile(const QString &filePath)
     ++play_generation;
     generation_played = false;
     switching_media = true;
-    player->setMedia(QUrl::fromLocalFile(filePath));
+    player->setFile(filePath);
     player->play();
     switching_media = false;
 }
@@ -228,7 +227,7 @@ void PreferenceDlg::playAll()
     const int n = tableWidget_mp3s->rowCount();
     if (n == 0)
         return;
-    if (player->availability() == QMultimedia::ServiceMissing) {
+    if (!player->serviceInstalled()) {
         showPlayLook(tr("No media backend is installed to play music."));
         return;
     }
@@ -243,11 +242,11 @@ void PreferenceDlg::togglePlayback()
 {
     if (!player)
         initMusicPlayer();
-    if (player->state() == QMediaPlayer::PlayingState) {
+    if (player->state() == MusicBackend::PlayingState) {
         continuous_play = false;
         player->stop();
-    } else if (player->state() == QMediaPlayer::StoppedState) {
-        if (player->availability() == QMultimedia::ServiceMissing && !backend_missing_told) {
+    } else if (player->state() == MusicBackend::StoppedState) {
+        if (!player->serviceInstalled() && !backend_missing_told) {
             backend_missing_told = true;
             QMessageBox::warning(this, tr("Failed"), tr("No media backend is installed to play music."));
         }
@@ -286,7 +285,7 @@ void PreferenceDlg::scheduleStep()
 
 void PreferenceDlg::continuousStep()
 {
-    if (!continuous_play || player->state() == QMediaPlayer::PlayingState)
+    if (!continuous_play || player->state() == MusicBackend::PlayingState)
         return;
     if (generation_played)
         failed_in_cycle = 0;
@@ -295,11 +294,11 @@ void PreferenceDlg::continuousStep()
     playNext();
 }
 
-void PreferenceDlg::updateState(QMediaPlayer::State state)
+void PreferenceDlg::updateState(MusicBackend::State state)
 {
     if (switching_media)
         return;
-    if (state == QMediaPlayer::PlayingState) {
+    if (state == MusicBackend::PlayingState) {
         showStopLook();
         return;
     }
@@ -307,7 +306,7 @@ void PreferenceDlg::updateState(QMediaPlayer::State state)
         showPlayLook();
         return;
     }
-    if (state == QMediaPlayer::StoppedState) {
+    if (state == MusicBackend::StoppedState) {
         if (tableWidget_mp3s->rowCount() == 0)
             showPlayLook();
         else
@@ -324,13 +323,13 @@ void PreferenceDlg::mediaFailed()
         showPlayLook(player->errorString());
 }
 
-void PreferenceDlg::mediaStatusChanged(QMediaPlayer::MediaStatus status)
+void PreferenceDlg::mediaStatusChanged(MusicBackend::Status status)
 {
     if (switching_media)
         return;
-    if (status == QMediaPlayer::BufferedMedia || status == QMediaPlayer::EndOfMedia)
+    if (status == MusicBackend::BufferedMedia || status == MusicBackend::EndOfMedia)
         generation_played = true;
-    else if (status == QMediaPlayer::InvalidMedia)
+    else if (status == MusicBackend::InvalidMedia)
         mediaFailed();
 }
 

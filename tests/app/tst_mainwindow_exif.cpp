@@ -94,8 +94,16 @@ private slots:
 
     void panelIsTheDocksWidget()
     {
-        QVERIFY(w->exifGroupBox);
+        // Behind the tree's tab at start: not built yet.
+        QVERIFY(!w->exifGroupBox);
+        QVERIFY(!w->dock_exif->widget());
+        w->dock_exif->raise();
+        QTRY_VERIFY(w->exifGroupBox);
         QCOMPARE(w->dock_exif->widget(), w->exifGroupBox);
+        // Once built it stays.
+        w->dock_treeView->raise();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->exif_panel(), w->dock_exif->widget());
         QCOMPARE(w->dock_exif->windowTitle(), QStringLiteral("EXIF Info"));
     }
 

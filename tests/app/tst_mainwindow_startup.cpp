@@ -1,6 +1,7 @@
 #include "windowfixture.h"
 
 #include "app/nivrelbutton.h"
+#include "app/noticeclient.h"
 #include "browse/iconview.h"
 #include "store/thumbnailname.h"
 #include "viewer/readahead.h"
@@ -9,7 +10,6 @@
 #include <QGraphicsPixmapItem>
 #include <QLineEdit>
 #include <QMutex>
-#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSemaphore>
 
@@ -228,8 +228,8 @@ private slots:
         QVERIFY(w->start_pictures_pending.isEmpty());
     }
 
-    // Without a notice server nothing starts the network stack: no manager exists after start-up,
-    // not the window's nor one of the notice strips'.
+    // Without a notice server nothing starts the network stack: no client exists after start-up,
+    // not the window's nor one of the notice strips', and the network module is never loaded.
     void noNetworkWithoutNoticeServer()
     {
         if (NoticeSettings::current().configured())
@@ -238,9 +238,10 @@ private slots:
         w->dirSelected_first_time(makePictures(QStringLiteral("network")) + "/a.jpg", false);
         QCoreApplication::processEvents();
         QCOMPARE(w->networkManager, nullptr);
-        QVERIFY(w->findChildren<QNetworkAccessManager *>().isEmpty());
+        QVERIFY(w->findChildren<NoticeClient *>().isEmpty());
         for (QWidget *top : QApplication::topLevelWidgets())
-            QVERIFY2(top->findChildren<QNetworkAccessManager *>().isEmpty(), qPrintable(top->objectName()));
+            QVERIFY2(top->findChildren<NoticeClient *>().isEmpty(), qPrintable(top->objectName()));
+        QVERIFY(!NoticeClient::moduleLoaded());
     }
 
     // The benchmarks' report of the first painted frame, on the built program.

@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "app/nivrelbutton.h"
 #include "app/nivreldlg.h"
+#include "app/noticeclient.h"
 #include "metadata/searchdialog.h"
 #include "prefs/preferencedlg.h"
 #include "saveas/saveasdialog.h"
@@ -231,6 +232,9 @@ private slots:
         QSignalSpy spy(&button, &NivrelButton::exec_NivrelDlg_if_exists);
         button.start_notice();
         QVERIFY(button.reply_text);
+        // The request went through the network module, loaded for it.
+        QCOMPARE(button.findChildren<NoticeClient *>().size(), 1);
+        QVERIFY(NoticeClient::moduleLoaded());
         QCOMPARE(spy.count(), 0);
         QTRY_VERIFY(!button.reply_text);
         QCOMPARE(button.display_lines, lines);
@@ -371,6 +375,24 @@ private slots:
         // A second time-out finds nothing pending.
         button.timeoutslot();
         QCOMPARE(spy.count(), textPending ? 1 : 2);
+    }
+
+    // A strip that goes while its request is still unanswered drops the request with it.
+    void pendingRequestGoesWithTheStrip()
+    {
+        const NoticeServer::Answer silent{200, "", true, true};
+        server->setPages(QStringLiteral("/notices/notice"), QStringLiteral(".html"), silent);
+        bool reported = false;
+        {
+            NivrelButton button(1, nullptr);
+            connect(&button, &NivrelButton::exec_NivrelDlg_if_exists, this, [&reported] { reported = true; });
+            button.start_notice();
+            QVERIFY(button.reply_text);
+            QTRY_COMPARE(server->requests.size(), 1);
+        }
+        // Events of the dropped request find nothing to report to.
+        QTest::qWait(50);
+        QVERIFY(!reported);
     }
 
     // Only http, https and mailto links reach the desktop.

@@ -1,17 +1,21 @@
 #include "testsupport.h"
 
+#include "prefs/moduleloader.h"
+#include "prefs/musicplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/udtablewidget.h"
 #include "prefs/volumebutton.h"
 
+#include <QFileInfo>
 #include <QGroupBox>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolButton>
 #include <QtEndian>
+
+#include <link.h>
 
 namespace {
 
@@ -64,6 +68,26 @@ QStringList listNames(const PreferenceDlg &d)
     return names;
 }
 
+// Whether a shared library whose file name starts with `prefix` is mapped into this process.
+bool libraryMapped(const char *prefix)
+{
+    struct Search
+    {
+        const char *prefix;
+        bool found;
+    } search{prefix, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            auto *s = static_cast<Search *>(data);
+            const QString name = QFileInfo(QString::fromLocal8Bit(info->dlpi_name)).fileName();
+            if (name.startsWith(QLatin1String(s->prefix)))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
 } // namespace
 
 class TestMusic : public QObject
@@ -82,10 +106,10 @@ class TestMusic : public QObject
         d->groupBox_backgroundMusic->setChecked(true);
         d->setButtonsEnableDisable();
         endings.clear();
-        QMediaPlayer *player = d->player;
-        connect(player, &QMediaPlayer::mediaStatusChanged, this, [this, player](QMediaPlayer::MediaStatus s) {
-            if (s == QMediaPlayer::EndOfMedia)
-                endings << player->media().request().url().fileName();
+        MusicPlayer *player = d->player;
+        connect(player, &MusicPlayer::mediaStatusChanged, this, [this, player](MusicBackend::Status s) {
+            if (s == MusicBackend::EndOfMedia)
+                endings << QFileInfo(player->file()).fileName();
         });
         return d;
     }
@@ -95,6 +119,44 @@ private slots:
 
     void init() { QSettings("turvanelo", "turva_preferencedlg").clear(); }
 
+    // Runs first: nothing before it has played.
+    void soundLibraryLoadsOnFirstPlay()
+    {
+        QVERIFY(!libraryMapped("libQt5Multimedia"));
+        const QString a = writeWav(tmp.filePath("first.wav"));
+        PreferenceDlg d(nullptr, nullptr, nullptr);
+        // Building the page, listing files and turning the volume load no sound library.
+        d.initMusicPlayer();
+        d.groupBox_backgroundMusic->setChecked(true);
+        d.insert_files({a});
+        d.volumeButton->setVolume(40);
+        QCOMPARE(d.player->volume(), 40);
+        QCOMPARE(d.player->state(), MusicBackend::StoppedState);
+        QVERIFY(!d.player->backendLoaded());
+        QVERIFY(!moduleloader::isLoaded(VEMLARIX_MUSIC_MODULE));
+        QVERIFY(!libraryMapped("libQt5Multimedia"));
+
+        d.tableWidget_mp3s->setCurrentCell(0, 0);
+        d.playAll();
+        QVERIFY(d.player->backendLoaded());
+        QVERIFY(moduleloader::isLoaded(VEMLARIX_MUSIC_MODULE));
+        QVERIFY(libraryMapped("libQt5Multimedia"));
+        // The volume chosen before the library was there reaches it.
+        QCOMPARE(d.player->volume(), 40);
+        d.stopPlay();
+    }
+
+    void moduleFoldersStartWithTheInstalledLayout()
+    {
+        const QStringList folders = moduleloader::searchFolders();
+        QVERIFY(folders.size() >= 2);
+        QCOMPARE(folders.first(), QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../lib/vemlarix"));
+        QString error;
+        QVERIFY(!moduleloader::resolve("vemlarix_no_such_module", "entry", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!moduleloader::isLoaded("vemlarix_no_such_module"));
+    }
+
     void playAdvancesSkipsAndWraps()
     {
         const QString a = writeWav(tmp.filePath("a.wav"));
@@ -102,7 +164,7 @@ private slots:
         const QString b = writeWav(tmp.filePath("b.wav"));
         const QString gone = writeWav(tmp.filePath("gone.wav"));
         auto d = makeDialog();
-        if (d->player->availability() != QMultimedia::Available)
+        if (!d->player->isAvailable())
             QSKIP("no media backend");
         d->insert_files({a, bad, gone, b});
         QVERIFY(QFile::remove(gone));
@@ -112,14 +174,14 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return endings.size() >= 5; }, 20000));
         d->stopPlay();
         QCOMPARE(endings.mid(0, 5), (QStringList{"a.wav", "b.wav", "a.wav", "b.wav", "a.wav"}));
-        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == QMediaPlayer::StoppedState; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == MusicBackend::StoppedState; }, 5000));
         QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
     }
 
     void allBadListStops()
     {
         auto d = makeDialog();
-        if (d->player->availability() != QMultimedia::Available)
+        if (!d->player->isAvailable())
             QSKIP("no media backend");
         const QString gone = writeWav(tmp.filePath("gone2.wav"));
         d->insert_files({writeGarbage(tmp.filePath("bad1.mp3")), gone, writeGarbage(tmp.filePath("bad2.mp3"))});
@@ -131,19 +193,19 @@ private slots:
         QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
         // Stays stopped: no further attempt follows.
         QTest::qWait(300);
-        QCOMPARE(d->player->state(), QMediaPlayer::StoppedState);
+        QCOMPARE(d->player->state(), MusicBackend::StoppedState);
         QVERIFY(!d->continuous_play);
     }
 
     void singleFileEndsWithPlayLook()
     {
         auto d = makeDialog();
-        if (d->player->availability() != QMultimedia::Available)
+        if (!d->player->isAvailable())
             QSKIP("no media backend");
         d->insert_files({writeWav(tmp.filePath("one.wav")), writeWav(tmp.filePath("two.wav"))});
         d->tableWidget_mp3s_DblClicked(d->tableWidget_mp3s->model()->index(0, 0));
         QVERIFY(QTest::qWaitFor([&] { return endings.size() == 1; }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == QMediaPlayer::StoppedState; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == MusicBackend::StoppedState; }, 5000));
         QTest::qWait(200);
         QCOMPARE(endings, QStringList{"one.wav"});
         QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));

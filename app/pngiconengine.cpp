@@ -1,0 +1,189 @@
+#include "app/pngiconengine.h"
+
+#include <QFile>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPixmap>
+#include <QPixmapCache>
+
+QImage PngIconEngine::readPng(const QString &fileName)
+{
+    QImageReader reader(fileName, "png");
+    // Only the built-in PNG reader; no plugin is loaded for it.
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        // Named .png but something else inside: as Qt's own engine would, by content.
+        QImageReader any(fileName);
+        any.setDecideFormatFromContent(true);
+        image = any.read();
+    }
+    return image;
+}
+
+namespace {
+// The digits QPixmap's file cache uses for a number: each byte in memory order, low digit first.
+template <typename T> QString cacheDigits(T value)
+{
+    static const char digits[] = "0123456789abcdef";
+    const auto *bytes = reinterpret_cast<const unsigned char *>(&value);
+    QString text;
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        text += QLatin1Char(digits[bytes[i] & 0xf]);
+        text += QLatin1Char(digits[bytes[i] >> 4]);
+    }
+    return text;
+}
+} // namespace
+
+void PngIconEngine::cache_style_pixmaps()
+{
+    const QString names[] = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")};
+    for (const QString &name : names) {
+        const QFileInfo info(name);
+        if (!info.exists())
+            continue;
+        // The key QPixmap::load() looks up before it reads a file; a pixmap, not a bitmap.
+        const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath() +
+                            cacheDigits<uint>(uint(info.lastModified().toSecsSinceEpoch())) +
+                            cacheDigits<quint64>(quint64(info.size())) + cacheDigits<uint>(0);
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached))
+            continue;
+        const QImage image = readPng(name);
+        if (!image.isNull())
+            QPixmapCache::insert(key, QPixmap::fromImage(image));
+    }
+}
+
+void PngIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state)
+{
+    if (fileName.isEmpty())
+        return;
+    if (read) {
+        const QImage image = readPng(fileName);
+        if (!image.isNull())
+            built.addPixmap(QPixmap::fromImage(image), mode, state);
+        return;
+    }
+    files.append({fileName, size, mode, state});
+}
+
+void PngIconEngine::addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state)
+{
+    icon().addPixmap(pixmap, mode, state);
+}
+
+QIcon &PngIconEngine::icon() const
+{
+    if (!read) {
+        read = true;
+        for (const Entry &e : files) {
+            const QImage image = readPng(e.fileName);
+            if (!image.isNull())
+                built.addPixmap(QPixmap::fromImage(image), e.mode, e.state);
+        }
+    }
+    return built;
+}
+
+void PngIconEngine::paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state)
+{
+    icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+}
+
+QSize PngIconEngine::actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state)
+{
+    return icon().actualSize(size, mode, state);
+}
+
+QPixmap PngIconEngine::pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state)
+{
+    return icon().pixmap(size, mode, state);
+}
+
+QList<QSize> PngIconEngine::availableSizes(QIcon::Mode mode, QIcon::State state) const
+{
+    return icon().availableSizes(mode, state);
+}
+
+QString PngIconEngine::key() const
+{
+    return QStringLiteral("PngIconEngine");
+}
+
+QIconEngine *PngIconEngine::clone() const
+{
+    auto *copy = new PngIconEngine;
+    copy->files = files;
+    copy->built = built;
+    copy->read = read;
+    return copy;
+}
+
+void PngIconEngine::virtual_hook(int id, void *data)
+{
+    if (id == QIconEngine::IsNullHook) {
+        // Without reading: a file that is there makes an icon, as it does for Qt's engine.
+        bool null = true;
+        if (read) {
+            null = built.isNull();
+        } else {
+            for (const Entry &e : qAsConst(files))
+                null = null && !QFile::exists(e.fileName);
+        }
+        *static_cast<bool *>(data) = null;
+        return;
+    }
+    QIconEngine::virtual_hook(id, data);
+}
+
+QIconEngine *PngIconEnginePlugin::create(const QString &fileName)
+{
+    auto *engine = new PngIconEngine;
+    Q_UNUSED(fileName)
+    return engine;
+}
+
+QIcon PngFileIconProvider::driveIcon() const
+{
+    if (driveBuilt)
+        return drive;
+    driveBuilt = true;
+    {
+        QIcon &icon = drive;
+        for (const char *size : {"16", "32", "128"}) {
+            const QString name = QStringLiteral(":/qt-project.org/styles/commonstyle/images/harddrive-%1.png")
+                                     .arg(QLatin1String(size));
+            if (QFile::exists(name))
+                icon.addFile(name);
+        }
+    }
+    return drive;
+}
+
+QIcon PngFileIconProvider::icon(IconType type) const
+{
+    if (type == Drive && !driveIcon().isNull())
+        return driveIcon();
+    return QFileIconProvider::icon(type);
+}
+
+QIcon PngFileIconProvider::icon(const QFileInfo &info) const
+{
+    if (info.isRoot() && !driveIcon().isNull())
+        return driveIcon();
+    return QFileIconProvider::icon(info);
+}
+
+PngFileIconProvider *PngFileIconProvider::instance()
+{
+    // Never freed: its pixmaps must not outlive the application object.
+    static auto *provider = new PngFileIconProvider;
+    return provider;
+}
+
+// Compiled here rather than in the shared moc unit, so that it sees QT_STATICPLUGIN.
+#include "moc_pngiconengine.cpp"

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QFileIconProvider>
+#include <QIcon>
+#include <QIconEngine>
+#include <QIconEnginePlugin>
+#include <QList>
+#include <QString>
+
+// Icons made from PNG files (ours and the style's standard icons) are read when first drawn, and
+// read as PNG without asking every image plugin whether it knows the file: Qt's own engine does
+// that for each file as the icon is made, which loads all image plugins before the first window.
+class PngIconEngine : public QIconEngine
+{
+public:
+    PngIconEngine() = default;
+
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override;
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override;
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override;
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) const override;
+    QString key() const override;
+    QIconEngine *clone() const override;
+    void virtual_hook(int id, void *data) override;
+
+    // The picture of a PNG file: read as PNG first, then as whatever its content is.
+    static QImage readPng(const QString &fileName);
+
+    // Puts the style pictures the widgets paint straight from their files (a group box's frame)
+    // into the pixmap cache, read as PNG, where the style's load finds them.
+    static void cache_style_pixmaps();
+
+    // Whether the files have been read (for tests).
+    bool isRead() const { return read; }
+
+private:
+    struct Entry
+    {
+        QString fileName;
+        QSize size;
+        QIcon::Mode mode;
+        QIcon::State state;
+    };
+    // Qt's pixmap engine, filled from the files on first use.
+    QIcon &icon() const;
+
+    QList<Entry> files;
+    mutable QIcon built;
+    mutable bool read = false;
+};
+
+class PngIconEnginePlugin : public QIconEnginePlugin
+{
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID "org.qt-project.Qt.QIconEngineFactoryInterface" FILE "pngicon.json")
+
+public:
+    QIconEngine *create(const QString &fileName = QString()) override;
+};
+
+// The folder tree's icons. The style has no icon files for a drive and reads its picture as any
+// file, through every image plugin; here it is made from the style's own drive pictures instead.
+class PngFileIconProvider : public QFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override;
+    QIcon icon(const QFileInfo &info) const override;
+
+    // One for the whole program; it outlives every model it serves.
+    static PngFileIconProvider *instance();
+
+private:
+    QIcon driveIcon() const;
+    mutable QIcon drive;
+    mutable bool driveBuilt = false;
+};
