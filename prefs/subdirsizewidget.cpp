@@ -120,6 +120,7 @@ void SubDirSizeWidget::sortTable()
 
 void SubDirSizeWidget::setMeasuring(bool on)
 {
+    measuring = on;
     pushButton_up->setEnabled(!on);
     pushButton_refresh->setEnabled(!on);
     comboBox_unit->setEnabled(!on);

@@ -30,7 +30,8 @@ public:
     void buildWidgets();
     void runThread(const QString &dirdn, bool from_hash);
     void fillTable(const DirSizeList &list);
-    bool isRunning() const { return running && running->load(); }
+    // Until its result is handled: the worker drops its flag before the queued result arrives.
+    bool isRunning() const { return measuring; }
 
     QString dirdn;
     int unit_divisor = 1024 * 1024;
@@ -75,5 +76,6 @@ private:
     void sortTable();
 
     QPointer<WorkerThread> current_worker;
+    bool measuring = false;
     QList<QPointer<WorkerThread>> workers;
 };

@@ -4,6 +4,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QThread>
 #include <QUrl>
 
 #include <unistd.h>
@@ -231,6 +233,29 @@ private slots:
         w.runThread(tmp.path(), true);
         QVERIFY(!w.isRunning());
         QCOMPARE(w.proxyModel->rowCount(), partial.size());
+    }
+
+    // A worker that has finished but whose result is still queued counts as running: a new
+    // request in that moment must not take the wait cursor a second time.
+    void finishedWorkerWithQueuedResultStillRuns()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(makeFile(tmp.filePath("one/x/f"), MB));
+        QVERIFY(makeFile(tmp.filePath("two/y/f"), MB));
+        SubDirSizeWidget w;
+        QSignalSpy spy(&w, &SubDirSizeWidget::measured);
+        w.runThread(tmp.filePath("one"), false);
+        const WorkerThread::StopToken token = w.running;
+        QDeadlineTimer deadline(10000);
+        while (token->load() && !deadline.hasExpired())
+            QThread::msleep(1);
+        QVERIFY(!token->load());
+        QVERIFY(w.isRunning());
+        w.runThread(tmp.filePath("two"), false);
+        QVERIFY(QTest::qWaitFor([&] { return spy.count() == 2; }, 10000));
+        QVERIFY(!w.isRunning());
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+        QCOMPARE(rows(w), (QStringList{"y=1", ".=0"}));
     }
 
     void overlappingRequests()
