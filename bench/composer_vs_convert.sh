@@ -11,7 +11,7 @@ rounds=${ROUNDS:-7}
 
 need_cmd imagemagick convert-im6.q16 /usr/bin/convert
 install_needed
-im=$(command -v convert-im6.q16 || echo /usr/bin/convert)
+im=$(magick_bin convert)
 
 build_bench bench_composer
 

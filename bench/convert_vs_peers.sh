@@ -24,8 +24,7 @@ need_cmd libvips-tools vips
 install_needed
 build_bench bench_convert
 ours=$build/bench/bench_convert
-mog=/usr/bin/mogrify
-[ -x "$mog" ] || mog=$(command -v mogrify)
+mog=$(magick_bin mogrify)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -15,10 +15,7 @@ install_needed
 build_bench bench_effects
 
 # The real program, not a wrapper script that may stand in front of it.
-convert_bin=convert
-for c in /usr/bin/convert-im6.q16 /usr/bin/convert-im7.q16; do
-    if [ -x "$c" ]; then convert_bin=$c; break; fi
-done
+convert_bin=$(magick_bin convert)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

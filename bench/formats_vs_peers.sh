@@ -10,11 +10,7 @@ RUNS=${RUNS:-5}
 
 need_pkg imagemagick libraw-bin
 install_needed
-convert_bin=""
-for c in /usr/bin/convert-im6.q16 /usr/bin/convert-im7.q16 /usr/bin/convert; do
-    if [ -x "$c" ]; then convert_bin=$c; break; fi
-done
-[ -n "$convert_bin" ] || { echo "ImageMagick's convert not found" >&2; exit 1; }
+convert_bin=$(magick_bin convert)
 dcraw_bin=$(command -v dcraw_emu || true)
 [ -n "$dcraw_bin" ] || { echo "dcraw_emu not found" >&2; exit 1; }
 

@@ -14,8 +14,7 @@ install_needed
 build_bench bench_geometry
 ours=$build/bench/bench_geometry
 # The package's own program, not a wrapper in front of it that would add its start-up.
-im=/usr/bin/convert
-[ -x "$im" ] || im=$(command -v convert)
+im=$(magick_bin convert)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -7,6 +7,8 @@
 #   need_pkg PKG...       queue each package dpkg does not list as installed
 #   install_needed        install the queued packages (through sudo when not root; on failure
 #                         once more after refreshing the package lists)
+#   magick_bin NAME       the path of ImageMagick's program NAME itself (convert, mogrify...),
+#                         not a link or wrapper in front of it; fails when there is none
 #   build_bench TARGET... configure the build folder with the benches on when it is not, and
 #                         build the targets on the cores the script may use; SKIP_BUILD=1 uses the
 #                         programs as they are (while another build runs in the same folder)
@@ -48,6 +50,14 @@ install_needed() {
     "${apt[@]}" install -y -qq --no-install-recommends "${peers_needed[@]}" ||
         { "${apt[@]}" update -qq && "${apt[@]}" install -y -qq --no-install-recommends "${peers_needed[@]}"; }
     peers_needed=()
+}
+
+magick_bin() {
+    local c
+    for c in "/usr/bin/$1-im6.q16" "/usr/bin/$1-im7.q16" "/usr/bin/$1"; do
+        [ -x "$c" ] && { echo "$c"; return 0; }
+    done
+    command -v "$1" || { echo "ImageMagick's $1 not found" >&2; return 1; }
 }
 
 build_bench() {
