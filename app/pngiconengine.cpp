@@ -62,13 +62,17 @@ void PngIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::M
 {
     if (fileName.isEmpty())
         return;
-    if (read) {
-        const QImage image = readPng(fileName);
-        if (!image.isNull())
-            built.addPixmap(QPixmap::fromImage(image), mode, state);
-        return;
-    }
-    files.append({fileName, size, mode, state});
+    if (read)
+        addRead(fileName, mode, state);
+    else
+        files.append({fileName, size, mode, state});
+}
+
+void PngIconEngine::addRead(const QString &fileName, QIcon::Mode mode, QIcon::State state) const
+{
+    const QImage image = readPng(fileName);
+    if (!image.isNull())
+        built.addPixmap(QPixmap::fromImage(image), mode, state);
 }
 
 void PngIconEngine::addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state)
@@ -80,11 +84,8 @@ QIcon &PngIconEngine::icon() const
 {
     if (!read) {
         read = true;
-        for (const Entry &e : files) {
-            const QImage image = readPng(e.fileName);
-            if (!image.isNull())
-                built.addPixmap(QPixmap::fromImage(image), e.mode, e.state);
-        }
+        for (const Entry &e : files)
+            addRead(e.fileName, e.mode, e.state);
     }
     return built;
 }

@@ -32,9 +32,6 @@ public:
     // into the pixmap cache, read as PNG, where the style's load finds them.
     static void cache_style_pixmaps();
 
-    // Whether the files have been read (for tests).
-    bool isRead() const { return read; }
-
 private:
     struct Entry
     {
@@ -45,6 +42,8 @@ private:
     };
     // Qt's pixmap engine, filled from the files on first use.
     QIcon &icon() const;
+    // Reads one file into that engine; an unreadable file adds nothing.
+    void addRead(const QString &fileName, QIcon::Mode mode, QIcon::State state) const;
 
     QList<Entry> files;
     mutable QIcon built;
