@@ -211,11 +211,147 @@
     </message>
 </context>
 <context>
-    <name>ConvertDlg</name>
+    <name>ContactSheetDlg</name>
     <message>
-        <source>Select Transforms to Perform</source>
+        <source>A sheet of %1 x %2 pixels cannot be made.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Failed</source>
+        <translation type="unfinished">Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>not written</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>These sheets could not be written:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not write image.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Schließen</translation>
+    </message>
+    <message>
+        <source>Preview</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create Contact Sheet</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished">Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished">Entfernen</translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Num Rows</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Num Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Separate by Folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embed Captions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Page Margins (Pixels)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Header</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Footer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Center</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;File Text&gt;
+$B: Filename $E: Extension $P: Parent Folder
+$S: File Size (KB) $X: Dimension
+&lt;Header/Footer&gt;
+$P: Parent Folder $C: File Path
+$i: Current Page $n: Total Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation type="unfinished">Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ConvertDlg</name>
     <message>
         <source>Convert Image</source>
         <translation type="unfinished"></translation>
@@ -242,26 +378,6 @@
     </message>
     <message>
         <source>Output Folder</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Progressive Scan</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>&amp;Optimized</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Quality</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compression</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Compress</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -377,6 +493,151 @@
         <source>%1 not converted, %2 skipped, %3 originals not deleted.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Choose a watermark picture first, or uncheck Watermark.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Source Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image to save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The %1 result of %2 x %3 pixels is larger than the program can hold.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No memory for a canvas of %1 x %2 pixels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It will show better results for Raw image files. 
+ Please note that all previous edits are ignored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Width/Height for Portrait Images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alpha</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Improve Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Improve Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Center</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The transforms left an empty picture.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Image Files</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Choose the image for watermark</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EditView</name>
@@ -472,6 +733,14 @@
         <source>Image File To Paste</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Angle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Scaling Factors</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>EditWindow</name>
@@ -548,10 +817,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Do</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Save As</source>
         <translation type="unfinished">Speichern unter</translation>
     </message>
@@ -570,6 +835,472 @@
     <message>
         <source>The image has been modified.                                  
  Do you want to save your changes?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Original Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Full Bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no tilt frame to crop to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please select an area to crop to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The selection is too small or too large to crop to: %1 x %2 pixels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The picture cannot be cropped to %1 x %2 pixels.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A picture of %1 x %2 pixels cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This picture has no file to read again.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not read %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no picture to scale.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A canvas of %1 x %2 pixels cannot be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A canvas of %1 x %2 pixels is too large.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A canvas of %1 x %2 pixels could not be made.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range of Source Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sketch Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Radius of Oil Painting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bumpy Radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embossing Radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Noise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sigma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation type="unfinished">Entfernen</translation>
+    </message>
+    <message>
+        <source>Fix</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Ratio of Selection Rectangle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Could not save %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Current Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished">Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation type="unfinished">Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation type="unfinished">Name</translation>
+    </message>
+    <message>
+        <source>Exists</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 exists already</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Please choose another name.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Underline</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Thickness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Selection &amp;Rectangle</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reload Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation type="unfinished">Hilfe</translation>
+    </message>
+    <message>
+        <source>For the best result, set blur level to 0 and fix red eyes.
+ Then blur it manually around the border.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use png format to save changes of opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red
+ Green
+ Blue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness
+ Contrast
+ Gamma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue
+ Saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bits</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GrayScale
+ Negative
+ Sepia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Change Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Coloring Area</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sketch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Oil Painting</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bumpy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Embossing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mosaic</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Improve Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Improve Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Remove Unwanted Dot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fix Red Eye</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scroll Hand</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Free Path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bezier Lines</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Bezier Curves</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale Image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Tilt</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished">Farbe</translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation type="unfinished">Effekte</translation>
+    </message>
+    <message>
+        <source>Improve</source>
+        <translation type="unfinished">Verbessern</translation>
+    </message>
+    <message>
+        <source>Draw</source>
+        <translation type="unfinished">Zeichnen</translation>
+    </message>
+    <message>
+        <source>Canvas</source>
+        <translation type="unfinished">Leinwand</translation>
+    </message>
+    <message>
+        <source>With Arrow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Closed</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Apply Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Default</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Try</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Alpha</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Brightness</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Contrast</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Gamma</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Hue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Saturation</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Bit</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Per Channel</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Grayscale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sepia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>From</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Range of Source Color.
+ For example, setting value 10 takes the source color between -10+rgb and +10+rgb for three rgb values.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Intensity</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mosaic Radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blur Level</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve aspect ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale Directly from Source File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It will show better results for Raw image files. 
+ Please note that all previous edits are ignored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add Space</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Angle</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -1031,6 +1762,50 @@
         <source>The picture at this size (%1 x %2 pixels) is too large to copy.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Edit</source>
+        <translation type="unfinished">Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Open Link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Left Mouse Click</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make It Movable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Make All Movable</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished">Löschen</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleting A Caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete a caption [%1]?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Deleting All Captions</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do you want to delete all captions on the scene?</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>
@@ -1069,6 +1844,44 @@
     <message>
         <source>Close</source>
         <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>InputNewDlg</name>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished">Farbe</translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create New Canvas</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>InputScaleDlg</name>
+    <message>
+        <source>Scaling Factors</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -2187,6 +3000,22 @@
         <source>Viewer</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Selection Rectangles</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stop Slideshow</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -2240,6 +3069,13 @@
     </message>
 </context>
 <context>
+    <name>MusicPlayer</name>
+    <message>
+        <source>The music module could not be loaded: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>NivrelButton</name>
     <message>
         <source>Vemlarix</source>
@@ -2247,6 +3083,10 @@
     </message>
     <message>
         <source>No notices at the moment.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The network module could not be loaded.</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
@@ -3178,6 +4018,318 @@
     </message>
 </context>
 <context>
+    <name>TiptionDlg</name>
+    <message>
+        <source>Edit Caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Color</source>
+        <translation type="unfinished">Farbe</translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Web Link</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation type="unfinished">Schließen</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Italic</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TransformDlg</name>
+    <message>
+        <source>Select Transforms to Perform</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Clockwise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Counter-Clockwise</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> 180 degree</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Flip Horizontally</source>
+        <translation type="unfinished">Horizontal spiegeln</translation>
+    </message>
+    <message>
+        <source>Flip Vertically</source>
+        <translation type="unfinished">Vertikal spiegeln</translation>
+    </message>
+    <message>
+        <source>In Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In Print Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>cm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>inch</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>In Percent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Long                  Short</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>End</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Match long side by switching width and height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Width Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Percent</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Specific Side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Mega Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Preserve Aspect Ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>     New</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Mega Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Long Side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Short Side</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not shrink bigger images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Do not enlarge smaller images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale directly from source file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>It will show better results for Raw image files. 
+ Please note that all previous edits are ignored.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Negative</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sepia</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Watermark File</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Size</source>
+        <translation type="unfinished">Größe</translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Width</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Height</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Preserve Aspect Ratio</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set Top-Left Position</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  Pixels</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>$B: Filename
+$E: Extension
+$P: Parent Folder Name
+$S: File Size 
+$X: Dimension
+$Y: Year  $M: Month, $D: Day
+$h: Hour, $m: Minute, $s: Second</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Center</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Align Right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background Color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drop Shadow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  Offset</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>  Radius</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Smart Size Hint</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>R&amp;eset</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>TransformTableWidget</name>
+    <message>
+        <source>Rotate</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Crop</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Effects</source>
+        <translation type="unfinished">Effekte</translation>
+    </message>
+    <message>
+        <source>Watermark</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order of Transform</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>UdTableDlg</name>
     <message>
         <source>Insert</source>
@@ -3235,6 +4387,29 @@
     <message>
         <source>Full Screen Mode</source>
         <translation>Vollbildmodus</translation>
+    </message>
+</context>
+<context>
+    <name>outputcombos</name>
+    <message>
+        <source>Quality</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Progressive Scan</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&amp;Optimized</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compression</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Compress</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
