@@ -12,6 +12,9 @@ packages=(
     libraw-dev libtiff-dev libbenchmark-dev
     poppler-utils imagemagick
     xvfb xauth
+    # the fonts for the fifteen languages: DejaVu for Latin and Cyrillic, Noto CJK for
+    # Japanese, Chinese and Korean
+    fonts-dejavu-core fonts-noto-cjk
 )
 
 missing=()
