@@ -1997,7 +1997,7 @@ $i: 現在のページ $n: 総ページ数</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>表示</translation>
+        <translation>表示項目</translation>
     </message>
     <message>
         <source>Sort by</source>
@@ -3834,11 +3834,11 @@ $i: 現在のページ $n: 総ページ数</translation>
     </message>
     <message>
         <source>From</source>
-        <translation>変換元</translation>
+        <translation>開始</translation>
     </message>
     <message>
         <source>To</source>
-        <translation>変換先</translation>
+        <translation>終了</translation>
     </message>
     <message>
         <source>Type</source>
