@@ -583,7 +583,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>녹색</translation>
+        <translation>초록</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -1040,7 +1040,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
  Green
  Blue</source>
         <translation>빨강
- 녹색
+ 초록
  파랑</translation>
     </message>
     <message>
@@ -1211,7 +1211,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>Green</source>
-        <translation>녹색</translation>
+        <translation>초록</translation>
     </message>
     <message>
         <source>Blue</source>
@@ -2398,7 +2398,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>Red/Green/Blue</source>
-        <translation>빨강/녹색/파랑</translation>
+        <translation>빨강/초록/파랑</translation>
     </message>
     <message>
         <source>Brightness/Contrast/Gamma</source>
