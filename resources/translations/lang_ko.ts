@@ -1402,7 +1402,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>Dimension</source>
-        <translation>크기</translation>
+        <translation>이미지 크기</translation>
     </message>
     <message>
         <source>Date Modified</source>
@@ -2057,7 +2057,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>About</source>
-        <translation>정보</translation>
+        <translation>프로그램 정보</translation>
     </message>
     <message>
         <source>Add Current Folder to Favorites</source>
@@ -3822,7 +3822,7 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
     <message>
         <source>Dimension</source>
-        <translation>크기</translation>
+        <translation>이미지 크기</translation>
     </message>
     <message>
         <source>Size</source>
