@@ -591,7 +591,7 @@ $i: 当前页 $n: 总页数</translation>
     </message>
     <message>
         <source>Alpha</source>
-        <translation>Alpha</translation>
+        <translation>透明度</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -927,7 +927,7 @@ $i: 当前页 $n: 总页数</translation>
     </message>
     <message>
         <source>Sigma</source>
-        <translation>Sigma</translation>
+        <translation>西格玛</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -1219,7 +1219,7 @@ $i: 当前页 $n: 总页数</translation>
     </message>
     <message>
         <source>Alpha</source>
-        <translation>Alpha</translation>
+        <translation>透明度</translation>
     </message>
     <message>
         <source>Brightness</source>
