@@ -591,7 +591,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Alpha</source>
-        <translation>Alpha</translation>
+        <translation>透明度</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -603,7 +603,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Gamma</source>
-        <translation>Gamma</translation>
+        <translation>伽瑪</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -927,7 +927,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Sigma</source>
-        <translation>Sigma</translation>
+        <translation>西格瑪</translation>
     </message>
     <message>
         <source>Remove</source>
@@ -1049,7 +1049,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
  Gamma</source>
         <translation>亮度
  對比
- Gamma</translation>
+ 伽瑪</translation>
     </message>
     <message>
         <source>Hue
@@ -1219,7 +1219,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Alpha</source>
-        <translation>Alpha</translation>
+        <translation>透明度</translation>
     </message>
     <message>
         <source>Brightness</source>
@@ -1231,7 +1231,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Gamma</source>
-        <translation>Gamma</translation>
+        <translation>伽瑪</translation>
     </message>
     <message>
         <source>Hue</source>
@@ -2403,7 +2403,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Brightness/Contrast/Gamma</source>
-        <translation>亮度/對比/Gamma</translation>
+        <translation>亮度/對比/伽瑪</translation>
     </message>
     <message>
         <source>Hue/Saturation</source>
@@ -3334,7 +3334,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Gamma</source>
-        <translation>Gamma</translation>
+        <translation>伽瑪</translation>
     </message>
     <message>
         <source>Print Current Page</source>
