@@ -501,7 +501,7 @@ $i: 当前页 $n: 总页数</translation>
     </message>
     <message>
         <source>Choose a watermark picture first, or uncheck Watermark.</source>
-        <translation>请先选择水印图片，或取消勾选“水印”。</translation>
+        <translation>请先选择水印图像，或取消勾选“水印”。</translation>
     </message>
     <message>
         <source>Source Image</source>
