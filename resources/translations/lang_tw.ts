@@ -501,7 +501,7 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
     <message>
         <source>Choose a watermark picture first, or uncheck Watermark.</source>
-        <translation>請先選擇浮水印圖片，或取消勾選「浮水印」。</translation>
+        <translation>請先選擇浮水印影像，或取消勾選「浮水印」。</translation>
     </message>
     <message>
         <source>Source Image</source>
