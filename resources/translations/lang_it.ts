@@ -4165,7 +4165,7 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
     <message>
         <source>Long                  Short</source>
-        <translation>Lato lungo                  Lato corto</translation>
+        <translation>Lungo                  Corto</translation>
     </message>
     <message>
         <source>Start</source>
