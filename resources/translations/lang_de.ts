@@ -9,7 +9,7 @@
     </message>
     <message>
         <source>Homepage</source>
-        <translation>Homepage</translation>
+        <translation>Webseite</translation>
     </message>
     <message>
         <source>Close</source>
