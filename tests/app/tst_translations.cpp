@@ -202,11 +202,12 @@ public:
         walkedWindows.insert(root);
         for (QDialog *d : root->findChildren<QDialog *>())
             if (d->isWindow() && !walkedWindows.contains(d))
-                window(name + QStringLiteral(" > ") + d->metaObject()->className() + QLatin1Char(' ') + d->objectName(),
+                window(name + QStringLiteral(" > ") + d->metaObject()->className() + QLatin1Char(' ') +
+                           d->objectName(),
                        d);
         for (QMenu *m : root->findChildren<QMenu *>())
-            menu(name + QStringLiteral(" > ") + m->metaObject()->className() + QLatin1Char(' ') + m->objectName() +
-                     QLatin1Char(' ') + stripped(m->title()),
+            menu(name + QStringLiteral(" > ") + m->metaObject()->className() + QLatin1Char(' ') +
+                     m->objectName() + QLatin1Char(' ') + stripped(m->title()),
                  m);
     }
 
@@ -281,8 +282,7 @@ private:
                 add(s, where, dock->windowTitle());
             } else if (auto *header = qobject_cast<QHeaderView *>(w)) {
                 if (QAbstractItemModel *model = header->model())
-                    for (int i = 0; i < (header->orientation() == Qt::Horizontal ? model->columnCount()
-                                                                                   : 0);
+                    for (int i = 0; i < (header->orientation() == Qt::Horizontal ? model->columnCount() : 0);
                          ++i)
                         add(s, where + QStringLiteral(" column %1").arg(i),
                             model->headerData(i, Qt::Horizontal).toString());
@@ -377,11 +377,13 @@ QLocale localeOf(const QString &code);
 
 // Starts the window as the program starts in the language (its code saved in the settings)
 // and walks it. The window and the dialogs made for the walk stay with the caller.
-Walk walkIn(const QString &code, std::vector<std::unique_ptr<QWidget>> &keep, std::unique_ptr<MainWindow> &owner)
+Walk walkIn(const QString &code, std::vector<std::unique_ptr<QWidget>> &keep,
+            std::unique_ptr<MainWindow> &owner)
 {
     forgetSettings();
     QLocale::setDefault(localeOf(code));
-    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).setValue(QStringLiteral("locale_saved"), code);
+    QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
+        .setValue(QStringLiteral("locale_saved"), code);
     owner = windowfixture::startWindow();
     Walker walker;
     walkWindow(owner.get(), walker, keep);
@@ -470,16 +472,17 @@ QString edgeSpaces(const QString &text)
 const QSet<QString> &names()
 {
     static const QSet<QString> list = [] {
-        QSet<QString> out{"Vemlarix", "EXIF", "GPS",  "JPEG",   "JPG",     "PNG",     "PDF",    "GIF",
-                          "ISO",      "RGB",  "DPI",  "OK",     "cm",      "mm",      "Km",     "MB",
-                          "KB",       "GB",   "Qt",   "LibRaw", "ShowInfo", "Arial",  "Mono",   "MonoLSB",
-                          "New York", "LA",   "Chicago"};
+        QSet<QString> out{"Vemlarix", "EXIF", "GPS",     "JPEG",     "JPG", "PNG",    "PDF",
+                          "GIF",      "ISO",  "RGB",     "DPI",      "OK",  "cm",     "mm",
+                          "Km",       "MB",   "KB",      "GB",       "Qt",  "LibRaw", "ShowInfo",
+                          "Arial",    "Mono", "MonoLSB", "New York", "LA",  "Chicago"};
         // Picture suffixes, the toolkit's and the camera raw ones.
         for (const QByteArray &format : QImageReader::supportedImageFormats())
             out << QString::fromLatin1(format);
-        for (const char *raw : {"nef", "orf", "pef", "srw", "arw", "raf", "crw", "erf", "dcr", "mrw", "dng",
-                                "cr2", "cr3", "rw2", "nrw", "sr2", "kdc", "3fr", "mef", "x3f", "pnm", "dds", "psd", "svg",
-                                "tga", "heic", "heif", "avif", "jp2", "jxl", "wbmp", "webp", "cur", "ico"})
+        for (const char *raw :
+             {"nef", "orf",  "pef",  "srw",  "arw", "raf", "crw",  "erf",  "dcr", "mrw", "dng", "cr2",
+              "cr3", "rw2",  "nrw",  "sr2",  "kdc", "3fr", "mef",  "x3f",  "pnm", "dds", "psd", "svg",
+              "tga", "heic", "heif", "avif", "jp2", "jxl", "wbmp", "webp", "cur", "ico"})
             out << QString::fromLatin1(raw);
         return out;
     }();
@@ -487,13 +490,14 @@ const QSet<QString> &names()
 }
 
 // Texts the code shows as they are, without marking them for translation: the picture-format
-// lists ("PNG image (*.png)", the save dialog's PDF entry), the length unit the print and contact-sheet dialogs compare as
-// written, and the category menus' "Clear".
+// lists ("PNG image (*.png)", the save dialog's PDF entry), the length unit the print and contact-sheet
+// dialogs compare as written, and the category menus' "Clear".
 bool notMarkedForTranslation(const QString &english)
 {
     static const QRegularExpression format(QStringLiteral("^[A-Z0-9]+ image \\(\\*\\.[a-z0-9]+\\)$"));
     return english == QLatin1String("inch") || english == QLatin1String("Clear") ||
-           english == QLatin1String("PDF Portable Document Format (*.pdf)") || format.match(english).hasMatch();
+           english == QLatin1String("PDF Portable Document Format (*.pdf)") ||
+           format.match(english).hasMatch();
 }
 
 // English words that are the same word in a language (compared without accelerators, dots and
@@ -502,12 +506,11 @@ const QSet<QString> &sameWords(const QString &code)
 {
     static const std::map<QString, QSet<QString>> words{
         {"de",
-         {"Alpha", "Bits", "Ellipse", "Gamma", "Horizontal", "Info", "Layout", "Name", "Radius", "Sepia", "Start",
-          "Text", "Tooltip", "Version", "Filter", "April", "August", "September", "November"}},
-        {"fr",
-         {"Alpha", "Bits", "Compression", "Conversion", "Date", "Ellipse", "Extension", "Gamma", "Horizontal",
-          "Latitude", "Longitude", "Nature", "Options", "Orientation", "Pixels", "Portrait", "Saturation", "Type",
-          "Version", "Vertical"}},
+         {"Alpha", "Bits", "Ellipse", "Gamma", "Horizontal", "Info", "Layout", "Name", "Radius", "Sepia",
+          "Start", "Text", "Tooltip", "Version", "Filter", "April", "August", "September", "November"}},
+        {"fr", {"Alpha",  "Bits",       "Compression", "Conversion", "Date",    "Ellipse", "Extension",
+                "Gamma",  "Horizontal", "Latitude",    "Longitude",  "Nature",  "Options", "Orientation",
+                "Pixels", "Portrait",   "Saturation",  "Type",       "Version", "Vertical"}},
         {"es", {"Bits", "Color", "Gamma", "Horizontal", "Rectangular", "Sepia", "Vertical"}},
         {"it", {"Backup", "File", "Gamma", "Layout"}},
         {"pt", {"Bits", "Horizontal", "Latitude", "Layout", "Longitude", "Pixels", "Vertical"}},
@@ -564,7 +567,6 @@ class TestTranslations : public QObject
 {
     Q_OBJECT
 
-    QTemporaryDir tmp;
     Walk english;
     std::vector<std::unique_ptr<QWidget>> englishKeep;
     std::unique_ptr<MainWindow> englishWindow;
@@ -577,7 +579,8 @@ class TestTranslations : public QObject
     static void rows()
     {
         QTest::addColumn<QString>("code");
-        for (const char *code : {"cn", "tw", "da", "fi", "fr", "de", "it", "ja", "ko", "no", "pt", "ru", "es", "sv"})
+        for (const char *code :
+             {"cn", "tw", "da", "fi", "fr", "de", "it", "ja", "ko", "no", "pt", "ru", "es", "sv"})
             QTest::newRow(code) << QString::fromLatin1(code);
     }
 
@@ -595,7 +598,7 @@ class TestTranslations : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(tmp.isValid());
+        // Windows close between the languages without ending the program.
         qApp->setQuitOnLastWindowClosed(false);
         english = walkIn(QStringLiteral("en"), englishKeep, englishWindow);
         int count = 0;
@@ -647,16 +650,16 @@ private slots:
             for (const QString &t : m.translations) {
                 if (t.isEmpty())
                     continue;
-                const QString where = m.context + QStringLiteral(" \"") + m.source + QStringLiteral("\" -> \"") +
-                                      t + QLatin1Char('"');
+                const QString where = m.context + QStringLiteral(" \"") + m.source +
+                                      QStringLiteral("\" -> \"") + t + QLatin1Char('"');
                 if (placeholders(t) != placeholders(m.source))
                     faults << QStringLiteral("placeholders: ") + where;
                 if (acceleratorCount(t) != acceleratorCount(m.source))
                     faults << QStringLiteral("accelerator: ") + where;
                 if (edgeSpaces(t) != edgeSpaces(m.source))
                     faults << QStringLiteral("edge spaces: ") + where;
-                if (m.source.endsWith(QStringLiteral("...")) != (t.endsWith(QStringLiteral("...")) ||
-                                                                 t.endsWith(QChar(0x2026))))
+                if (m.source.endsWith(QStringLiteral("...")) !=
+                    (t.endsWith(QStringLiteral("...")) || t.endsWith(QChar(0x2026))))
                     faults << QStringLiteral("dots: ") + where;
                 else if (m.source.endsWith(QLatin1Char(':')) &&
                          !(t.endsWith(QLatin1Char(':')) || t.endsWith(QChar(0xFF1A))))
