@@ -1382,23 +1382,23 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     </message>
     <message>
         <source>Average</source>
-        <translation>Durchschnitt</translation>
+        <translation>Integralmessung</translation>
     </message>
     <message>
         <source>Center Weighted Average</source>
-        <translation>Mittenbetont</translation>
+        <translation>Mittenbetonte Messung</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Spotmessung</translation>
     </message>
     <message>
         <source>Multi-Spot</source>
-        <translation>Mehrfeld-Spot</translation>
+        <translation>Mehrfach-Spot</translation>
     </message>
     <message>
         <source>Multi-Segment</source>
-        <translation>Mehrfeld</translation>
+        <translation>Mehrfeldmessung</translation>
     </message>
     <message>
         <source>Dimension</source>

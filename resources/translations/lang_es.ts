@@ -2631,7 +2631,7 @@ $i: Página actual $n: Total de páginas</translation>
     </message>
     <message>
         <source>Command</source>
-        <translation>Orden</translation>
+        <translation>Comando</translation>
     </message>
     <message>
         <source>No Existence</source>

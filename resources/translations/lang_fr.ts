@@ -1087,7 +1087,7 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Netteté</translation>
+        <translation>Accentuer la netteté</translation>
     </message>
     <message>
         <source>Sketch</source>
@@ -2435,7 +2435,7 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Netteté</translation>
+        <translation>Accentuer la netteté</translation>
     </message>
     <message>
         <source>Sketch</source>

@@ -1087,7 +1087,7 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Nitidezza</translation>
+        <translation>Aumenta nitidezza</translation>
     </message>
     <message>
         <source>Sketch</source>
@@ -2435,7 +2435,7 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Nitidezza</translation>
+        <translation>Aumenta nitidezza</translation>
     </message>
     <message>
         <source>Sketch</source>
@@ -2847,7 +2847,7 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
     <message>
         <source>Set Tags</source>
-        <translation>Etichetta file</translation>
+        <translation>Applica etichetta</translation>
     </message>
     <message>
         <source>Unset Tags</source>

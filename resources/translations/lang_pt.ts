@@ -1087,7 +1087,7 @@ $i: Página atual $n: Total de páginas</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Nitidez</translation>
+        <translation>Aumentar nitidez</translation>
     </message>
     <message>
         <source>Sketch</source>
@@ -2435,7 +2435,7 @@ $i: Página atual $n: Total de páginas</translation>
     </message>
     <message>
         <source>Sharpen</source>
-        <translation>Nitidez</translation>
+        <translation>Aumentar nitidez</translation>
     </message>
     <message>
         <source>Sketch</source>
