@@ -1151,7 +1151,7 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
     <message>
         <source>Scale Image</source>
-        <translation>Mettre l&apos;image à l&apos;échelle</translation>
+        <translation>Mettre à l&apos;échelle</translation>
     </message>
     <message>
         <source>Resize Canvas</source>
@@ -2479,7 +2479,7 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
     <message>
         <source>Scale Image</source>
-        <translation>Mettre l&apos;image à l&apos;échelle</translation>
+        <translation>Mettre à l&apos;échelle</translation>
     </message>
     <message>
         <source>Resize Canvas</source>
