@@ -1997,7 +1997,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>Vis</translation>
+        <translation>Vis/skjul</translation>
     </message>
     <message>
         <source>Sort by</source>

@@ -1997,7 +1997,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>Näytä</translation>
+        <translation>Näytä/piilota</translation>
     </message>
     <message>
         <source>Sort by</source>

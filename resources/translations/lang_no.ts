@@ -1997,7 +1997,7 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>Vis</translation>
+        <translation>Vis/skjul</translation>
     </message>
     <message>
         <source>Sort by</source>

@@ -1997,7 +1997,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>Visa</translation>
+        <translation>Visa/dölj</translation>
     </message>
     <message>
         <source>Sort by</source>
