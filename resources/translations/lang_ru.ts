@@ -20,7 +20,7 @@
     <name>AddSpaceWidget</name>
     <message>
         <source>Pixels</source>
-        <translation>Пиксели</translation>
+        <translation>пикс.</translation>
     </message>
 </context>
 <context>
@@ -258,7 +258,7 @@
     </message>
     <message>
         <source>Pixels</source>
-        <translation>Пиксели</translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>Page Width</source>
@@ -314,7 +314,7 @@
     </message>
     <message>
         <source>Align Left</source>
-        <translation>По левому краю</translation>
+        <translation>Влево</translation>
     </message>
     <message>
         <source>Align Center</source>
@@ -322,7 +322,7 @@
     </message>
     <message>
         <source>Align Right</source>
-        <translation>По правому краю</translation>
+        <translation>Вправо</translation>
     </message>
     <message>
         <source>&lt;File Text&gt;
@@ -571,7 +571,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Pixels</source>
-        <translation>Пиксели</translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>Change Width/Height for Portrait Images</source>
@@ -623,7 +623,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>По левому краю</translation>
+        <translation>Влево</translation>
     </message>
     <message>
         <source>Align Center</source>
@@ -631,7 +631,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>По правому краю</translation>
+        <translation>Вправо</translation>
     </message>
     <message>
         <source>The transforms left an empty picture.</source>
@@ -859,7 +859,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Pixels</source>
-        <translation>Пиксели</translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>Please select an area to crop to.</source>
@@ -1989,7 +1989,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Multi Views</source>
-        <translation>Несколько видов</translation>
+        <translation>Окна просмотра</translation>
     </message>
     <message>
         <source>View Mode</source>
@@ -3374,7 +3374,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>По левому краю</translation>
+        <translation>Влево</translation>
     </message>
     <message>
         <source>Align Center</source>
@@ -3382,7 +3382,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>По правому краю</translation>
+        <translation>Вправо</translation>
     </message>
     <message>
         <source>$i: Current Page,   $n: Total Pages
@@ -3643,7 +3643,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation>Параметры</translation>
+        <translation>Опции</translation>
     </message>
     <message>
         <source>Save As</source>
@@ -4217,7 +4217,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Pixels</source>
-        <translation>Пиксели</translation>
+        <translation>пикс.</translation>
     </message>
     <message>
         <source>Do not shrink bigger images</source>
@@ -4303,7 +4303,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>По левому краю</translation>
+        <translation>Влево</translation>
     </message>
     <message>
         <source>Align Center</source>
@@ -4311,7 +4311,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>По правому краю</translation>
+        <translation>Вправо</translation>
     </message>
     <message>
         <source>Font</source>
@@ -4655,7 +4655,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Show</source>
-        <translation>Показывать</translation>
+        <translation>Показ</translation>
     </message>
     <message>
         <source>Always</source>
@@ -4663,7 +4663,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>In Full Screen</source>
-        <translation>В полноэкранном режиме</translation>
+        <translation>Весь экран</translation>
     </message>
     <message>
         <source>Never</source>
@@ -4675,7 +4675,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Blur Radius</source>
-        <translation>Радиус размытия</translation>
+        <translation>Размытие</translation>
     </message>
     <message>
         <source>Rating-Star</source>
@@ -4711,11 +4711,11 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Start with Last Seen Image</source>
-        <translation>Начинать с последнего просмотренного изображения</translation>
+        <translation>Открывать последнее изображение</translation>
     </message>
     <message>
         <source>Default Zoom</source>
-        <translation>Масштаб по умолчанию</translation>
+        <translation>Масштаб</translation>
     </message>
     <message>
         <source> %</source>
@@ -4731,7 +4731,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Antialiasing in Zoom Mode (Smooth, Slow)</source>
-        <translation>Сглаживание при масштабировании (плавно, медленно)</translation>
+        <translation>Сглаживать при масштабировании (медленно)</translation>
     </message>
     <message>
         <source>Auto Rotate by EXIF Tag (Slow)</source>
@@ -4807,7 +4807,7 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
     <message>
         <source>Fade In/Out</source>
-        <translation>Появление/затухание</translation>
+        <translation>Плавная смена</translation>
     </message>
     <message>
         <source>Play Background Music</source>
