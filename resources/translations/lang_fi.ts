@@ -314,15 +314,15 @@
     </message>
     <message>
         <source>Align Left</source>
-        <translation>Tasaa vasemmalle</translation>
+        <translation>Vasemmalle</translation>
     </message>
     <message>
         <source>Align Center</source>
-        <translation>Keskitä</translation>
+        <translation>Keskelle</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>Tasaa oikealle</translation>
+        <translation>Oikealle</translation>
     </message>
     <message>
         <source>&lt;File Text&gt;
@@ -623,15 +623,15 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>Tasaa vasemmalle</translation>
+        <translation>Vasemmalle</translation>
     </message>
     <message>
         <source>Align Center</source>
-        <translation>Keskitä</translation>
+        <translation>Keskelle</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>Tasaa oikealle</translation>
+        <translation>Oikealle</translation>
     </message>
     <message>
         <source>The transforms left an empty picture.</source>
@@ -3374,15 +3374,15 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>Tasaa vasemmalle</translation>
+        <translation>Vasemmalle</translation>
     </message>
     <message>
         <source>Align Center</source>
-        <translation>Keskitä</translation>
+        <translation>Keskelle</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>Tasaa oikealle</translation>
+        <translation>Oikealle</translation>
     </message>
     <message>
         <source>$i: Current Page,   $n: Total Pages
@@ -4303,15 +4303,15 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>Align Left</source>
-        <translation>Tasaa vasemmalle</translation>
+        <translation>Vasemmalle</translation>
     </message>
     <message>
         <source>Align Center</source>
-        <translation>Keskitä</translation>
+        <translation>Keskelle</translation>
     </message>
     <message>
         <source>Align Right</source>
-        <translation>Tasaa oikealle</translation>
+        <translation>Oikealle</translation>
     </message>
     <message>
         <source>Font</source>
@@ -4663,7 +4663,7 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>In Full Screen</source>
-        <translation>Koko näytön tilassa</translation>
+        <translation>Koko näyttö</translation>
     </message>
     <message>
         <source>Never</source>
@@ -4675,7 +4675,7 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>Blur Radius</source>
-        <translation>Sumennuksen säde</translation>
+        <translation>Sumennus</translation>
     </message>
     <message>
         <source>Rating-Star</source>
@@ -4731,7 +4731,7 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>Antialiasing in Zoom Mode (Smooth, Slow)</source>
-        <translation>Reunanpehmennys zoomattaessa (pehmeä, hidas)</translation>
+        <translation>Reunanpehmennys zoomattaessa (hidas)</translation>
     </message>
     <message>
         <source>Auto Rotate by EXIF Tag (Slow)</source>
@@ -4807,7 +4807,7 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>Fade In/Out</source>
-        <translation>Häivytys sisään/ulos</translation>
+        <translation>Häivytys</translation>
     </message>
     <message>
         <source>Play Background Music</source>

@@ -3643,7 +3643,7 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
     <message>
         <source>Options</source>
-        <translation>Alternativer</translation>
+        <translation>Valg</translation>
     </message>
     <message>
         <source>Save As</source>
@@ -4663,7 +4663,7 @@ $h: time, $m: minutt, $s: sekund</translation>
     </message>
     <message>
         <source>In Full Screen</source>
-        <translation>I fullskjerm</translation>
+        <translation>Fullskjerm</translation>
     </message>
     <message>
         <source>Never</source>
@@ -4675,7 +4675,7 @@ $h: time, $m: minutt, $s: sekund</translation>
     </message>
     <message>
         <source>Blur Radius</source>
-        <translation>Uskarphetsradius</translation>
+        <translation>Uskarphet</translation>
     </message>
     <message>
         <source>Rating-Star</source>

@@ -298,7 +298,7 @@
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>File Text</source>
@@ -1003,7 +1003,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>Background Color</source>
@@ -3370,7 +3370,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>Align Left</source>
@@ -4066,7 +4066,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>Color</source>
@@ -4315,7 +4315,7 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>Background Color</source>
@@ -4619,7 +4619,7 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>Font/Color</source>
-        <translation>Teckensnitt/färg</translation>
+        <translation>Typsnitt/färg</translation>
     </message>
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;Background color of the canvas&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
@@ -4635,7 +4635,7 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>Font</source>
-        <translation>Teckensnitt</translation>
+        <translation>Typsnitt</translation>
     </message>
     <message>
         <source>Font Color</source>
@@ -4663,7 +4663,7 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>In Full Screen</source>
-        <translation>I helskärm</translation>
+        <translation>Helskärm</translation>
     </message>
     <message>
         <source>Never</source>
@@ -4675,7 +4675,7 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>Blur Radius</source>
-        <translation>Oskärperadie</translation>
+        <translation>Oskärpa</translation>
     </message>
     <message>
         <source>Rating-Star</source>
