@@ -3883,7 +3883,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Where (Using EXIF GPS Tag, Slow)</source>
-        <translation>Hvor (med EXIF GPS-mærke, langsomt)</translation>
+        <translation>Hvor (med EXIF GPS-data, langsomt)</translation>
     </message>
     <message>
         <source>Map</source>
@@ -4735,7 +4735,7 @@ $h: time, $m: minut, $s: sekund</translation>
     </message>
     <message>
         <source>Auto Rotate by EXIF Tag (Slow)</source>
-        <translation>Rotér automatisk efter EXIF-mærke (langsomt)</translation>
+        <translation>Rotér automatisk efter EXIF-data (langsomt)</translation>
     </message>
     <message>
         <source>Auto Play GIF Animation</source>

@@ -332,7 +332,7 @@ $S: File Size (KB) $X: Dimension
 $P: Parent Folder $C: File Path
 $i: Current Page $n: Total Pages</source>
         <translation>&lt;Tiedoston teksti&gt;
-$B: tiedostonimi $E: tunniste $P: yläkansio
+$B: tiedostonimi $E: pääte $P: yläkansio
 $S: tiedoston koko (kt) $X: mitat
 &lt;Ylä-/alatunniste&gt;
 $P: yläkansio $C: tiedostopolku
@@ -3393,7 +3393,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
  $h: Hour, $m: Minute, $s: Second
  $CY: Current Year, $CM: ...</source>
         <translation>$i: nykyinen sivu,   $n: sivuja yhteensä
- $B: tiedostonimi,   $E: tunniste
+ $B: tiedostonimi,   $E: pääte
  $P: yläkansion nimi
  $S: tiedoston koko,   $X: mitat
  $Y: vuosi, $M: kuukausi, $D: päivä
@@ -3538,7 +3538,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Extension</source>
-        <translation>Tunniste</translation>
+        <translation>Tiedostopääte</translation>
     </message>
     <message>
         <source>#: One Digit
@@ -3883,7 +3883,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Where (Using EXIF GPS Tag, Slow)</source>
-        <translation>Missä (EXIF GPS -tunnisteen avulla, hidas)</translation>
+        <translation>Missä (EXIF GPS -tietojen avulla, hidas)</translation>
     </message>
     <message>
         <source>Map</source>
@@ -4294,7 +4294,7 @@ $X: Dimension
 $Y: Year  $M: Month, $D: Day
 $h: Hour, $m: Minute, $s: Second</source>
         <translation>$B: tiedostonimi
-$E: tunniste
+$E: pääte
 $P: yläkansion nimi
 $S: tiedoston koko 
 $X: mitat
@@ -4735,7 +4735,7 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
     <message>
         <source>Auto Rotate by EXIF Tag (Slow)</source>
-        <translation>Kierrä automaattisesti EXIF-tunnisteen mukaan (hidas)</translation>
+        <translation>Kierrä automaattisesti EXIF-tietojen mukaan (hidas)</translation>
     </message>
     <message>
         <source>Auto Play GIF Animation</source>
