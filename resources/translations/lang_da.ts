@@ -387,7 +387,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Ask before Overwrite</source>
-        <translation>Spørg før overskrivning</translation>
+        <translation>Spørg først</translation>
     </message>
     <message>
         <source>Overwrite All</source>
@@ -419,7 +419,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Conversion</source>
-        <translation>Konvertering</translation>
+        <translation>Konvertér</translation>
     </message>
     <message>
         <source>Cancel</source>

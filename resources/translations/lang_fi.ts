@@ -387,7 +387,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Ask before Overwrite</source>
-        <translation>Kysy ennen korvaamista</translation>
+        <translation>Kysy ensin</translation>
     </message>
     <message>
         <source>Overwrite All</source>
@@ -419,7 +419,7 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
     <message>
         <source>Conversion</source>
-        <translation>Muunnos</translation>
+        <translation>Muunna</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -387,7 +387,7 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
     <message>
         <source>Ask before Overwrite</source>
-        <translation>Spør før overskriving</translation>
+        <translation>Spør først</translation>
     </message>
     <message>
         <source>Overwrite All</source>
@@ -419,7 +419,7 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
     <message>
         <source>Conversion</source>
-        <translation>Konvertering</translation>
+        <translation>Konverter</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -387,7 +387,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Ask before Overwrite</source>
-        <translation>Спрашивать перед перезаписью</translation>
+        <translation>Спрашивать</translation>
     </message>
     <message>
         <source>Overwrite All</source>
@@ -419,7 +419,7 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
     <message>
         <source>Conversion</source>
-        <translation>Преобразование</translation>
+        <translation>Преобразовать</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -387,7 +387,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Ask before Overwrite</source>
-        <translation>Fråga innan överskrivning</translation>
+        <translation>Fråga först</translation>
     </message>
     <message>
         <source>Overwrite All</source>
@@ -419,7 +419,7 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
     <message>
         <source>Conversion</source>
-        <translation>Konvertering</translation>
+        <translation>Konvertera</translation>
     </message>
     <message>
         <source>Cancel</source>
