@@ -714,7 +714,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Information</source>
-        <translation>Information</translation>
+        <translation>Oplysninger</translation>
     </message>
     <message>
         <source>Please select a circle around the red eye.</source>
@@ -1390,7 +1390,7 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Spot</source>
-        <translation>Spot</translation>
+        <translation>Spotmåling</translation>
     </message>
     <message>
         <source>Multi-Spot</source>
@@ -1434,11 +1434,11 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
     <message>
         <source>Model</source>
-        <translation>Model</translation>
+        <translation>Kameramodel</translation>
     </message>
     <message>
         <source>Software</source>
-        <translation>Software</translation>
+        <translation>Program</translation>
     </message>
     <message>
         <source>Focal Length</source>
