@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "platform/filenamecodec.h"
 #include "platform/logging.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@ int main(int argc, char *argv[])
 {
     platform::installQuietMessageHandler();
     QApplication app(argc, argv);
+    platform::installFileNameCodec();
     QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));

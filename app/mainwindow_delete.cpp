@@ -7,6 +7,7 @@
 #include "browse/treemodel.h"
 #include "fileops/fileprogresswidget.h"
 #include "fileops/waitmsec.h"
+#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "platform/trash.h"
 #include "prefs/preferencedlg.h"
@@ -349,12 +350,13 @@ bool MainWindow::move_file_to_trash(const QString &path)
         return true;
     qCDebug(lcFileops) << "trash refused" << path << error;
     // No trash can take it: deleting for good is the user's decision, never ours.
-    const auto answer =
-        QMessageBox::question(this, tr("Failed"),
-                              tr("Could not move %1 to trash.").arg(path) + QLatin1Char('\n') +
-                                  tr("Do you want to delete it for good?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes)
+    QMessageBox box(QMessageBox::Question, tr("Failed"),
+                    platform::withReason(tr("Could not move %1 to trash.").arg(path), error) +
+                        QLatin1Char('\n') + tr("Do you want to delete it for good?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    platform::fitToScreen(&box);
+    if (box.exec() != QMessageBox::Yes)
         return false;
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();

@@ -14,6 +14,7 @@
 #include "fileops/overwritedlg.h"
 #include "fileops/pastenames.h"
 #include "fileops/waitmsec.h"
+#include "platform/failurebox.h"
 #include "platform/files.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -329,7 +330,7 @@ void MainWindow::fail_copy_message(const QString &text)
         paste_failures.append(text);
         return;
     }
-    QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
+    platform::showFailure(this, tr("Failed"), text);
 }
 
 void MainWindow::fail_move_message(const QString &text)
@@ -418,6 +419,9 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         auto *manager = new FileManager(paste_progress_step);
         manager->copy_flag = copy_flag;
         manager->thumbnail_dir_ptr = &thumb_folder;
+        manager->confirm_delete_for_good = [this](const QString &p, const QString &why) {
+            return confirm_replaced_dir_deletion(p, why);
+        };
         manager->src_dirdn = path;
         manager->dst_dirdn = dest_dir;
         if (paste_progress_step != -1)
@@ -769,7 +773,9 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     paste_renamed_files();
     for (FileManager *job : qAsConst(dir_jobs)) {
         if (!job->pasteDir())
-            paste_failures.append(tr("Could not paste %1\n to %2").arg(job->src_dirdn, dest));
+            paste_failures.append(platform::withReason(
+                tr("Could not paste %1\n to %2").arg(job->src_dirdn, dest), job->last_error));
+        note_skipped_entries(job->skipped_entries);
         paste_failed_targets += job->failed_targets;
         delete job;
     }
@@ -788,14 +794,20 @@ void MainWindow::paste_renamed_dirs()
     FileManager manager(paste_progress_step);
     manager.copy_flag = copy_flag;
     manager.thumbnail_dir_ptr = &thumb_folder;
+    manager.confirm_delete_for_good = [this](const QString &p, const QString &why) {
+        return confirm_replaced_dir_deletion(p, why);
+    };
     if (paste_progress_step != -1)
         connect(&manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
                 SLOT(update_progressed_steps()));
     for (const auto &pair : qAsConst(rename_src_dirdn_dst_dirdn_list)) {
         if (!manager.pasteDir1(pair.first, pair.second, true)) {
-            paste_failures.append(tr("Could not paste %1\n to %2").arg(pair.first, pair.second));
+            paste_failures.append(platform::withReason(
+                tr("Could not paste %1\n to %2").arg(pair.first, pair.second), manager.last_error));
             paste_failed_targets.append(pair.second);
         }
+        note_skipped_entries(manager.skipped_entries);
+        manager.skipped_entries.clear();
         treeModel->refresh(treeModel->index(folderOf(pair.second)));
         if (!copy_flag)
             treeModel->refresh(treeModel->index(folderOf(pair.first)));
@@ -818,12 +830,34 @@ void MainWindow::show_paste_failures()
     if (paste_failures.isEmpty())
         return;
     const QStringList shown = paste_failures.mid(0, 10);
-    QString text = tr("%1 item(s) could not be pasted.").arg(paste_failures.size()) + QStringLiteral("\n\n") +
-                   shown.join(QStringLiteral("\n"));
+    const QString heading = tr("%1 item(s) could not be pasted.").arg(paste_failures.size());
+    QString text = heading + QStringLiteral("\n\n") + shown.join(QStringLiteral("\n"));
     if (paste_failures.size() > shown.size())
         text += QStringLiteral("\n...");
+    // The details list every failure in full, the ones past the tenth too.
+    const QString details =
+        paste_failures.size() > shown.size() ? paste_failures.join(QStringLiteral("\n")) : QString();
     paste_failures.clear();
-    QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
+    platform::showFailure(this, tr("Failed"), text, details);
+}
+
+void MainWindow::note_skipped_entries(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        paste_failures.append(
+            tr("%1 was left where it is: its name cannot be used in this system's character set").arg(path));
+}
+
+bool MainWindow::confirm_replaced_dir_deletion(const QString &path, const QString &reason)
+{
+    // The question of every deletion whose trash refuses: only a yes deletes for good.
+    QMessageBox box(QMessageBox::Question, tr("Failed"),
+                    platform::withReason(tr("Could not move %1 to trash.").arg(path), reason) +
+                        QLatin1Char('\n') + tr("Do you want to delete it for good?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    platform::fitToScreen(&box);
+    return box.exec() == QMessageBox::Yes;
 }
 
 bool MainWindow::after_paste_thread()

@@ -3,10 +3,12 @@
 
 #include "app/mainwindow.h"
 
+#include "browse/foldernotice.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
+#include "platform/files.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
@@ -123,6 +125,10 @@ void MainWindow::dirSelected(const QModelIndex &index)
         QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
         list_jpginfo->swap(scanned);
     });
+    // A folder that cannot be listed says so in the grid's place instead of looking empty.
+    const QString unreadable = list_jpginfo->isEmpty() ? platform::folderReadError(current_dir) : QString();
+    FolderNotice::show_text(
+        iconView, unreadable.isEmpty() ? QString() : tr("This folder cannot be read: %1").arg(unreadable));
     // A filter does not carry over to another folder (it stays only into an empty one).
     unsetFilterTable();
     const int first = get_first_file_row();

@@ -7,6 +7,7 @@
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
+#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "saveas/saveasdialog.h"
@@ -186,9 +187,9 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     }
 
     auto fail = [&](const QString &reason) {
-        QMessageBox::warning(this, tr("Failed"),
-                             tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
-                                 QStringLiteral(" \n ") + reason);
+        platform::showFailure(this, tr("Failed"),
+                              tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
+                                  QStringLiteral(" \n ") + reason);
     };
 
     QByteArray bytes;

@@ -8,6 +8,7 @@
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
 #include "platform/cores.h"
+#include "platform/failurebox.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
@@ -33,6 +34,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <cerrno>
 #include <memory>
 
 namespace {
@@ -301,11 +303,15 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
     if (bytes.isEmpty()) {
         qCDebug(lcConvert) << "ConvertDlg::commit: cannot encode" << dirfn_src << error;
         failed_files.append(dirfn_src);
+        if (!error.isEmpty())
+            failure_reasons.insert(dirfn_src, error);
         return false;
     }
     if (!platform::saveFile(dst, bytes, &error)) {
         qCDebug(lcConvert) << "ConvertDlg::commit: cannot write" << dst << error;
         failed_files.append(dirfn_src);
+        failure_reasons.insert(dirfn_src,
+                               tr("cannot write %1: %2").arg(QDir::toNativeSeparators(dst), error));
         return false;
     }
     const bool verified = QFileInfo(dst).size() == bytes.size();
@@ -365,8 +371,11 @@ void ConvertDlg::convert_dir(const QStringList &paths)
     const QString src = QFileInfo(paths.first()).absolutePath();
     const QString dst = convertengine::outputFolder(src, currentDir(), lineEdit_outDir->text());
     if (!QFileInfo(dst).isDir() && !QDir().mkpath(dst)) {
+        const int err = errno;
         uncreated_dirs.append(dst);
-        QMessageBox::warning(this, tr("Failed"), tr("Could not create %1.").arg(dst), QMessageBox::Ok);
+        platform::showFailure(
+            this, tr("Failed"),
+            platform::withReason(tr("Could not create %1.").arg(dst), platform::systemReason(err)));
         return;
     }
     const QList<JpgInfo> srcList = lji_manager->load_list_jpginfo(src);
@@ -512,5 +521,6 @@ void ConvertDlg::show_run_summary()
                         .arg(undeleted_files.size()),
                     QMessageBox::Ok, this);
     box.setDetailedText(lines.join(QLatin1Char('\n')));
+    platform::fitToScreen(&box);
     box.exec();
 }

@@ -2,7 +2,9 @@
 #include "fileops/filemanager.h"
 
 #include "fileops/waitmsec.h"
+#include "platform/failurebox.h"
 #include "platform/files.h"
+#include "platform/trash.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -196,19 +199,24 @@ struct DirEntry
 {
     QString name;
     unsigned char type; // DT_* from the listing, DT_UNKNOWN where the file system gives none
+    bool representable; // the name gives back the system's bytes, so it can be reached by it
 };
 
 // The entries of a folder in name order ignoring case, hidden ones included, from one pass of
 // readdir(): the types come with the names, so no entry needs a stat of its own.
-bool listFolder(const QString &dir, std::vector<DirEntry> *entries)
+bool listFolder(const QString &dir, std::vector<DirEntry> *entries, int *error = nullptr)
 {
     DIR *d = ::opendir(enc(dir).constData());
-    if (!d)
+    if (!d) {
+        if (error)
+            *error = errno;
         return false;
+    }
     while (const dirent *e = ::readdir(d)) {
         if (e->d_name[0] == '.' && (e->d_name[1] == '\0' || (e->d_name[1] == '.' && e->d_name[2] == '\0')))
             continue;
-        entries->push_back({QFile::decodeName(e->d_name), e->d_type});
+        const QString name = QFile::decodeName(e->d_name);
+        entries->push_back({name, e->d_type, QFile::encodeName(name) == e->d_name});
     }
     ::closedir(d);
     std::sort(entries->begin(), entries->end(), [](const DirEntry &a, const DirEntry &b) {
@@ -249,12 +257,22 @@ void FileManager::progress_tick()
         emit files_progressed_signal();
 }
 
+bool FileManager::fail_with(const QString &path, int err)
+{
+    last_error = tr("%1: %2").arg(path, errorText(err));
+    return false;
+}
+
 QString FileManager::free_hidden_name(const QString &folder, const QString &name, const char *kind) const
 {
     for (;;) {
-        const QString candidate = folder + separator + QLatin1Char('.') + name +
-                                  QStringLiteral(".vemlarix-") + QLatin1String(kind) + QLatin1Char('-') +
-                                  QString::number(QRandomGenerator::global()->generate(), 36);
+        const QString mark = QStringLiteral(".vemlarix-") + QLatin1String(kind) + QLatin1Char('-') +
+                             QString::number(QRandomGenerator::global()->generate(), 36);
+        // A long name leaves room for the mark: the temporary name must be a valid one too.
+        QString stem = QLatin1Char('.') + name;
+        while (stem.size() > 1 && QFile::encodeName(stem + mark).size() > NAME_MAX)
+            stem.chop(1);
+        const QString candidate = folder + separator + stem + mark;
         if (!lexists(candidate))
             return candidate;
     }
@@ -264,6 +282,10 @@ int FileManager::copy_entry(const QString &source, const QString &target, QStrin
 {
     // The copy goes to a temporary name beside the target and takes the target's name only when
     // it is complete, so an existing target stays whole until then.
+    if (QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX) {
+        *error = errorText(ENAMETOOLONG);
+        return ENAMETOOLONG;
+    }
     const bool replacing = lexists(target);
     if (replacing && isRealDir(target)) {
         *error = errorText(EISDIR);
@@ -280,9 +302,10 @@ int FileManager::copy_entry(const QString &source, const QString &target, QStrin
             err = errno;
             *error = errorText(err);
         }
-    } else if (!platform::renameNoReplace(temp, target, error)) {
+    } else if (!platform::renameNoReplace(temp, target)) {
         // A target that appeared meanwhile was never agreed to be replaced.
-        err = EEXIST;
+        err = lexists(target) ? EEXIST : (errno != 0 ? errno : EIO);
+        *error = errorText(err);
     }
     if (err != 0)
         ::unlink(enc(temp).constData());
@@ -311,14 +334,19 @@ int FileManager::move_entry(const QString &source, const QString &target, QStrin
                 return err;
             }
         } else {
-            if (platform::renameNoReplace(source, target, error))
+            QString long_error;
+            if (platform::renameNoReplace(source, target, &long_error))
                 return 0;
             const int err = errno;
-            if (lexists(target))
+            if (lexists(target)) {
+                *error = errorText(EEXIST);
                 return EEXIST;
+            }
             // Only another mount of the same device goes on by copying.
-            if (err != EXDEV)
+            if (err != EXDEV) {
+                *error = errorText(err != 0 ? err : EIO);
                 return err != 0 ? err : EIO;
+            }
         }
     }
     // Another file system: copy, and remove the source only after the copy stands.
@@ -359,9 +387,11 @@ bool FileManager::copy_move_files(const QStringList &sources, const QString &tar
             all = false;
             qCDebug(lcFileops) << "copy_move_files:" << source << path << error;
             if (copy_flag)
-                emit fail_copy_signal(tr("Could not copy from %1 to\n %2").arg(source, path));
+                emit fail_copy_signal(
+                    platform::withReason(tr("Could not copy from %1 to\n %2").arg(source, path), error));
             else
-                emit fail_move_signal(tr("Could not move from %1 to\n %2").arg(source, path));
+                emit fail_move_signal(
+                    platform::withReason(tr("Could not move from %1 to\n %2").arg(source, path), error));
             continue;
         }
         progress_tick();
@@ -379,28 +409,30 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
 {
     struct stat st;
     if (::stat(enc(src).constData(), &st) != 0)
-        return false;
-    if (::mkdir(enc(target).constData(), 0700) != 0 && !(errno == EEXIST && isRealDir(target))) {
-        qCDebug(lcFileops) << "Could not create" << target;
-        return false;
-    }
+        return fail_with(src, errno);
+    if (::mkdir(enc(target).constData(), 0700) != 0 && !(errno == EEXIST && isRealDir(target)))
+        return fail_with(shown_as, errno);
     std::vector<DirEntry> entries;
-    if (!listFolder(src, &entries))
-        return false;
+    int err = 0;
+    if (!listFolder(src, &entries, &err))
+        return fail_with(src, err);
     // Sub-folders first, hidden ones too; a link to a folder is copied as a link, never followed.
     for (DirEntry &entry : entries) {
         const QString from = src + separator + entry.name;
+        if (!entry.representable) {
+            // Reached by no path of ours: that entry stays where it is, the rest goes on.
+            skipped_entries.append(from);
+            continue;
+        }
         entry.type = entryType(from, entry.type);
         if (entry.type != DT_DIR)
             continue;
-        if (!copy_tree(from, target + separator + entry.name, shown_as + separator + entry.name, copied)) {
-            qCDebug(lcFileops) << "Could not copy" << from << "to" << target;
+        if (!copy_tree(from, target + separator + entry.name, shown_as + separator + entry.name, copied))
             return false;
-        }
     }
     emit pasting_dir_sig(shown_as);
     for (const DirEntry &entry : entries) {
-        if (entry.type == DT_DIR)
+        if (entry.type == DT_DIR || !entry.representable)
             continue;
         const QString from = src + separator + entry.name;
         const QString to = target + separator + entry.name;
@@ -409,14 +441,14 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
             qCDebug(lcFileops) << "Not copied (special file):" << from;
             continue;
         }
-        int err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
+        err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
         if (err == EEXIST) {
             QString error;
             err = copy_entry(from, to, &error);
         }
         if (err != 0) {
             qCDebug(lcFileops) << "Could not copy" << from << "to" << to << errorText(err);
-            return false;
+            return fail_with(from, err);
         }
         copied->append({from, false});
         progress_tick();
@@ -445,22 +477,23 @@ void FileManager::remove_copied_sources(const QVector<Copied> &copied)
 
 bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_path)
 {
+    last_error.clear();
     const QString target = dst_is_path ? dst : dst + separator + QFileInfo(src).fileName();
     const bool src_is_link = isLink(src);
-    if (!QFileInfo(src).isDir()) {
-        qCDebug(lcFileops) << "pasteDir1: Failed " << src;
-        return false;
-    }
+    if (!QFileInfo(src).isDir())
+        return fail_with(src, lexists(src) ? ENOTDIR : ENOENT);
     // A folder never goes into itself, below itself, or over a folder that holds it.
     if (platform::isInsideFolder(target, src) || platform::isInsideFolder(src, target)) {
-        qCDebug(lcFileops) << "pasteDir1: Failed, inside itself" << src << target;
+        last_error = tr("%1 cannot go into itself").arg(src);
         return false;
     }
     const bool replacing = lexists(target);
     if (replacing && !isRealDir(target)) {
-        qCDebug(lcFileops) << "pasteDir1: Failed, a file has the folder's name" << target;
+        last_error = tr("%1: a file has the folder's name").arg(target);
         return false;
     }
+    if (QFile::encodeName(QFileInfo(target).fileName()).size() > NAME_MAX)
+        return fail_with(target, ENAMETOOLONG);
     const QString parent = parentOf(target);
     const QString name = QFileInfo(target).fileName();
 
@@ -478,7 +511,7 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
                 return true;
             // Only another mount of the same device goes on by copying.
             if (errno != EXDEV || lexists(target) || !lexists(src)) {
-                qCDebug(lcFileops) << "pasteDir1: Failed " << error;
+                last_error = error;
                 return false;
             }
         }
@@ -488,7 +521,8 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
         bool ok;
         if (src_is_link && !copy_flag) {
             // A link moves as a link; the folder it points to stays where it is.
-            ok = copyLink(src, incoming) == 0;
+            const int err = copyLink(src, incoming);
+            ok = err == 0 || fail_with(src, err);
             if (ok)
                 copied.append({src, false});
         } else {
@@ -496,32 +530,48 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
         }
         if (!ok) {
             remove_tree(incoming, incoming);
-            qCDebug(lcFileops) << "pasteDir1: Failed to copy" << src;
+            qCDebug(lcFileops) << "pasteDir1: Failed to copy" << src << last_error;
             return false;
         }
     }
 
-    QString old;
+    // The folder it replaces goes to the trash: it may hold files that the source has not, and
+    // those were never the user's pick. Only the user's yes deletes it for good.
+    QString trashed, old;
     if (replacing) {
-        old = free_hidden_name(parent, name, "old");
-        QString error;
-        if (!platform::renameNoReplace(target, old, &error)) {
-            qCDebug(lcFileops) << "pasteDir1: Failed to set aside" << target << error;
-            if (!incoming.isEmpty())
-                remove_tree(incoming, incoming);
-            return false;
+        QString why;
+        if (!platform::moveToTrash(target, &why, &trashed)) {
+            qCDebug(lcFileops) << "pasteDir1: the trash refused" << target << why;
+            QString error;
+            if (!confirm_delete_for_good || !confirm_delete_for_good(target, why)) {
+                last_error = why;
+            } else {
+                old = free_hidden_name(parent, name, "old");
+                if (!platform::renameNoReplace(target, old, &error))
+                    last_error = error;
+            }
+            if (!last_error.isEmpty()) {
+                if (!incoming.isEmpty())
+                    remove_tree(incoming, incoming);
+                return false;
+            }
         }
     }
     QString error;
     const bool placed = platform::renameNoReplace(incoming.isEmpty() ? src : incoming, target, &error);
     if (!placed) {
         qCDebug(lcFileops) << "pasteDir1: Failed to place" << target << error;
+        last_error = error;
+        if (!trashed.isEmpty() && !platform::restoreFromTrash(trashed, target))
+            qCDebug(lcFileops) << "pasteDir1: the old folder stays in the trash at" << trashed;
         if (!old.isEmpty() && !platform::renameNoReplace(old, target))
             qCDebug(lcFileops) << "pasteDir1: the old folder stays at" << old;
         if (!incoming.isEmpty())
             remove_tree(incoming, incoming);
         return false;
     }
+    if (!trashed.isEmpty())
+        forget_thumbnails(trashed, target);
     if (!old.isEmpty() && !remove_tree(old, target))
         qCDebug(lcFileops) << "pasteDir1: could not remove all of the replaced folder" << old;
     if (copy_flag || moved_whole)
@@ -557,6 +607,21 @@ bool FileManager::remove_tree(const QString &dir, const QString &thumb_base)
     }
     ::rmdir(enc(dir).constData());
     return !lexists(dir);
+}
+
+// The thumbnails of a tree's files, named after the paths they had below `thumb_base`.
+void FileManager::forget_thumbnails(const QString &dir, const QString &thumb_base)
+{
+    std::vector<DirEntry> entries;
+    if (!listFolder(dir, &entries))
+        return;
+    for (DirEntry &entry : entries) {
+        const QString path = dir + separator + entry.name;
+        if (entryType(path, entry.type) == DT_DIR)
+            forget_thumbnails(path, thumb_base + separator + entry.name);
+        else
+            remove_thumbnail(thumb_base + separator + entry.name);
+    }
 }
 
 bool FileManager::remove_dir_recursive(const QString &dir)

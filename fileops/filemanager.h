@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
+
 // Does the file-system work of one paste job: a list of files into a folder, one file to a full
 // target path, or a folder tree into a folder. The paste has settled names and overwrites
 // before; the engine only makes sure that nothing is lost on the way: a replaced target goes
@@ -29,6 +31,13 @@ public:
     int fail_count = 0;
     // Target paths of those items; what stood there before is still there.
     QStringList failed_targets;
+    // Why the last folder job failed, with the path concerned and the system's reason.
+    QString last_error;
+    // Entries of a folder job left where they are because their names cannot be reached.
+    QStringList skipped_entries;
+    // Asked when the trash cannot take a folder that a paste replaces (the path, and why); only a
+    // yes deletes it for good. Unset, such a folder is kept and its paste fails.
+    std::function<bool(const QString &path, const QString &reason)> confirm_delete_for_good;
 
     bool copy_move_files(const QStringList &sources, const QString &target, bool target_is_path);
     bool copy_move_file_to(const QString &source, const QString &target_path);
@@ -63,6 +72,8 @@ private:
     bool copy_tree(const QString &src, const QString &target, const QString &shown_as,
                    QVector<Copied> *copied);
     bool remove_tree(const QString &dir, const QString &thumb_base);
+    void forget_thumbnails(const QString &dir, const QString &thumb_base);
     void remove_copied_sources(const QVector<Copied> &copied);
+    bool fail_with(const QString &path, int err);
     QString free_hidden_name(const QString &folder, const QString &name, const char *kind) const;
 };

@@ -1,5 +1,7 @@
 #include "fileops/renamedlg.h"
 
+#include "platform/failurebox.h"
+
 #include "convert/filetreewidget.h"
 #include "store/lji_manager.h"
 
@@ -405,8 +407,11 @@ void RenameDlg::preview_rename()
     const PairList pairs = current_pairs();
     QList<QPair<QString, QString>> shown;
     shown.reserve(pairs.size());
-    for (const auto &p : pairs)
+    previewed.clear();
+    for (const auto &p : pairs) {
         shown.append(qMakePair(p.first, p.second));
+        previewed.insert(p.first, p.second);
+    }
     fileTreeWidget->setItems_renamed(shown);
     fileTreeWidget->expandAll();
 }
@@ -420,8 +425,15 @@ void RenameDlg::rename()
     failed.clear();
     renamed = batchrename::renameBackwards(kept, &failed);
     batchrename::updateInfoFiles(lji_manager, renamed);
+    changed_since_preview.clear();
+    for (const auto &p : qAsConst(renamed)) {
+        const auto shown = previewed.constFind(p.first);
+        if (shown != previewed.constEnd() && shown.value() != p.second)
+            changed_since_preview.append(QStringList{p.first, p.second, shown.value()});
+    }
     list_template.prepend(comboBox_template->currentText());
     report_failures();
+    report_changed_names();
     close();
 }
 
@@ -445,5 +457,27 @@ void RenameDlg::report_failures()
     QMessageBox box(QMessageBox::Warning, tr("Failed"), text, QMessageBox::Ok, this);
     if (lines.size() > Shown)
         box.setDetailedText(lines.join(QLatin1Char('\n')));
+    platform::fitToScreen(&box);
+    box.exec();
+}
+
+void RenameDlg::report_changed_names()
+{
+    if (changed_since_preview.isEmpty())
+        return;
+    // Nothing is overwritten, so a name taken since the preview gives the file another one.
+    QStringList lines;
+    for (const QStringList &c : qAsConst(changed_since_preview))
+        lines.append(
+            tr("%1 is now %2, not %3 as previewed").arg(QFileInfo(c.at(0)).fileName(), c.at(1), c.at(2)));
+    constexpr int Shown = 10;
+    QString text = tr("These files got another name than the preview showed:") + QLatin1Char('\n') +
+                   lines.mid(0, Shown).join(QLatin1Char('\n'));
+    if (lines.size() > Shown)
+        text += QStringLiteral("\n...");
+    QMessageBox box(QMessageBox::Information, tr("Rename"), text, QMessageBox::Ok, this);
+    if (lines.size() > Shown)
+        box.setDetailedText(lines.join(QLatin1Char('\n')));
+    platform::fitToScreen(&box);
     box.exec();
 }

@@ -4,6 +4,7 @@
 #include "fileops/renamerules.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -73,6 +74,9 @@ public:
     // What the last rename pass did.
     renamerules::NamePairs renamed;
     QList<batchrename::Failure> failed;
+    // The files whose new name is not the one the last preview showed: (old path, new name,
+    // previewed name). A name that appeared on disk after the preview gives such a change.
+    QList<QStringList> changed_since_preview;
 
 public slots:
     void treeSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
@@ -98,4 +102,7 @@ private:
     PairList current_pairs();
     void update_list_buttons();
     void report_failures();
+    void report_changed_names();
+    // The names the last preview showed, by old path.
+    QHash<QString, QString> previewed;
 };

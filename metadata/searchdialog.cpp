@@ -1,10 +1,13 @@
 #include "metadata/searchdialog.h"
 
+#include "platform/failurebox.h"
+
 #include "metadata/gpstabledlg.h"
 #include "metadata/gpstablewidget.h"
 #include "metadata/gpstreedlg.h"
 #include "metadata/maplink.h"
 #include "metadata/searchthread.h"
+#include "platform/failurebox.h"
 #include "platform/fileproperties.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
@@ -985,6 +988,7 @@ void SearchDialog::after_finished_search_thread()
         SearchThread *thread = searchThread_list.at(i);
         if (thread->isFinished() && !thread->isRunning()) {
             thread->wait();
+            unreadable_dirs += thread->unreadable_dirs;
             searchThread_list.removeAt(i);
             delete thread;
         }
@@ -1000,6 +1004,20 @@ void SearchDialog::after_finished_search_thread()
     }
     QGuiApplication::restoreOverrideCursor();
     search_pushButton->setText(searchMode ? tr("Search") : tr("Filter"));
+    if (!unreadable_dirs.isEmpty()) {
+        const QStringList names = unreadable_dirs;
+        unreadable_dirs.clear();
+        const QString heading = names.size() == 1 ? tr("1 folder could not be read")
+                                                  : tr("%1 folders could not be read").arg(names.size());
+        QMessageBox box(QMessageBox::Information, windowTitle(),
+                        heading + QStringLiteral(":\n") + names.mid(0, 10).join(QLatin1Char('\n')) +
+                            (names.size() > 10 ? QStringLiteral("\n...") : QString()),
+                        QMessageBox::Ok, isVisible() ? this : parentWidget());
+        if (names.size() > 10)
+            box.setDetailedText(names.join(QLatin1Char('\n')));
+        platform::fitToScreen(&box);
+        box.exec();
+    }
 }
 
 void SearchDialog::show_result_page()

@@ -134,6 +134,8 @@ public:
     SearchResultList searchResult_list;
     QMutex searchResult_mutex;
     QList<SearchThread *> searchThread_list;
+    // The folders the finished workers of this search could not read.
+    QStringList unreadable_dirs;
     int current_page = 0;
     int proxy_count = 0;   // entries passed on to proxy_filters in this search
     int handled_count = 0; // entries the live update has looked at in this search

@@ -1,5 +1,6 @@
 #include "metadata/searchthread.h"
 
+#include "platform/files.h"
 #include "platform/logging.h"
 #include "store/richtext.h"
 
@@ -76,6 +77,12 @@ void SearchThread::search_dir(const QString &dir)
     if (visited.contains(id))
         return;
     visited.insert(id);
+    // Skipped, but never in silence: the dialog names such folders after the search.
+    const QString why = platform::folderReadError(dir);
+    if (!why.isEmpty()) {
+        unreadable_dirs.append(tr("%1: %2").arg(dir, why));
+        return;
+    }
 
     if (criteria.recursive) {
         // Hidden folders are not entered; linked folders are, the visited set ends their loops.

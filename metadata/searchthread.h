@@ -43,6 +43,9 @@ public:
     Lji_manager *lji_manager_ptr = nullptr;
     SearchResultList *searchResult_list = nullptr;
     QMutex *searchResult_mutex = nullptr;
+    // Folders of the walk that could not be listed, each as "path: reason"; read once the
+    // thread has finished.
+    QStringList unreadable_dirs;
 
     // Distance in the criteria's unit from the position text to a point; NaN when undefined.
     static double distance_between(const QString &position, double lat2, double lon2, float unit_factor,

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -262,6 +263,23 @@ bool isInsidePathText(const QString &path, const QString &folder)
     if (path == folder)
         return true;
     return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+QString folderReadError(const QString &dir)
+{
+    DIR *handle = ::opendir(QFile::encodeName(dir).constData());
+    if (!handle)
+        return systemError(errno);
+    int err = 0;
+    for (;;) {
+        errno = 0;
+        if (!::readdir(handle)) {
+            err = errno;
+            break;
+        }
+    }
+    ::closedir(handle);
+    return err == 0 ? QString() : systemError(err);
 }
 
 FileStat fileStat(const QString &path)

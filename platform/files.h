@@ -45,6 +45,10 @@ bool isInsidePathText(const QString &path, const QString &folder);
 // part that exists, the rest appended cleaned. Empty for an empty path.
 QString resolvedPath(const QString &path);
 
+// Why the folder cannot be listed, in the system's words ("Permission denied"), or an empty
+// string when its listing can be read to the end.
+QString folderReadError(const QString &dir);
+
 // What a listing shows of one entry, from a single stat() that follows symbolic links. The
 // modification time stays in ms since the epoch: turning each one into a local QDateTime costs
 // more than the stat itself on a folder of thousands.

@@ -209,4 +209,14 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
     return true;
 }
 
+bool restoreFromTrash(const QString &trashedPath, const QString &path, QString *error)
+{
+    const QFileInfo entry(trashedPath);
+    const QString trash = QFileInfo(entry.path()).path();
+    if (!renameNoReplace(trashedPath, path, error))
+        return false;
+    QFile::remove(trash + QStringLiteral("/info/") + entry.fileName() + QStringLiteral(".trashinfo"));
+    return true;
+}
+
 } // namespace platform

@@ -11,6 +11,10 @@ namespace platform {
 // *trashedPath receives the entry's new place below the trash's "files" folder.
 bool moveToTrash(const QString &path, QString *error = nullptr, QString *trashedPath = nullptr);
 
+// Puts an entry that moveToTrash() placed at `trashedPath` back at `path` (which must be free) and
+// removes its information file: for an operation that must undo its own step.
+bool restoreFromTrash(const QString &trashedPath, const QString &path, QString *error = nullptr);
+
 // The trash folder of the volume whose top folder is `topDir`: "topDir/.Trash/UID" when an
 // administrator made "topDir/.Trash" (a real, sticky folder), else "topDir/.Trash-UID". Creates it
 // when missing; refuses (empty result, *error set) one that is a symbolic link or not our own.

@@ -3,6 +3,7 @@
 #include "print/contactsheetdlg.h"
 
 #include "convert/convertengine.h"
+#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "viewer/comparetwo.h"
@@ -92,7 +93,7 @@ void ContactSheetDlg::report_failures()
         return;
     last_message =
         tr("These sheets could not be written:") + QLatin1Char('\n') + failed_sheets.join(QLatin1Char('\n'));
-    QMessageBox::warning(this, tr("Failed"), last_message);
+    platform::showFailure(this, tr("Failed"), last_message);
 }
 
 QImage ContactSheetDlg::previewInfo(const QString &name, const QImage &sheet)
@@ -126,7 +127,7 @@ QImage ContactSheetDlg::previewInfo(const QString &name, const QImage &sheet)
     if (!written) {
         qCDebug(lcPrint) << "previewInfo: not written" << path << error;
         QApplication::restoreOverrideCursor();
-        QMessageBox::warning(this, tr("Failed"), tr("Could not write image.") + QLatin1Char('\n') + error);
+        platform::showFailure(this, tr("Failed"), platform::withReason(tr("Could not write image."), error));
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return QImage();
     }

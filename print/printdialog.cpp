@@ -3,6 +3,7 @@
 #include "convert/buttons9widget.h"
 #include "convert/filetreewidget.h"
 #include "convert/filetreewidgetitem.h"
+#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
 
@@ -38,7 +39,34 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <cmath>
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace {
+
+// The printer keeps the reason of a failed PDF to itself: ask the system the same question it
+// was asked, without creating anything.
+QString pdfWriteReason(const QString &target)
+{
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    const bool exists = ::access(path.constData(), F_OK) == 0;
+    if (::access(exists ? path.constData() : folder.constData(), exists ? W_OK : W_OK | X_OK) != 0)
+        return platform::systemReason(errno);
+    struct statvfs fs;
+    if (::statvfs(folder.constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return platform::systemReason(EROFS);
+        if (fs.f_bavail == 0)
+            return platform::systemReason(ENOSPC);
+    }
+    return QString();
+}
+
+} // namespace
 
 namespace {
 
@@ -1080,7 +1108,8 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
     QPainter painter;
     if (!painter.begin(printer)) {
         printer->setOutputFileName(QString());
-        output_error = tr("Could not write the PDF file %1.").arg(target);
+        output_error =
+            platform::withReason(tr("Could not write the PDF file %1.").arg(target), pdfWriteReason(target));
         return;
     }
     const printpage::Geometry page = printpage::geometryOf(printer);
@@ -1092,7 +1121,8 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
     const bool ended = painter.end();
     printer->setOutputFileName(QString());
     if (!ended || !QFileInfo(target).isFile())
-        output_error = tr("Could not write the PDF file %1.").arg(target);
+        output_error =
+            platform::withReason(tr("Could not write the PDF file %1.").arg(target), pdfWriteReason(target));
 }
 
 void PrintDialog::report_failures()
@@ -1105,5 +1135,5 @@ void PrintDialog::report_failures()
     if (lines.isEmpty())
         return;
     last_failure_message = lines.join(QLatin1Char('\n'));
-    QMessageBox::warning(isVisible() ? this : parentWidget(), tr("Failed"), last_failure_message);
+    platform::showFailure(isVisible() ? this : parentWidget(), tr("Failed"), last_failure_message);
 }

@@ -15,12 +15,15 @@
 #include <QDockWidget>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTextEdit>
 
 #include <memory>
+
+#include <unistd.h>
 
 using namespace fixtures;
 using testmodal::ModalAnswer;
@@ -249,6 +252,57 @@ private slots:
         QCOMPARE(readFile(other), pngBefore);
         QCOMPARE(QFileInfo(other).lastModified(), pngStamp);
         QCOMPARE(labels(w->exifGroupBox), QStringList());
+    }
+
+    void deleteExifOfALinkedPictureAsksFirst_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("go on") << true;
+        QTest::newRow("stop") << false;
+    }
+
+    // A picture with another name (a hard link): the command is a rewrite, so the other name
+    // keeps every tag, GPS included. The user is told before and may stop.
+    void deleteExifOfALinkedPictureAsksFirst()
+    {
+        QFETCH(bool, goOn);
+        const QString folder =
+            dir.filePath(goOn ? QStringLiteral("linked-on") : QStringLiteral("linked-stop"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString camera = folder + QStringLiteral("/camera.jpg");
+        const QString twin =
+            dir.filePath(goOn ? QStringLiteral("twin-on.jpg") : QStringLiteral("twin-stop.jpg"));
+        QVERIFY(writeFile(camera, jpegWith({app1(gpsExif())})));
+        QVERIFY(::link(QFile::encodeName(camera).constData(), QFile::encodeName(twin).constData()) == 0);
+        const QByteArray before = readFile(camera);
+
+        w->open_dirfn(camera);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), camera);
+        auto *selection = w->tableView->selectionModel();
+        selection->clearSelection();
+        const QModelIndex index = w->proxy_index_of_fn(QStringLiteral("camera.jpg"));
+        QVERIFY(index.isValid());
+        selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+
+        QString text;
+        ModalAnswer answer([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            text = box->text();
+            box->button(goOn ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        w->actionDelete_EXIF_Info->trigger();
+        QCOMPARE(answer.answered, 1);
+        QVERIFY2(
+            text.contains(QStringLiteral("This picture has 1 other name; that copy keeps its EXIF data")),
+            qPrintable(text));
+        QByteArray data;
+        char length[2];
+        QCOMPARE(find_exif_app1(camera, data, length), !goOn);
+        if (!goOn)
+            QCOMPARE(readFile(camera), before);
+        // The other name is what the question said it would be: untouched.
+        QCOMPARE(readFile(twin), before);
     }
 };
 

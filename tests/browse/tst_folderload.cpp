@@ -1,13 +1,16 @@
+#include "filemodes.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "volumecount.h"
+#include "browse/foldernotice.h"
+#include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
 #include "store/jpginfo.h"
 #include "store/list_jpginfo_model.h"
 #include "store/ljifile.h"
+#include "volumecount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,6 +135,26 @@ private slots:
         win->preferenceDlg->checkBox_restore_last_seen->setChecked(true);
         win->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
         win->num_viewers = 1;
+    }
+
+    // A folder that cannot be listed says why in the grid's place; a readable one shows its
+    // pictures and no such line.
+    void unreadableFolderSaysWhy()
+    {
+        const QString locked = makeFolder({}, {"a.png"});
+        const QString open_ = makeFolder({}, {"b.png"});
+        QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner | QFile::ExeOwner));
+        testsupport::FileModesApply modes;
+        if (!modes.active())
+            QSKIP("running as root, and the system keeps root's override of file modes on");
+        open(locked);
+        QVERIFY(shownNames().isEmpty());
+        FolderNotice *notice = FolderNotice::of(win->iconView);
+        QVERIFY(notice->isVisibleTo(win->iconView));
+        QCOMPARE(notice->text(), QStringLiteral("This folder cannot be read: Permission denied"));
+        open(open_);
+        QCOMPARE(shownNames(), QStringList{"b.png"});
+        QVERIFY(!notice->isVisibleTo(win->iconView));
     }
 
     void lookupsTellCaseTiesApart()

@@ -55,6 +55,25 @@ inline QStringList treeNames(const QString &root, const QString &prefix = QStrin
     return names;
 }
 
+// Where the trash below `trashDir` keeps the entry that came from `original` (as its
+// ".trashinfo" file's "Path=" names it: absolute, or relative to a volume's top folder), or an
+// empty string when no information file names it.
+inline QString trashedEntry(const QString &trashDir, const QString &original)
+{
+    const QDir info(trashDir + QStringLiteral("/info"));
+    for (const QString &name : info.entryList({QStringLiteral("*.trashinfo")}, QDir::Files | QDir::Hidden)) {
+        const QList<QByteArray> lines = readFile(info.filePath(name)).split('\n');
+        if (lines.value(0) != "[Trash Info]" || !lines.value(2).startsWith("DeletionDate="))
+            continue;
+        if (!lines.value(1).startsWith("Path="))
+            continue;
+        const QString path = QFile::decodeName(QByteArray::fromPercentEncoding(lines.value(1).mid(5)));
+        if (path == original || original.endsWith(QLatin1Char('/') + path))
+            return trashDir + QStringLiteral("/files/") + name.chopped(int(qstrlen(".trashinfo")));
+    }
+    return QString();
+}
+
 // A second file system for the test: a tmpfs of the given size, mounted while the object lives.
 // Needs root; mounted() tells whether it worked.
 class Tmpfs

@@ -135,8 +135,9 @@ private slots:
         QCOMPARE(failCopy.count() + failMove.count(), 1);
         const QString message =
             copy ? failCopy.first().first().toString() : failMove.first().first().toString();
-        QCOMPARE(message, (copy ? QString("Could not copy from %1 to\n %2")
-                                : QString("Could not move from %1 to\n %2"))
+        // The system's reason comes with it.
+        QCOMPARE(message, (copy ? QString("Could not copy from %1 to\n %2: No space left on device")
+                                : QString("Could not move from %1 to\n %2: No space left on device"))
                               .arg(path("src/x.jpg"), target));
     }
 
@@ -319,10 +320,17 @@ private slots:
         QVERIFY(writeFile(thumbOf(dest + "/album/old.jpg"), "thumb"));
         auto m = manager(copy);
         QVERIFY(m->pasteDir1(path("src/album"), dest, false));
-        QCOMPARE(treeNames(dest), QStringList({"album/", "album/new.jpg"}));
+        QCOMPARE(treeNames(dest + "/album"), QStringList({"new.jpg"}));
         QCOMPARE(readFile(dest + "/album/new.jpg"), QByteArray("new"));
         QVERIFY(!QFileInfo::exists(thumbOf(dest + "/album/old.jpg")));
         QCOMPARE(QFileInfo::exists(path("src/album")), copy);
+        // The replaced tree is in the trash of its own file system.
+        const QString trash = otherFileSystem ? fs.path() + QStringLiteral("/.Trash-%1").arg(::getuid())
+                                              : testsupport::homePath() + "/.local/share/Trash";
+        const QString trashed = trashedEntry(trash, dest + "/album");
+        QVERIFY(!trashed.isEmpty());
+        QCOMPARE(readFile(trashed + "/old.jpg"), QByteArray("old"));
+        QCOMPARE(readFile(trashed + "/new.jpg"), QByteArray("stale"));
     }
 
     // The replacement is copied whole before the old folder steps aside; a full file system on

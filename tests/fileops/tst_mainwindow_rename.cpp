@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QTimer>
 #include <QTreeView>
+#include <QTreeWidgetItemIterator>
 
 #include <memory>
 
@@ -386,6 +387,64 @@ private slots:
         QVERIFY(storedNames(album).contains("pic01.jpg"));
         QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("pic02.jpg"), 0).data().toString(),
                  QStringLiteral("pic02.jpg"));
+    }
+
+    // A name that appears between Preview and Rename is not overwritten: the file takes another
+    // name, and the pass lists it against the name the preview showed.
+    void batchRenameListsNamesThatDifferFromThePreview()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        QItemSelectionModel *sel = w->tableView->selectionModel();
+        sel->clearSelection();
+        for (const char *n : {"other.jpg", "taken.jpg"})
+            sel->select(w->proxy_index_of_fn(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QStringList previewed;
+        QString note;
+        int notes = 0;
+        testmodal::ModalAnswer answer([&](QWidget *widget) {
+            auto *dlg = qobject_cast<RenameDlg *>(widget);
+            if (!dlg) {
+                widget->close();
+                return;
+            }
+            dlg->comboBox_template->setCurrentText("pic#");
+            dlg->pushButton_preview->click();
+            for (QTreeWidgetItemIterator it(dlg->fileTreeWidget); *it; ++it)
+                previewed << (*it)->text(FileTreeWidget::NewNameColumn);
+            // Someone else's file takes a previewed name.
+            QFile intruder(album + "/pic2.jpg");
+            QVERIFY(intruder.open(QIODevice::WriteOnly) && intruder.write("not mine") == 8);
+            intruder.close();
+            QTimer poll;
+            poll.setInterval(10);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (box && box->isVisible()) {
+                    ++notes;
+                    note = box->text();
+                    box->accept();
+                }
+            });
+            poll.start();
+            dlg->pushButton_rename->click();
+        });
+        w->actionBatch_Rename->trigger();
+        QCOMPARE(answer.answered, 1);
+        QVERIFY2(previewed.join(" ").contains("pic2.jpg"), qPrintable(previewed.join(" ")));
+        QCOMPARE(notes, 1);
+        QVERIFY(QFileInfo::exists(album + "/pic1.jpg"));
+        QFile intruder(album + "/pic2.jpg");
+        QVERIFY(intruder.open(QIODevice::ReadOnly));
+        QCOMPARE(intruder.readAll(), QByteArray("not mine"));
+        QVERIFY(!QFileInfo::exists(album + "/taken.jpg"));
+        QStringList now = QDir(album).entryList({"pic*"}, QDir::Files, QDir::Name);
+        now.removeAll("pic1.jpg");
+        now.removeAll("pic2.jpg");
+        QCOMPARE(now.size(), 1);
+        QVERIFY2(note.contains(QString("taken.jpg is now %1, not pic2.jpg as previewed").arg(now.first())),
+                 qPrintable(note));
+        QVERIFY(!note.contains("other.jpg"));
     }
 };
 

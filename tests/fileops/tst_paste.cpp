@@ -8,14 +8,18 @@
 #include "browse/tableview.h"
 #include "fileops/overwritedlg.h"
 #include "fileops/waitmsec.h"
+#include "platform/failurebox.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTreeView>
 
 using namespace fixtures;
@@ -421,6 +425,232 @@ private slots:
         QCOMPARE(readFile(path("B/a.jpg")), QByteArray("a"));
         QCOMPARE(stored(path("B"), "a.jpg").rating, qint8(2));
         QVERIFY(stored(path("B"), "b.jpg").filename.isEmpty());
+    }
+
+    void folder_overwrite_puts_the_replaced_folder_in_the_trash_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copy") << true;
+        QTest::newRow("cut") << false;
+    }
+
+    // The target folder becomes the source's content; what only the target held is never
+    // deleted for good: the replaced folder is in the trash, with its information file.
+    void folder_overwrite_puts_the_replaced_folder_in_the_trash()
+    {
+        QFETCH(bool, copy);
+        QVERIFY(writeFile(path("src/sub/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("src/sub/.hid/h.txt"), "new h"));
+        QVERIFY(writeFile(path("dst/sub/x.jpg"), "old x"));
+        QVERIFY(writeFile(path("dst/sub/.hid/h.txt"), "old h"));
+        QVERIFY(writeFile(path("dst/sub/only_in_target.txt"), "only mine"));
+        const QStringList sourceNames = treeNames(path("src/sub"));
+        open("src");
+        select({"sub"});
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        open("dst");
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([](QWidget *d) {
+            QVERIFY(qobject_cast<OverwriteDirDlg *>(d));
+            click(d, QDialogButtonBox::Yes);
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(treeNames(path("dst/sub")), sourceNames);
+        QCOMPARE(readFile(path("dst/sub/x.jpg")), QByteArray("new x"));
+        QCOMPARE(readFile(path("dst/sub/.hid/h.txt")), QByteArray("new h"));
+        QCOMPARE(QFileInfo::exists(path("src/sub")), copy);
+
+        const QString trashed =
+            trashedEntry(testsupport::homePath() + "/.local/share/Trash", path("dst/sub"));
+        QVERIFY2(!trashed.isEmpty(), "no trash information names the replaced folder");
+        QCOMPARE(readFile(trashed + "/only_in_target.txt"), QByteArray("only mine"));
+        QCOMPARE(readFile(trashed + "/x.jpg"), QByteArray("old x"));
+        QCOMPARE(readFile(trashed + "/.hid/h.txt"), QByteArray("old h"));
+    }
+
+    void folder_overwrite_asks_when_the_trash_refuses_data()
+    {
+        QTest::addColumn<bool>("deleteForGood");
+        QTest::newRow("keep the old folder") << false;
+        QTest::newRow("delete it for good") << true;
+    }
+
+    // A volume whose trash cannot be made: the usual question, and only a yes deletes.
+    void folder_overwrite_asks_when_the_trash_refuses()
+    {
+        QFETCH(bool, deleteForGood);
+        Tmpfs fs;
+        REQUIRE_TMPFS(fs);
+        // A file where the volume's trash folder would go.
+        QVERIFY(writeFile(fs.path() + QStringLiteral("/.Trash-%1").arg(::getuid()), "not a folder"));
+        QVERIFY(writeFile(path("src/sub/x.jpg"), "new x"));
+        QVERIFY(writeFile(fs.path() + "/sub/x.jpg", "old x"));
+        QVERIFY(writeFile(fs.path() + "/sub/only_in_target.txt", "only mine"));
+        open("src");
+        select({"sub"});
+        w->actionCopy->trigger();
+        QVERIFY(w->dirSelected(fs.path()));
+        QString question, summary;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([](QWidget *d) { click(d, QDialogButtonBox::Yes); });
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            // Long paths are shortened in the box; its details hold them whole.
+            question = box->text() + "\n" + box->detailedText();
+            box->button(deleteForGood ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            summary = box->text() + "\n" + box->detailedText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        w->actionPaste->trigger();
+        QVERIFY2(question.contains(QString("Could not move %1 to trash.").arg(fs.path() + "/sub")),
+                 qPrintable(question));
+        QVERIFY2(question.contains("Do you want to delete it for good?"), qPrintable(question));
+        QCOMPARE(answerer.answered(), deleteForGood ? 2 : 3);
+        if (deleteForGood) {
+            QCOMPARE(treeNames(fs.path() + "/sub"), QStringList{"x.jpg"});
+            QCOMPARE(readFile(fs.path() + "/sub/x.jpg"), QByteArray("new x"));
+        } else {
+            QCOMPARE(treeNames(fs.path() + "/sub"), QStringList({"only_in_target.txt", "x.jpg"}));
+            QCOMPARE(readFile(fs.path() + "/sub/x.jpg"), QByteArray("old x"));
+            QVERIFY2(summary.contains("No trash can be used on the volume"), qPrintable(summary));
+        }
+        QVERIFY(w->dirSelected(path("src")));
+    }
+
+    void failures_say_why_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("copy a file") << "a.jpg" << true << "Could not copy from %1 to\n %2";
+        QTest::newRow("move a file") << "a.jpg" << false << "Could not move from %1 to\n %2";
+        QTest::newRow("copy a folder") << "album" << true << "Could not paste %1\n to %2";
+        QTest::newRow("move a folder") << "album" << false << "Could not paste %1\n to %2";
+    }
+
+    // A paste onto a full file system says why, keeps the box within the screen by eliding the
+    // long paths, and gives every line in full in the details. Nothing is lost on the way.
+    void failures_say_why()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, copy);
+        QFETCH(QString, line);
+        Tmpfs small(QStringLiteral("size=256k"));
+        REQUIRE_TMPFS(small);
+        const QString deep =
+            small.path() + "/" + QString(100, 'd') + "/" + QString(100, 'e') + "/" + QString(100, 'f');
+        QVERIFY(QDir().mkpath(deep));
+        QVERIFY(writeFile(path("A/a.jpg"), bytes('a', 400 * 1024)));
+        QVERIFY(writeFile(path("A/album/p.jpg"), bytes('p', 400 * 1024)));
+        open("A");
+        const QStringList before = treeNames(path("A"));
+        select({item});
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        QVERIFY(w->dirSelected(deep));
+        QString text, details;
+        bool fits = false;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            text = box->text();
+            details = box->detailedText();
+            // No word wider than the box wraps at, and the box within the screen.
+            const QFontMetrics metrics(box->font());
+            fits = box->frameGeometry().width() <= box->screen()->availableGeometry().width();
+            for (const QString &word : text.split(QRegularExpression("\\s+")))
+                fits = fits && metrics.horizontalAdvance(word) <= platform::messageLineWidth(box);
+            box->button(QMessageBox::Ok)->click();
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY2(text.startsWith("1 item(s) could not be pasted."), qPrintable(text));
+        QVERIFY2(text.contains("No space left on device"), qPrintable(text));
+        QVERIFY(fits);
+        // A file names its target, a folder the folder it was to go into.
+        const QString full = line.arg(path("A/") + item, item == "album" ? deep : deep + "/" + item);
+        QVERIFY2(details.contains(full), qPrintable(details));
+        QVERIFY2(details.contains("No space left on device"), qPrintable(details));
+        QCOMPARE(treeNames(path("A")), before);
+        QCOMPARE(readFile(path("A/a.jpg")), bytes('a', 400 * 1024));
+        QVERIFY(!QFileInfo::exists(deep + "/" + item));
+        QVERIFY(w->dirSelected(path("A")));
+    }
+
+    // A numbered copy whose name the file system cannot hold is refused with that reason.
+    void numbered_name_too_long_says_so()
+    {
+        const QString name = QString(251, 'n') + ".jpg";
+        QVERIFY(writeFile(path("A/") + name, "long"));
+        open("A");
+        select({name});
+        w->actionCopy->trigger();
+        QString text;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            auto *box = qobject_cast<QMessageBox *>(d);
+            QVERIFY(box);
+            text = box->text() + "\n" + box->detailedText();
+            box->button(QMessageBox::Ok)->click();
+        });
+        QVERIFY(w->paste_dirs_files_to_current_dir());
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY2(text.contains("File name too long"), qPrintable(text));
+        QCOMPARE(readFile(path("A/") + name), QByteArray("long"));
+        QCOMPARE(QDir(path("A")).entryList(QDir::Files).size(), 1);
+    }
+
+    void names_not_valid_utf8_are_carried_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("copy the files") << true << false;
+        QTest::newRow("cut the files") << false << false;
+        QTest::newRow("copy their folder") << true << true;
+        QTest::newRow("cut their folder") << false << true;
+    }
+
+    // A file named with bytes that are not UTF-8 is listed, selectable and pasted like any
+    // other, to another file system too, and keeps its bytes.
+    void names_not_valid_utf8_are_carried()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, folder);
+        Tmpfs fs;
+        REQUIRE_TMPFS(fs);
+        const QByteArray raw("bad\xff.jpg");
+        const QString bad = QFile::decodeName(raw);
+        QVERIFY(QFile::encodeName(bad) == raw);
+        QVERIFY(writeFile(path("A/album/") + bad, "odd name"));
+        QVERIFY(writeFile(path("A/album/good.jpg"), "good name"));
+        QCOMPARE(::access(QFile::encodeName(path("A/album/")).append(raw).constData(), F_OK), 0);
+        if (folder) {
+            open("A");
+            select({"album"});
+        } else {
+            open("A/album");
+            QVERIFY(w->row_of_fn(bad) >= 0);
+            select({bad, "good.jpg"});
+        }
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        QVERIFY(w->dirSelected(fs.path()));
+        DialogAnswerer answerer(questionsOnly);
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 0);
+        const QString arrived = folder ? fs.path() + "/album/" : fs.path() + "/";
+        QCOMPARE(readFile(arrived + bad), QByteArray("odd name"));
+        QCOMPARE(readFile(arrived + "good.jpg"), QByteArray("good name"));
+        QCOMPARE(::access(QFile::encodeName(arrived).append(raw).constData(), F_OK), 0);
+        QCOMPARE(QFileInfo::exists(path("A/album/") + bad), copy);
+        if (!folder)
+            QVERIFY(w->row_of_fn(bad) >= 0);
+        QVERIFY(w->dirSelected(path("A")));
     }
 
     void cut_folder_moves_to_another_file_system()

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -278,11 +279,18 @@ private slots:
         const QString tooLong(300, QLatin1Char('x'));
         dlg->lineEdit_find1->setText("q2");
         dlg->lineEdit_replace1->setText(tooLong);
-        QString text, title;
-        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        QString text, title, details;
+        testmodal::ModalAnswer answer([&](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                details = box->detailedText();
+            testmodal::pressOk(&text, &title)(w);
+        });
         dlg->rename();
         QCOMPARE(answer.answered, 1);
         QCOMPARE(title, QStringLiteral("Failed"));
+        // The box shortens the long path; its details hold the line whole, with the reason.
+        QVERIFY2(text.contains(QStringLiteral("File name too long")), qPrintable(text));
+        text = details;
         QVERIFY2(text.startsWith(QStringLiteral("%1 could not be rename to %2")
                                      .arg(f.current + "/p2.jpg", f.current + "/" + tooLong + ".jpg")),
                  qPrintable(text));
@@ -305,10 +313,16 @@ private slots:
         QCOMPARE(dlg->fileTreeWidget->topLevelItem(1)->text(FileTreeWidget::NewNameColumn),
                  QStringLiteral("n2.jpg"));
         f.make("n2.jpg");
+        QString text;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text));
         dlg->rename();
         QVERIFY(f.has("n1.jpg") && f.has("n2_1.jpg"));
         QCOMPARE(f.read("n2.jpg"), QStringLiteral("n2.jpg"));
         QCOMPARE(f.read("n2_1.jpg"), QStringLiteral("b.jpg"));
+        // The pass says which file did not get its previewed name.
+        QCOMPARE(answer.answered, 1);
+        QVERIFY2(text.contains(QStringLiteral("b.jpg is now n2_1.jpg, not n2.jpg as previewed")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("a.jpg")));
     }
 
     void emptyListStillRecordsTemplate()

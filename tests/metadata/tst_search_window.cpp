@@ -1,3 +1,4 @@
+#include "filemodes.h"
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
@@ -170,6 +171,38 @@ private slots:
         waitForSearch(d);
         QCOMPARE(w->current_dir, tmp.path());
         QVERIFY(selectedNames(w.get()).isEmpty());
+    }
+
+    // A search over a tree with a folder it cannot read names that folder when it ends.
+    void unreadable_folders_are_named_after_a_search()
+    {
+        QTemporaryDir tmp;
+        const QString locked = tmp.path() + QStringLiteral("/locked");
+        QVERIFY(QDir().mkpath(locked));
+        QVERIFY(!testsupport::writePicture(locked, QStringLiteral("x9.jpg"), QSize(8, 8), "JPG").isEmpty());
+        QVERIFY(
+            !testsupport::writePicture(tmp.path(), QStringLiteral("x1.jpg"), QSize(8, 8), "JPG").isEmpty());
+        QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner | QFile::ExeOwner));
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->recursiveCheckBox->setChecked(true);
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(QStringLiteral("x"));
+        testsupport::FileModesApply modes;
+        if (!modes.active())
+            QSKIP("running as root, and the system keeps root's override of file modes on");
+        QString note;
+        ModalAnswer answer(testmodal::pressOk(&note));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QTRY_COMPARE(answer.answered, 1);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 1);
+        QVERIFY2(note.startsWith(QStringLiteral("1 folder could not be read")), qPrintable(note));
+        QVERIFY2(note.contains(locked + QStringLiteral(": Permission denied")), qPrintable(note));
+        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
     void delete_acts_on_the_exact_file()

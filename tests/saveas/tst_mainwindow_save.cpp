@@ -1,3 +1,4 @@
+#include "filemodes.h"
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
@@ -342,12 +343,13 @@ private slots:
             QVERIFY(QDir().mkpath(target + QStringLiteral("/inside")));
         QCOMPARE(showPicture(QStringLiteral("keep.png")), QStringLiteral("keep.png"));
         QFile::Permissions perms = QFile::permissions(dir);
+        // Root too: the modes bind it while this lives.
+        testsupport::FileModesApply modes;
         if (readOnlyFolder) {
             QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
-            if (QFileInfo(dir).isWritable() || QFile(dir + "/probe").open(QIODevice::WriteOnly)) {
-                QFile::remove(dir + "/probe");
+            if (!modes.active()) {
                 QFile::setPermissions(dir, perms);
-                QSKIP("permissions do not bind this user");
+                QSKIP("running as root, and the system keeps root's override of file modes on");
             }
         }
         const QByteArray before = [&] {
@@ -363,7 +365,11 @@ private slots:
         w->saveAs();
         QFile::setPermissions(dir, perms);
         QCOMPARE(answers.titles, (QStringList{"Save As", "File Exists", "Failed"}));
-        QVERIFY(answers.texts.last().startsWith(path + QStringLiteral(" could not be saved to ") + target));
+        QVERIFY2(answers.texts.last().startsWith(path + QStringLiteral(" could not be saved to ") + target),
+                 qPrintable(answers.texts.join("|")));
+        if (readOnlyFolder)
+            QVERIFY2(answers.texts.last().contains(QStringLiteral("Permission denied")),
+                     qPrintable(answers.texts.last()));
         QCOMPARE(saved.count(), 0);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "platform/filenamecodec.h"
+
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
@@ -10,6 +12,11 @@ namespace testsupport {
 
 namespace {
 QTemporaryDir *home = nullptr;
+}
+
+void installProgramCodecs()
+{
+    platform::installFileNameCodec();
 }
 
 void isolateHome()

@@ -13,6 +13,9 @@ namespace testsupport {
 // reaches the real user's files, settings or trash. Call before the application object exists.
 void isolateHome();
 
+// What the program's main() sets up for file names (see platform/filenamecodec.h).
+void installProgramCodecs();
+
 // The temporary home made by isolateHome().
 QString homePath();
 
@@ -32,6 +35,7 @@ QImage makePicture(const QSize &size);
     {                                                                                                 \
         testsupport::isolateHome();                                                                   \
         QApplication app(argc, argv);                                                                 \
+        testsupport::installProgramCodecs();                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                                      \
         QStandardPaths::setTestModeEnabled(true);                                                     \
         TestObject tc;                                                                                \

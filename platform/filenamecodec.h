@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QTextCodec>
+
+namespace platform {
+
+// The locale codec for file names that are not valid UTF-8. Qt 5 turns such bytes into U+FFFD,
+// so the name no longer reaches its file, and its listings (QDir, the folder tree) leave such
+// files out. This codec reads UTF-8 and carries every byte outside a valid sequence as one
+// character of a private range (U+F780 to U+F7FF for the bytes 0x80 to 0xFF), which it writes
+// back as that byte: QFile::decodeName and QFile::encodeName then give back the system's bytes
+// for every name. Valid UTF-8 reads and writes as with Qt's own UTF-8 codec.
+class FileNameCodec : public QTextCodec
+{
+public:
+    QByteArray name() const override;
+    QList<QByteArray> aliases() const override { return {}; }
+    int mibEnum() const override;
+
+protected:
+    QString convertToUnicode(const char *in, int length, ConverterState *state) const override;
+    QByteArray convertFromUnicode(const QChar *in, int length, ConverterState *state) const override;
+};
+
+// Makes the codec above the locale codec when the locale's own is UTF-8 (or plain ASCII, which
+// Qt reads as UTF-8). Call once, early in main(), after the application object exists.
+void installFileNameCodec();
+
+// True when the name read from `bytes` gives back the same bytes.
+bool isRepresentableName(const QByteArray &bytes);
+
+} // namespace platform
