@@ -158,11 +158,12 @@ const uchar *cmykTable()
     return reinterpret_cast<const uchar *>(table.constData());
 }
 
-// (a + c - 65535) * 65535 / a for a 16-bit colour matted on white with alpha a > 0, clamped.
-int unmatte16(int c, int a)
+// (a + c - 65535) * 65535 / a for a 16-bit colour matted on white with alpha a > 0, reduced to 8
+// bits: scale is 65535 * (the 16-to-8-bit factor) / a, one division per pixel for all channels.
+int unmatte16(int c, int a, double scale)
 {
     const int v = a + c - 65535;
-    return v <= 0 ? 0 : int(qMin<qint64>(65535, qint64(v) * 65535 / a));
+    return v <= 0 ? 0 : qMin(255, int(v * scale));
 }
 
 quint16 sample16(const uchar *plane, qint64 i)
@@ -590,7 +591,7 @@ bool PsdImageIOHandler::readGrayscale(QImage &image, const uchar *data, int widt
                 const int a16 = sample16(alpha, i);
                 const int g16 = sample16(data, i);
                 a = int(a16 * depth16Factor);
-                g = int((a16 == 0 ? g16 : unmatte16(g16, a16)) * depth16Factor);
+                g = a16 == 0 ? int(g16 * depth16Factor) : unmatte16(g16, a16, 65535 * depth16Factor / a16);
             }
             line[x] = qRgba(g, g, g, a);
         }
@@ -661,11 +662,13 @@ bool PsdImageIOHandler::readRGB(QImage &image, const uchar *data, int width, int
             for (int x = 0; x < width; ++x, ++i) {
                 const int a = sample16(alpha, i);
                 const int c[3] = {sample16(r, i), sample16(g, i), sample16(b, i)};
-                if (a == 0)
+                if (a == 0) {
                     line[x] = qRgba(int(c[0] * f), int(c[1] * f), int(c[2] * f), 0);
-                else
-                    line[x] = qRgba(int(unmatte16(c[0], a) * f), int(unmatte16(c[1], a) * f),
-                                    int(unmatte16(c[2], a) * f), int(a * f));
+                } else {
+                    const double scale = 65535 * f / a;
+                    line[x] = qRgba(unmatte16(c[0], a, scale), unmatte16(c[1], a, scale),
+                                    unmatte16(c[2], a, scale), int(a * f));
+                }
             }
         }
     } else {
