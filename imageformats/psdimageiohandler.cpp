@@ -1,7 +1,10 @@
 #include "imageformats/psdimageiohandler.h"
 
+#include "imageformats/readfailure.h"
+
 #include <QBuffer>
 #include <QColor>
+#include <QCoreApplication>
 #include <QSize>
 #include <QVariant>
 #include <QtEndian>
@@ -28,6 +31,8 @@ public:
         return true;
     }
     qint64 remaining() const { return qMax<qint64>(0, dev->size() - dev->pos()); }
+    qint64 pos() const { return dev->pos(); }
+    bool seek(qint64 at) { return dev->seek(at); }
     // A length past the end of the data is refused, so it never becomes a seek or a loop.
     bool skip(quint64 n)
     {
@@ -98,21 +103,23 @@ bool unpackBits(QIODevice *dev, uchar *out, qint64 storeLimit, qint64 total)
 }
 
 // How many planes a mode reads, or 0 when the mode refuses this depth and channel count.
-int planesUsed(int mode, int depth, int channels)
+int planesUsed(int mode, int depth, int channels, bool transparency)
 {
     using H = PsdImageIOHandler;
     switch (mode) {
     case H::Bitmap:
         return depth == 1 ? 1 : 0;
     case H::Grayscale:
-        return depth == 8 || depth == 16 ? 1 : 0;
+        if (depth != 8 && depth != 16)
+            return 0;
+        return transparency && channels >= 2 ? 2 : 1;
     case H::Indexed:
     case H::Duotone:
         return depth == 8 && channels == 1 ? 1 : 0;
     case H::RGB:
         if ((depth != 8 && depth != 16) || channels < 3)
             return 0;
-        return depth == 8 ? qMin(channels, 4) : 3;
+        return depth == 8 || transparency ? qMin(channels, 4) : 3;
     case H::CMYK:
     case H::Multichannel:
         return (depth == 8 || depth == 16) && channels >= 3 ? qMin(channels, 4) : 0;
@@ -151,32 +158,183 @@ const uchar *cmykTable()
     return reinterpret_cast<const uchar *>(table.constData());
 }
 
-QRgb labToRgb(int s0, int s1, int s2)
+// (a + c - 65535) * 65535 / a for a 16-bit colour matted on white with alpha a > 0, reduced to 8
+// bits: scale is 65535 * (the 16-to-8-bit factor) / a, one division per pixel for all channels.
+int unmatte16(int c, int a, double scale)
+{
+    const int v = a + c - 65535;
+    return v <= 0 ? 0 : qMin(255, int(v * scale));
+}
+
+quint16 sample16(const uchar *plane, qint64 i)
+{
+    return quint16((plane[2 * i] << 8) | plane[2 * i + 1]);
+}
+
+// Linear light in 1/65535 steps to 8-bit sRGB: fine enough that the steep start of the curve
+// stays well within a level.
+const uchar *srgbEncodeTable()
+{
+    static const QByteArray table = [] {
+        QByteArray t(65536, '\0');
+        for (int i = 0; i < 65536; ++i) {
+            const double v = i / 65535.0;
+            const double e = v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+            t[i] = char(qBound(0, qRound(e * 255), 255));
+        }
+        return t;
+    }();
+    return reinterpret_cast<const uchar *>(table.constData());
+}
+
+// Photoshop's Lab is CIELAB relative to D50. XYZ (D50) goes to linear sRGB through the Bradford
+// adaptation to D65 folded into one matrix; out-of-gamut colours clip per channel.
+QRgb labToRgb(double L, double a, double b, const uchar *encode)
 {
     constexpr double eps = 216.0 / 24389.0;
     constexpr double kappa = 24389.0 / 27.0;
-    const double L = s0 / 2.55;
-    const double a = s1 - 128;
-    const double b = s2 - 128;
-    const double fy = (L + 16) / 116;
-    const double fx = fy + a / 500;
-    const double fz = fy - b / 200;
-    const double fx3 = fx * fx * fx;
-    const double fz3 = fz * fz * fz;
-    const double xr = fx3 > eps ? fx3 : (116 * fx - 16) / kappa;
-    const double yr = L > 8 ? fy * fy * fy : L / kappa;
-    const double zr = fz3 > eps ? fz3 : (116 * fz - 16) / kappa;
-    const double X = xr * 0.9642;
-    const double Y = yr;
-    const double Z = zr * 0.8249;
-    auto channel = [](double linear) {
-        const double f = linear > 0 ? std::pow(linear, 0.454707) : 0.0;
-        const int v16 = qRound(qBound(0.0, f, 1.0) * 65535);
-        return v16 >> 8;
+    constexpr double whiteX = 0.96422;
+    constexpr double whiteZ = 0.82521;
+    constexpr double m[3][3] = {{3.1338561, -1.6168667, -0.4906146},
+                                {-0.9787684, 1.9161415, 0.0334540},
+                                {0.0719453, -0.2289914, 1.4052427}};
+    auto inverse = [&](double t) {
+        const double t3 = t * t * t;
+        return t3 > eps ? t3 : (116 * t - 16) / kappa;
     };
-    return qRgb(channel(1.9624274 * X - 0.6105343 * Y - 0.3413404 * Z),
-                channel(-0.9787684 * X + 1.9161415 * Y + 0.033454 * Z),
-                channel(0.0286869 * X - 0.1406752 * Y + 1.3487655 * Z));
+    const double fy = (L + 16) / 116;
+    const double X = inverse(fy + a / 500) * whiteX;
+    const double Y = L > kappa * eps ? fy * fy * fy : L / kappa;
+    const double Z = inverse(fy - b / 200) * whiteZ;
+    auto channel = [&](const double *row) {
+        const double linear = row[0] * X + row[1] * Y + row[2] * Z;
+        return int(encode[int(qBound(0.0, linear, 1.0) * 65535 + 0.5)]);
+    };
+    return qRgb(channel(m[0]), channel(m[1]), channel(m[2]));
+}
+
+QString noCompositeText()
+{
+    return QCoreApplication::translate("PsdImageIOHandler",
+                                       "This document was saved without a composite picture");
+}
+
+QString depth32Text()
+{
+    return QCoreApplication::translate("PsdImageIOHandler",
+                                       "Cannot read this picture: 32-bit documents are not supported");
+}
+
+// Walks the image resources for the version information (1057), whose fifth byte says whether
+// the document holds a real composite; without one the stored picture is a blank placeholder.
+// Blocks that do not add up end the walk: the section is then skipped as before.
+bool hasRealComposite(Input &in, qint64 length)
+{
+    const qint64 end = in.pos() + length;
+    bool real = true;
+    for (;;) {
+        char signature[4];
+        quint16 id = 0;
+        quint8 nameLength = 0;
+        quint32 size = 0;
+        if (in.pos() + 7 > end || !in.read(signature, 4) || !in.number(id) || !in.number(nameLength))
+            break;
+        // The Pascal name with its length byte is padded to an even size.
+        const qint64 namePad = (nameLength + 1) % 2;
+        if (in.pos() + nameLength + namePad + 4 > end || !in.skip(quint64(nameLength + namePad)) ||
+            !in.number(size) || in.pos() + size > end)
+            break;
+        if (id == 1057 && size >= 5) {
+            uchar head[5];
+            if (in.read(head, 5))
+                real = head[4] != 0;
+            break;
+        }
+        // Data are padded to an even size too.
+        const qint64 next = qMin(end, in.pos() + qint64(size) + qint64(size % 2));
+        if (!in.seek(next))
+            break;
+    }
+    in.seek(end);
+    return real;
+}
+
+// Whether the layer section marks the composite's first extra channel as its transparency: a
+// negative layer count, in the layer information or, where 16- and 32-bit documents keep their
+// layers, in an "Lr16" or "Lr32" block after the global mask.
+bool compositeHasTransparency(Input &in, quint64 length, bool psb)
+{
+    const qint64 end = in.pos() + qint64(length);
+    auto fits = [&](quint64 n) { return n <= quint64(end - in.pos()); };
+    auto readLength = [&](bool wide, quint64 &value) {
+        if (wide) {
+            return fits(8) && in.number(value);
+        }
+        quint32 v32 = 0;
+        if (!fits(4) || !in.number(v32))
+            return false;
+        value = v32;
+        return true;
+    };
+    bool transparency = false;
+    quint64 infoLength = 0;
+    qint16 count = 0;
+    if (readLength(psb, infoLength) && fits(infoLength)) {
+        if (infoLength >= 2) {
+            transparency = in.number(count) && count < 0;
+        } else if (infoLength == 0) {
+            quint32 maskLength = 0;
+            if (fits(4) && in.number(maskLength) && fits(maskLength) && in.skip(maskLength)) {
+                static const char *const wideKeys[] = {"LMsk", "Lr16", "Lr32", "Layr", "Mt16", "Mt32", "Mtrn",
+                                                       "Alph", "FMsk", "lnk2", "FEid", "FXid", "PxSD"};
+                char tag[8];
+                while (fits(12) && in.read(tag, 8)) {
+                    if (memcmp(tag, "8BIM", 4) != 0 && memcmp(tag, "8B64", 4) != 0)
+                        break;
+                    bool wide = false;
+                    for (const char *key : wideKeys)
+                        wide = wide || (psb && memcmp(tag + 4, key, 4) == 0);
+                    quint64 blockLength = 0;
+                    if (!readLength(wide, blockLength) || !fits(blockLength))
+                        break;
+                    if (memcmp(tag + 4, "Lr16", 4) == 0 || memcmp(tag + 4, "Lr32", 4) == 0 ||
+                        memcmp(tag + 4, "Layr", 4) == 0) {
+                        transparency = blockLength >= 2 && in.number(count) && count < 0;
+                        break;
+                    }
+                    if (!in.skip(blockLength))
+                        break;
+                }
+            }
+        }
+    }
+    in.seek(end);
+    return transparency;
+}
+
+// Why a document with a sound header is refused, found without consuming the device, so that the
+// probe and the size already tell callers it cannot be shown. Empty when nothing is known.
+QString documentRefusal(QIODevice *device)
+{
+    const QByteArray head = device->peek(26);
+    if (head.size() < 26)
+        return {};
+    if (qFromBigEndian<quint16>(head.constData() + 22) == 32)
+        return depth32Text();
+    if (device->isSequential())
+        return {};
+    const qint64 start = device->pos();
+    if (!device->seek(start + 26))
+        return {};
+    Input in(device);
+    quint32 colorDataLength = 0;
+    quint32 resourcesLength = 0;
+    bool real = true;
+    if (in.number(colorDataLength) && in.skip(colorDataLength) && in.number(resourcesLength) &&
+        resourcesLength <= quint64(in.remaining()))
+        real = hasRealComposite(in, resourcesLength);
+    device->seek(start);
+    return real ? QString() : noCompositeText();
 }
 
 } // namespace
@@ -200,6 +358,11 @@ bool PsdImageIOHandler::canRead() const
     if (version != 1 && version != 2)
         return false;
     setFormat(version == 1 ? "psd" : "psb");
+    const QString refusal = documentRefusal(device());
+    if (!refusal.isEmpty()) {
+        readfailure::set(refusal);
+        return false;
+    }
     return true;
 }
 
@@ -223,6 +386,12 @@ QVariant PsdImageIOHandler::option(ImageOption option) const
     const quint32 width = qFromBigEndian<quint32>(p + 18);
     if (height > quint32(std::numeric_limits<int>::max()) || width > quint32(std::numeric_limits<int>::max()))
         return {};
+    // A document that will be refused has no size to show.
+    const QString refusal = documentRefusal(device());
+    if (!refusal.isEmpty()) {
+        readfailure::set(refusal);
+        return {};
+    }
     return QSize(int(width), int(height));
 }
 
@@ -243,6 +412,7 @@ bool PsdImageIOHandler::read(QImage *image)
 bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
 {
     Input in(dev);
+    mergedTransparency = false;
     char signature[4];
     if (!in.read(signature, 4) || memcmp(signature, "8BPS", 4) != 0)
         return false;
@@ -264,6 +434,10 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
         return false;
     if (!in.number(depth) || (depth != 1 && depth != 8 && depth != 16 && depth != 32))
         return false;
+    if (depth == 32) {
+        readfailure::set(depth32Text());
+        return false;
+    }
     if (!in.number(mode) || mode > Lab || mode == 5 || mode == 6)
         return false;
     if (qint64(width) * height > MaxPixels)
@@ -282,8 +456,12 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
     }
 
     quint32 resourcesLength = 0;
-    if (!in.number(resourcesLength) || !in.skip(resourcesLength))
+    if (!in.number(resourcesLength) || resourcesLength > quint64(in.remaining()))
         return false;
+    if (!hasRealComposite(in, resourcesLength)) {
+        readfailure::set(noCompositeText());
+        return false;
+    }
     quint64 layersLength = 0;
     if (psb) {
         if (!in.number(layersLength))
@@ -294,14 +472,15 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
             return false;
         layersLength = length32;
     }
-    if (!in.skip(layersLength))
+    if (layersLength > quint64(in.remaining()))
         return false;
+    mergedTransparency = compositeHasTransparency(in, layersLength, psb);
 
     quint16 compression = 0;
     if (!in.number(compression) || compression > 1)
         return false;
 
-    const int planes = planesUsed(mode, depth, channels);
+    const int planes = planesUsed(mode, depth, channels, mergedTransparency);
     if (planes == 0)
         return false;
     const qint64 rowBytes = (qint64(width) * depth + 7) / 8;
@@ -384,17 +563,37 @@ bool PsdImageIOHandler::readBitmap(QImage &image, const uchar *data, int width, 
 bool PsdImageIOHandler::readGrayscale(QImage &image, const uchar *data, int width, int height, int depth,
                                       int channels, qint64 planeSize)
 {
-    Q_UNUSED(channels)
-    Q_UNUSED(planeSize)
-    image = QImage(width, height, QImage::Format_RGB32);
+    const bool transparency = mergedTransparency && channels >= 2;
+    image = QImage(width, height, transparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return false;
     qint64 i = 0;
+    if (!transparency) {
+        for (int y = 0; y < height; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, ++i) {
+                const int g = sample8(data, i, depth);
+                line[x] = qRgb(g, g, g);
+            }
+        }
+        return true;
+    }
+    const uchar *alpha = data + planeSize;
+    const uchar *unmatte = unmatteTable();
     for (int y = 0; y < height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x, ++i) {
-            const int g = sample8(data, i, depth);
-            line[x] = qRgb(g, g, g);
+            int g, a;
+            if (depth == 8) {
+                a = alpha[i];
+                g = a == 0 ? data[i] : unmatte[a * 256 + data[i]];
+            } else {
+                const int a16 = sample16(alpha, i);
+                const int g16 = sample16(data, i);
+                a = int(a16 * depth16Factor);
+                g = a16 == 0 ? int(g16 * depth16Factor) : unmatte16(g16, a16, 65535 * depth16Factor / a16);
+            }
+            line[x] = qRgba(g, g, g, a);
         }
     }
     return true;
@@ -425,25 +624,28 @@ bool PsdImageIOHandler::readIndexed(QImage &image, const uchar *data, int width,
 bool PsdImageIOHandler::readRGB(QImage &image, const uchar *data, int width, int height, int depth,
                                 int channels, qint64 planeSize)
 {
-    image = QImage(width, height, QImage::Format_RGB32);
+    const bool transparency = mergedTransparency && channels >= 4;
+    image = QImage(width, height, transparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return false;
     const uchar *r = data;
     const uchar *g = data + planeSize;
     const uchar *b = data + 2 * planeSize;
+    const uchar *alpha = data + 3 * planeSize;
     qint64 i = 0;
     if (depth == 8 && channels >= 4) {
-        const uchar *alpha = data + 3 * planeSize;
+        // Without transparency the fourth channel still un-mattes, but the picture stays opaque.
         const uchar *unmatte = unmatteTable();
         for (int y = 0; y < height; ++y) {
             QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x, ++i) {
                 const int a = alpha[i];
+                const uint shown = transparency ? uint(a) << 24 : 0xff000000u;
                 if (a == 0) {
-                    line[x] = qRgb(r[i], g[i], b[i]);
+                    line[x] = (qRgb(r[i], g[i], b[i]) & 0x00ffffffu) | shown;
                 } else {
                     const uchar *row = unmatte + a * 256;
-                    line[x] = qRgb(row[r[i]], row[g[i]], row[b[i]]);
+                    line[x] = (qRgb(row[r[i]], row[g[i]], row[b[i]]) & 0x00ffffffu) | shown;
                 }
             }
         }
@@ -452,6 +654,22 @@ bool PsdImageIOHandler::readRGB(QImage &image, const uchar *data, int width, int
             QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
             for (int x = 0; x < width; ++x, ++i)
                 line[x] = qRgb(r[i], g[i], b[i]);
+        }
+    } else if (transparency) {
+        const double f = depth16Factor;
+        for (int y = 0; y < height; ++y) {
+            QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+            for (int x = 0; x < width; ++x, ++i) {
+                const int a = sample16(alpha, i);
+                const int c[3] = {sample16(r, i), sample16(g, i), sample16(b, i)};
+                if (a == 0) {
+                    line[x] = qRgba(int(c[0] * f), int(c[1] * f), int(c[2] * f), 0);
+                } else {
+                    const double scale = 65535 * f / a;
+                    line[x] = qRgba(unmatte16(c[0], a, scale), unmatte16(c[1], a, scale),
+                                    unmatte16(c[2], a, scale), int(a * f));
+                }
+            }
         }
     } else {
         for (int y = 0; y < height; ++y) {
@@ -499,23 +717,32 @@ bool PsdImageIOHandler::readLab(QImage &image, const uchar *data, int width, int
     image = QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return false;
+    const uchar *encode = srgbEncodeTable();
     const uchar *p0 = data;
     const uchar *p1 = data + planeSize;
     const uchar *p2 = data + 2 * planeSize;
     qint64 i = 0;
     // Neighbouring pixels often repeat; the conversion is costly.
-    int last = -1;
+    qint64 last = -1;
     QRgb lastRgb = 0;
     for (int y = 0; y < height; ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x, ++i) {
-            const int s0 = sample8(p0, i, depth);
-            const int s1 = sample8(p1, i, depth);
-            const int s2 = sample8(p2, i, depth);
-            const int key = (s0 << 16) | (s1 << 8) | s2;
-            if (key != last) {
-                last = key;
-                lastRgb = labToRgb(s0, s1, s2);
+            if (depth == 8) {
+                const int s0 = p0[i], s1 = p1[i], s2 = p2[i];
+                const qint64 key = (s0 << 16) | (s1 << 8) | s2;
+                if (key != last) {
+                    last = key;
+                    lastRgb = labToRgb(s0 / 2.55, s1 - 128, s2 - 128, encode);
+                }
+            } else {
+                // 16-bit samples keep their precision: L in 0 to 65535, a and b with 0x8080 neutral.
+                const qint64 s0 = sample16(p0, i), s1 = sample16(p1, i), s2 = sample16(p2, i);
+                const qint64 key = (s0 << 32) | (s1 << 16) | s2;
+                if (key != last) {
+                    last = key;
+                    lastRgb = labToRgb(s0 * (100.0 / 65535), s1 / 257.0 - 128, s2 / 257.0 - 128, encode);
+                }
             }
             line[x] = lastRgb;
         }

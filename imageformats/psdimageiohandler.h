@@ -64,4 +64,7 @@ private:
     }
 
     double depth16Factor = 1.0 / 257.0;
+    // Set by the layer section: the composite's first channel after its colours is its
+    // transparency, and the colours were matted on white.
+    bool mergedTransparency = false;
 };

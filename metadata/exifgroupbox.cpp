@@ -153,12 +153,15 @@ void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
 
     if (e.image_width != 0)
         append_row(tr("Dimension"), QStringLiteral("%1 x %2").arg(e.image_width).arg(e.image_height));
-    if (!e.date_time.isEmpty())
-        append_row(tr("Date Modified"), e.date_time);
-    if (!e.date_time_original.isEmpty())
-        append_row(tr("Date Taken"), e.date_time_original);
-    if (!e.date_time_digitized.isEmpty())
-        append_row(tr("Date Digitized"), e.date_time_digitized);
+    // Texts are shown without the padding cameras store; a text of padding alone gives no row.
+    auto text_row = [this](const QString &label, const QString &stored) {
+        const QString text = ExifInfo::shown_text(stored);
+        if (!text.isEmpty())
+            append_row(label, text);
+    };
+    text_row(tr("Date Modified"), e.date_time);
+    text_row(tr("Date Taken"), e.date_time_original);
+    text_row(tr("Date Digitized"), e.date_time_digitized);
     if (!(e.gps_latitude == 0)) {
         const int row = tableWidget->rowCount();
         tableWidget->insertRow(row);
@@ -175,14 +178,10 @@ void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
     }
     if (e.orientation != 0)
         append_row(tr("Orientation"), orientation_text(e.orientation));
-    if (!e.image_description.isEmpty())
-        append_row(tr("Description"), e.image_description);
-    if (!e.make.isEmpty())
-        append_row(tr("Manufacturer"), e.make);
-    if (!e.model.isEmpty())
-        append_row(tr("Model"), e.model);
-    if (!e.software.isEmpty())
-        append_row(tr("Software"), e.software);
+    text_row(tr("Description"), e.image_description);
+    text_row(tr("Manufacturer"), e.make);
+    text_row(tr("Model"), e.model);
+    text_row(tr("Software"), e.software);
     if (e.focal_length != 0)
         append_row(tr("Focal Length"), QStringLiteral("%1 mm").arg(e.focal_length));
     if (e.focal_length_35mm != 0)

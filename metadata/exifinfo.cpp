@@ -510,6 +510,16 @@ int ExifInfo::parse_exif_segment(const unsigned char *data, qint64 length)
     return Success;
 }
 
+QString ExifInfo::shown_text(const QString &stored)
+{
+    int end = stored.indexOf(QChar(0));
+    if (end < 0)
+        end = stored.size();
+    while (end > 0 && stored.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return end == stored.size() ? stored : stored.left(end);
+}
+
 quint16 ExifInfo::read_orientation(const QString &path)
 {
     QFile file(path);

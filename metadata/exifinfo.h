@@ -52,6 +52,10 @@ public:
     // reads only the segments in front of the Exif block, not the whole file. Safe from any thread.
     static quint16 read_orientation(const QString &path);
 
+    // A text field as it is shown, searched or copied: up to its first NUL, without trailing spaces.
+    // Cameras pad fixed-size fields with NULs and spaces; the fields keep the stored bytes.
+    static QString shown_text(const QString &stored);
+
     QString make;
     QString model;
     quint16 orientation;

@@ -4,6 +4,7 @@
 // seeds. Everything is written byte by byte here, so the files do not depend on the readers.
 
 #include <QByteArray>
+#include <QString>
 #include <QVector>
 #include <QtEndian>
 
@@ -114,6 +115,89 @@ inline QByteArray planes(const QVector<QVector<int>> &samples, int depth)
         for (int v : plane)
             putBE(out, quint64(v), depth / 8);
     return out;
+}
+
+// The layer section of a document with one layer over the whole canvas: its channels (the layer's
+// transparency first, then its colours) stored raw. A negative count marks the composite's first
+// extra channel as transparency; with tagged set the layers sit in an "Lr16" block after an empty
+// layer information, as Photoshop keeps them for 16-bit documents.
+inline QByteArray layerSection(const Psd &p, const QVector<QVector<int>> &channels, int count, bool tagged)
+{
+    const bool psb = p.version == 2;
+    QByteArray records;
+    putBE(records, 0, 4);
+    putBE(records, 0, 4);
+    putBE(records, p.height, 4);
+    putBE(records, p.width, 4);
+    putBE(records, quint64(channels.size()), 2);
+    QByteArray image;
+    for (int k = 0; k < channels.size(); ++k) {
+        const QByteArray plane = planes({channels[k]}, p.depth);
+        putBE(records, quint64(k - 1) & 0xffff, 2); // ids -1, 0, 1, 2
+        putBE(records, quint64(plane.size() + 2), psb ? 8 : 4);
+        putBE(image, 0, 2);
+        image.append(plane);
+    }
+    records.append("8BIMnorm");
+    records.append(QByteArray("\xff\x00\x00\x00", 4)); // opacity, clipping, flags, filler
+    QByteArray extra;
+    putBE(extra, 0, 4); // no mask
+    putBE(extra, 0, 4); // no blending ranges
+    extra.append(QByteArray("\x01L\x00\x00", 4));
+    putBE(records, quint64(extra.size()), 4);
+    records.append(extra);
+    QByteArray info;
+    putBE(info, quint64(count) & 0xffff, 2);
+    info.append(records);
+    info.append(image);
+    if (info.size() % 2)
+        info.append('\0');
+    QByteArray section;
+    if (tagged) {
+        putBE(section, 0, psb ? 8 : 4);
+        putBE(section, 0, 4);
+        section.append(p.depth == 32 ? "8BIMLr32" : "8BIMLr16");
+        putBE(section, quint64(info.size()), psb ? 8 : 4);
+        section.append(info);
+    } else {
+        putBE(section, quint64(info.size()), psb ? 8 : 4);
+        section.append(info);
+        putBE(section, 0, 4);
+    }
+    return section;
+}
+
+// One image resource block: signature, id, an empty name, and the data padded to an even size.
+inline QByteArray resource(quint16 id, const QByteArray &data)
+{
+    QByteArray out("8BIM");
+    putBE(out, id, 2);
+    out.append(QByteArray(2, '\0'));
+    putBE(out, quint64(data.size()), 4);
+    out.append(data);
+    if (data.size() % 2)
+        out.append('\0');
+    return out;
+}
+
+// The version information (1057) as Photoshop writes it; realComposite false marks the stored
+// composite as a placeholder.
+inline QByteArray versionInfo(bool realComposite)
+{
+    auto unicode = [](const QString &text) {
+        QByteArray out;
+        putBE(out, quint64(text.size()), 4);
+        for (const QChar c : text)
+            putBE(out, c.unicode(), 2);
+        return out;
+    };
+    QByteArray data;
+    putBE(data, 1, 4);
+    data.append(char(realComposite ? 1 : 0));
+    data.append(unicode(QStringLiteral("Adobe Photoshop")));
+    data.append(unicode(QStringLiteral("Adobe Photoshop CS6")));
+    putBE(data, 1, 4);
+    return resource(1057, data);
 }
 
 // --- DNG ---------------------------------------------------------------------------------------

@@ -1,11 +1,15 @@
 #include "testsupport.h"
 
 #include "imageformats/psdimageiohandler.h"
+#include "imageformats/readfailure.h"
 #include "syntheticfiles.h"
 
 #include <QBuffer>
 #include <QColor>
 #include <QImageReader>
+#include <QPainter>
+
+#include <cmath>
 
 using synthetic::Psd;
 
@@ -48,6 +52,90 @@ Psd layout(int mode, int depth, int channels, int width, int height, int compres
     p.height = quint32(height);
     p.compression = compression;
     return p;
+}
+
+// A 4 x 4 picture over transparency: an 80 % corner, a 50 % square in the middle, a 50 % and an
+// 80 % pixel of other colours, the rest fully transparent.
+QImage transparentPicture(bool grey)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(qRgba(255, 255, 255, 0));
+    const QRgb red = grey ? qRgb(90, 90, 90) : qRgb(255, 0, 0);
+    picture.setPixel(0, 0, (red & 0xffffff) | (204u << 24));
+    for (int y = 1; y <= 2; ++y)
+        for (int x = 1; x <= 2; ++x)
+            picture.setPixel(x, y, (red & 0xffffff) | (128u << 24));
+    picture.setPixel(3, 3, grey ? qRgba(200, 200, 200, 128) : qRgba(40, 160, 220, 128));
+    picture.setPixel(0, 3, grey ? qRgba(30, 30, 30, 204) : qRgba(0, 90, 255, 204));
+    return picture;
+}
+
+// A colour channel of the picture drawn on white.
+int overWhite(int c, int alpha, int top)
+{
+    return qRound(top - double(alpha) * (top - c) / top);
+}
+
+// The document Photoshop writes for the picture: the composite matted on white with the
+// transparency after its colours, and the same pixels as a layer. A layer count of 0 leaves the
+// layer section out.
+QByteArray transparentDocument(bool grey, int depth, int version, int compression, int layerCount,
+                               bool tagged = false)
+{
+    const QImage picture = transparentPicture(grey);
+    const int colours = grey ? 1 : 3;
+    Psd p = layout(grey ? 1 : 3, depth, colours + 1, picture.width(), picture.height(), compression);
+    p.version = version;
+    const int scale = depth == 16 ? 257 : 1;
+    const int top = 255 * scale;
+    QVector<QVector<int>> composite(colours + 1), layer(colours + 1);
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb px = picture.pixel(x, y);
+            const int a = qAlpha(px) * scale;
+            const int c[3] = {qRed(px) * scale, qGreen(px) * scale, qBlue(px) * scale};
+            for (int k = 0; k < colours; ++k) {
+                composite[k].append(overWhite(c[k], a, top));
+                layer[k + 1].append(c[k]);
+            }
+            composite[colours].append(a);
+            layer[0].append(a);
+        }
+    }
+    if (layerCount != 0)
+        p.layers = synthetic::layerSection(p, layer, layerCount, tagged);
+    return withPlanes(p, composite);
+}
+
+// sRGB to CIELAB relative to D50, as Photoshop keeps Lab: the sRGB curve undone, XYZ for D65,
+// then the Bradford adaptation to D50.
+void srgbToLab(QRgb colour, double lab[3])
+{
+    auto linear = [](int c) {
+        const double v = c / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double rgb[3] = {linear(qRed(colour)), linear(qGreen(colour)), linear(qBlue(colour))};
+    const double toXyz[3][3] = {{0.4124564, 0.3575761, 0.1804375},
+                                {0.2126729, 0.7151522, 0.0721750},
+                                {0.0193339, 0.1191920, 0.9503041}};
+    const double bradford[3][3] = {{1.0478112, 0.0228866, -0.0501270},
+                                   {0.0295424, 0.9904844, -0.0170491},
+                                   {-0.0092345, 0.0150436, 0.7521316}};
+    double xyz65[3], xyz50[3];
+    for (int i = 0; i < 3; ++i)
+        xyz65[i] = toXyz[i][0] * rgb[0] + toXyz[i][1] * rgb[1] + toXyz[i][2] * rgb[2];
+    for (int i = 0; i < 3; ++i)
+        xyz50[i] = bradford[i][0] * xyz65[0] + bradford[i][1] * xyz65[1] + bradford[i][2] * xyz65[2];
+    const double white[3] = {0.96422, 1.0, 0.82521};
+    double f[3];
+    for (int i = 0; i < 3; ++i) {
+        const double t = xyz50[i] / white[i];
+        f[i] = t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16) / 116;
+    }
+    lab[0] = 116 * f[1] - 16;
+    lab[1] = 500 * (f[0] - f[1]);
+    lab[2] = 200 * (f[1] - f[2]);
 }
 
 // A stream that cannot seek, as a network reply or a pipe would be.
@@ -219,6 +307,12 @@ private slots:
                                                           w0, w0, w0, w0, w0, w0, w0, w0, k0, k0})
             << int(QImage::Format_Mono);
 
+        Psd said = layout(3, 8, 3, 2, 1);
+        said.resources = synthetic::resource(1039, "icc") + synthetic::versionInfo(true);
+        QTest::newRow("rgb8 whose version information says it has a composite")
+            << withPlanes(said, {{1, 2}, {3, 4}, {5, 6}}) << rgbImage(2, 1, {qRgb(1, 3, 5), qRgb(2, 4, 6)})
+            << int(QImage::Format_RGB32);
+
         Psd sections = layout(3, 8, 3, 2, 2, 1);
         sections.version = 2;
         sections.resources = QByteArray(33, 'r');
@@ -253,6 +347,186 @@ private slots:
         SequentialDevice stream(file);
         QImageReader fromStream(&stream, suffix);
         compareImages(fromStream.read(), expected);
+    }
+
+    void transparencyKept_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("grey");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("rgb8") << transparentDocument(false, 8, 1, 0, -1) << false << true;
+        QTest::newRow("rgb8 psb packbits") << transparentDocument(false, 8, 2, 1, -1) << false << true;
+        QTest::newRow("rgb16") << transparentDocument(false, 16, 1, 0, -1) << false << true;
+        QTest::newRow("rgb16 layers in Lr16")
+            << transparentDocument(false, 16, 1, 1, -1, true) << false << true;
+        QTest::newRow("rgb16 psb layers in Lr16")
+            << transparentDocument(false, 16, 2, 0, -1, true) << false << true;
+        QTest::newRow("grey8") << transparentDocument(true, 8, 1, 1, -1) << true << true;
+        QTest::newRow("grey16 layers in Lr16")
+            << transparentDocument(true, 16, 1, 0, -1, true) << true << true;
+        // The extra channel is a saved selection or mask: the picture stays opaque.
+        QTest::newRow("rgb8 positive layer count")
+            << transparentDocument(false, 8, 1, 0, 1) << false << false;
+        QTest::newRow("rgb16 positive layer count in Lr16")
+            << transparentDocument(false, 16, 1, 0, 1, true) << false << false;
+        QTest::newRow("rgb8 without layers") << transparentDocument(false, 8, 1, 0, 0) << false << false;
+        QTest::newRow("grey8 without layers") << transparentDocument(true, 8, 1, 0, 0) << true << false;
+    }
+
+    void transparencyKept()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, grey);
+        QFETCH(bool, transparent);
+        const bool psb = file.mid(4, 2) == QByteArray("\x00\x02", 2);
+        QImageReader reader(writeFile(file, psb ? QStringLiteral("psb") : QStringLiteral("psd")));
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        if (!transparent) {
+            QCOMPARE(image.format(), QImage::Format_RGB32);
+            return;
+        }
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        const QImage picture = transparentPicture(grey);
+        QCOMPARE(image.size(), picture.size());
+        if (!grey)
+            QCOMPARE(image.pixel(1, 1), qRgba(255, 0, 0, 128));
+        auto near = [](int a, int b) { return qAbs(a - b) <= 1; };
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb got = image.pixel(x, y);
+                const QRgb want = picture.pixel(x, y);
+                const QString where = QStringLiteral("pixel %1,%2: %3 instead of %4")
+                                          .arg(x)
+                                          .arg(y)
+                                          .arg(got, 8, 16)
+                                          .arg(want, 8, 16);
+                QVERIFY2(qAlpha(got) == qAlpha(want), qPrintable(where));
+                if (qAlpha(want) != 0)
+                    QVERIFY2(near(qRed(got), qRed(want)) && near(qGreen(got), qGreen(want)) &&
+                                 near(qBlue(got), qBlue(want)),
+                             qPrintable(where));
+            }
+        }
+
+        // Drawn on white, as the viewer and the thumbnails draw it, it looks as the document does.
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, image);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QRgb got = flat.pixel(x, y);
+                const QRgb px = picture.pixel(x, y);
+                const int a = qAlpha(px);
+                QVERIFY2(
+                    near(qRed(got), overWhite(qRed(px), a, 255)) &&
+                        near(qGreen(got), overWhite(qGreen(px), a, 255)) &&
+                        near(qBlue(got), overWhite(qBlue(px), a, 255)),
+                    qPrintable(QStringLiteral("flattened pixel %1,%2: %3").arg(x).arg(y).arg(got, 8, 16)));
+            }
+        }
+    }
+
+    void labToSrgb_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::addColumn<QVector<QRgb>>("colours");
+        const QVector<QRgb> greys = {qRgb(255, 255, 255), qRgb(0, 0, 0),       qRgb(128, 128, 128),
+                                     qRgb(50, 50, 50),    qRgb(200, 200, 200), qRgb(1, 1, 1)};
+        const QVector<QRgb> some = {qRgb(255, 0, 0), qRgb(0, 0, 255), qRgb(0, 255, 255), qRgb(255, 0, 255)};
+        // A unit of a or b in 8 bits is too coarse at the gamut's edge to hold pure green or yellow
+        // within a few levels of sRGB; 16 bits hold them.
+        const QVector<QRgb> edge = {qRgb(0, 255, 0), qRgb(255, 255, 0)};
+        QTest::newRow("lab8") << 8 << some + greys;
+        QTest::newRow("lab16") << 16 << some + edge + greys;
+    }
+
+    void labToSrgb()
+    {
+        QFETCH(int, depth);
+        QFETCH(QVector<QRgb>, colours);
+        QVector<QVector<int>> planes(3);
+        for (QRgb c : colours) {
+            double lab[3];
+            srgbToLab(c, lab);
+            if (depth == 8) {
+                planes[0].append(qRound(lab[0] * 2.55));
+                planes[1].append(qRound(lab[1] + 128));
+                planes[2].append(qRound(lab[2] + 128));
+            } else {
+                planes[0].append(qRound(lab[0] / 100 * 65535));
+                planes[1].append(qRound((lab[1] + 128) * 257));
+                planes[2].append(qRound((lab[2] + 128) * 257));
+            }
+        }
+        QImageReader reader(
+            writeFile(withPlanes(layout(9, depth, 3, colours.size(), 1), planes), QStringLiteral("psd")));
+        const QImage image = reader.read();
+        QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+        for (int i = 0; i < colours.size(); ++i) {
+            const QRgb got = image.pixel(i, 0);
+            const QRgb want = colours[i];
+            QVERIFY2(qAbs(qRed(got) - qRed(want)) <= 2 && qAbs(qGreen(got) - qGreen(want)) <= 2 &&
+                         qAbs(qBlue(got) - qBlue(want)) <= 2,
+                     qPrintable(QStringLiteral("%1 instead of %2").arg(got, 8, 16).arg(want, 8, 16)));
+        }
+    }
+
+    void refusedWithReason_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("reason");
+        const QString noComposite = QStringLiteral("This document was saved without a composite picture");
+        const QString depth32 =
+            QStringLiteral("Cannot read this picture: 32-bit documents are not supported");
+        const QVector<QVector<int>> white = {{255, 255}, {255, 255}, {255, 255}};
+
+        Psd placeholder = layout(3, 8, 3, 2, 1);
+        placeholder.resources = synthetic::versionInfo(false);
+        QTest::newRow("psd without composite") << withPlanes(placeholder, white) << noComposite;
+        placeholder.resources = synthetic::resource(1039, "odd") +
+                                synthetic::resource(1005, QByteArray(16, 'r')) +
+                                synthetic::versionInfo(false) + synthetic::resource(1036, "thumb");
+        QTest::newRow("among other resources") << withPlanes(placeholder, white) << noComposite;
+        placeholder.version = 2;
+        placeholder.compression = 1;
+        QTest::newRow("psb without composite, packbits") << withPlanes(placeholder, white) << noComposite;
+
+        for (const auto &l : {std::make_pair(3, 3), std::make_pair(1, 1), std::make_pair(9, 3)}) {
+            Psd p = layout(l.first, 32, l.second, 2, 1);
+            p.planes = QByteArray(8 * l.second, '\x3f');
+            QTest::addRow("mode %d depth 32", l.first) << synthetic::psd(p) << depth32;
+        }
+    }
+
+    void refusedWithReason()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, reason);
+        const bool psb = file.mid(4, 2) == QByteArray("\x00\x02", 2);
+        const QString path = writeFile(file, psb ? QStringLiteral("psb") : QStringLiteral("psd"));
+
+        // Neither the probe nor the size present it as a picture; each leaves the reason.
+        readfailure::clear();
+        QVERIFY(!QImageReader(path).canRead());
+        QCOMPARE(readfailure::take(), reason);
+        QVERIFY(!QImageReader(path).size().isValid());
+        QCOMPARE(readfailure::take(), reason);
+
+        QImageReader reader(path);
+        QVERIFY(reader.read().isNull());
+        QCOMPARE(readfailure::take(), reason);
+
+        QBuffer buffer;
+        buffer.setData(file);
+        buffer.open(QIODevice::ReadOnly);
+        PsdImageIOHandler handler;
+        handler.setDevice(&buffer);
+        QImage image(1, 1, QImage::Format_RGB32);
+        image.fill(0x123456);
+        QVERIFY(!handler.read(&image));
+        QCOMPARE(readfailure::take(), reason);
+        QCOMPARE(image.pixel(0, 0), QRgb(0xff123456));
     }
 
     void sideLimits_data()

@@ -170,6 +170,43 @@ private slots:
             QVERIFY(!box.tableWidget->cellWidget(row, 0));
     }
 
+    // Cameras pad their texts with NULs and spaces; the panel shows and copies the text alone.
+    void paddedTextsShowWithoutPadding_data()
+    {
+        QTest::addColumn<bool>("intel");
+        for (bool intel : {true, false})
+            QTest::newRow(intel ? "II" : "MM") << intel;
+    }
+    void paddedTextsShowWithoutPadding()
+    {
+        QFETCH(bool, intel);
+        TiffBuilder t(intel);
+        const QByteArray model = QByteArray("DSC-D700").leftJustified(32, '\0');
+        t.add(Ifd0, 0x010F, 2, 6, QByteArray("SONY\0\0", 6));
+        t.add(Ifd0, 0x0110, 2, 32, model);
+        t.add(Ifd0, 0x010E, 2, 19, QByteArray(19, '\0'));
+        t.add(Ifd0, 0x0131, 2, 16, QByteArray("Ver.1.00  \0junk\0", 16));
+        t.add(Ifd0, 0x0132, 2, 24, QByteArray("2001:02:03 04:05:06 \0\0\0\0", 24));
+        t.add(ExifIfd, 0x9003, 2, 20, QByteArray("2001:02:03 04:05:06\0", 20));
+        t.add(ExifIfd, 0x9004, 2, 4, QByteArray("\0\0\0\0", 4));
+        ExifGroupBox box(&exif);
+        box.showEXIF(writeJpeg("padded.jpg", {app1(t.block())}), QString());
+        const Rows rows{{"Date Modified", "2001:02:03 04:05:06"},
+                        {"Date Taken", "2001:02:03 04:05:06"},
+                        {"Manufacturer", "SONY"},
+                        {"Model", "DSC-D700"},
+                        {"Software", "Ver.1.00"}};
+        QCOMPARE(box.rows(), rows);
+
+        box.tableWidget->selectionModel()->select(box.tableWidget->model()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        box.tableWidget->selectionModel()->select(box.tableWidget->model()->index(3, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        box.contextMenu->actions().first()->trigger();
+        QCOMPARE(QApplication::clipboard()->text(),
+                 QStringLiteral("Manufacturer : \tSONY\nModel : \tDSC-D700"));
+    }
+
     void shownAgainStartsFromNothing()
     {
         ExifGroupBox box(&exif);
