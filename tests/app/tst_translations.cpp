@@ -514,6 +514,16 @@ const QSet<QString> &sameWords(const QString &code)
         {"es", {"Bits", "Color", "Gamma", "Horizontal", "Rectangular", "Sepia", "Vertical"}},
         {"it", {"Backup", "File", "Gamma", "Layout"}},
         {"pt", {"Bits", "Horizontal", "Latitude", "Layout", "Longitude", "Pixels", "Vertical"}},
+        {"da",
+         {"Ellipse", "Filter", "Gamma", "Layout", "Normal", "Original", "Pause", "Radius", "Sepia", "Sigma",
+          "Start", "Stop", "Tips", "Type", "Version", "Zoom"}},
+        {"fi", {"Gamma", "Sigma"}},
+        {"no",
+         {"Ellipse", "Filter", "Gamma", "Mile", "Normal", "Original", "Pause", "Radius", "Sepia", "Sigma",
+          "Start", "Tips", "Type", "Zoom"}},
+        {"sv",
+         {"Filter", "Gamma", "Information", "Layout", "Mile", "Normal", "Original", "Sepia", "Sigma", "Spot",
+          "Start", "Text", "Tips", "Version", "Zoom"}},
     };
     static const QSet<QString> none;
     const auto it = words.find(code);
