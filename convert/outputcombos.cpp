@@ -31,8 +31,8 @@ namespace outputcombos {
 void fillFileTypes(QComboBox *combo, const QStringList &formats, const QString &pdfText)
 {
     for (const QString &name : formats)
-        combo->addItem(QCoreApplication::translate("outputcombos", "%1 image (*.%2)").arg(name.toUpper(), name),
-                       name);
+        combo->addItem(
+            QCoreApplication::translate("outputcombos", "%1 image (*.%2)").arg(name.toUpper(), name), name);
     const int wbmp = combo->findData(QStringLiteral("wbmp"));
     if (wbmp >= 0)
         combo->removeItem(wbmp);
