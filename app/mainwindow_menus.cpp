@@ -410,7 +410,7 @@ void MainWindow::reload_actions_openWith()
         a->setData(program.second);
         menuOpen_With->addAction(a);
     }
-    QAction *edit = menuOpen_With->addAction(tr("Edit") + QStringLiteral("..."));
+    QAction *edit = menuOpen_With->addAction(tr("Edit...", "open the list for editing"));
     connect(edit, &QAction::triggered, this, &MainWindow::edit_openWith);
 }
 

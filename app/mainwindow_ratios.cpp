@@ -50,7 +50,7 @@ void MainWindow::reload_actions_rectRatio()
         menuSelection->addAction(a);
     }
     // A member of the ratio group, so that choosing it re-applies the checked ratio first.
-    QAction *edit = actionGroup_selectRect->addAction(tr("Edit") + QStringLiteral("..."));
+    QAction *edit = actionGroup_selectRect->addAction(tr("Edit...", "open the list for editing"));
     menuSelection->addAction(edit);
     connect(edit, &QAction::triggered, this, &MainWindow::edit_rectRatio);
     if (!list_rectRatio.isEmpty())

@@ -82,9 +82,9 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     connect(pushButton_resetSaveOptions, SIGNAL(clicked()), this, SLOT(resetSettings_saveOptions()));
     readSettings();
 
-    // The start type is the JPG entry, found by its text: the writer's list differs between builds.
+    // The start type is the JPG entry, found by its format: the writer's list differs between builds.
     fileTypeCombo->setCurrentIndex(-1);
-    const int jpg = fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)"));
+    const int jpg = fileTypeCombo->findData(QStringLiteral("jpg"));
     fileTypeCombo->setCurrentIndex(jpg >= 0 ? jpg : 0);
     set_out_dir();
 
@@ -251,7 +251,7 @@ void ConvertDlg::browse_out_dir()
 
 QString ConvertDlg::outputType() const
 {
-    return convertengine::outputSuffix(fileTypeCombo->currentText(), formats);
+    return fileTypeCombo->currentData().toString();
 }
 
 void ConvertDlg::fileTypeCombo_indexChanged()

@@ -31,11 +31,12 @@ namespace outputcombos {
 void fillFileTypes(QComboBox *combo, const QStringList &formats, const QString &pdfText)
 {
     for (const QString &name : formats)
-        combo->addItem(QStringLiteral("%1 image (*.%2)").arg(name.toUpper(), name));
-    const int wbmp = combo->findText(QStringLiteral("WBMP image (*.wbmp)"));
+        combo->addItem(
+            QCoreApplication::translate("outputcombos", "%1 image (*.%2)").arg(name.toUpper(), name), name);
+    const int wbmp = combo->findData(QStringLiteral("wbmp"));
     if (wbmp >= 0)
         combo->removeItem(wbmp);
-    combo->addItem(pdfText);
+    combo->addItem(pdfText, QStringLiteral("pdf"));
 }
 
 void fillImageFormats(QComboBox *combo)

@@ -10,7 +10,7 @@ CropDPIWidget::CropDPIWidget(QWidget *parent) : QWidget(parent), pixel_rect(0, 0
 {
     label_size = new QLabel;
     comboBox_unit = new QComboBox;
-    comboBox_unit->addItems({QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("inch")});
+    comboBox_unit->addItems({QStringLiteral("cm"), QStringLiteral("mm"), tr("inch")});
     comboBox_dpi = new QComboBox;
     comboBox_dpi->addItems({QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"),
                             QStringLiteral("300"), QStringLiteral("600")});

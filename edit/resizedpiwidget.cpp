@@ -37,7 +37,7 @@ ResizeDPIWidget::ResizeDPIWidget(QCheckBox *preserve, QWidget *parent) : QWidget
     widthField->setValidator(validator);
     heightField->setValidator(validator);
     unitCombo = new QComboBox;
-    unitCombo->addItems({QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("inch")});
+    unitCombo->addItems({QStringLiteral("cm"), QStringLiteral("mm"), tr("inch")});
     resolutionCombo = new QComboBox;
     resolutionCombo->addItems({QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"),
                                QStringLiteral("300"), QStringLiteral("600")});

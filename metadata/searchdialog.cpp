@@ -573,7 +573,7 @@ void SearchDialog::reload_remove_category_actions()
         return;
     qDeleteAll(removeCategory_actions);
     removeCategory_actions.clear();
-    auto *clear = new QAction(QStringLiteral("Clear"), this);
+    auto *clear = new QAction(tr("Clear"), this);
     clear->setData(0);
     actionGroup_removeCategory->addAction(clear);
     removeCategoryMenu->addAction(clear);

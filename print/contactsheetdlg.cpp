@@ -167,7 +167,7 @@ void ContactSheetDlg::build_pageGroup()
     auto *pageLayout = new QVBoxLayout(groupBox_page);
 
     auto *grid = new QGridLayout;
-    const QStringList units{QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("inch")};
+    const QStringList units{QStringLiteral("cm"), QStringLiteral("mm"), tr("inch")};
     const QStringList dpis{QStringLiteral("72"), QStringLiteral("96"), QStringLiteral("120"),
                            QStringLiteral("300"), QStringLiteral("600")};
     auto sizeRow = [&](int row, QCheckBox *&check, const QString &text, QSpinBox *&pixels, QLineEdit *&length,
@@ -382,7 +382,7 @@ void ContactSheetDlg::setEnableDisableWidgets()
 
 QString ContactSheetDlg::currentFormatKey() const
 {
-    return convertengine::outputSuffix(fileTypeCombo->currentText(), formats);
+    return fileTypeCombo->currentData().toString();
 }
 
 void ContactSheetDlg::fileTypeCombo_indexChanged()
@@ -629,7 +629,7 @@ void ContactSheetDlg::readSettings()
     comboBox_alignment_footer->setCurrentIndex(storedIndex(s, key("comboBox_alignment_footer"), 2, 3));
 
     // The list of writers differs between systems: without a stored entry the JPG one is taken.
-    const int jpg = fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)"));
+    const int jpg = fileTypeCombo->findData(QStringLiteral("jpg"));
     const int type = storedIndex(s, key("fileTypeCombo"), -1, fileTypeCombo->count());
     fileTypeCombo->setCurrentIndex(type >= 0 ? type : (jpg >= 0 ? jpg : 0));
     fileTypeCombo_indexChanged();

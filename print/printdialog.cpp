@@ -262,7 +262,7 @@ void PrintDialog::build_previewGroup()
     label_paperSize->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label_paperSize->setFixedHeight(12);
     comboBox_mmcm = new QComboBox(groupBox_preview);
-    comboBox_mmcm->addItems({QStringLiteral("cm"), QStringLiteral("mm"), QStringLiteral("inch")});
+    comboBox_mmcm->addItems({QStringLiteral("cm"), QStringLiteral("mm"), tr("inch")});
     comboBox_orientation = new QComboBox(groupBox_preview);
     comboBox_orientation->addItems({tr("Portrait"), tr("Landscape")});
     spinBox_percent = new QSpinBox(groupBox_preview);
@@ -580,13 +580,13 @@ void PrintDialog::comboBox_mmcm_changed()
 {
     const double w_mm = fieldNumber(lineEdit_custom_w) / unit_per_mm;
     const double h_mm = fieldNumber(lineEdit_custom_h) / unit_per_mm;
-    const QString text = comboBox_mmcm->currentText();
-    unit_per_mm = text == QLatin1String("mm") ? 1.0 : text == QLatin1String("inch") ? 0.0393701 : 0.1;
-    update_label_paperSize();
+    // By index: the inch entry's text is translated.
     const int index = comboBox_mmcm->currentIndex();
+    unit_per_mm = index == 1 ? 1.0 : index == 2 ? 0.0393701 : 0.1;
+    update_label_paperSize();
     const int decimals = index == 1 ? 1 : 2;
     const QString unit = index == 1   ? QStringLiteral("mm")
-                         : index == 2 ? QStringLiteral("inch")
+                         : index == 2 ? tr("inch")
                                       : QStringLiteral("cm");
     lineEdit_custom_w->setText(QString::number(w_mm * unit_per_mm, 'f', decimals));
     lineEdit_custom_h->setText(QString::number(h_mm * unit_per_mm, 'f', decimals));

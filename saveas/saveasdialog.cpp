@@ -203,9 +203,9 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     for (const QString &f : formats) {
         if (f == QLatin1String("wbmp"))
             continue;
-        comboBox_type->addItem(QStringLiteral("%1 image (*.%2)").arg(f.toUpper(), f), f);
+        comboBox_type->addItem(tr("%1 image (*.%2)").arg(f.toUpper(), f), f);
     }
-    comboBox_type->addItem(QStringLiteral("PDF Portable Document Format (*.pdf)"), QStringLiteral("pdf"));
+    comboBox_type->addItem(tr("PDF Portable Document Format (*.pdf)"), QStringLiteral("pdf"));
     connect(comboBox_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SaveAsDialog::refresh);
     connect(comboBox_type, SIGNAL(currentIndexChanged(QString)), this, SLOT(show_optionWidgets()));
     connect(saveOptionDlg_ptr, &SaveOptionDlg::hide_saveOptionDlg_signal, this,

@@ -354,6 +354,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>Italic</source>
         <translation>斜体</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>选择水印图像</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: 当前页 $n: 总页数</translation>
         <source>Stop Slideshow</source>
         <translation>停止幻灯片放映</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>编辑...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>Failed</source>
         <translation>失败</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: 当前页 $n: 总页数</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>英寸</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>无法创建文件夹</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 图像 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF 便携式文档格式 (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>要清除所选文件上设置的类别吗？</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: 时, $m: 分, $s: 秒</translation>
     <message>
         <source>Compress</source>
         <translation>压缩</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 图像 (*.%2)</translation>
     </message>
 </context>
 <context>

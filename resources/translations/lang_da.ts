@@ -354,6 +354,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Italic</source>
         <translation>Kursiv</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tommer</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Vælg billedet til vandmærke</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tommer</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Stop Slideshow</source>
         <translation>Stop diasshow</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Redigér...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Ryd</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Failed</source>
         <translation>Mislykkedes</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tommer</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tommer</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Mappen kunne ikke oprettes</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-billede (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Vil du rydde kategorierne på de valgte filer?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Ryd</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: time, $m: minut, $s: sekund</translation>
     <message>
         <source>Compress</source>
         <translation>Komprimér</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-billede (*.%2)</translation>
     </message>
 </context>
 <context>

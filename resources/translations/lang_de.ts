@@ -354,6 +354,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Italic</source>
         <translation>Kursiv</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>Zoll</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Bild für das Wasserzeichen wählen</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>Zoll</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Stop Slideshow</source>
         <translation>Diashow beenden</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Bearbeiten...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>Zoll</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>Zoll</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Ordner konnte nicht erstellt werden</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-Bild (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Möchten Sie die Kategorien der ausgewählten Dateien entfernen?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Leeren</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
     <message>
         <source>Compress</source>
         <translation>Komprimieren</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-Bild (*.%2)</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Italic</source>
         <translation>Kursivoitu</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tuuma</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Valitse vesileiman kuva</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tuuma</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Stop Slideshow</source>
         <translation>Lopeta diaesitys</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Muokkaa...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Tyhjennä</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Failed</source>
         <translation>Epäonnistui</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tuuma</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tuuma</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Kansion luonti epäonnistui</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-kuva (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Haluatko tyhjentää valittujen tiedostojen luokat?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Tyhjennä</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     <message>
         <source>Compress</source>
         <translation>Pakkaa</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-kuva (*.%2)</translation>
     </message>
 </context>
 <context>

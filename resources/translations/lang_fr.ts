@@ -354,6 +354,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Italic</source>
         <translation>Italique</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Choisir l&apos;image du filigrane</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Stop Slideshow</source>
         <translation>Arrêter le diaporama</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Modifier...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Failed</source>
         <translation>Échec</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>pouce</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Impossible de créer le dossier</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Image %1 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Voulez-vous effacer les catégories des fichiers sélectionnés ?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Effacer</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
     <message>
         <source>Compress</source>
         <translation>Compresser</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Image %1 (*.%2)</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Italic</source>
         <translation>Corsivo</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>pollici</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Scegli l&apos;immagine per la filigrana</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>pollici</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Stop Slideshow</source>
         <translation>Interrompi presentazione</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Modifica...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Svuota</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Failed</source>
         <translation>Non riuscito</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>pollici</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>pollici</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Impossibile creare la cartella</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Immagine %1 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Vuoi cancellare le categorie dei file selezionati?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Svuota</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
     <message>
         <source>Compress</source>
         <translation>Comprimi</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Immagine %1 (*.%2)</translation>
     </message>
 </context>
 <context>

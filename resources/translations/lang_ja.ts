@@ -354,6 +354,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Italic</source>
         <translation>斜体</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>インチ</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>透かしの画像を選択</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>インチ</translation>
     </message>
 </context>
 <context>
@@ -3044,6 +3055,15 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Stop Slideshow</source>
         <translation>スライドショーの停止</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>編集...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3455,6 +3475,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Failed</source>
         <translation>失敗</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>インチ</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3599,6 +3623,13 @@ $i: 現在のページ $n: 総ページ数</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>インチ</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3701,6 +3732,14 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>フォルダーを作成できませんでした</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 画像 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF ポータブル ドキュメント フォーマット (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3975,6 +4014,10 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>選択したファイルに設定されたカテゴリをクリアしますか?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>クリア</translation>
     </message>
 </context>
 <context>
@@ -4457,6 +4500,10 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>Compress</source>
         <translation>圧縮する</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 画像 (*.%2)</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Italic</source>
         <translation>기울임꼴</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>인치</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>워터마크 이미지 선택</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>인치</translation>
     </message>
 </context>
 <context>
@@ -3044,6 +3055,15 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Stop Slideshow</source>
         <translation>슬라이드 쇼 중지</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>편집...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>지우기</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3455,6 +3475,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Failed</source>
         <translation>실패</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>인치</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3599,6 +3623,13 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>인치</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3701,6 +3732,14 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>폴더를 만들지 못했습니다</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 이미지 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF 휴대용 문서 형식 (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3975,6 +4014,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>선택한 파일에 설정된 범주를 지우시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>지우기</translation>
     </message>
 </context>
 <context>
@@ -4457,6 +4500,10 @@ $h: 시, $m: 분, $s: 초</translation>
     <message>
         <source>Compress</source>
         <translation>압축</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 이미지 (*.%2)</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Italic</source>
         <translation>Itálico</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>polegada</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Escolher a imagem da marca d&apos;água</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>polegada</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Stop Slideshow</source>
         <translation>Parar apresentação</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Editar...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpar</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Failed</source>
         <translation>Falha</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>polegada</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: Página atual $n: Total de páginas</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>polegada</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Falha ao criar a pasta</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Imagem %1 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Deseja limpar as categorias dos arquivos selecionados?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Limpar</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     <message>
         <source>Compress</source>
         <translation>Compactar</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Imagem %1 (*.%2)</translation>
     </message>
 </context>
 <context>

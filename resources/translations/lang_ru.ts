@@ -354,6 +354,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Italic</source>
         <translation>Курсив</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>дюйм</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Выберите изображение для водяного знака</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>дюйм</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Stop Slideshow</source>
         <translation>Остановить слайд-шоу</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Изменить...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Failed</source>
         <translation>Ошибка</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>дюйм</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>дюйм</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Не удалось создать папку</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Изображение %1 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF — Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Очистить категории выбранных файлов?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Очистить</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: час, $m: минута, $s: секунда</translation>
     <message>
         <source>Compress</source>
         <translation>Сжимать</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>Изображение %1 (*.%2)</translation>
     </message>
 </context>
 <context>

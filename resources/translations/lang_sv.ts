@@ -354,6 +354,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Italic</source>
         <translation>Kursiv</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tum</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>Välj bild för vattenstämpel</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tum</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Stop Slideshow</source>
         <translation>Stoppa bildspel</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>Redigera...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Rensa</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Failed</source>
         <translation>Misslyckades</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>tum</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>tum</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>Det gick inte att skapa mappen</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-bild (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF – Portable Document Format (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>Vill du rensa kategorierna på de markerade filerna?</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Rensa</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: timme, $m: minut, $s: sekund</translation>
     <message>
         <source>Compress</source>
         <translation>Komprimera</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1-bild (*.%2)</translation>
     </message>
 </context>
 <context>

@@ -354,6 +354,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Italic</source>
         <translation>斜體</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>英吋</translation>
+    </message>
 </context>
 <context>
     <name>ConvertDlg</name>
@@ -644,6 +648,13 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Choose the image for watermark</source>
         <translation>選擇浮水印影像</translation>
+    </message>
+</context>
+<context>
+    <name>CropDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>英吋</translation>
     </message>
 </context>
 <context>
@@ -3045,6 +3056,15 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Stop Slideshow</source>
         <translation>停止投影片放映</translation>
     </message>
+    <message>
+        <source>Edit...</source>
+        <comment>open the list for editing</comment>
+        <translation>編輯...</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3456,6 +3476,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Failed</source>
         <translation>失敗</translation>
     </message>
+    <message>
+        <source>inch</source>
+        <translation>英吋</translation>
+    </message>
 </context>
 <context>
     <name>ProduceThumb</name>
@@ -3600,6 +3624,13 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
 </context>
 <context>
+    <name>ResizeDPIWidget</name>
+    <message>
+        <source>inch</source>
+        <translation>英吋</translation>
+    </message>
+</context>
+<context>
     <name>SaveAsDialog</name>
     <message>
         <source>Previous</source>
@@ -3702,6 +3733,14 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Failed to create folder</source>
         <translation>無法建立資料夾</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 影像 (*.%2)</translation>
+    </message>
+    <message>
+        <source>PDF Portable Document Format (*.pdf)</source>
+        <translation>PDF 可攜式文件格式 (*.pdf)</translation>
     </message>
 </context>
 <context>
@@ -3976,6 +4015,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Do you want to clear categories set on selected files?</source>
         <translation>要清除所選檔案上設定的類別嗎？</translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
     </message>
 </context>
 <context>
@@ -4458,6 +4501,10 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>Compress</source>
         <translation>壓縮</translation>
+    </message>
+    <message>
+        <source>%1 image (*.%2)</source>
+        <translation>%1 影像 (*.%2)</translation>
     </message>
 </context>
 <context>

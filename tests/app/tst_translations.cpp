@@ -489,17 +489,6 @@ const QSet<QString> &names()
     return list;
 }
 
-// Texts the code shows as they are, without marking them for translation: the picture-format
-// lists ("PNG image (*.png)", the save dialog's PDF entry), the length unit the print and contact-sheet
-// dialogs compare as written, and the category menus' "Clear".
-bool notMarkedForTranslation(const QString &english)
-{
-    static const QRegularExpression format(QStringLiteral("^[A-Z0-9]+ image \\(\\*\\.[a-z0-9]+\\)$"));
-    return english == QLatin1String("inch") || english == QLatin1String("Clear") ||
-           english == QLatin1String("PDF Portable Document Format (*.pdf)") ||
-           format.match(english).hasMatch();
-}
-
 // English words that are the same word in a language (compared without accelerators, dots and
 // colons): checked by word, so that "Gamma:" or "Vemlarix  Version" count as theirs.
 const QSet<QString> &sameWords(const QString &code)
@@ -514,6 +503,16 @@ const QSet<QString> &sameWords(const QString &code)
         {"es", {"Bits", "Color", "Gamma", "Horizontal", "Rectangular", "Sepia", "Vertical"}},
         {"it", {"Backup", "File", "Gamma", "Layout"}},
         {"pt", {"Bits", "Horizontal", "Latitude", "Layout", "Longitude", "Pixels", "Vertical"}},
+        {"da",
+         {"Ellipse", "Filter", "Gamma", "Layout", "Normal", "Original", "Pause", "Radius", "Sepia", "Sigma",
+          "Start", "Stop", "Tips", "Type", "Version", "Zoom"}},
+        {"fi", {"Gamma", "Sigma"}},
+        {"no",
+         {"Ellipse", "Filter", "Gamma", "Mile", "Normal", "Original", "Pause", "Radius", "Sepia", "Sigma",
+          "Start", "Tips", "Type", "Zoom"}},
+        {"sv",
+         {"Filter", "Gamma", "Information", "Layout", "Mile", "Normal", "Original", "Sepia", "Sigma", "Spot",
+          "Start", "Text", "Tips", "Version", "Zoom"}},
     };
     static const QSet<QString> none;
     const auto it = words.find(code);
@@ -525,7 +524,7 @@ bool allowedSame(const QString &code, const QString &english)
     QString bare = Walker::stripped(english).trimmed();
     // A shortcut after a tab does not make a text English.
     bare = bare.section(QLatin1Char('\t'), 0, 0).trimmed();
-    if (!hasLetters(bare) || notMarkedForTranslation(bare))
+    if (!hasLetters(bare))
         return true;
     // Paths are the user's.
     if (bare.startsWith(QLatin1Char('/')))
@@ -725,6 +724,64 @@ private slots:
         QVERIFY2(layout.isEmpty(), qPrintable(report(layout)));
         QVERIFY2(clashes.isEmpty(), qPrintable(report(clashes)));
         QVERIFY2(untranslated.isEmpty(), qPrintable(report(untranslated)));
+    }
+
+    // The picture-type lists show translated names and still give the format of the entry picked;
+    // the print dialog's inch entry shows translated and still converts as inches.
+    void typesAndUnitsInGerman()
+    {
+        std::vector<std::unique_ptr<QWidget>> keep;
+        std::unique_ptr<MainWindow> owner;
+        walkIn(QStringLiteral("de"), keep, owner);
+        MainWindow *w = owner.get();
+
+        auto pick = [](QComboBox *combo, const QString &format) {
+            const int i = combo->findData(format);
+            if (i >= 0)
+                combo->setCurrentIndex(i);
+            return i >= 0 ? combo->itemText(i) : QString();
+        };
+        QComboBox *saveTypes = w->get_saveAsDialog()->comboBox_type;
+        QCOMPARE(pick(saveTypes, QStringLiteral("png")), QStringLiteral("PNG-Bild (*.png)"));
+        QCOMPARE(w->get_saveAsDialog()->get_format(), QStringLiteral("png"));
+        QCOMPARE(pick(saveTypes, QStringLiteral("pdf")),
+                 QStringLiteral("PDF – Portable Document Format (*.pdf)"));
+        QCOMPARE(w->get_saveAsDialog()->get_format(), QStringLiteral("pdf"));
+
+        auto *convert = new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, &w->thumb_folder, &w->thumb_box,
+                                       &w->name_filters, w);
+        keep.emplace_back(convert);
+        // The start entry, found by its format.
+        QCOMPARE(convert->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
+        QCOMPARE(convert->outputType(), QStringLiteral("jpg"));
+        QCOMPARE(convert->fileTypeCombo->findData(QStringLiteral("wbmp")), -1);
+        QCOMPARE(pick(convert->fileTypeCombo, QStringLiteral("tiff")), QStringLiteral("TIFF-Bild (*.tiff)"));
+        QCOMPARE(convert->outputType(), QStringLiteral("tiff"));
+        QCOMPARE(pick(convert->fileTypeCombo, QStringLiteral("tif")), QStringLiteral("TIF-Bild (*.tif)"));
+        QCOMPARE(convert->outputType(), QStringLiteral("tif"));
+
+        auto *sheet =
+            new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder, &w->thumb_box, &w->name_filters, w);
+        keep.emplace_back(sheet);
+        QCOMPARE(sheet->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
+        QCOMPARE(sheet->currentFormatKey(), QStringLiteral("jpg"));
+        QCOMPARE(pick(sheet->fileTypeCombo, QStringLiteral("png")), QStringLiteral("PNG-Bild (*.png)"));
+        QCOMPARE(sheet->currentFormatKey(), QStringLiteral("png"));
+
+        auto *print = new PrintDialog(w->lji_manager_ptr, &w->name_filters, w);
+        keep.emplace_back(print);
+        QCOMPARE(print->comboBox_mmcm->itemText(2), QStringLiteral("Zoll"));
+        print->comboBox_mmcm->setCurrentIndex(0);
+        QCOMPARE(print->unit_per_mm, 0.1);
+        print->lineEdit_custom_w->setText(QStringLiteral("25.40"));
+        print->comboBox_mmcm->setCurrentIndex(2);
+        QCOMPARE(print->unit_per_mm, 0.0393701);
+        QCOMPARE(print->label_unit_w->text(), QStringLiteral("Zoll"));
+        QCOMPARE(print->lineEdit_custom_w->text().toDouble(), 10.0);
+
+        keep.clear();
+        owner.reset();
+        settle();
     }
 };
 
