@@ -35,13 +35,22 @@ void libtiffMessage(const char *module, const char *format, va_list args)
 QtMessageHandler previousHandler = nullptr;
 
 // The same messages when Qt's reader has put its own libtiff handler in place, which passes them
-// on uncategorised.
+// on uncategorised; and the complaints of libjpeg and libpng, which Qt's readers pass on in their
+// own categories: a damaged picture is reported by the reader that fails, not on the terminal.
+bool fromImageReader(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    const char *category = context.category ? context.category : "default";
+    if (qstrncmp(category, "qt.gui.imageio", 14) == 0)
+        return true;
+    return qstrcmp(category, "default") == 0 &&
+           (message.startsWith(QLatin1String("TIFF")) || message.startsWith(QLatin1String("libpng")));
+}
+
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromLibtiff = (type == QtWarningMsg || type == QtCriticalMsg) &&
-                             qstrcmp(context.category, "default") == 0 &&
-                             message.startsWith(QLatin1String("TIFF"));
-    if (fromLibtiff) {
+    if (fromImageReader(type, context, message)) {
         if (lcImageformats().isDebugEnabled())
             previousHandler(QtDebugMsg, context, message);
         return;
