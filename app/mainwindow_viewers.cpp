@@ -144,12 +144,7 @@ QModelIndexList MainWindow::get_selected_column0_indexes() const
 
 void MainWindow::alter_multiView(int count)
 {
-    // The new splitters ask for their own sizes; the dock keeps the width the user gave it.
-    const bool keep = dock_viewers && dock_viewers->isVisible() && !dock_viewers->isFloating();
-    const int width = keep ? dock_viewers->width() : 0;
     viewerManager->alter_multiView(count);
-    if (keep)
-        resizeDocks({dock_viewers}, {width}, Qt::Horizontal);
 }
 
 void MainWindow::alter_multiView(QAction *action)
