@@ -44,8 +44,24 @@ bool fromImageReader(QtMsgType type, const QMessageLogContext &context, const QS
     const char *category = context.category ? context.category : "default";
     if (qstrncmp(category, "qt.gui.imageio", 14) == 0)
         return true;
-    return qstrcmp(category, "default") == 0 &&
-           (message.startsWith(QLatin1String("TIFF")) || message.startsWith(QLatin1String("libpng")));
+    if (qstrcmp(category, "default") != 0)
+        return false;
+    // Qt's JPEG reader passes libjpeg's own texts on as they are.
+    static const char *const libjpegStarts[] = {"Bogus ",
+                                                "Quantization table",
+                                                "Unsupported marker",
+                                                "Empty input file",
+                                                "Invalid component",
+                                                "Sampling factors",
+                                                "Inconsistent progression",
+                                                "Invalid progressive"};
+    if (message.contains(QLatin1String("JPEG")) || message.contains(QLatin1String("Huffman")) ||
+        message.contains(QLatin1String("JFIF")))
+        return true;
+    for (const char *start : libjpegStarts)
+        if (message.startsWith(QLatin1String(start)))
+            return true;
+    return message.startsWith(QLatin1String("TIFF")) || message.startsWith(QLatin1String("libpng"));
 }
 
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
@@ -64,6 +80,8 @@ void platform::installQuietMessageHandler()
 {
     TIFFSetErrorHandler(libtiffMessage);
     TIFFSetWarningHandler(libtiffMessage);
-    if (!previousHandler)
-        previousHandler = qInstallMessageHandler(quietHandler);
+    // Installed again, it passes on to whatever handler came in since.
+    const QtMessageHandler current = qInstallMessageHandler(quietHandler);
+    if (current != quietHandler)
+        previousHandler = current;
 }
