@@ -137,10 +137,11 @@ void MainWindow::init()
         QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"), QStringLiteral("*.xpm"),
         QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"), QStringLiteral("*.dds"),
         QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"), QStringLiteral("*.webp"),
-        QStringLiteral("*.nef"),  QStringLiteral("*.orf"),  QStringLiteral("*.rw2"), QStringLiteral("*.pef"),
-        QStringLiteral("*.srw"),  QStringLiteral("*.arw"),  QStringLiteral("*.raf"), QStringLiteral("*.crw"),
-        QStringLiteral("*.cr2"),  QStringLiteral("*.erf"),  QStringLiteral("*.dcr"), QStringLiteral("*.mrw"),
-        QStringLiteral("*.dng")};
+        QStringLiteral("*.psb"),  QStringLiteral("*.svgz"), QStringLiteral("*.tga"), QStringLiteral("*.icns"),
+        QStringLiteral("*.mng"),  QStringLiteral("*.nef"),  QStringLiteral("*.orf"), QStringLiteral("*.rw2"),
+        QStringLiteral("*.pef"),  QStringLiteral("*.srw"),  QStringLiteral("*.arw"), QStringLiteral("*.raf"),
+        QStringLiteral("*.crw"),  QStringLiteral("*.cr2"),  QStringLiteral("*.erf"), QStringLiteral("*.dcr"),
+        QStringLiteral("*.mrw"),  QStringLiteral("*.dng"),  QStringLiteral("*.x3f")};
 
     lji_file_name = QStringLiteral(".showInfo.lji");
 
@@ -260,8 +261,13 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
     tableView->hideColumn(8);
     tableView->hideColumn(9);
 
+    // Docks and the tool bar added during set-up show once the event loop runs; full screen
+    // records what is shown, so it waits for them.
     if (fullscreen_tmp)
-        onToggleFullScreen();
+        QTimer::singleShot(0, this, [this] {
+            if (!isFullScreen())
+                onToggleFullScreen();
+        });
 
     // Once the layouts have settled, show the current entry in every view.
     QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);

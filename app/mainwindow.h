@@ -13,6 +13,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndexList>
+#include <QPersistentModelIndex>
 #include <QPair>
 #include <QPoint>
 #include <QRectF>
@@ -718,13 +719,15 @@ public:
     bool file_operation_running() const;
     QModelIndexList sorted_unique_row_indexes(const QModelIndexList &indexes) const;
     void fill_copy_cut_list(const QModelIndexList &indexes, bool copy);
-    bool remove_index(QModelIndexList &indexes, const QString &name);
+    bool remove_index(QList<QPersistentModelIndex> &indexes, const QString &name);
     static bool is_dir_writable(const QString &folder);
     int count_picture_files(const QString &folder) const;
     int paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                   const QString &dest_dir, QList<JpgInfo> &dest_list, QModelIndexList &selected_indexes);
+                   const QString &dest_dir, QList<JpgInfo> &dest_list,
+                   QList<QPersistentModelIndex> &selected_indexes);
     int paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                    const QString &dest_dir, QList<JpgInfo> &dest_list, QModelIndexList &selected_indexes);
+                    const QString &dest_dir, QList<JpgInfo> &dest_list,
+                    QList<QPersistentModelIndex> &selected_indexes);
     void paste_renamed_dirs();
     void paste_renamed_files();
     bool after_paste_thread();

@@ -146,15 +146,14 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
 
     const int min_row = get_min_row_of_viewers();
 
-    // Classification: folders, existing files, and the current folder's rows of every entry.
-    QStringList dirs, files;
-    QList<int> rows;
+    // Classification: folders, existing files, and the current folder's names among them.
+    QStringList dirs, files, here_names;
     QSet<QString> entries;
     for (const QString &path : dirfns) {
         entries.insert(path);
         const QFileInfo info(path);
-        const bool here = info.absolutePath() == current_dir;
-        if (here) {
+        if (info.absolutePath() == current_dir) {
+            here_names.append(info.fileName());
             for (int v = 0; v < num_viewers; ++v)
                 image_viewer[v]->get_pixmapQueue().invalidate(current_dir + slash + info.fileName());
         }
@@ -162,11 +161,6 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
             dirs.append(path);
         else if (info.exists() || info.isSymLink())
             files.append(path);
-        if (here) {
-            const QModelIndex proxy = proxy_index_of_fn(info.fileName());
-            if (proxy.isValid())
-                rows.append(proxyModel->mapToSource(proxy).row());
-        }
     }
 
     QMessageBox wait_box;
@@ -214,12 +208,15 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
         return;
     }
 
-    if (!kept_dirs.isEmpty()) {
-        QList<int> gone;
-        for (int row : qAsConst(rows))
-            if (row >= 0 && row < list_jpginfo->size() && !kept_dirs.contains(list_jpginfo->at(row).filename))
-                gone.append(row);
-        rows.swap(gone);
+    // Rows are found by name only now: the questions above run an event loop, under which the
+    // folder's list may have been loaded anew.
+    QList<int> rows;
+    for (const QString &name : qAsConst(here_names)) {
+        if (kept_dirs.contains(name))
+            continue;
+        const QModelIndex proxy = proxy_index_of_fn(name);
+        if (proxy.isValid())
+            rows.append(proxyModel->mapToSource(proxy).row());
     }
     remove_source_rows(rows);
 
@@ -407,8 +404,9 @@ void MainWindow::remove_dir()
     const QModelIndex index = treeView->currentIndex();
     if (!index.isValid())
         return;
-    const QModelIndex parent = index.parent();
+    // The tree may be rebuilt under any question below (a drive mounted): paths, not indexes.
     const QString path = treeModel->fileInfo(index).absoluteFilePath();
+    const QString parent = treeModel->filePath(index.parent());
     const bool to_trash = trashPreferred(preferenceDlg);
     const bool empty = QDir(path).entryList(allEntries).isEmpty();
     if (!empty) {
@@ -432,12 +430,12 @@ void MainWindow::remove_dir()
         bool &flag;
         ~Release() { flag = false; }
     } release{fileops_busy};
-    dirSelected(parent);
+    dirSelected(treeModel->index(parent));
     if (!empty)
         wait_msec(500);
     // A failure is always reported: the folder stays and the user must know why.
     if (!remove_dir_and_thumbs(path) && QFileInfo::exists(path))
         QMessageBox::information(this, tr("Removed"), tr("Failed to remove %1").arg(path), QMessageBox::Ok);
-    treeModel->refresh(parent);
-    dirSelected(parent);
+    treeModel->refresh(treeModel->index(parent));
+    dirSelected(treeModel->index(parent));
 }

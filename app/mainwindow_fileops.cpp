@@ -291,11 +291,11 @@ void MainWindow::cut_files()
     fill_copy_cut_list(tableView->selectionModel()->selectedIndexes(), false);
 }
 
-bool MainWindow::remove_index(QModelIndexList &indexes, const QString &name)
+bool MainWindow::remove_index(QList<QPersistentModelIndex> &indexes, const QString &name)
 {
-    for (const QModelIndex &index : qAsConst(indexes)) {
-        if (index.data(Qt::DisplayRole).toString() == name) {
-            indexes.removeOne(index);
+    for (int i = 0; i < indexes.size(); ++i) {
+        if (indexes.at(i).isValid() && indexes.at(i).data(Qt::DisplayRole).toString() == name) {
+            indexes.removeAt(i);
             return true;
         }
     }
@@ -362,7 +362,7 @@ int MainWindow::ask_overwrite(OverwriteDlg *dialog, bool single)
 
 int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                            const QString &dest_dir, QList<JpgInfo> &dest_list,
-                           QModelIndexList &selected_indexes)
+                           QList<QPersistentModelIndex> &selected_indexes)
 {
     rename_src_dirdn_dst_dirdn_list.clear();
     int overwrite_all_state = 0;
@@ -437,7 +437,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
 
 int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                             const QString &dest_dir, QList<JpgInfo> &dest_list,
-                            QModelIndexList &selected_indexes)
+                            QList<QPersistentModelIndex> &selected_indexes)
 {
     rename_src_dirfn_dst_dirfn_list.clear();
     int overwrite_all_state = 0;
@@ -494,7 +494,10 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
 
     removeSkippedRecords(records, skip);
     apv.src_dirfn_list = whole;
-    apv.selected_indexes = selected_indexes;
+    apv.selected_indexes.clear();
+    for (const QPersistentModelIndex &index : qAsConst(selected_indexes))
+        if (index.isValid())
+            apv.selected_indexes.append(index);
     apv.dest_dir = dest_dir;
     apv.src_files_jpgInfo_list = records;
     apv.dest_jpgInfo_list = dest_list;
@@ -721,8 +724,10 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
         }
     }
 
-    QModelIndexList selected_indexes =
-        sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes());
+    // Persistent: the overwrite questions run an event loop, under which the list may be reloaded.
+    QList<QPersistentModelIndex> selected_indexes;
+    for (const QModelIndex &index : sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes()))
+        selected_indexes.append(index);
     QList<JpgInfo> dest_list = lji_manager_ptr->load_list_jpginfo(dest);
 
     int total = files.size();

@@ -89,8 +89,10 @@ void MainWindow::dirSelected(const QModelIndex &index)
     const QString path = info.absoluteFilePath();
     // Only a folder loads: a file that took a vanished folder's name is as good as gone.
     if (!info.isDir()) {
+        // The message runs an event loop, under which the tree may be rebuilt.
+        const QString parentPath = treeModel->filePath(index.parent());
         warn_sorry(tr("There is no such folder") + QStringLiteral("\n %1.").arg(path));
-        const QModelIndex parent = index.parent();
+        const QModelIndex parent = treeModel->index(parentPath);
         treeView->setCurrentIndex(parent);
         treeModel->refresh(parent);
         return;
@@ -266,7 +268,7 @@ void MainWindow::returnFocus()
 void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
-    const QModelIndex parent = treeView->currentIndex().parent();
+    const QString parent = treeModel->filePath(treeView->currentIndex().parent());
     if (QFileInfo(current_dir).isDir() && !watched_states.isEmpty()) {
         bool changed = false;
         for (auto it = watched_states.cbegin(); it != watched_states.cend() && !changed; ++it)
@@ -277,7 +279,7 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
     if (QFileInfo(current_dir).isDir())
         dirSelected(treeModel->index(current_dir));
     else
-        dirSelected(treeModel->filePath(parent));
+        dirSelected(parent);
     const QModelIndex current = treeView->currentIndex();
     treeModel->refresh(current);
     treeModel->refresh(current.parent());
@@ -285,18 +287,19 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
 
 void MainWindow::make_dir()
 {
-    QModelIndex index = treeView->currentIndex();
-    if (!index.isValid())
+    const QModelIndex current = treeView->currentIndex();
+    if (!current.isValid())
         return;
+    // The tree may be rebuilt while the question is open (a drive mounted): only the path lasts.
+    const QFileInfo info = treeModel->fileInfo(current);
+    const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
     const QString name =
         QInputDialog::getText(this, tr("Create Folder"), tr("Folder Name"), QLineEdit::Normal, QString());
     if (name.isEmpty())
         return;
-    if (!treeModel->fileInfo(index).isDir())
-        index = index.parent();
-    if (!QDir(treeModel->filePath(index)).mkdir(name))
+    if (!QDir(folder).mkdir(name))
         QMessageBox::information(this, tr("Create Folder failed") + QStringLiteral("..."),
                                  tr("Failed to create folder"), QMessageBox::Ok);
-    treeModel->refresh(index);
+    treeModel->refresh(treeModel->index(folder));
     dirSelected(treeModel->index(current_dir));
 }

@@ -128,7 +128,10 @@ void MainWindow::switchLanguage(QAction *action)
     const QString code = action->data().toString();
     // Here the code names the toolkit's catalogue as it is: none for no, pt and sv, so English.
     load_translations(code, code);
+    // The form's title is a placeholder; the window's own title (the picture shown) stays.
+    const QString title = windowTitle();
     retranslateUi(this);
+    setWindowTitle(title);
     QMessageBox::information(this, QString(), tr("Restart the program to run in the selected language."),
                              QMessageBox::Ok);
 }

@@ -132,7 +132,9 @@ void MainWindow::readSettings()
                                 tr("Events"), tr("Pet"),     tr("Animal"), tr("Nature")};
         for (int id = 1; id <= names.size(); ++id) {
             categories_hash.insert(id, names.at(id - 1));
-            categories_hash_keyOrder.append(id);
+            // The order file may have outlived a damaged name file: each id stays listed once.
+            if (!categories_hash_keyOrder.contains(id))
+                categories_hash_keyOrder.append(id);
         }
     }
 

@@ -396,34 +396,30 @@ void MainWindow::remove_category(QAction *action)
         return;
     const QStringList names = get_selected_fn_list(true);
     const qint16 id = qint16(action->data().toInt());
-    QMessageBox question(QMessageBox::Question, QString(),
-                         tr("Do you want to clear categories set on selected files?"),
-                         QMessageBox::Yes | QMessageBox::No);
-    question.setDefaultButton(QMessageBox::No);
+    // Asked before the rows are walked: the folder's list may be loaded anew while it is open.
+    const auto found = [this, &names] {
+        return marks::forwardPass(*list_jpginfo, names, [](int) { return false; }) > 0;
+    };
+    if (id == marks::TagId && found()) {
+        QMessageBox question(QMessageBox::Question, QString(),
+                             tr("Do you want to clear categories set on selected files?"),
+                             QMessageBox::Yes | QMessageBox::No);
+        question.setDefaultButton(QMessageBox::No);
+        if (question.exec() != QMessageBox::Yes)
+            return;
+    }
 
-    bool refused = false;
-    bool asked = false;
     QList<int> changed;
     marks::forwardPass(*list_jpginfo, names, [&](int row) {
         JpgInfo e = list_jpginfo->at(row);
-        if (id == marks::TagId) {
-            if (!asked) {
-                asked = true;
-                if (question.exec() != QMessageBox::Yes) {
-                    refused = true;
-                    return false;
-                }
-            }
+        if (id == marks::TagId)
             marks::clearCategories(e);
-        } else {
+        else
             marks::removeCategory(e, id);
-        }
         write_back(row, e);
         changed.append(row);
         return true;
     });
-    if (refused)
-        return;
     announce(listModel, changed, 5);
     save_list_jpginfo_current_dir_temporary();
 }

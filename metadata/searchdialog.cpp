@@ -1268,9 +1268,16 @@ void SearchDialog::remove_results(QStringList paths)
 
 void SearchDialog::move_files_to()
 {
+    // The paste asks its questions in an event loop, under which the result page may be rebuilt:
+    // the paths are taken before, and only the results whose files went are removed after.
+    const QStringList paths = get_selected_dirfns();
     fill_copy_cut_list(false);
     emit paste_dir_files_signal(to_fileDialog);
-    remove_results(get_selected_dirfns());
+    QStringList moved;
+    for (const QString &path : paths)
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            moved.append(path);
+    remove_results(moved);
 }
 
 void SearchDialog::delete_files()

@@ -35,13 +35,38 @@ void libtiffMessage(const char *module, const char *format, va_list args)
 QtMessageHandler previousHandler = nullptr;
 
 // The same messages when Qt's reader has put its own libtiff handler in place, which passes them
-// on uncategorised.
+// on uncategorised; and the complaints of libjpeg and libpng, which Qt's readers pass on in their
+// own categories: a damaged picture is reported by the reader that fails, not on the terminal.
+bool fromImageReader(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    const char *category = context.category ? context.category : "default";
+    if (qstrncmp(category, "qt.gui.imageio", 14) == 0)
+        return true;
+    if (qstrcmp(category, "default") != 0)
+        return false;
+    // Qt's JPEG reader passes libjpeg's own texts on as they are.
+    static const char *const libjpegStarts[] = {"Bogus ",
+                                                "Quantization table",
+                                                "Unsupported marker",
+                                                "Empty input file",
+                                                "Invalid component",
+                                                "Sampling factors",
+                                                "Inconsistent progression",
+                                                "Invalid progressive"};
+    if (message.contains(QLatin1String("JPEG")) || message.contains(QLatin1String("Huffman")) ||
+        message.contains(QLatin1String("JFIF")))
+        return true;
+    for (const char *start : libjpegStarts)
+        if (message.startsWith(QLatin1String(start)))
+            return true;
+    return message.startsWith(QLatin1String("TIFF")) || message.startsWith(QLatin1String("libpng"));
+}
+
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    const bool fromLibtiff = (type == QtWarningMsg || type == QtCriticalMsg) &&
-                             qstrcmp(context.category, "default") == 0 &&
-                             message.startsWith(QLatin1String("TIFF"));
-    if (fromLibtiff) {
+    if (fromImageReader(type, context, message)) {
         if (lcImageformats().isDebugEnabled())
             previousHandler(QtDebugMsg, context, message);
         return;
@@ -55,6 +80,8 @@ void platform::installQuietMessageHandler()
 {
     TIFFSetErrorHandler(libtiffMessage);
     TIFFSetWarningHandler(libtiffMessage);
-    if (!previousHandler)
-        previousHandler = qInstallMessageHandler(quietHandler);
+    // Installed again, it passes on to whatever handler came in since.
+    const QtMessageHandler current = qInstallMessageHandler(quietHandler);
+    if (current != quietHandler)
+        previousHandler = current;
 }

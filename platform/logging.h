@@ -21,7 +21,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
 
 namespace platform {
 // libtiff (under Qt's TIFF reader) prints its complaints about damaged files to the terminal, or
-// Qt passes them to qWarning; both go to the "vemlarix.imageformats" category instead (debug
-// level, off by default).
+// Qt passes them to qWarning, as it does those of libjpeg and libpng; all go to the
+// "vemlarix.imageformats" category instead (debug level, off by default).
 void installQuietMessageHandler();
 } // namespace platform

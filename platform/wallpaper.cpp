@@ -49,27 +49,24 @@ QString gvariantString(QString text)
 
 // Success only when gsettings exits normally with 0 and says nothing: it warns on stderr, yet
 // exits 0, when it falls back to a memory backend or cannot commit, and then nothing is stored.
-bool runGsettings(const QString &program, const QString &key, const QString &value, QString *why)
+// Returns the reason for the user, empty on success; the backend's own words go to the log.
+QString runGsettings(const QString &program, const QString &key, const QString &value)
 {
     QProcess process;
     process.start(program, {QStringLiteral("set"), QLatin1String(schema), key, value});
-    if (!process.waitForStarted()) {
-        *why = process.errorString();
-        return false;
-    }
+    if (!process.waitForStarted())
+        return notSupported(process.errorString());
     if (!process.waitForFinished(20000)) {
         process.kill();
         process.waitForFinished();
-        *why = QCoreApplication::translate("platform", "%1 did not answer").arg(program);
-        return false;
+        return notSupported(QCoreApplication::translate("platform", "%1 did not answer").arg(program));
     }
     const QString message = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !message.isEmpty()) {
-        *why =
-            message.isEmpty() ? QCoreApplication::translate("platform", "%1 failed").arg(program) : message;
-        return false;
+        qCDebug(lcPlatform) << "setWallpaper:" << key << "refused, exit" << process.exitCode() << message;
+        return QCoreApplication::translate("platform", "The desktop did not accept the wallpaper.");
     }
-    return true;
+    return QString();
 }
 
 } // namespace
@@ -109,15 +106,16 @@ bool setWallpaper(const QString &picturePath, const QString &style, QString *err
 
     const QString uri =
         gvariantString(QUrl::fromLocalFile(picture.absoluteFilePath()).toString(QUrl::FullyEncoded));
-    QString why;
-    if (!runGsettings(program, QStringLiteral("picture-uri"), uri, &why))
-        return fail(error, notSupported(why));
+    QString why = runGsettings(program, QStringLiteral("picture-uri"), uri);
+    if (!why.isEmpty())
+        return fail(error, why);
     // Desktops before GNOME 42 lack the dark variant; the wallpaper is set without it.
-    if (!runGsettings(program, QStringLiteral("picture-uri-dark"), uri, &why))
+    why = runGsettings(program, QStringLiteral("picture-uri-dark"), uri);
+    if (!why.isEmpty())
         qCDebug(lcPlatform) << "setWallpaper: picture-uri-dark not set:" << why;
-    if (!runGsettings(program, QStringLiteral("picture-options"), gvariantString(QLatin1String(option)),
-                      &why))
-        return fail(error, notSupported(why));
+    why = runGsettings(program, QStringLiteral("picture-options"), gvariantString(QLatin1String(option)));
+    if (!why.isEmpty())
+        return fail(error, why);
     return true;
 }
 

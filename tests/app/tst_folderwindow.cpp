@@ -9,8 +9,10 @@
 #include "store/list_jpginfo_model.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "../imageformats/syntheticfiles.h"
 
 #include <QGroupBox>
+#include <QImageReader>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -308,6 +310,35 @@ private slots:
         QVERIFY(image.height() > image.width());
         // A row that is not in the list does nothing.
         emit w->image_viewer[0]->rewrite_thumbnail_signal(7, 0);
+    }
+
+    // Every format a reader of the program opens has its pattern, so its files appear as rows.
+    void nameFiltersCoverEveryReader()
+    {
+        auto w = startWindow();
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            QVERIFY2(w->name_filters.contains("*." + QString::fromLatin1(format)), format.constData());
+    }
+
+    void photoshopDocumentsAreRows()
+    {
+        synthetic::Psd doc;
+        doc.width = 4;
+        doc.height = 3;
+        doc.planes = QByteArray(3 * 4 * 3, char(0x80));
+        const QString dir = makeFolder({"a.png"});
+        QVERIFY(!dir.isEmpty());
+        for (int version : {1, 2}) {
+            doc.version = version;
+            QFile f(dir + (version == 1 ? "/doc.psd" : "/big.psb"));
+            const QByteArray bytes = synthetic::psd(doc);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+        }
+        auto w = startWindow();
+        open(*w, dir);
+        const QStringList rows = names(*w->list_jpginfo);
+        QVERIFY2(rows.contains("doc.psd"), qPrintable(rows.join(' ')));
+        QVERIFY2(rows.contains("big.psb"), qPrintable(rows.join(' ')));
     }
 
     void quietConsole()

@@ -295,6 +295,29 @@ private slots:
         QVERIFY(language_entry(w.get(), "fr")->isChecked());
     }
 
+    // The form's own title never shows: while the restart box is up, the window keeps its title.
+    void switchKeepsWindowTitle()
+    {
+        QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+        QTemporaryDir tmp;
+        const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(folder));
+        QCoreApplication::processEvents();
+        const QString before = w->windowTitle();
+        QString message;
+        QString during;
+        MainWindow *window = w.get();
+        testmodal::ModalAnswer answer([&](QWidget *box) {
+            during = window->windowTitle();
+            testmodal::pressOk(&message)(box);
+        });
+        language_entry(w.get(), "fr")->trigger();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(during, before);
+        QCOMPARE(w->windowTitle(), before);
+    }
+
     // No toolkit catalogue for Norwegian: its texts show in English, the program's in Norwegian.
     void switchToLanguageWithoutToolkitCatalogue()
     {

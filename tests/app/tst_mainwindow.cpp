@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(w->tiption_font.pointSize(), 12);
         QCOMPARE(w->tiption_font.weight(), int(QFont::Normal));
         QVERIFY(!w->tiption_font.italic());
-        QCOMPARE(w->name_filters.size(), 33);
+        QCOMPARE(w->name_filters.size(), 39);
         QCOMPARE(w->lji_file_name, QStringLiteral(".showInfo.lji"));
 
         // Reading wrote nothing: no main store, no data file.
@@ -219,6 +219,32 @@ private slots:
         for (QDockWidget *d : {w->dock_treeView, w->dock_tableView, w->dock_exif, w->dock_viewers})
             QVERIFY(shown.contains(d->toggleViewAction()));
         QVERIFY(shown.contains(w->toolBar->toggleViewAction()));
+    }
+
+    // Going to four viewers and back leaves the viewer dock as wide as the user made it.
+    void multiViewsKeepTheViewerDockWidth()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(windowtest::preparePictureFolder(tmp, {"a.png", "b.png", "c.png", "d.png"}));
+        auto w = startWindow();
+        w->resize(1400, 900);
+        QVERIFY(w->dirSelected(tmp.path()));
+        w->resizeDocks({w->dock_viewers}, {680}, Qt::Horizontal);
+        QTRY_VERIFY(qAbs(w->dock_viewers->width() - 680) <= 10);
+        const int width = w->dock_viewers->width();
+        for (QAction *count : {w->actionMultiView4, w->actionMultiView2, w->actionMultiView1,
+                               w->actionMultiView4, w->actionMultiView1}) {
+            count->trigger();
+            QCoreApplication::processEvents();
+            QTRY_COMPARE(w->num_viewers, w->actionGroup_multiView->actions().indexOf(count) + 1);
+            QCoreApplication::processEvents();
+            QEXPECT_FAIL("", "rebuilding the viewer splitters still shrinks the dock to its smallest", Abort);
+            QVERIFY2(qAbs(w->dock_viewers->width() - width) <= 4,
+                     qPrintable(QStringLiteral("%1: %2 px, was %3 px")
+                                    .arg(count->objectName())
+                                    .arg(w->dock_viewers->width())
+                                    .arg(width)));
+        }
     }
 
     void iconGeometry_data()
@@ -557,7 +583,32 @@ private slots:
         QVERIFY(DataFiles::writeIdList(dataFile(MainWindow::CategoriesOrderFile), {12, 3}));
         auto w = startWindow();
         QCOMPARE(w->categories_hash.size(), 8);
-        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{12, 3, 1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{12, 3, 1, 2, 4, 5, 6, 7, 8}));
+    }
+
+    // A cut category file brings the defaults back; the order file keeps each id once, run
+    // after run, and the Add menu lists each category once.
+    void damagedCategoryFileKeepsOrderOnce()
+    {
+        QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
+        const QList<int> defaults{1, 2, 3, 4, 5, 6, 7, 8};
+        {
+            auto w = startWindow();
+            QVERIFY(w->close());
+        }
+        const QString hashPath = dataFile(MainWindow::CategoriesFile);
+        const QString orderPath = dataFile(MainWindow::CategoriesOrderFile);
+        for (int run = 0; run < 2; ++run) {
+            QVERIFY(QFile::resize(hashPath, 10));
+            auto w = startWindow();
+            QCOMPARE(w->categories_hash.size(), 8);
+            w->reload_add_category_actions();
+            QCOMPARE(w->categoryAddMenu->actions().size(), 8);
+            QVERIFY(w->close());
+            QList<int> stored;
+            DataFiles::readIdList(orderPath, stored);
+            QCOMPARE(stored, defaults);
+        }
     }
 
     // A damaged file is kept as ".bak"; the defaults reach the file at close.

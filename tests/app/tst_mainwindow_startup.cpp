@@ -228,6 +228,38 @@ private slots:
         QVERIFY(w->start_pictures_pending.isEmpty());
     }
 
+    // "-f": the program shows, sets up and goes full screen in one turn of the event loop, as
+    // main() does. Leaving full screen brings every dock and the tool bar back, and so does
+    // the next start.
+    void fullScreenStartKeepsTheDocks()
+    {
+        const QString dir = makePictures(QStringLiteral("full-screen-docks"));
+        const auto barsShown = [](MainWindow *w) {
+            QStringList hidden;
+            for (QWidget *bar : std::initializer_list<QWidget *>{w->dock_treeView, w->dock_tableView,
+                                                                 w->dock_exif, w->dock_viewers, w->toolBar})
+                if (bar->isHidden()) // tabbed docks behind another are not hidden, only covered
+                    hidden << bar->objectName();
+            return hidden;
+        };
+        {
+            windowfixture::settle();
+            auto w = std::make_unique<MainWindow>();
+            testsupport::holdVolumeCount(w.get());
+            w->show();
+            w->init();
+            w->dirSelected_first_time(dir + "/b.jpg", true);
+            QTRY_VERIFY(w->isFullScreen());
+            QVERIFY(w->dock_treeView->isHidden());
+            w->actionFull_Screen->trigger();
+            QTRY_VERIFY(!w->isFullScreen());
+            QCOMPARE(barsShown(w.get()), QStringList());
+            QVERIFY(w->close());
+        }
+        auto w = windowfixture::startWindow();
+        QCOMPARE(barsShown(w.get()), QStringList());
+    }
+
     // Without a notice server nothing starts the network stack: no client exists after start-up,
     // not the window's nor one of the notice strips', and the network module is never loaded.
     void noNetworkWithoutNoticeServer()

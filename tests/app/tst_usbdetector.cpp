@@ -2,13 +2,16 @@
 // once, on the window's thread, and the watch thread ends with the window.
 
 #include "../metadata/modalhelpers.h"
+#include "../support/modalanswers.h"
 #include "testsupport.h"
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "app/usbdetector.h"
 #include "browse/treemodel.h"
+#include "prefs/preferencedlg.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPointer>
 #include <QSignalSpy>
@@ -126,6 +129,53 @@ private slots:
         QCOMPARE(answer.answered, 1);
         QCOMPARE(title, QStringLiteral("Sorry"));
         QVERIFY2(text.startsWith(QStringLiteral("There is no such folder")), qPrintable(text));
+    }
+
+    // A drive comes or goes while a folder command asks its question: the tree is rebuilt under
+    // the dialog, and the answer still acts on the folder it was asked about.
+    void rebuildUnderFolderQuestions_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("create folder") << "create";
+        QTest::newRow("delete a folder that is not empty") << "delete";
+    }
+    void rebuildUnderFolderQuestions()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir tmp;
+        const QString parent = tmp.filePath(QStringLiteral("parent"));
+        const QString child = parent + QStringLiteral("/child");
+        QVERIFY(QDir().mkpath(child));
+        QVERIFY(!testsupport::writePicture(child, QStringLiteral("a.png"), QSize(40, 30), "PNG").isEmpty());
+        auto volumes = std::make_shared<std::atomic<int>>(2);
+        auto w = startWindow(volumes);
+        w->preferenceDlg->checkBox_moveToTrash->setChecked(false);
+        QVERIFY(w->dirSelected(child));
+        QCOMPARE(w->current_dir, child);
+
+        MainWindow *window = w.get();
+        const auto rebuildThen = [window](ModalAnswers::Handler answer) {
+            return [window, answer](QWidget *dialog) {
+                window->usbDetected();
+                answer(dialog);
+            };
+        };
+        if (command == "create") {
+            ModalAnswers answers({rebuildThen(ModalAnswers::text(QStringLiteral("made")))});
+            w->actionCreate_New_Folder->trigger();
+            QCOMPARE(answers.left(), 0);
+            QCOMPARE(answers.unexpected, 0);
+            QVERIFY(QFileInfo(child + QStringLiteral("/made")).isDir());
+            QCOMPARE(w->current_dir, child);
+        } else {
+            ModalAnswers answers({rebuildThen(ModalAnswers::button(QMessageBox::Yes))});
+            w->actionDir_Delete->trigger();
+            QCOMPARE(answers.left(), 0);
+            QCOMPARE(answers.unexpected, 0);
+            QVERIFY(!QFileInfo::exists(child));
+            QCOMPARE(w->current_dir, parent);
+        }
+        QCOMPARE(w->treeView->model(), w->treeModel);
     }
 
     // Closing ends the watch thread before the window's children go.

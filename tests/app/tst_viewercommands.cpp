@@ -664,8 +664,13 @@ private slots:
         QTest::newRow("written") << QString() << QString();
         QTest::newRow("refused")
             << QStringLiteral("echo 'No such schema' >&2; exit 1")
-            << QStringLiteral("Failed|Could not set the wallpaper.\nSetting the wallpaper is not supported "
-                              "here: No such schema");
+            << QStringLiteral(
+                   "Failed|Could not set the wallpaper.\nThe desktop did not accept the wallpaper.");
+        QTest::newRow("not stored")
+            << QStringLiteral("echo 'dconf-WARNING **: failed to commit changes to dconf: Cannot autolaunch "
+                              "D-Bus' >&2")
+            << QStringLiteral(
+                   "Failed|Could not set the wallpaper.\nThe desktop did not accept the wallpaper.");
     }
 
     void wallpaper()

@@ -3,15 +3,19 @@
 #include "testsupport.h"
 
 #include "modalhelpers.h"
+#include "../support/modalanswers.h"
 
 #include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "fileops/overwritedlg.h"
 #include "metadata/searchdialog.h"
 
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
@@ -242,6 +246,77 @@ private slots:
         QVERIFY(QFileInfo::exists(upper));
         QCOMPARE(d->searchResult_proxy->rowCount(), 1);
         QCOMPARE(d->searchResult_proxy->index(0, 0).data().toString(), QStringLiteral("B.jpg"));
+    }
+
+    // Two results of one name in two folders, both moved to one folder; the second meets the
+    // overwrite question, answered No while the window's list and the result page are rebuilt
+    // under it. The first result goes, the second stays with its file.
+    void move_to_keeps_paths_across_the_question()
+    {
+        QTemporaryDir tmp;
+        const QString first = tmp.path() + QStringLiteral("/first");
+        const QString second = tmp.path() + QStringLiteral("/second");
+        const QString target = tmp.path() + QStringLiteral("/target");
+        for (const QString &dir : {first, second, target})
+            QVERIFY(QDir().mkpath(dir));
+        const QString a = testsupport::writePicture(first, QStringLiteral("same.jpg"), QSize(8, 8), "JPG");
+        const QString b = testsupport::writePicture(second, QStringLiteral("same.jpg"), QSize(9, 9), "JPG");
+        QVERIFY(!a.isEmpty() && !b.isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->recursiveCheckBox->setChecked(true);
+        d->hGroupBox_dirfile->setChecked(true);
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+        const auto selectResult = [d](const QString &path) {
+            for (int r = 0; r < d->searchResult_proxy->rowCount(); ++r) {
+                const QModelIndex index = d->searchResult_proxy->index(r, 0);
+                if (index.data(SearchDialog::PathRole).toString() == path) {
+                    d->listView->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect);
+                    QCoreApplication::processEvents();
+                    return true;
+                }
+            }
+            return false;
+        };
+        const auto chooseTarget = [target](QWidget *m) {
+            auto *dialog = qobject_cast<QFileDialog *>(m);
+            QVERIFY(dialog);
+            modaltest::chooseFile(dialog, target);
+        };
+
+        QVERIFY(selectResult(a));
+        {
+            ModalAnswers answers({chooseTarget});
+            d->move_files_to();
+            QCOMPARE(answers.left(), 0);
+            QCOMPARE(answers.unexpected, 0);
+        }
+        QVERIFY(!QFileInfo::exists(a));
+        QVERIFY(QFileInfo::exists(target + QStringLiteral("/same.jpg")));
+
+        QVERIFY(selectResult(b));
+        MainWindow *window = w.get();
+        ModalAnswers answers({chooseTarget, [window, d](QWidget *m) {
+                                  auto *question = qobject_cast<OverwriteFileDlg *>(m);
+                                  QVERIFY(question);
+                                  window->iconView_refresh();
+                                  d->show_result_page();
+                                  question->buttonBox->button(QDialogButtonBox::No)->click();
+                              }});
+        d->move_files_to();
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.unexpected, 0);
+        QVERIFY(QFileInfo::exists(b));
+        QCOMPARE(QImage(target + QStringLiteral("/same.jpg")).size(), QSize(8, 8));
+        QStringList listed;
+        for (int r = 0; r < d->searchResult_proxy->rowCount(); ++r)
+            listed << d->searchResult_proxy->index(r, 0).data(SearchDialog::PathRole).toString();
+        QCOMPARE(listed, QStringList{b});
     }
 
     void brackets_before_first_show_do_nothing()

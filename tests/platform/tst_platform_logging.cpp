@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 #include "platform/savefile.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QLoggingCategory>
@@ -86,34 +87,48 @@ private slots:
     }
 
     // A TIFF whose first directory lies past its end makes libtiff complain, as errors and as
-    // warnings; the terminal stays quiet unless the image-format area is switched on.
-    void damagedTiffIsQuiet_data()
+    // warnings; a JPEG cut short makes libjpeg warn. The terminal stays quiet unless the
+    // image-format area is switched on.
+    void damagedPictureIsQuiet_data()
     {
+        QTest::addColumn<QByteArray>("format");
         QTest::addColumn<bool>("areaOn");
-        QTest::newRow("default") << false;
-        QTest::newRow("vemlarix.imageformats.debug=true") << true;
+        QTest::addColumn<QString>("seen");
+        QTest::newRow("tiff, default") << QByteArray("tiff") << false << "TIFF";
+        QTest::newRow("tiff, vemlarix.imageformats.debug=true") << QByteArray("tiff") << true << "TIFF";
+        QTest::newRow("jpeg, default") << QByteArray("jpeg") << false << "JPEG";
+        QTest::newRow("jpeg, vemlarix.imageformats.debug=true") << QByteArray("jpeg") << true << "JPEG";
     }
 
-    void damagedTiffIsQuiet()
+    void damagedPictureIsQuiet()
     {
+        QFETCH(QByteArray, format);
         QFETCH(bool, areaOn);
-        if (!QImageReader::supportedImageFormats().contains("tiff"))
-            QSKIP("no TIFF reader on this machine");
+        QFETCH(QString, seen);
+        if (!QImageReader::supportedImageFormats().contains(format))
+            QSKIP("no reader for this format on this machine");
         platform::installQuietMessageHandler();
         if (areaOn)
             QLoggingCategory::setFilterRules(QStringLiteral("vemlarix.imageformats.debug=true"));
-        QFile f(dir.filePath("damaged.tif"));
+        QByteArray bytes("II*\0\x08\0\0\0", 8);
+        if (format == "jpeg") {
+            QBuffer whole;
+            QVERIFY(whole.open(QIODevice::WriteOnly));
+            QVERIFY(testsupport::makePicture(QSize(64, 48)).save(&whole, "JPG"));
+            bytes = whole.data().left(whole.data().size() / 2);
+        }
+        QFile f(dir.filePath("damaged." + QString::fromLatin1(format)));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("II*\0\x08\0\0\0", 8));
+        f.write(bytes);
         f.close();
         QImageReader reader(f.fileName());
-        QVERIFY(reader.read().isNull());
+        reader.read();
         for (const Message &m : qAsConst(messages))
             QVERIFY2(m.type == QtDebugMsg, qPrintable(m.text));
-        bool tiffSeen = false;
+        bool libraryHeard = false;
         for (const Message &m : qAsConst(messages))
-            tiffSeen = tiffSeen || m.text.startsWith(QLatin1String("TIFF"));
-        QCOMPARE(tiffSeen, areaOn);
+            libraryHeard = libraryHeard || m.text.contains(seen);
+        QCOMPARE(libraryHeard, areaOn);
     }
 
     void categories_data()

@@ -147,34 +147,36 @@ private slots:
         QVERIFY2(error.contains(QLatin1String("not supported")), qPrintable(error));
     }
 
-    // Failures and warnings of the backend are reported, never taken for success.
+    // Failures and warnings of the backend are reported, never taken for success, in plain
+    // words: the backend's own lines are no reason a user can read.
     void backendFails_data()
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<int>("callsMade");
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("raw");
         QTest::newRow("no schema")
             << QByteArray("echo 'No such schema \"org.gnome.desktop.background\"' >&2; exit 1") << 1
             << "No such schema";
-        QTest::newRow("exit code only") << QByteArray("exit 3") << 1 << "failed";
+        QTest::newRow("exit code only") << QByteArray("exit 3") << 1 << "exit";
         QTest::newRow("cannot commit")
             << QByteArray(
                    "echo 'dconf-WARNING **: failed to commit changes to dconf: Cannot autolaunch D-Bus' >&2")
-            << 1 << "failed to commit";
+            << 1 << "dconf";
         QTest::newRow("memory backend")
             << QByteArray("echo \"Using the 'memory' GSettings backend.\" >&2") << 1 << "memory";
         QTest::newRow("options refused")
-            << QByteArray("case \"$3\" in picture-options) exit 1;; esac") << 3 << "failed";
+            << QByteArray("case \"$3\" in picture-options) exit 1;; esac") << 3 << "exit";
     }
 
     void backendFails()
     {
         QFETCH(QByteArray, body);
         QFETCH(int, callsMade);
-        QFETCH(QString, reason);
+        QFETCH(QString, raw);
         QString error;
         QVERIFY(!platform::setWallpaper(picture, QStringLiteral("Stretched"), &error, fake(body)));
-        QVERIFY2(error.contains(QLatin1String("not supported")) && error.contains(reason), qPrintable(error));
+        QCOMPARE(error, QStringLiteral("The desktop did not accept the wallpaper."));
+        QVERIFY2(!error.contains(raw), qPrintable(error));
         QCOMPARE(calls(log).size(), callsMade);
     }
 

@@ -89,16 +89,18 @@ private slots:
         QCOMPARE(scaledSize(QSize(5000, 1), 0.0001), QSize(1, 1));
     }
 
-    // The budget is 256 Mi pixels (1 GiB at 32 bits a pixel).
+    // A decode or resample stays within 256 Mi pixels (1 GiB at 32 bits a pixel): the largest
+    // decode ratio for a stored size, and the same in percent. Zooming past it is a view
+    // transform, which the budget does not bound.
     void budget_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("ratio");
         QTest::addColumn<float>("percent");
-        QTest::newRow("24 megapixels") << QSize(6000, 4000) << 3.3410256 << 334.f;
-        QTest::newRow("1 megapixel") << QSize(1000, 1000) << 16.367616 << 1638.f;
-        QTest::newRow("100 x 100") << QSize(100, 100) << 163.67616 << 16384.f;
-        QTest::newRow("40000 x 40000") << QSize(40000, 40000) << 0.4091904 << 40.f;
+        QTest::newRow("24 megapixels decode up to 334 %") << QSize(6000, 4000) << 3.3410256 << 334.f;
+        QTest::newRow("1 megapixel decodes up to 1638 %") << QSize(1000, 1000) << 16.367616 << 1638.f;
+        QTest::newRow("100 x 100 decodes up to 16384 %") << QSize(100, 100) << 163.67616 << 16384.f;
+        QTest::newRow("40000 x 40000 decodes at 40 % at most") << QSize(40000, 40000) << 0.4091904 << 40.f;
         QTest::newRow("empty counts as one pixel") << QSize(0, 0) << 16367.616 << 1638400.f;
     }
 
