@@ -150,7 +150,10 @@ void ConvertDlg::build_output_group()
                                     groupBox_webpOptions, slider_webpQuality, spinBox_webpQuality});
 
     comboBox_overwrite = new QComboBox(groupBox_output);
-    comboBox_overwrite->setFixedWidth(150);
+    // At least 150 wide, and as wide as its longest entry.
+    comboBox_overwrite->setMinimumWidth(150);
+    comboBox_overwrite->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    comboBox_overwrite->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     comboBox_overwrite->addItems({tr("Ask before Overwrite"), tr("Overwrite All"), tr("Rename All")});
     checkBox_keep_original_date = new QCheckBox(tr("Keep Original Date"), groupBox_output);
     checkBox_embed_tiption = new QCheckBox(tr("Embed Caption"), groupBox_output);

@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -24,7 +25,26 @@
 
 namespace {
 
-const char kBorderless[] = "QGroupBox{border:0px;}";
+// Eats Return and Enter, so that they do not reach the dialog's default button.
+class KeepReturn : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Only the box itself: the rule would take the room of the titles of the boxes inside it.
+const char kBorderless[] = "QGroupBox#%1{border:0px;}";
 
 // Single-precision unit factors: the nearest floats to 2.54 and 25.4, as the print fields use them.
 float unitFactor(int unitIndex)
@@ -147,7 +167,7 @@ void ConvertDlg::setUp_transform_dlg()
          {t.groupBox_rotate_main, t.groupBox_crop_main, t.groupBox_scale_main, t.groupBox_resize_main,
           t.groupBox_effects_main, t.groupBox_watermark_main, t.groupBox_text_main}) {
         box->setEnabled(false);
-        box->setStyleSheet(QLatin1String(kBorderless));
+        box->setStyleSheet(QLatin1String(kBorderless).arg(box->objectName()));
     }
     setUp_rotate_page();
     setUp_crop_page();
@@ -274,7 +294,10 @@ void ConvertDlg::setUp_canvas_page()
     groupBox_resize_color = new QGroupBox(page);
     auto *colorColumn = new QVBoxLayout(groupBox_resize_color);
     widget_resizeCanvas_bgColor = new ColorButtonWidget(groupBox_resize_color);
-    widget_resizeCanvas_bgColor->setFixedWidth(300);
+    // At least 300 wide, and wider when its label needs it.
+    widget_resizeCanvas_bgColor->setMinimumWidth(300);
+    widget_resizeCanvas_bgColor->setMaximumWidth(
+        qMax(300, widget_resizeCanvas_bgColor->minimumSizeHint().width()));
     widget_resizeCanvas_bgColor->bgColor = QColor(255, 255, 255, 255);
     widget_resizeCanvas_bgColor->spinBox_alpha->setValue(255);
     widget_resizeCanvas_bgColor->set_buttonColor();
@@ -385,6 +408,9 @@ void ConvertDlg::setUp_watermark_page()
     timer_watermark->setInterval(500);
     connect(timer_watermark, SIGNAL(timeout()), this, SLOT(refresh_watermark()));
 
+    // The path only shows what the browse button chose; Return in it must not end the window.
+    t.lineEdit_watermark_dirfn->setReadOnly(true);
+    t.lineEdit_watermark_dirfn->installEventFilter(new KeepReturn(t.lineEdit_watermark_dirfn));
     t.lineEdit_watermark_pixel_w->setValidator(intValidator);
     t.lineEdit_watermark_pixel_h->setValidator(intValidator);
     widget_watermark_buttons9 = new Buttons9Widget(20, t.groupBox_watermark_buttons9);

@@ -11,6 +11,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QStyle>
 #include <QImageReader>
 #include <QSet>
 
@@ -53,6 +54,16 @@ QString folderPrefix(const QString &folder)
 
 } // namespace
 
+namespace {
+// The width a header section needs to show this title whole.
+int titleWidth(const QTreeWidget *tree, const QString &title)
+{
+    const QHeaderView *header = tree->header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    return header->fontMetrics().horizontalAdvance(title) + 2 * margin + 4;
+}
+} // namespace
+
 FileTreeWidget::FileTreeWidget(QWidget *parent, Lji_manager *lji_manager_tmp, const QString *thumbFolder_tmp,
                                const QStringList *nameFilters_tmp)
     : QTreeWidget(parent), lji_manager(lji_manager_tmp), thumbFolder(thumbFolder_tmp),
@@ -72,8 +83,9 @@ FileTreeWidget::FileTreeWidget(QWidget *parent, Lji_manager *lji_manager_tmp, co
     // The header item sets the column count; widths only hold once the columns exist.
     setHeaderItem(header);
     const int widths[6] = {150, 150, 40, 250, 60, 120};
+    // Never narrower than the column's title needs ("Size (KB)" is wider than its numbers).
     for (int column = 0; column < 6; ++column)
-        setColumnWidth(column, widths[column]);
+        setColumnWidth(column, qMax(widths[column], titleWidth(this, header->text(column))));
     this->header()->setStretchLastSection(true);
     setColumnHidden(NewNameColumn, true);
 }

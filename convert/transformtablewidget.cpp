@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QStyle>
 
 namespace {
 
@@ -47,6 +48,15 @@ TransformTableWidget::TransformTableWidget(QWidget *parent) : QTableWidget(paren
     connect(this, SIGNAL(itemSelectionChanged()), this, SLOT(changeCurrentIndex()));
     for (int row = 0; row < names.size(); ++row)
         setCellWidget(row, 0, makeBox(names.at(row), false));
+    // Wide enough for its title and for each transform's name, measured in the fonts they get.
+    ensurePolished();
+    QHeaderView *header = horizontalHeader();
+    header->ensurePolished();
+    int need = header->fontMetrics().horizontalAdvance(horizontalHeaderItem(0)->text()) +
+               2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    for (int row = 0; row < names.size(); ++row)
+        need = qMax(need, cellWidget(row, 0)->sizeHint().width() + 4);
+    setMinimumWidth(need + 2 * frameWidth() + 12);
 }
 
 QCheckBox *TransformTableWidget::makeBox(const QString &name, bool checked)

@@ -1,6 +1,7 @@
 #include "edit/editwindow.h"
 
 #include "edit/bezieritems.h"
+#include "edit/cropdpiwidget.h"
 #include "edit/editview.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
@@ -8,6 +9,7 @@
 #include "edit/handleitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
+#include "edit/resizingitem.h"
 #include "platform/logging.h"
 #include "viewer/comparetwo.h"
 
@@ -50,6 +52,7 @@ EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringLi
 
 EditWindow::~EditWindow()
 {
+    forgetCropUndo();
     delete imageEffects;
 }
 
@@ -170,6 +173,20 @@ void EditWindow::loadPicture(const QImage &picture, const JpgInfo &record, const
     original_record = record;
     current_record = record;
     setBaseImage(image, record);
+    screenshot_crop_pending = false;
+    // Nothing of the picture before stays in sight: the view fits this one, the readouts are empty.
+    compareTwo->zoomFit();
+    label_crop_geometry->clear();
+    widget_crop_dpi->setValue(QRectF());
+}
+
+void EditWindow::chooseSelectMode(int mode)
+{
+    for (QAction *action : actionGroup_selectMode->actions())
+        if (action->data().toInt() == mode) {
+            action->trigger();
+            break;
+        }
 }
 
 void EditWindow::setImage(QImage image, JpgInfo record, QString path)
@@ -197,11 +214,8 @@ void EditWindow::setScreenShot(QImage image, QString path)
     loadPicture(image, defaultRecord(QStringLiteral("pastedImage.jpg")), path, true);
     compareTwo->zoom100();
     compareTwo->hideLeft();
-    for (QAction *action : actionGroup_selectMode->actions())
-        if (action->data().toInt() == 1) {
-            action->trigger();
-            break;
-        }
+    chooseSelectMode(1);
+    screenshot_crop_pending = true;
 }
 
 void EditWindow::setNewImage(QSize size, QColor color)
@@ -256,6 +270,13 @@ void EditWindow::setBaseImage(const QImage &image, const JpgInfo &record)
 {
     base_image = image;
     saved_record = record;
+    forgetCropUndo();
+}
+
+void EditWindow::forgetCropUndo()
+{
+    crop_undo_shift = QPointF();
+    qDeleteAll(std::exchange(crop_undo_dropped, {}));
 }
 
 void EditWindow::noteAdjustType(int type)
@@ -274,8 +295,10 @@ bool EditWindow::applyEffect(int type, const ImageEffects::Options &option)
     const JpgInfo record = current_record;
     const bool ok = editView->applyEffect(type, option);
     // The engine has made the current picture its base.
-    if (takesBase && !new_edit)
+    if (takesBase && !new_edit) {
         saved_record = record;
+        forgetCropUndo();
+    }
     return ok;
 }
 
@@ -284,9 +307,25 @@ void EditWindow::undo()
     if (isBusy())
         return;
     qCDebug(lcEdit) << "undo()";
+    const bool resized = current_image.size() != base_image.size();
     current_image = base_image;
     showSide(base_image, 1);
     current_record = saved_record;
+    // The drawn items go back to where they stood on the base picture, with those a crop took.
+    if (QGraphicsScene *scene = editView->scene()) {
+        if (!crop_undo_shift.isNull()) {
+            QGraphicsItem *picture = compareTwo->rightPixmapItem();
+            for (QGraphicsItem *item : scene->items())
+                if (item != picture && !item->parentItem() && item->type() != HandleItem::Type &&
+                    item->type() != ResizingItem::Type)
+                    item->setPos(item->pos() + crop_undo_shift);
+        }
+        for (QGraphicsItem *item : std::exchange(crop_undo_dropped, {}))
+            scene->addItem(item);
+    }
+    forgetCropUndo();
+    if (resized)
+        compareTwo->zoomFit();
     label_after->setText(tr("After"));
     setUndoEnabled(false);
 }
@@ -494,6 +533,7 @@ void EditWindow::clearImage()
         editView->scene()->clearSelection();
     editView->dirfn.clear();
     editView->clearItems();
+    forgetCropUndo();
     compareTwo->setImages(QImage(), QImage());
     original_image = QImage();
     base_image = QImage();

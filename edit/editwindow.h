@@ -131,6 +131,17 @@ public:
     JpgInfo saved_record;
     // Taken when Resize Canvas is chosen; that tool rebuilds the current record from it.
     JpgInfo base_record;
+    // What the crops since the base picture did to the drawn items, for Undo to take back: how far
+    // they moved the items, and the items they took off (out of the scene, owned here, placed on
+    // the base picture).
+    QPointF crop_undo_shift;
+    QList<QGraphicsItem *> crop_undo_dropped;
+    // Forgets the above, when the base picture changes or Undo has used it.
+    void forgetCropUndo();
+    // A screen shot waits for its crop: the Crop tool then opens with the rectangle selection on.
+    bool screenshot_crop_pending = false;
+    // Turns on the selection mode with that action data (0 none, 1 rectangle, ...).
+    void chooseSelectMode(int mode);
 
     QProgressBar *progressBar = nullptr;
     CompareTwoView *compareTwoView = nullptr;

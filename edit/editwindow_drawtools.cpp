@@ -30,6 +30,8 @@
 #include <QSlider>
 #include <QSpinBox>
 
+#include <utility>
+
 namespace {
 
 QString colorStyle(const QColor &color, int alpha)
@@ -55,6 +57,28 @@ void putBackDefault(SliderSpinWidget *widget)
 {
     if (widget)
         putBack(widget, widget->defaultValue);
+}
+
+// The sliders of the tools whose panel is sliders only, each with the value that leaves the
+// picture as it is for its default.
+QList<SliderSpinWidget *> previewSliders(const EditWindow *w, int id)
+{
+    switch (id) {
+    case EditWindow::RGB:
+        return {w->ssw_red, w->ssw_green, w->ssw_blue, w->ssw_alpha};
+    case EditWindow::BCG:
+        return {w->ssw_brightness, w->ssw_contrast, w->ssw_gamma};
+    case EditWindow::HSV:
+        return {w->ssw_hue, w->ssw_saturation};
+    case EditWindow::Opacity:
+        return {w->ssw_opacity};
+    case EditWindow::Blur:
+        return {w->ssw_blur};
+    case EditWindow::Sharpen:
+        return {w->ssw_sharpen};
+    default:
+        return {};
+    }
 }
 
 void setIndex(QComboBox *combo, int index)
@@ -97,6 +121,8 @@ void EditWindow::buttonGroupClicked(int id)
         editView->setDragMode(QGraphicsView::NoDrag);
         editView->setCursor(cursor);
     };
+    // The crop a screen shot was opened for starts with a rectangle to drag.
+    const bool screenshotCrop = std::exchange(screenshot_crop_pending, false) && id == Crop;
     switch (id) {
     case 1:
         qCDebug(lcEdit) << " AdjustType::RGB Button is clicked";
@@ -143,9 +169,17 @@ void EditWindow::buttonGroupClicked(int id)
     default:
         break;
     }
+    if (screenshotCrop)
+        chooseSelectMode(1);
     if (id == 7 || id == 8 || id == 9)
         return;
     showOptionPanel(id);
+    // A tool opens showing the picture its sliders give: values kept from before are previewed.
+    for (SliderSpinWidget *ssw : previewSliders(this, id))
+        if (ssw && int(ssw->spinBox->value()) != ssw->defaultValue) {
+            apply_button_clicked();
+            break;
+        }
 }
 
 void EditWindow::leaveTilt()

@@ -284,10 +284,13 @@ bool EditWindow::crop(QRectF rect, QPainterPath path)
         else
             outside.append(item);
     }
+    // Kept for Undo, placed on the base picture the crops started from.
     for (QGraphicsItem *item : outside) {
         scene->removeItem(item);
-        delete item;
+        item->setPos(item->pos() + crop_undo_shift);
+        crop_undo_dropped.append(item);
     }
+    crop_undo_shift += rect.topLeft();
 
     showSide(current_image, 1);
     label_before->setText(tr("Before") + sizeText(base_image));

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QButtonGroup>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -141,6 +142,10 @@ void EditWindow::applyPreset(QString name)
             presetToControls(preset);
             // The selected text items take the preset's font.
             handleFontChange();
+            // The picture shows what the chosen tool's new values give, once.
+            const int tool = buttonGroup->checkedId();
+            if (tool >= RGB && tool <= ImproveBrightness)
+                apply_button_clicked();
             return;
         }
 }

@@ -192,10 +192,13 @@ void EditWindow::setupToolBars()
 
     itemColor_button = new QPushButton;
     itemColor_button->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
+    // The panels show these without a label: the tips say what each one sets.
+    itemColor_button->setToolTip(tr("Color"));
     connectOrDisable(itemColor_button, SIGNAL(clicked()), SLOT(itemColorChanged()), itemColor_button);
     alpha_slider = new QSlider(Qt::Horizontal);
     alpha_slider->setRange(0, 255);
     alpha_slider->setValue(255);
+    alpha_slider->setToolTip(tr("Opacity"));
     connectOrDisable(alpha_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaChanged(int)), alpha_slider);
     itemColorBg_button = new QPushButton;
     itemColorBg_button->setToolTip(tr("Background Color"));
@@ -203,6 +206,7 @@ void EditWindow::setupToolBars()
     alphaBg_slider = new QSlider(Qt::Horizontal);
     alphaBg_slider->setRange(0, 255);
     alphaBg_slider->setValue(0);
+    alphaBg_slider->setToolTip(tr("Background Opacity"));
     connectOrDisable(alphaBg_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaBgChanged(int)),
                      alphaBg_slider);
     thicknessCombo = new QComboBox;

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>
@@ -114,9 +115,20 @@ void EditWindow::setupToolBox()
     toolBox = new QToolBox;
     toolBox->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Ignored);
     toolBox->setStyleSheet(QStringLiteral("QToolBox::tab {font: bold 12px; text-align: center;}"));
-    for (int page = 0; page < 5; ++page)
+    for (int page = 0; page < 5; ++page) {
         toolBox->addItem(pages[page], tr(titles[page]));
-    toolBox->setMinimumWidth(pages[2]->sizeHint().width() + 13);
+        toolBox->setItemToolTip(page, tr(titles[page]));
+    }
+    // Wide enough for the buttons and for every page title in the tabs' bold font, with the room
+    // the style keeps on both sides of a title.
+    QFont tabFont = toolBox->font();
+    tabFont.setBold(true);
+    tabFont.setPixelSize(12);
+    const QFontMetrics metrics(tabFont);
+    int title = 0;
+    for (const char *text : titles)
+        title = qMax(title, metrics.horizontalAdvance(tr(text)));
+    toolBox->setMinimumWidth(qMax(pages[2]->sizeHint().width() + 13, title + 2 * 15 + 2 * 8));
 }
 
 void EditWindow::setupOptionWidgets()

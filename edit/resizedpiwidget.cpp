@@ -53,8 +53,15 @@ ResizeDPIWidget::ResizeDPIWidget(QCheckBox *preserve, QWidget *parent) : QWidget
     layout->addWidget(new QLabel(QStringLiteral("DPI")), 1);
     setMaximumWidth(270);
 
-    connect(widthField, &QLineEdit::editingFinished, this, &ResizeDPIWidget::widthEdited);
-    connect(heightField, &QLineEdit::editingFinished, this, &ResizeDPIWidget::heightEdited);
+    // Only a field the user changed is read back, so a rounded length never replaces a typed size.
+    connect(widthField, &QLineEdit::editingFinished, this, [this] {
+        if (widthField->isModified())
+            widthEdited();
+    });
+    connect(heightField, &QLineEdit::editingFinished, this, [this] {
+        if (heightField->isModified())
+            heightEdited();
+    });
     connect(unitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ResizeDPIWidget::writeSize);
     connect(resolutionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,

@@ -33,8 +33,16 @@ ResizePixelWidget::ResizePixelWidget(QCheckBox *preserve, QWidget *parent)
     layout->addWidget(unitCombo);
     setMaximumWidth(205);
 
-    connect(widthField, &QLineEdit::editingFinished, this, &ResizePixelWidget::widthChanged);
-    connect(heightField, &QLineEdit::editingFinished, this, &ResizePixelWidget::heightChanged);
+    // Only a field the user changed is read back: reading the other one would recompute this
+    // side from a rounded text and drift from the value typed.
+    connect(widthField, &QLineEdit::editingFinished, this, [this] {
+        if (widthField->isModified())
+            widthChanged();
+    });
+    connect(heightField, &QLineEdit::editingFinished, this, [this] {
+        if (heightField->isModified())
+            heightChanged();
+    });
     connect(unitCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &ResizePixelWidget::writeSize);
 }

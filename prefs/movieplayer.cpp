@@ -293,7 +293,18 @@ void MoviePlayer::scaleMovie()
 
 void MoviePlayer::saveCurrentFrame()
 {
-    QImage image = movie->currentImage();
+    // The frame's own pixels, not the copy scaled to the window: read the file up to it.
+    QImage image;
+    const int frame = qMax(0, movie->currentFrameNumber());
+    QImageReader reader(dirfn);
+    for (int i = 0; i <= frame; ++i) {
+        const QImage next = reader.read();
+        if (next.isNull())
+            break;
+        image = next;
+    }
+    if (image.isNull())
+        image = movie->currentImage();
     JpgInfo info;
     info.filename = QStringLiteral("emptyImage.jpg");
     emit saveAs_signal(image, info);

@@ -28,14 +28,20 @@ bool MusicPlayer::ensureBackend()
         qCDebug(lcPrefs) << "no music module:" << loadError;
         return false;
     }
-    backend.reset(create());
+    useBackend(std::unique_ptr<MusicBackend>(create()));
+    return backend != nullptr;
+}
+
+void MusicPlayer::useBackend(std::unique_ptr<MusicBackend> other)
+{
+    tried = true;
+    backend = std::move(other);
     if (!backend)
-        return false;
+        return;
     backend->setVolume(pendingVolume);
     backend->onStateChanged = [this](State s) { emit stateChanged(s); };
     backend->onError = [this] { emit error(); };
     backend->onStatusChanged = [this](Status s) { emit mediaStatusChanged(s); };
-    return true;
 }
 
 bool MusicPlayer::serviceInstalled()

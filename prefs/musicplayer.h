@@ -35,6 +35,8 @@ public:
 
     // Whether the sound library has been loaded by this player.
     bool backendLoaded() const { return backend != nullptr; }
+    // Plays through this backend instead of the module's (a test's stand-in for a sound library).
+    void useBackend(std::unique_ptr<MusicBackend> other);
 
 signals:
     void stateChanged(MusicBackend::State state);

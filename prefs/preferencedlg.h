@@ -170,6 +170,10 @@ private:
     bool switching_media = false;
     int failed_in_cycle = 0;
     bool backend_missing_told = false;
+    // Whether the user has been told that nothing could be played; once per dialog.
+    bool sound_missing_told = false;
+    // Tells the user, once, that Play gave no sound.
+    void tellNoSound();
     // ---- end of slide-show music page ----
 
 private slots:

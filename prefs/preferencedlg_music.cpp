@@ -177,6 +177,13 @@ bool PreferenceDlg::startRow(int row)
     player->play();
     switching_media = false;
     qCDebug(lcPrefs) << "music" << row << path;
+    if (!player->isAvailable()) {
+        // Nothing to play on: stop trying the other files and say so.
+        continuous_play = false;
+        player->stop();
+        showPlayLook(tr("No sound output is available"));
+        tellNoSound();
+    }
     return true;
 }
 
@@ -217,7 +224,18 @@ void PreferenceDlg::playFromRow(int row)
         continuous_play = false;
         player->stop();
         showPlayLook(tr("None of the listed files could be played."));
+        tellNoSound();
     }
+}
+
+void PreferenceDlg::tellNoSound()
+{
+    if (sound_missing_told)
+        return;
+    sound_missing_told = true;
+    const QString why = player ? player->errorString() : QString();
+    QMessageBox::warning(this, tr("Failed"),
+                         tr("No sound output is available") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
 }
 
 void PreferenceDlg::playAll()
@@ -317,10 +335,12 @@ void PreferenceDlg::updateState(MusicBackend::State state)
 void PreferenceDlg::mediaFailed()
 {
     qCDebug(lcPrefs) << "music failed" << player->errorString();
-    if (continuous_play)
+    if (continuous_play) {
         scheduleStep();
-    else
+    } else {
         showPlayLook(player->errorString());
+        tellNoSound();
+    }
 }
 
 void PreferenceDlg::mediaStatusChanged(MusicBackend::Status status)

@@ -315,11 +315,16 @@ void ContactSheetDlg::build_outputGroup(QWidget *parent)
                                     checkBox_compression, groupBox_webp, slider_quality_webp,
                                     spinBox_quality_webp});
 
-    auto *groups = new QVBoxLayout;
-    groups->addWidget(groupBox_jpeg);
-    groups->addWidget(groupBox_png);
-    groups->addWidget(groupBox_tiff);
-    groups->addWidget(groupBox_webp);
+    // The options of one type show at a time; their area keeps the height of the tallest, so that
+    // choosing another type (or PDF, which has none) moves nothing below.
+    auto *groups = new QGridLayout;
+    groups->setContentsMargins(0, 0, 0, 0);
+    for (QGroupBox *box : {groupBox_jpeg, groupBox_png, groupBox_tiff, groupBox_webp}) {
+        QSizePolicy kept = box->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        box->setSizePolicy(kept);
+        groups->addWidget(box, 0, 0, Qt::AlignTop | Qt::AlignLeft);
+    }
     auto *row2 = new QHBoxLayout;
     row2->addLayout(groups, 3);
     row2->addStretch(2);
@@ -478,8 +483,15 @@ void ContactSheetDlg::lineEdit_canvas_wh_edited()
 {
     const int unit = comboBox_canvas_w_mmcm->currentIndex();
     const int dpi = comboBox_canvas_w_dpi->currentText().toInt();
-    spinBox_canvas_w->setValue(contactsheet::lengthToPixels(lineEdit_canvas_w->text(), unit, dpi));
-    spinBox_canvas_h->setValue(contactsheet::lengthToPixels(lineEdit_canvas_h->text(), unit, dpi));
+    // Only a length the user changed is read back; the other one is a rounded view of its pixels.
+    const bool w = lineEdit_canvas_w->isModified();
+    const bool h = lineEdit_canvas_h->isModified();
+    if (w)
+        spinBox_canvas_w->setValue(contactsheet::lengthToPixels(lineEdit_canvas_w->text(), unit, dpi));
+    if (h)
+        spinBox_canvas_h->setValue(contactsheet::lengthToPixels(lineEdit_canvas_h->text(), unit, dpi));
+    if (w || h)
+        rewrite_lengths();
 }
 
 void ContactSheetDlg::comboBox_canvas_w_mmcm_currentIndexChanged()

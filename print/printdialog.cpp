@@ -194,7 +194,8 @@ void PrintDialog::buildWidgets()
     auto *top = new QHBoxLayout;
     top->addWidget(groupBox_files);
     top->addWidget(groupBox_preview);
-    mainLayout->addLayout(top);
+    // The files and the preview take the height there is; no empty band opens under them.
+    mainLayout->addLayout(top, 1);
     mainLayout->addStretch(0);
     auto *middle = new QHBoxLayout;
     middle->addWidget(groupBox_printer, 2);
@@ -269,7 +270,6 @@ void PrintDialog::build_previewGroup()
     spinBox_percent->setSuffix(QStringLiteral(" %"));
     spinBox_percent->setRange(0, 9999);
     auto *gammaLabel = new QLabel(tr("Gamma") + QLatin1Char(':'), groupBox_preview);
-    gammaLabel->setMaximumWidth(40);
     spinBox_gamma = new QSpinBox(groupBox_preview);
     spinBox_gamma->setRange(-100, 100);
     pushButton_printCurrent = new QPushButton(tr("Print Current Page"), groupBox_preview);
@@ -334,6 +334,10 @@ void PrintDialog::build_layoutGroup()
     wh->addStretch();
     groupBox_custom_wh->setVisible(false);
     first->addWidget(groupBox_custom_wh);
+    // The size modes show and hide controls; their room stays, so nothing else moves.
+    QSizePolicy kept = groupBox_custom_wh->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    groupBox_custom_wh->setSizePolicy(kept);
 
     auto *checks = new QHBoxLayout;
     checkBox_rotate_fit = new QCheckBox(tr("Rotate To Fit"), groupBox_layout);
@@ -341,6 +345,9 @@ void PrintDialog::build_layoutGroup()
     checks->addWidget(checkBox_rotate_fit);
     checks->addWidget(checkBox_keep_aspect);
     checks->addStretch();
+    kept = checkBox_keep_aspect->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    checkBox_keep_aspect->setSizePolicy(kept);
     first->addLayout(checks);
 
     buttons9_pos = new Buttons9Widget(20, groupBox_layout);
@@ -992,6 +999,15 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
                      headerFooter(0, path, dsize), headerFooter(1, path, dsize), preview);
 }
 
+namespace {
+// What the print queue shows for a job: its first picture's name.
+QString jobName(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.isEmpty() ? QStringLiteral("Vemlarix") : name;
+}
+} // namespace
+
 bool PrintDialog::paintPage(const QString &path, QPrinter *device, bool preview)
 {
     if (!device)
@@ -1001,6 +1017,8 @@ bool PrintDialog::paintPage(const QString &path, QPrinter *device, bool preview)
         failed_files.append(path.isEmpty() ? tr("(no picture chosen)") : path);
         return false;
     }
+    if (!preview)
+        device->setDocName(jobName(path));
     QPainter painter;
     if (!painter.begin(device)) {
         qCDebug(lcPrint) << "paintPage: the painter did not begin" << device->outputFileName();
@@ -1105,6 +1123,7 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
     if (QFileInfo(target).suffix().isEmpty())
         target += QStringLiteral(".pdf");
     printer->setOutputFileName(target);
+    printer->setDocName(jobName(good.first()->text(FileTreeWidget::NameColumn)));
     QPainter painter;
     if (!painter.begin(printer)) {
         printer->setOutputFileName(QString());

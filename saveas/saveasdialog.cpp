@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -295,10 +296,19 @@ void SaveAsDialog::prepare(const QString &dirfn)
     dn_history_index = 0;
     update_history_buttons();
     set_comboBox_current_dir();
-    tableView->setColumnWidth(0, 250);
-    tableView->setColumnWidth(1, 110);
-    tableView->setColumnWidth(2, 60);
-    tableView->setColumnWidth(3, 75);
+    // Each column at least as wide as its title, and the date as wide as a date and time as the
+    // table writes them in this locale.
+    const QHeaderView *header = tableView->horizontalHeader();
+    const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
+    const int cellMargin = 2 * (tableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableView) + 1) + 4;
+    const QString longest = tableView->locale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)),
+                                                         QLocale::ShortFormat);
+    const int widths[4] = {250, qMax(110, tableView->fontMetrics().horizontalAdvance(longest) + cellMargin), 60, 75};
+    for (int column = 0; column < 4; ++column) {
+        const QString title = tableView->model()->headerData(column, Qt::Horizontal).toString();
+        tableView->setColumnWidth(column,
+                                  qMax(widths[column], header->fontMetrics().horizontalAdvance(title) + headerMargin));
+    }
     // The name field has the focus: a table taking it would make its first row current and put
     // that file's name over the proposal.
     lineEdit_fileName->setFocus();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "convertfixtures.h"
+#include "layoutcheck.h"
 #include "modalanswers.h"
 
 #include "convert/convertdlg.h"
@@ -180,6 +181,21 @@ class TestConvertDlg : public QObject
     Q_OBJECT
 
 private slots:
+    // The dialog can be read with every output type's options: nothing cut, nothing covered.
+    void everyOutputTypeCanBeRead()
+    {
+        Fixture f;
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        QStringList problems;
+        for (int i = 0; i < f.dlg->fileTypeCombo->count(); ++i) {
+            f.dlg->fileTypeCombo->setCurrentIndex(i);
+            problems << layoutcheck::problemsOnEveryPage(f.dlg.get());
+        }
+        problems.removeDuplicates();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
     void opensOnJpg()
     {
         Fixture f;

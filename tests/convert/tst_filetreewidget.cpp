@@ -193,8 +193,9 @@ void TestFileTreeWidget::columns()
     const int widths[6] = {150, 150, 40, 250, 60, 120};
     QVERIFY(tree.isColumnHidden(FileTreeWidget::NewNameColumn));
     tree.setColumnHidden(FileTreeWidget::NewNameColumn, false); // a hidden column reads 0 wide
+    // At least these, and as wide as each title needs.
     for (int c = 0; c < 5; ++c)
-        QCOMPARE(tree.columnWidth(c), widths[c]);
+        QVERIFY(tree.columnWidth(c) >= widths[c]);
     QVERIFY(tree.header()->stretchLastSection());
     QCOMPARE(tree.selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(tree.selectionBehavior(), QAbstractItemView::SelectRows);

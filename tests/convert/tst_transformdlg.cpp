@@ -1,5 +1,6 @@
 #include "transformfixture.h"
 
+#include "layoutcheck.h"
 #include "modalanswers.h"
 
 #include "convert/buttons9widget.h"
@@ -45,6 +46,44 @@ class TestTransformDlg : public QObject
     Q_OBJECT
 
 private slots:
+    // Every page of the window, in each canvas mode, can be read: no control covers a title or
+    // another control, and no text is cut.
+    void everyPageCanBeRead()
+    {
+        Fixture f;
+        TransformDlg *window = f.dlg->transformDialog;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QStringList problems;
+        for (QRadioButton *mode : {f.dlg->radioButton_resize_wh, f.dlg->radioButton_resize_addSpace}) {
+            mode->click();
+            problems << layoutcheck::problemsOnEveryPage(window);
+        }
+        problems.removeDuplicates();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The watermark picture's path only shows the chosen file: it takes no typing, and Return in
+    // it leaves the window open.
+    void watermarkPathIsShownOnly()
+    {
+        Fixture f;
+        TransformDlg *window = f.dlg->transformDialog;
+        window->show();
+        QApplication::setActiveWindow(window);
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        QLineEdit *path = f.ui().lineEdit_watermark_dirfn;
+        f.ui().stackedWidget->setCurrentWidget(f.ui().groupBox_watermark_main->parentWidget());
+        f.ui().groupBox_watermark_main->setEnabled(true);
+        path->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(path));
+        QTest::keyClicks(path, QStringLiteral("/tmp/mark.png"));
+        QCOMPARE(path->text(), QString());
+        QTest::keyClick(path, Qt::Key_Return);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->result(), 0);
+    }
+
     void buttonOpensTheWindow()
     {
         Fixture f;
@@ -71,7 +110,7 @@ private slots:
              {t.groupBox_rotate_main, t.groupBox_crop_main, t.groupBox_scale_main, t.groupBox_resize_main,
               t.groupBox_effects_main, t.groupBox_watermark_main, t.groupBox_text_main}) {
             QVERIFY(!box->isEnabled());
-            QCOMPARE(box->styleSheet(), QStringLiteral("QGroupBox{border:0px;}"));
+            QCOMPARE(box->styleSheet(), QStringLiteral("QGroupBox#%1{border:0px;}").arg(box->objectName()));
         }
         QCOMPARE(t.stackedWidget_scale->currentIndex(), 0);
         QVERIFY(t.radioButton_scale_wh->isChecked());

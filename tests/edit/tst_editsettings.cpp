@@ -42,6 +42,14 @@ QSettings store()
     return QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin"));
 }
 
+// A slider value as the stored settings put it: without running the tool.
+void putSilently(SliderSpinWidget *ssw, double value)
+{
+    ssw->resetting = true;
+    ssw->spinBox->setValue(value);
+    ssw->resetting = false;
+}
+
 QColor sheetColor(QWidget *b)
 {
     return EditWindow::colorFromStyleSheet(b);
@@ -280,6 +288,36 @@ private slots:
         QCOMPARE(w()->widget_scale_dpi->resolutionCombo->currentIndex(), 1);
         QCOMPARE(w()->widget_resizeCanvas_buttons9->buttonGroup->checkedId(), 5);
         QCOMPARE(w()->buttonGroup->checkedId(), 3);
+    }
+
+    // Choosing a preset shows its picture at once: the checked tool runs with the preset's
+    // values, once, as Apply would.
+    void presetShowsItsPicture()
+    {
+        const QImage picture = testsupport::makePicture(QSize(24, 16)).convertToFormat(QImage::Format_ARGB32);
+        w()->setImage(picture, EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        for (SliderSpinWidget *s : {w()->ssw_red, w()->ssw_green, w()->ssw_blue, w()->ssw_alpha})
+            putSilently(s, 0);
+        f->addTool(EditWindow::RGB)->click();
+        QCOMPARE(w()->current_image, picture);
+        putSilently(w()->ssw_red, 100);
+        ModalAnswer answerer(typeName(QStringLiteral("MyPreset")));
+        w()->action_add_current_settings->trigger();
+        QCOMPARE(answerer.answered, 1);
+        putSilently(w()->ssw_red, 0);
+        QCOMPARE(w()->current_image, picture);
+
+        QAction *preset = w()->menu_reloadSettings->actions().last();
+        QCOMPARE(preset->text(), QStringLiteral("MyPreset"));
+        preset->trigger();
+        QCOMPARE(w()->ssw_red->spinBox->value(), 100.0);
+        const QImage shown = w()->current_image;
+        QVERIFY(shown != picture);
+        w()->apply_button->click();
+        QCOMPARE(w()->current_image, shown);
+        // Chosen again, it does not add up.
+        preset->trigger();
+        QCOMPARE(w()->current_image, shown);
     }
 
     void existsEmptyAndCase()

@@ -3,6 +3,7 @@
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
 
+#include "edit/cropdpiwidget.h"
 #include "edit/lineitem.h"
 #include "edit/rectitems.h"
 
@@ -347,6 +348,46 @@ private slots:
         QCOMPARE(w()->current_image, K);
         QCOMPARE(w()->current_record.filename, QStringLiteral("pastedImage.jpg"));
         QCOMPARE(w()->editView->dirfn, QStringLiteral("/pics/p.png"));
+    }
+
+    // The Crop tool the screen shot opens with keeps the rectangle selection on, so that a drag
+    // draws the area at once; Crop chosen later starts without a selection mode as always.
+    void screenShotCropStartsWithARectangle()
+    {
+        w()->init(nullptr);
+        w()->setScreenShot(P, QStringLiteral("/pics/capture.jpg"));
+        w()->showTool(4, EditWindow::Crop);
+        QCOMPARE(w()->buttonGroup->checkedId(), int(EditWindow::Crop));
+        QCOMPARE(w()->select_draw_mode, 1);
+        QCOMPARE(w()->actionGroup_selectMode->checkedAction()->data().toInt(), 1);
+        w()->showTool(3, EditWindow::ScrollHand);
+        w()->showTool(4, EditWindow::Crop);
+        QCOMPARE(w()->select_draw_mode, 0);
+    }
+
+    // Each picture opens fitted to the view, without the readouts of the picture before.
+    void eachPictureOpensFittedAndClean()
+    {
+        w()->init(nullptr);
+        w()->setImage(Q, EditWindow::defaultRecord(QStringLiteral("q.png")), QString());
+        w()->showTool(4, EditWindow::Crop);
+        auto *area = new RectSelectItem(&w()->select_draw_mode, &w()->new_edit, nullptr, &w()->rect_ratio);
+        area->setRect(2, 2, 10, 5);
+        f->scene()->addItem(area);
+        w()->geometryChanged(area);
+        QVERIFY(!w()->label_crop_geometry->text().isEmpty());
+        w()->compareTwo->zoomTo(599);
+        w()->close();
+
+        w()->init(nullptr);
+        w()->setImage(P, EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        w()->show();
+        const double shown = w()->compareTwo->percent;
+        QVERIFY(shown != 599.0);
+        w()->compareTwo->zoomFit();
+        QCOMPARE(w()->compareTwo->percent, shown);
+        QCOMPARE(w()->label_crop_geometry->text(), QString());
+        QCOMPARE(w()->widget_crop_dpi->pixel_rect, QRectF());
     }
 
     void screenShotOpensForCropping()

@@ -390,6 +390,40 @@ private slots:
             QCOMPARE(w()->current_image.pixel(3, 3), qRgb(4, 5, 6));
     }
 
+    // A tool opens showing what its sliders give: a value kept from before is previewed, neutral
+    // values leave the picture as it is.
+    void toolOpensShowingItsValues_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("slider");
+        QTest::addColumn<int>("value");
+        QTest::newRow("blur 5") << 12 << "ssw_blur" << 5;
+        QTest::newRow("red 100") << 1 << "ssw_red" << 100;
+        QTest::newRow("gamma 40") << 2 << "ssw_gamma" << 40;
+        QTest::newRow("neutral blur") << 12 << "ssw_blur" << 0;
+    }
+    void toolOpensShowingItsValues()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, slider);
+        QFETCH(int, value);
+        open(P);
+        const QImage before = w()->current_image;
+        w()->buttonGroup->button(27)->click();
+        for (SliderSpinWidget *s : {w()->ssw_red, w()->ssw_green, w()->ssw_blue, w()->ssw_alpha,
+                                    w()->ssw_brightness, w()->ssw_contrast, w()->ssw_gamma, w()->ssw_blur})
+            setSlider(s, s->defaultValue);
+        auto *ssw = qobject_cast<SliderSpinWidget *>(optionControls(w()).value(slider));
+        QVERIFY(ssw);
+        setSlider(ssw, value);
+        w()->buttonGroup->button(tool)->click();
+        const QImage opened = w()->current_image;
+        QCOMPARE(opened != before, value != 0);
+        // What Apply makes from the values shown is what is already there.
+        w()->apply_button->click();
+        QCOMPARE(w()->current_image, opened);
+    }
+
     void colourArea()
     {
         testmodal::ModalAnswer dialog(chooseColor(QColor(10, 20, 30, 100)));

@@ -5,6 +5,7 @@
 #include "../metadata/modalhelpers.h"
 #include "editwindowcontrols.h"
 #include "editwindowfixture.h"
+#include "layoutcheck.h"
 
 #include "prefs/udtabledlg.h"
 
@@ -299,7 +300,46 @@ private slots:
                 expected.insert(id);
         QCOMPARE(ids, expected);
         QVERIFY(w()->buttonGroup->exclusive());
-        QCOMPARE(w()->toolBox->minimumWidth(), w()->toolBox->widget(2)->sizeHint().width() + 13);
+        QVERIFY(w()->toolBox->minimumWidth() >= w()->toolBox->widget(2)->sizeHint().width() + 13);
+    }
+
+    // Each page title of the tool box shows whole at the default font, and says itself as a tip.
+    void toolBoxTitlesCanBeRead()
+    {
+        QStringList problems;
+        for (int page = 0; page < w()->toolBox->count(); ++page) {
+            w()->toolBox->setCurrentIndex(page);
+            problems << layoutcheck::textProblems(w()->toolBox);
+            QCOMPARE(w()->toolBox->itemToolTip(page), w()->toolBox->itemText(page));
+        }
+        problems.removeDuplicates();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The drawing panels' colour buttons and sliders, shown without a label, each say what they
+    // set.
+    void drawingControlsSayWhatTheySet_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::newRow("text") << 28;
+        QTest::newRow("line") << 29;
+        QTest::newRow("free path") << 30;
+        QTest::newRow("rectangle") << 33;
+        QTest::newRow("ellipse") << 34;
+    }
+    void drawingControlsSayWhatTheySet()
+    {
+        QFETCH(int, tool);
+        w()->buttonGroup->button(tool)->click();
+        int shown = 0;
+        for (QWidget *control : std::initializer_list<QWidget *>{w()->itemColor_button, w()->itemColorBg_button,
+                                                                  w()->alpha_slider, w()->alphaBg_slider}) {
+            if (!control->isVisible())
+                continue;
+            ++shown;
+            QVERIFY2(!control->toolTip().isEmpty(), qPrintable(control->metaObject()->className()));
+        }
+        QVERIFY(shown >= 2);
     }
 
     void checkedToolClickedAgainStaysChecked()

@@ -2,6 +2,7 @@
 
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
+#include "keyboard.h"
 
 #include "convert/addspacewidget.h"
 #include "convert/buttons9widget.h"
@@ -197,13 +198,12 @@ private slots:
         auto *outside = new LineItem(&w()->select_draw_mode, nullptr);
         outside->setPos(300, 200);
         f->scene()->addItem(outside);
-        QPointer<LineItem> gone(outside);
         selection(QRectF(10.4, 20.6, 100.2, 50.5));
         QCOMPARE(pressDo(), QString());
         QCOMPARE(w()->current_image.size(), QSize(100, 51));
         QCOMPARE(w()->current_image.text(QStringLiteral("Description")), QStringLiteral("kept"));
         QCOMPARE(w()->last_adjust_type, 23);
-        QVERIFY(gone.isNull());
+        QVERIFY(!f->scene()->items().contains(outside));
         QCOMPARE(inside->pos(), QPointF(20, 19));
         QCOMPARE(captionPositions(w()->current_record), (QList<QPoint>{QPoint(40, 39), QPoint(100, 50)}));
         QVERIFY(w()->modified_flag);
@@ -539,6 +539,77 @@ private slots:
         w()->undo();
         QCOMPARE(w()->current_image.size(), QSize(400, 300));
         QCOMPARE(captionPositions(w()->current_record), (QList<QPoint>{QPoint(150, 150), QPoint(10, 10)}));
+    }
+
+    // The user types one side, tabs on through the other and presses Do: the picture made has the
+    // typed side and the other from the aspect, as the fields read.
+    void typedScaleIsTheSizeMade_data()
+    {
+        QTest::addColumn<bool>("typeWidth");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QSize>("made");
+        QTest::newRow("width") << true << "200" << QSize(200, 150);
+        QTest::newRow("height") << false << "100" << QSize(133, 100);
+    }
+    void typedScaleIsTheSizeMade()
+    {
+        QFETCH(bool, typeWidth);
+        QFETCH(QString, typed);
+        QFETCH(QSize, made);
+        open(QSize(329, 247));
+        chooseTool(24);
+        w()->checkBox_scale_directly_from_source->setChecked(false);
+        w()->checkBox_scale_preserve->setChecked(true);
+        QApplication::setActiveWindow(w());
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        ResizePixelWidget *pixel = w()->widget_scale_pixel;
+        QLineEdit *field = typeWidth ? pixel->widthField : pixel->heightField;
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
+        field->selectAll();
+        QTest::keyClicks(field, typed);
+        QVERIFY(testkeys::tabThrough({pixel->widthField, pixel->heightField}));
+        QCOMPARE(pixel->widthField->text(), QString::number(made.width()));
+        QCOMPARE(pixel->heightField->text(), QString::number(made.height()));
+        QCOMPARE(pressDo(), QString());
+        QCOMPARE(w()->current_image.size(), made);
+    }
+
+    // Undo after one or two crops: the whole picture again, the drawn items where they stood on
+    // it (those the crops took off included) and the view fitted to it.
+    void undoAfterCropPutsItemsBack_data()
+    {
+        QTest::addColumn<QList<QRectF>>("crops");
+        QTest::newRow("one crop") << QList<QRectF>{QRectF(9, 9, 100, 80)};
+        QTest::newRow("two crops") << QList<QRectF>{QRectF(9, 9, 100, 80), QRectF(20, 10, 50, 50)};
+    }
+    void undoAfterCropPutsItemsBack()
+    {
+        QFETCH(QList<QRectF>, crops);
+        open(QSize(200, 150));
+        chooseTool(23);
+        auto *rect = new RectFillItem(&w()->select_draw_mode, nullptr, &w()->rect_ratio, 1);
+        rect->setRect(0, 0, 30, 20);
+        rect->setPos(40, 30);
+        f->scene()->addItem(rect);
+        auto *line = new LineItem(&w()->select_draw_mode, nullptr);
+        line->setLine(0, 0, 10, 10);
+        line->setPos(5, 5);
+        f->scene()->addItem(line);
+        for (const QRectF &crop : crops) {
+            selection(crop);
+            QCOMPARE(pressDo(), QString());
+        }
+        QVERIFY(!f->scene()->items().contains(line));
+        QVERIFY(rect->pos() != QPointF(40, 30));
+        w()->action_undo->trigger();
+        QCOMPARE(w()->current_image.size(), QSize(200, 150));
+        QCOMPARE(rect->pos(), QPointF(40, 30));
+        QVERIFY(f->scene()->items().contains(line));
+        QCOMPARE(line->pos(), QPointF(5, 5));
+        const double shown = w()->compareTwo->percent;
+        w()->compareTwo->zoomFit();
+        QCOMPARE(w()->compareTwo->percent, shown);
     }
 
     void aspectBoxRecomputesHeight()

@@ -1,3 +1,4 @@
+#include "keyboard.h"
 #include "testsupport.h"
 
 #include "edit/cropdpiwidget.h"
@@ -6,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -64,6 +66,8 @@ private slots:
     void zeroOriginalKeepsOtherSide();
     void fractionsKept();
     void unreadableTextCountsAsZero();
+    void tabbingOnKeepsTheTypedSize_data();
+    void tabbingOnKeepsTheTypedSize();
     void cropReadout_data();
     void cropReadout();
 };
@@ -282,6 +286,54 @@ void TestSizeWidgets::unreadableTextCountsAsZero()
     QCOMPARE(sizeFieldValue(pixels.widthField), 0.0);
     pixels.widthField->setText(QStringLiteral("2.5e2"));
     QCOMPARE(sizeFieldValue(pixels.widthField), 250.0);
+}
+
+void TestSizeWidgets::tabbingOnKeepsTheTypedSize_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::newRow("pixel width") << "pixel width" << "200" << 200.0 << 200.0 * 247 / 329;
+    QTest::newRow("pixel height") << "pixel height" << "150" << 150.0 * 329 / 247 << 150.0;
+    // 10 cm at 72 DPI, in pixels: 10 × single(72 × 0.39370078).
+    const double cm = 10 * double(72 * 0.39370078f);
+    QTest::newRow("cm width") << "length width" << "10" << cm << cm * 247 / 329;
+    QTest::newRow("cm height") << "length height" << "10" << cm * 329 / 247 << cm;
+}
+
+// Typing one field and tabbing through all the others leaves the size the typed text gives: the
+// fields that were only passed through are not read back from their rounded text.
+void TestSizeWidgets::tabbingOnKeepsTheTypedSize()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QWidget host; // made first, so that the pair leaves it before it goes
+    Pair pair(329, 247, true);
+    auto *layout = new QHBoxLayout(&host);
+    layout->addWidget(&pair.pixels);
+    layout->addWidget(&pair.lengths);
+    host.show();
+    QApplication::setActiveWindow(&host);
+    QVERIFY(QTest::qWaitForWindowActive(&host));
+    const QMap<QString, QWidget *> fields{{QStringLiteral("pixel width"), pair.pixels.widthField},
+                                            {QStringLiteral("pixel height"), pair.pixels.heightField},
+                                            {QStringLiteral("length width"), pair.lengths.widthField},
+                                            {QStringLiteral("length height"), pair.lengths.heightField}};
+    auto *edit = qobject_cast<QLineEdit *>(fields.value(field));
+    edit->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QVERIFY(testkeys::tabThrough(fields.values()));
+    QCOMPARE(pair.pixels.currentWidth, width);
+    QCOMPARE(pair.pixels.currentHeight, height);
+    QCOMPARE(pair.lengths.currentWidth, width);
+    QCOMPARE(pair.lengths.currentHeight, height);
+    QCOMPARE(pair.pixels.widthField->text(), QString::number(width, 'f', 0));
+    QCOMPARE(pair.pixels.heightField->text(), QString::number(height, 'f', 0));
 }
 
 void TestSizeWidgets::cropReadout_data()

@@ -4,6 +4,7 @@
 #include "prefs/movieplayer.h"
 
 #include <QCheckBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QSettings>
 #include <QSignalSpy>
@@ -197,8 +198,16 @@ private slots:
             got = image;
             info = record;
         });
+        p.movie->setPaused(true);
+        p.frameSlider->setValue(1);
+        QCOMPARE(p.movie->currentFrameNumber(), 1);
         p.saveButton->click();
-        QCOMPARE(got.size(), QSize(500, 250));
+        // The frame as the file holds it, not as the window shows it.
+        QImageReader reader(wide);
+        reader.read();
+        const QImage second = reader.read();
+        QCOMPARE(got.size(), QSize(200, 100));
+        QCOMPARE(got.convertToFormat(QImage::Format_ARGB32), second.convertToFormat(QImage::Format_ARGB32));
         QCOMPARE(info.filename, QStringLiteral("emptyImage.jpg"));
         QCOMPARE(info.rotation, qint16(0));
         QVERIFY(info.hflip && info.vflip);

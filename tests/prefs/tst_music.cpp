@@ -1,3 +1,4 @@
+#include "modalanswers.h"
 #include "testsupport.h"
 
 #include "prefs/moduleloader.h"
@@ -7,6 +8,7 @@
 #include "prefs/volumebutton.h"
 
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSettings>
@@ -87,6 +89,33 @@ bool libraryMapped(const char *prefix)
         &search);
     return search.found;
 }
+
+// A sound library on a machine without sound output: playing either reports an error or the
+// output is not there to play on.
+class SoundlessBackend : public MusicBackend
+{
+public:
+    explicit SoundlessBackend(bool reportsError) : reportsError(reportsError) {}
+    bool serviceInstalled() const override { return true; }
+    bool available() const override { return reportsError; }
+    void setFile(const QString &path) override { current = path; }
+    QString file() const override { return current; }
+    void play() override
+    {
+        if (reportsError && onError)
+            onError();
+    }
+    void stop() override {}
+    State state() const override { return StoppedState; }
+    int volume() const override { return level; }
+    void setVolume(int volume) override { level = volume; }
+    QString errorString() const override { return reportsError ? QStringLiteral("no audio sink") : QString(); }
+
+private:
+    bool reportsError;
+    QString current;
+    int level = 100;
+};
 
 } // namespace
 
@@ -187,14 +216,44 @@ private slots:
         d->insert_files({writeGarbage(tmp.filePath("bad1.mp3")), gone, writeGarbage(tmp.filePath("bad2.mp3"))});
         QVERIFY(QFile::remove(gone));
         d->tableWidget_mp3s->setCurrentCell(1, 0);
+        ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
         d->playAll();
         QVERIFY(QTest::qWaitFor([&] { return !d->continuous_play; }, 20000));
         QVERIFY(endings.isEmpty());
+        // The user is told that nothing could be played.
+        QTRY_COMPARE_WITH_TIMEOUT(answers.left(), 0, 5000);
         QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
         // Stays stopped: no further attempt follows.
         QTest::qWait(300);
         QCOMPARE(d->player->state(), MusicBackend::StoppedState);
         QVERIFY(!d->continuous_play);
+    }
+
+    // Play without a sound output says so, once, instead of doing nothing.
+    void playWithoutSoundSaysSo_data()
+    {
+        QTest::addColumn<bool>("reportsError");
+        QTest::newRow("player reports an error") << true;
+        QTest::newRow("player cannot play") << false;
+    }
+    void playWithoutSoundSaysSo()
+    {
+        QFETCH(bool, reportsError);
+        auto d = makeDialog();
+        d->player->useBackend(std::make_unique<SoundlessBackend>(reportsError));
+        d->insert_files({writeWav(tmp.filePath("s1.wav")), writeWav(tmp.filePath("s2.wav"))});
+        ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
+        d->playButton->click();
+        QTRY_COMPARE_WITH_TIMEOUT(answers.left(), 0, 10000);
+        QCOMPARE(answers.titles, QStringList{QStringLiteral("Failed")});
+        QVERIFY2(answers.texts.first().startsWith(QStringLiteral("No sound output is available")),
+                 qPrintable(answers.texts.first()));
+        QTRY_VERIFY_WITH_TIMEOUT(!d->continuous_play, 10000);
+        QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
+        // Pressed again, the button tries again without a second box.
+        d->playButton->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!d->continuous_play, 10000);
+        QCOMPARE(answers.unexpected, 0);
     }
 
     void singleFileEndsWithPlayLook()

@@ -1,3 +1,5 @@
+#include "keyboard.h"
+#include "layoutcheck.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -236,11 +238,65 @@ private slots:
         QCOMPARE(d->comboBox_canvas_w_dpi->currentText(), QStringLiteral("600"));
         d->spinBox_canvas_w->setValue(1000);
         QCOMPARE(d->lineEdit_canvas_w->text(), QStringLiteral("4.23"));
+        // A length field left unchanged is not read back into its pixels.
         emit d->lineEdit_canvas_h->editingFinished();
-        QCOMPARE(d->spinBox_canvas_w->value(), 999);
-        d->lineEdit_canvas_w->setText(QStringLiteral("1e300"));
-        emit d->lineEdit_canvas_w->editingFinished();
+        QCOMPARE(d->spinBox_canvas_w->value(), 1000);
+        d->lineEdit_canvas_w->selectAll();
+        QTest::keyClicks(d->lineEdit_canvas_w, QStringLiteral("1e300"));
+        QTest::keyClick(d->lineEdit_canvas_w, Qt::Key_Return);
         QCOMPARE(d->spinBox_canvas_w->value(), 999999);
+    }
+
+    // Pixels typed and then tabbed through the length fields stay the pixels typed; a length
+    // typed gives the pixels of that length.
+    void typedSizesSurviveTabbing_data()
+    {
+        QTest::addColumn<bool>("typePixels");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("pixels") << true << "200" << QSize(200, 768);
+        QTest::newRow("cm") << false << "8.67" << QSize(1024, 768);
+    }
+    void typedSizesSurviveTabbing()
+    {
+        QFETCH(bool, typePixels);
+        QFETCH(QString, typed);
+        QFETCH(QSize, pixels);
+        auto d = dialog();
+        setPage(d.get(), true, true, QSize(500, 768), 3, 4, 5);
+        d->comboBox_canvas_w_mmcm->setCurrentIndex(0);
+        d->comboBox_canvas_w_dpi->setCurrentIndex(3); // 300 DPI
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        QWidget *field = typePixels ? static_cast<QWidget *>(d->spinBox_canvas_w) : d->lineEdit_canvas_w;
+        field->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        if (typePixels)
+            d->spinBox_canvas_w->selectAll();
+        else
+            d->lineEdit_canvas_w->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        QVERIFY(testkeys::tabThrough({d->lineEdit_canvas_w, d->lineEdit_canvas_h}));
+        QCOMPARE(QSize(d->spinBox_canvas_w->value(), d->spinBox_canvas_h->value()), pixels);
+    }
+
+    // The dialog can be read with every output type, and choosing a type moves no control.
+    void everyTypeCanBeReadAndStaysStill()
+    {
+        auto d = dialog();
+        setPage(d.get(), true, true, QSize(1024, 768), 3, 4, 5);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QStringList problems;
+        const QHash<QWidget *, QRect> first = layoutcheck::positions(d.get());
+        for (int i = 0; i < d->fileTypeCombo->count(); ++i) {
+            d->fileTypeCombo->setCurrentIndex(i);
+            problems << layoutcheck::problemsOnEveryPage(d.get());
+            problems << layoutcheck::moved(first, layoutcheck::positions(d.get()));
+        }
+        problems.removeDuplicates();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // Enabling rules

@@ -2,6 +2,7 @@
 
 #include "convert/buttons9widget.h"
 #include "convert/filetreewidget.h"
+#include "layoutcheck.h"
 #include "modalanswers.h"
 #include "print/printdialog.h"
 #include "store/lji_manager.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
@@ -134,6 +136,27 @@ private slots:
     {
         QFile::remove(settingsFile());
         list.clear();
+    }
+
+    // Every tab can be read in each size mode, and changing the mode moves no control.
+    void everyModeCanBeReadAndStaysStill()
+    {
+        auto d = dialog();
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QStringList problems;
+        QHash<QWidget *, QRect> first;
+        for (QRadioButton *mode : {d->radio_fitPage, d->radio_originalSize, d->radio_customSize, d->radio_fitPage}) {
+            mode->click();
+            problems << layoutcheck::problemsOnEveryPage(d.get());
+            const QHash<QWidget *, QRect> now = layoutcheck::positions(d.get());
+            if (first.isEmpty())
+                first = now;
+            else
+                problems << layoutcheck::moved(first, now);
+        }
+        problems.removeDuplicates();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void defaultsWithNothingStored()
@@ -555,6 +578,8 @@ private slots:
         d->printAll();
         QCOMPARE(asked, 1);
         QCOMPARE(pdfPages(pdf), 3);
+        // The job is named after its first picture.
+        QVERIFY(run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Title:\\s+q1.jpg\\n"))));
         QCOMPARE(answers.titles, QStringList{QStringLiteral("Failed")});
         QVERIFY(answers.texts.first().contains(QStringLiteral("gone.jpg")));
         QVERIFY(answers.texts.first().contains(QStringLiteral("broken.jpg")));

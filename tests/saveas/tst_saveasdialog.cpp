@@ -1,3 +1,4 @@
+#include "layoutcheck.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -100,6 +101,22 @@ private slots:
     {
         dialogStore().clear();
         optionStore().clear();
+    }
+
+    // The listing shows each column's text whole, the file's date and time included.
+    void listingCanBeRead()
+    {
+        const QString d = folder(QStringLiteral("Listing"));
+        QVERIFY(touch(d + QStringLiteral("/a_picture_name.jpg"), 3000));
+        QVERIFY(QDir(d).mkdir(QStringLiteral("Sub")));
+        Fixture f;
+        f.dlg->fromMode = 2;
+        f.dlg->prepare(d + QStringLiteral("/new.jpg"));
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        QTRY_VERIFY(f.dlg->tableView->model()->rowCount() >= 2);
+        const QStringList problems = layoutcheck::textProblems(f.dlg->tableView);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void proposals_data()
