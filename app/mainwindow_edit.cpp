@@ -8,6 +8,7 @@
 
 #include "edit/editwindow.h"
 #include "fileops/waitmsec.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "platform/screenshot.h"
 #include "store/lji_manager.h"
@@ -208,6 +209,11 @@ void MainWindow::editWindow()
     if (current_viewer && !current_viewer->isEmpty()) {
         path = current_viewer->get_current_dirfn();
         picture = get_transformed_image(path);
+        if (picture.isNull()) {
+            // An edit window on nothing would say nothing: the reason is told instead.
+            QMessageBox::warning(this, tr("Failed"), decodecheck::takeReason());
+            return;
+        }
         QSize size;
         const JpgInfo stored = stored_record(lji_manager_ptr, path, &size);
         record = record_for_edited_picture(stored, size.width(), size.height(), 1.0);
@@ -226,20 +232,21 @@ bool MainWindow::open_edit_window_this_size()
     if (current_viewer && !current_viewer->isEmpty()) {
         path = current_viewer->get_current_dirfn();
         picture = get_transformed_image(path);
-        if (!picture.isNull()) {
-            const double w = picture.width() * f;
-            const double h = picture.height() * f;
-            // A zoom of up to 20000 % must not make a picture the program cannot hold.
-            if (w * h > double(EditWindow::PixelBudget)) {
-                QMessageBox::warning(this, tr("Failed"),
-                                     tr("The picture would be too large at this size: %1 x %2")
-                                         .arg(qRound64(w))
-                                         .arg(qRound64(h)));
-                return false;
-            }
-            picture = picture.scaled(qMax(1, qRound(w)), qMax(1, qRound(h)), Qt::IgnoreAspectRatio,
-                                     Qt::SmoothTransformation);
+        if (picture.isNull()) {
+            QMessageBox::warning(this, tr("Failed"), decodecheck::takeReason());
+            return false;
         }
+        const double w = picture.width() * f;
+        const double h = picture.height() * f;
+        // A zoom of up to 20000 % must not make a picture the program cannot hold.
+        if (w * h > double(EditWindow::PixelBudget)) {
+            QMessageBox::warning(
+                this, tr("Failed"),
+                tr("The picture would be too large at this size: %1 x %2").arg(qRound64(w)).arg(qRound64(h)));
+            return false;
+        }
+        picture = picture.scaled(qMax(1, qRound(w)), qMax(1, qRound(h)), Qt::IgnoreAspectRatio,
+                                 Qt::SmoothTransformation);
         QSize size;
         const JpgInfo stored = stored_record(lji_manager_ptr, path, &size);
         record = record_for_edited_picture(stored, size.width(), size.height(), f);

@@ -11,6 +11,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
+#include "imageformats/decodecheck.h"
 #include "platform/fileproperties.h"
 #include "platform/files.h"
 #include "platform/savefile.h"
@@ -192,11 +193,16 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
             z = record ? truncatedPercent(double(record->zoom)) : 100;
         const QString tag = record && record->categories.contains(0) ? QStringLiteral("[T]") : QString();
         const qint64 kb = QFileInfo(viewer->get_current_dirfn()).size() / 1024;
-        viewer->fileInfo_text = QStringLiteral("%1  %2  %3KB  %4%  %5")
-                                    .arg(viewer->get_current_fn(), viewer->get_size_text())
-                                    .arg(kb)
-                                    .arg(z)
-                                    .arg(tag);
+        // A picture that was not read has no size or zoom to tell: a word says why instead.
+        if (viewer->is_unreadable())
+            viewer->fileInfo_text =
+                QStringLiteral("%1  %2  %3").arg(viewer->get_current_fn(), viewer->get_size_text(), tag);
+        else
+            viewer->fileInfo_text = QStringLiteral("%1  %2  %3KB  %4%  %5")
+                                        .arg(viewer->get_current_fn(), viewer->get_size_text())
+                                        .arg(kb)
+                                        .arg(z)
+                                        .arg(tag);
         viewer->fileNum_text = fileNum_text_of(viewer);
         comboBox_zoomTo->setEditText(QStringLiteral("%1 %").arg(z));
     }
@@ -323,12 +329,8 @@ void MainWindow::fix_icons()
 
 QImage MainWindow::get_transformed_image(const QString &path) const
 {
-    QImage image;
-    {
-        QImageReader reader(path);
-        image = reader.read();
-        reader.setFileName(QString());
-    }
+    // Through the budget check: a failure leaves its reason for the caller (decodecheck::takeReason).
+    QImage image = decodecheck::readFile(path);
     if (image.isNull())
         return image;
     const QFileInfo info(path);
@@ -361,7 +363,7 @@ void MainWindow::set_wallpaper(QAction *action)
     QString error;
     bool ok = false;
     if (image.isNull())
-        error = tr("Could not read %1").arg(source);
+        error = decodecheck::takeReason();
     else if (write_wallpaper_file(image, path, &error))
         ok = platform::setWallpaper(path, action->data().toString(), &error);
     if (!ok)

@@ -55,7 +55,8 @@ void MainWindow::create_views()
     listModel->scrolling_flag_ptr = &is_scrolling;
     listModel->name_filters_ptr = &name_filters;
     listModel->proxy_filters_ptr = &proxy_filters;
-    listModel->set_cell_value_makers(gridCellValueMakers());
+    listModel->set_cell_value_makers(gridCellValueMakers(
+        [this](const QString &fileName) { return iconView ? iconView->thumbFailure(fileName) : QString(); }));
 
     proxyModel = new StarSortFilterProxyModel;
     proxyModel->setDynamicSortFilter(true);

@@ -9,7 +9,8 @@
 
 class QPainter;
 
-// What the folder list model hands the grid's delegate for a picture whose thumbnail exists.
+// What the folder list model hands the grid's delegate for a picture: its thumbnail when one
+// exists, else an empty box, or a broken-picture mark and the reason when none could be made.
 class CustomTypeFile : public GridCellValue
 {
 public:
@@ -17,13 +18,18 @@ public:
     CustomTypeFile(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
                    int textHeight, int transformationMode, int *skinStyle);
 
-    // Thumbnail, caption and, unless selected, the skin-coloured frame.
+    // Thumbnail (or the broken mark), caption and, unless selected, the skin-coloured frame.
     void paint(QPainter *painter, const QRect &rect, bool selected) const;
 
     // Baseline point of the caption.
     static QPoint captionBaseline(const QRect &rect, int textHeight);
+    // Where the broken mark and its reason are drawn: the thumbnail box above the caption.
+    static QRect markRect(const QRect &rect, int boxWidth, int boxHeight, int textHeight);
 
-    QString thumb_path;
+    bool isBroken() const { return !broken_reason.isEmpty(); }
+
+    QString thumb_path;    // empty while the thumbnail does not exist
+    QString broken_reason; // why no thumbnail could be made; empty when none failed
 };
 
 Q_DECLARE_METATYPE(CustomTypeFile)

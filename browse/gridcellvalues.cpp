@@ -4,7 +4,7 @@
 #include "browse/customtypefile.h"
 #include "browse/starrating.h"
 
-ListCellValueMakers gridCellValueMakers()
+ListCellValueMakers gridCellValueMakers(std::function<QString(const QString &fileName)> brokenReason)
 {
     qRegisterMetaType<StarRating>("StarRating");
     qRegisterMetaType<CustomTypeFile>("CustomTypeFile");
@@ -17,9 +17,12 @@ ListCellValueMakers gridCellValueMakers()
     makers.folder = [](const QString &dirName, int w, int h, int textHeight, int mode, int *skinStyle) {
         return QVariant::fromValue(CustomTypeDir(dirName, w, h, textHeight, mode, skinStyle));
     };
-    makers.file = [](const QString &thumbPath, const QString &fileName, int w, int h, int textHeight,
-                     int mode, int *skinStyle) {
-        return QVariant::fromValue(CustomTypeFile(thumbPath, fileName, w, h, textHeight, mode, skinStyle));
+    makers.file = [brokenReason](const QString &thumbPath, const QString &fileName, int w, int h,
+                                 int textHeight, int mode, int *skinStyle) {
+        CustomTypeFile cell(thumbPath, fileName, w, h, textHeight, mode, skinStyle);
+        if (thumbPath.isEmpty() && brokenReason)
+            cell.broken_reason = brokenReason(fileName);
+        return QVariant::fromValue(cell);
     };
     return makers;
 }

@@ -5,6 +5,7 @@
 #include "browse/thumbclaims.h"
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailcache.h"
+#include "browse/thumbnailwriter.h"
 #include "platform/logging.h"
 
 #include <QCheckBox>
@@ -66,6 +67,11 @@ qint16 IconView::storedCapacity()
     const qint16 value =
         settings.value(QStringLiteral("thumbnail/spinBox_folderSize_SE"), 16).toString().toShort(&ok);
     return ok ? value : 16;
+}
+
+QString IconView::thumbFailure(const QString &fileName) const
+{
+    return failures->reason(ThumbnailWriter::picturePath(text(current_dir), fileName));
 }
 
 bool IconView::autoRotateNow() const

@@ -42,6 +42,10 @@ public:
     void start_thumb_thread();
     void refresh_layout();
 
+    // Why the thumbnail of the current folder's picture could not be made; empty when it was not tried
+    // or did not fail.
+    QString thumbFailure(const QString &fileName) const;
+
     // For the owner's bookkeeping and tests: producers and batches not yet deleted.
     int producerCount() const { return producers.size(); }
     int batchCount() const { return batches.size(); }

@@ -27,14 +27,20 @@ bool ThumbFailures::contains(const QString &path) const
     const Stamp now = stampOf(path);
     QMutexLocker lock(&mutex);
     const auto it = failed.constFind(path);
-    return it != failed.constEnd() && *it == now;
+    return it != failed.constEnd() && it->stamp == now;
 }
 
-void ThumbFailures::add(const QString &path)
+void ThumbFailures::add(const QString &path, const QString &reason)
 {
     const Stamp stamp = stampOf(path);
     QMutexLocker lock(&mutex);
-    failed.insert(path, stamp);
+    failed.insert(path, Failure{stamp, reason});
+}
+
+QString ThumbFailures::reason(const QString &path) const
+{
+    QMutexLocker lock(&mutex);
+    return failed.value(path).reason;
 }
 
 void ThumbFailures::clear()

@@ -17,7 +17,11 @@ class ThumbFailures
 public:
     // True when the file at `path`, as it is now, failed before.
     bool contains(const QString &path) const;
-    void add(const QString &path);
+    // `reason` is the sentence the grid cell shows; empty for a picture that was read but whose
+    // thumbnail could not be stored.
+    void add(const QString &path, const QString &reason = QString());
+    // Why the picture at `path` failed, as recorded; empty when it did not or no reason was given.
+    QString reason(const QString &path) const;
     // Drops everything; called when another folder is loaded.
     void clear();
     int size() const;
@@ -35,6 +39,12 @@ private:
     };
     static Stamp stampOf(const QString &path);
 
+    struct Failure
+    {
+        Stamp stamp;
+        QString reason;
+    };
+
     mutable QMutex mutex;
-    QHash<QString, Stamp> failed;
+    QHash<QString, Failure> failed;
 };

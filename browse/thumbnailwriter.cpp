@@ -1,6 +1,8 @@
 #include "browse/thumbnailwriter.h"
 
 #include "browse/thumbfailures.h"
+#include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "store/thumbnailname.h"
@@ -19,7 +21,7 @@ namespace {
 // pixels only one such decode runs at a time, so that parallel producers stay within memory.
 constexpr qint64 SerialFullDecodePixels = 32LL * 1024 * 1024;
 // A picture stated this large would need a gigabyte at full size: no thumbnail for it.
-constexpr qint64 MaxFullDecodePixels = 256LL * 1024 * 1024;
+constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
 QMutex &largeDecodeLock()
 {
@@ -81,6 +83,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     if (job.failures && job.failures->contains(path))
         return KnownBad;
 
+    readfailure::clear();
     reader.setScaledSize(QSize());
     reader.setFileName(path);
     const QSize size = reader.size();
@@ -98,22 +101,26 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
         }
     }
 
-    const QSize scaled = scaledReadSize(size, record.rotation, job.box);
-    if (!scaled.isValid()) {
+    auto unreadable = [&] {
+        image = QImage();
         if (job.failures)
-            job.failures->add(path);
+            job.failures->add(path, decodecheck::takeReason());
         return Unreadable;
-    }
+    };
+    const QSize scaled = scaledReadSize(size, record.rotation, job.box);
+    if (!scaled.isValid())
+        return unreadable();
     const qint64 pixels = qint64(size.width()) * size.height();
-    const bool fullDecode = !reader.supportsOption(QImageIOHandler::ScaledSize);
+    const bool fullDecode = !decodecheck::scalesWhileDecoding(reader);
     // Also for readers that scale while decoding: a 535-byte JPEG claiming 65500 x 65500 pixels
     // still costs hundreds of megabytes and seconds at 1/8.
     if (pixels > MaxFullDecodePixels) {
         qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
-        if (job.failures)
-            job.failures->add(path);
-        return Unreadable;
+        readfailure::set(decodecheck::tooLargeText(size));
+        return unreadable();
     }
+    if (!decodecheck::admit(reader, scaled))
+        return unreadable();
     reader.setScaledSize(scaled);
 
     if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
@@ -126,12 +133,8 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     } else {
         read = reader.read(&image);
     }
-    if (!read || image.isNull()) {
-        image = QImage();
-        if (job.failures)
-            job.failures->add(path);
-        return Unreadable;
-    }
+    if (!read || image.isNull())
+        return unreadable();
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);

@@ -2,6 +2,7 @@
 // file, read back and shown beside its source.
 
 #include "convert/convertdlg.h"
+#include "imageformats/decodecheck.h"
 
 #include "convert/convertengine.h"
 #include "convert/filetreewidget.h"
@@ -181,5 +182,5 @@ QImage ConvertDlg::convert_for_preview(const QString &dirfn_src)
         QStringLiteral(": %1 KB     ").arg(QFileInfo(tmpPath).size() / 1024) + why + left);
     previewDlg->setWindowTitle(name);
     QImageReader reader(tmpPath);
-    return reader.read();
+    return decodecheck::read(reader);
 }

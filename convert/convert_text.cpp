@@ -6,8 +6,8 @@
 #include "convert/convertengine.h"
 #include "convert/textitembgcolor.h"
 #include "convert/transformdlg.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
-#include "viewer/zoommath.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -91,7 +91,7 @@ bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
 
     const double bw = std::floor(scaled.width() + 0.5);
     const double bh = std::floor(scaled.height() + 0.5);
-    if (bw <= 0 || bh <= 0 || bw * bh > double(zoommath::kPixelBudget))
+    if (bw <= 0 || bh <= 0 || bw * bh > double(decodecheck::kPixelBudget))
         return true;
     QImage rendered(int(bw), int(bh), QImage::Format_ARGB32);
     rendered.fill(Qt::transparent);

@@ -11,9 +11,9 @@
 #include "convert/previewdlg.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
-#include "viewer/zoommath.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>
@@ -87,7 +87,7 @@ void ConvertDlg::show_result_size(const QImage &image)
 
 bool ConvertDlg::fitsBudget(double width, double height, const QString &what)
 {
-    if (width <= 0 || height <= 0 || width * height <= double(zoommath::kPixelBudget))
+    if (width <= 0 || height <= 0 || width * height <= double(decodecheck::kPixelBudget))
         return true;
     transformError() = tr("The %1 result of %2 x %3 pixels is larger than the program can hold.")
                            .arg(what)
@@ -335,9 +335,13 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         if (dw > 0 && dh > 0) {
             QImageReader reader(dirfn_src);
             reader.setAutoTransform(false);
-            reader.setScaledSize(QSize(int(dw), int(dh)));
-            read = reader.read();
+            // Most readers build the whole picture before scaling it: the check looks at both.
+            read = decodecheck::read(reader, QSize(int(dw), int(dh)));
             reader.setFileName(QString());
+            if (read.isNull()) {
+                transformError() = decodecheck::takeReason();
+                return false;
+            }
         }
         if (!read.isNull()) {
             read = convertengine::to32bit(read);

@@ -5,6 +5,7 @@
 #include "convert/filetreewidget.h"
 #include "convert/imagecomposer.h"
 #include "convert/transformdlg.h"
+#include "imageformats/decodecheck.h"
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
 #include "platform/cores.h"
@@ -87,11 +88,9 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
     box.setWindowTitle(tr("File Exists"));
     QImageReader reader(dst);
     QSize size = reader.size();
-    if (size.isValid()) {
-        size.scale(QSize(120, 80), Qt::KeepAspectRatio);
-        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
-    }
-    const QImage icon = reader.read();
+    if (size.isValid())
+        size = size.scaled(QSize(120, 80), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QImage icon = decodecheck::read(reader, size);
     if (!icon.isNull())
         box.setIconPixmap(QPixmap::fromImage(icon));
     box.setText(tr("Do you want to overwrite\n %1?").arg(dst));
@@ -182,6 +181,7 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
                                            reuse ? &buffer : nullptr);
         if (image.isNull()) {
             qCDebug(lcConvert) << "ConvertDlg::render: cannot read" << dirfn_src << error;
+            r.reason = error;
             return r;
         }
         r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);

@@ -1,8 +1,9 @@
 #include "convert/convertengine.h"
 
+#include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
 #include "metadata/exifsegment.h"
 #include "platform/logging.h"
-#include "viewer/zoommath.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -122,14 +123,15 @@ bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
                    QMap<QString, QString> *texts, QString *error, QImage *buffer)
 {
+    readfailure::clear();
     QImageReader reader(path);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
     if (storedSize)
         *storedSize = size;
-    if (size.isValid() && qint64(size.width()) * size.height() > zoommath::kPixelBudget) {
+    if (!decodecheck::admit(reader)) {
         if (error)
-            *error = QStringLiteral("too large");
+            *error = decodecheck::takeReason();
         return QImage();
     }
     if (texts) {
@@ -145,8 +147,9 @@ QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize
         image = reader.read();
     }
     if (image.isNull()) {
+        qCDebug(lcConvert) << "loadPicture:" << path << reader.errorString();
         if (error)
-            *error = reader.errorString();
+            *error = decodecheck::takeReason();
         return QImage();
     }
     if (storedSize && !size.isValid())

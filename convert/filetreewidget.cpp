@@ -1,4 +1,5 @@
 #include "convert/filetreewidget.h"
+#include "imageformats/decodecheck.h"
 
 #include "convert/filetreewidgetitem.h"
 #include "platform/savefile.h"
@@ -353,7 +354,7 @@ QPixmap FileTreeWidget::get_currentItem_thumb(const QSize &box)
         QImageReader stored(thumbPath, "png");
         const QSize size = stored.size();
         if (size.isValid() && (size.width() == W || size.height() == H)) {
-            const QImage image = stored.read();
+            const QImage image = decodecheck::read(stored);
             if (!image.isNull())
                 return QPixmap::fromImage(image);
         }
@@ -377,8 +378,7 @@ QPixmap FileTreeWidget::get_currentItem_thumb(const QSize &box)
     // under 52.5 and must stay there.
     const int sw = qMax(1, int(std::lround(w * double(f))));
     const int sh = qMax(1, int(std::lround(h * double(f))));
-    reader.setScaledSize(QSize(sw, sh));
-    QImage image = reader.read();
+    QImage image = decodecheck::read(reader, QSize(sw, sh));
     if (image.isNull())
         return QPixmap();
     image = image.transformed(viewTransform(record), Qt::FastTransformation);

@@ -6,9 +6,9 @@
 #include "convert/buttons9widget.h"
 #include "convert/convertengine.h"
 #include "convert/transformdlg.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
-#include "viewer/zoommath.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>
@@ -61,9 +61,9 @@ bool ConvertDlg::load_watermark(const QString &path)
     image_watermark_src = QImage();
     if (!path.isEmpty()) {
         QImageReader reader(path);
-        const QSize size = reader.size();
-        if (!size.isValid() || qint64(size.width()) * size.height() <= zoommath::kPixelBudget)
-            image_watermark_src = convertengine::to32bit(reader.read());
+        const QImage read = decodecheck::read(reader);
+        if (!read.isNull())
+            image_watermark_src = convertengine::to32bit(read);
     }
     image_watermark = image_watermark_src;
     refresh_watermark();
@@ -100,7 +100,7 @@ void ConvertDlg::resize_image_watermark()
             t.checkBox_watermark_keep_aspect->isChecked() ? Qt::KeepAspectRatio : Qt::IgnoreAspectRatio;
         const QSize size = image_watermark_src.size().scaled(QSize(w, h), mode);
         if (w <= 0 || h <= 0 || image_watermark_src.isNull() || size.isEmpty() ||
-            qint64(size.width()) * size.height() > zoommath::kPixelBudget)
+            qint64(size.width()) * size.height() > decodecheck::kPixelBudget)
             image_watermark = QImage();
         else
             image_watermark =

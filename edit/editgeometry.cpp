@@ -2,6 +2,7 @@
 
 #include "edit/largepages.h"
 #include "edit/parallelrunner.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 
 #include <QFileInfo>
@@ -176,10 +177,10 @@ bool scaleFromFile(const QString &path, const JpgInfo &record, const QSize &targ
     const QSize read(int(own.width() * fx + 0.001), int(own.height() * fy + 0.001));
     if (!sizeAllowed(read, budget))
         return fail(QStringLiteral("size"));
-    reader.setScaledSize(read);
-    QImage image = reader.read();
+    // Most readers build the whole picture before scaling it down: the check knows which.
+    QImage image = decodecheck::read(reader, read);
     if (image.isNull())
-        return fail(reader.errorString());
+        return fail(decodecheck::takeReason());
     if (turned)
         std::swap(fx, fy);
     const QTransform transform = viewTransform(record);

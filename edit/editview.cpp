@@ -10,6 +10,7 @@
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
 #include "edit/resizingitem.h"
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 
 #include <QApplication>
@@ -752,9 +753,11 @@ void EditView::paste_from_file()
         return;
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
-    const QImage image = reader.read();
-    if (image.isNull())
+    const QImage image = decodecheck::read(reader);
+    if (image.isNull()) {
+        QMessageBox::warning(this, tr("Failed"), decodecheck::takeReason());
         return;
+    }
     scene()->clearSelection();
     pastePixmapAt(QPixmap::fromImage(image), s);
 }

@@ -1,6 +1,7 @@
 #include "fileops/overwritedlg.h"
 
 #include "fileops/pastenames.h"
+#include "imageformats/decodecheck.h"
 #include "store/lji_manager.h"
 
 #include <QApplication>
@@ -262,7 +263,7 @@ void OverwriteFileDlg::load_image(int side, const QString &path)
     QSize size = imageReader->size();
     if (record.rotation % 180 != 0)
         size.transpose();
-    QImage picture = imageReader->read();
+    QImage picture = decodecheck::read(*imageReader);
     if (!picture.isNull())
         picture = picture.transformed(viewTransform(record), Qt::FastTransformation);
     image[side] = picture;

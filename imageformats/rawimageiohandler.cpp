@@ -2,6 +2,7 @@
 #include "platform/logging.h"
 
 #include "imageformats/rawdecodeprotocol.h"
+#include "imageformats/readfailure.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -144,6 +145,13 @@ QImage pictureFor(const rawdecode::Reply &h)
     return image;
 }
 
+// Crashed, hung, answered nonsense or could not be started: the user learns which part failed.
+void decoderFailed()
+{
+    readfailure::set(QCoreApplication::translate("RawImageIOHandler",
+                                                 "Cannot read this picture: the camera-raw decoder failed"));
+}
+
 // One running helper, answering the requests of the thread that started it. Starting one costs
 // far more than most requests, so it is kept; one that crashed, hung or answered nonsense is
 // killed and the next request starts a fresh one.
@@ -200,8 +208,10 @@ private:
             return true;
         stop();
         const QString helper = RawImageIOHandler::helperPath();
-        if (helper.isEmpty())
+        if (helper.isEmpty()) {
+            decoderFailed();
             return false;
+        }
         process.reset(new QProcess);
         process->setProgram(helper);
         process->setProcessEnvironment(RawImageIOHandler::helperEnvironment());
@@ -222,6 +232,7 @@ private:
         if (!process->waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
             qCDebug(lcImageformats) << "RawImageIOHandler: cannot start" << helper << process->errorString();
             process.reset();
+            decoderFailed();
             return false;
         }
         return true;
@@ -249,6 +260,7 @@ private:
 
     void fail(QDeadlineTimer deadline)
     {
+        decoderFailed();
         if (process && process->state() == QProcess::Running)
             qCDebug(lcImageformats) << "RawImageIOHandler:"
                                     << (deadline.hasExpired() ? "the decoder took too long, stopped"

@@ -1,7 +1,6 @@
 #include "metadata/searchdialog.h"
 
-#include "platform/failurebox.h"
-
+#include "imageformats/decodecheck.h"
 #include "metadata/gpstabledlg.h"
 #include "metadata/gpstablewidget.h"
 #include "metadata/gpstreedlg.h"
@@ -774,8 +773,8 @@ QIcon SearchDialog::result_icon(const QString &path, const JpgInfo &record)
         shown.transpose();
     const float ratio = std::min(float(iconSize.width()) / float(shown.width()),
                                  float(iconSize.height()) / float(shown.height()));
-    reader.setScaledSize(QSize(qRound(ratio * full.width()), qRound(ratio * full.height())));
-    const QImage decoded = reader.read();
+    const QImage decoded = decodecheck::read(
+        reader, QSize(qMax(1, qRound(ratio * full.width())), qMax(1, qRound(ratio * full.height()))));
     if (decoded.isNull())
         return QIcon();
     const QImage turned = decoded.transformed(viewTransform(record), Qt::FastTransformation);

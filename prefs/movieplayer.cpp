@@ -1,5 +1,6 @@
 #include "prefs/movieplayer.h"
 
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 
 #include <QCheckBox>
@@ -124,8 +125,9 @@ void MoviePlayer::load_movie(const QString &path)
         reader.setFileName(path);
     movie_size = path.isEmpty() ? QSize() : reader.size();
     const int count = path.isEmpty() ? -1 : reader.imageCount();
-    // A header alone is no movie: the first frame must decode.
-    readable = !path.isEmpty() && !reader.read().isNull();
+    // A header alone is no movie: the first frame must decode, within the budget; the player
+    // decodes no frame of a movie refused here.
+    readable = !path.isEmpty() && !decodecheck::read(reader).isNull();
     if (!readable || !movie_size.isValid())
         movie_size = QSize(-1, -1);
     movie_dir = path.isEmpty() ? QStringLiteral(".") : QFileInfo(path).path();
@@ -141,7 +143,7 @@ void MoviePlayer::load_movie(const QString &path)
     if (path.isEmpty())
         movieLabel->setText(tr("No movie loaded"));
     else if (!readable)
-        movieLabel->setText(reader.errorString());
+        movieLabel->setText(decodecheck::takeReason());
     qCDebug(lcPrefs) << "load_movie" << path << movie_size << count << (cacheAll ? "cache all" : "no cache");
 
     const int n = frameCount() - 1;

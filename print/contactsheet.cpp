@@ -1,6 +1,6 @@
 #include "print/contactsheet.h"
 
-#include "viewer/zoommath.h"
+#include "imageformats/decodecheck.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -131,7 +131,7 @@ int heightAtWidth(const QSize &size, int width)
 bool holdable(const QSize &size)
 {
     return size.width() > 0 && size.height() > 0 &&
-           qint64(size.width()) * size.height() <= zoommath::kPixelBudget;
+           qint64(size.width()) * size.height() <= decodecheck::kPixelBudget;
 }
 
 QString fileText(QString text, const QString &path, const QSize &pictureSize, bool kbUnit)

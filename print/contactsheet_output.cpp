@@ -3,6 +3,7 @@
 #include "print/contactsheetdlg.h"
 
 #include "convert/convertengine.h"
+#include "imageformats/decodecheck.h"
 #include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
@@ -131,7 +132,7 @@ QImage ContactSheetDlg::previewInfo(const QString &name, const QImage &sheet)
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return QImage();
     }
-    return QImage(path);
+    return decodecheck::readFile(path);
 }
 
 void ContactSheetDlg::showPreview()

@@ -91,6 +91,9 @@ ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder
     : QDialog(parent), lji_manager_ptr(lji_manager), thumb_box_ptr(thumb_box),
       formats(convertengine::writerFormats())
 {
+    // Qt's ICNS writer squashes any picture into a square icon and reports success; a sheet is
+    // hardly ever a square of a power of two.
+    formats.removeAll(QStringLiteral("icns"));
     fileTreeWidget = new FileTreeWidget(this, lji_manager, thumb_folder, name_filters);
     build_fileGroup();
     build_pageGroup();

@@ -1,7 +1,8 @@
 #include "print/printpicture.h"
 
 #include "convert/imagecomposer.h"
-#include "viewer/zoommath.h"
+#include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
 
 #include <QDataStream>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ void burnCaptions(QImage &picture, const QList<Tiption> &captions, double scale)
         const QRectF bounds = item.boundingRect();
         const int tw = int(std::lround(bounds.width() * scale));
         const int th = int(std::lround(bounds.height() * scale));
-        if (tw <= 0 || th <= 0 || qint64(tw) * th > zoommath::kPixelBudget)
+        if (tw <= 0 || th <= 0 || qint64(tw) * th > decodecheck::kPixelBudget)
             continue;
         QImage text(tw, th, QImage::Format_ARGB32);
         text.fill(Qt::transparent);
@@ -93,10 +94,8 @@ int turnOf(const JpgInfo &record)
 QImage prepareRead(QImageReader &reader, QSize stored, const QSize &decodeSize, const JpgInfo &record,
                    const Options &options)
 {
-    if (decodeSize.isValid())
-        reader.setScaledSize(decodeSize);
-    QImage picture = reader.read();
-    if (picture.isNull())
+    QImage picture;
+    if (!decodecheck::read(reader, &picture, decodeSize))
         return QImage();
     const QSize unturned = stored.isValid() ? stored : picture.size();
 
@@ -132,7 +131,9 @@ bool openable(const QString &path, QImageReader &reader, QSize *stored)
     reader.setFileName(path);
     reader.setAutoTransform(false);
     *stored = reader.size();
-    return !(stored->isValid() && qint64(stored->width()) * stored->height() > zoommath::kPixelBudget);
+    // The whole picture is what a page holds; a smaller decode is only a preview's.
+    readfailure::clear();
+    return decodecheck::admit(reader);
 }
 
 QSize turned(const QSize &stored, const JpgInfo &record)

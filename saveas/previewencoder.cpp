@@ -1,5 +1,6 @@
 #include "saveas/previewencoder.h"
 
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 
 #include <QBuffer>
@@ -156,6 +157,6 @@ PreviewResult PreviewEncoder::encode(const PreviewJob &job)
     QBuffer in(&bytes);
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in, job.format.toLatin1());
-    r.image = reader.read();
+    r.image = decodecheck::read(reader);
     return r;
 }

@@ -4,6 +4,7 @@
 #include "saveas/saveasdialog.h"
 
 #include "browse/thumbnailwriter.h"
+#include "imageformats/decodecheck.h"
 #include "platform/gvar.h"
 #include "platform/trash.h"
 #include "saveas/tablemodelsaveas.h"
@@ -240,8 +241,7 @@ QImage SaveAsDialog::get_current_thumb(const QString &path)
     const double ratio = std::min(120.0 / dw, 84.0 / dh);
     const QSize scaled(std::max(1, int(std::floor(size.width() * ratio + 0.5))),
                        std::max(1, int(std::floor(size.height() * ratio + 0.5))));
-    reader.setScaledSize(scaled);
-    QImage image = reader.read();
+    QImage image = decodecheck::read(reader, scaled);
     if (image.isNull())
         return QImage();
     image = image.transformed(viewTransform(record), Qt::FastTransformation);

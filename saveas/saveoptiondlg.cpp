@@ -1,5 +1,6 @@
 #include "saveas/saveoptiondlg.h"
 
+#include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "saveas/captions.h"
 #include "saveas/previewencoder.h"
@@ -405,7 +406,7 @@ void SaveOptionDlg::read_image0()
     if (image_from_caller == 0) {
         imageReader->setFileName(dirfn);
         const JpgInfo record = caption_record();
-        image0 = imageReader->read().transformed(viewTransform(record), Qt::FastTransformation);
+        image0 = decodecheck::read(*imageReader).transformed(viewTransform(record), Qt::FastTransformation);
         imageReader->setFileName(QString());
     }
     label_left->setText(tr("Source Image"));

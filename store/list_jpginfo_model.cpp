@@ -118,19 +118,19 @@ QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
     }
     const QString thumbPath = thumbnailFilePath(thumbnail_dir_ptr ? *thumbnail_dir_ptr : QString(),
                                                 current_dir_ptr ? *current_dir_ptr : QString(), e.filename);
-    if (QFile::exists(thumbPath)) {
-        if (cell_makers.file)
-            return cell_makers.file(thumbPath, e.filename, box.width(), box.height(), textHeight, mode,
-                                    skin_style_ptr);
-        return QVariant();
-    }
-    if ((!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
+    const bool hasThumbnail = QFile::exists(thumbPath);
+    if (!hasThumbnail && (!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
         rows_waiting.insert(row);
         rows_viewportItems.append(row);
         // The first cells of a folder go out after this paint pass; later ones (scrolling) wait
         // for the view to settle.
         timer_viewportThumb->start(first_batch_sent ? 100 : 0);
     }
+    // A cell without a thumbnail still shows its frame and name: a file the grid cannot picture
+    // must stay visible, to be selected, renamed or deleted.
+    if (cell_makers.file)
+        return cell_makers.file(hasThumbnail ? thumbPath : QString(), e.filename, box.width(), box.height(),
+                                textHeight, mode, skin_style_ptr);
     return QVariant();
 }
 

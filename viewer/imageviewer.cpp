@@ -13,6 +13,7 @@
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 #include <QScreen>
@@ -171,6 +172,8 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     d.text = r.text;
     d.stored = r.stored;
     d.ratio = r.ratio;
+    d.failure = r.failure;
+    d.tooLarge = r.tooLarge;
     if (!r.image.isNull())
         d.pixmap = QPixmap::fromImage(std::move(r.image));
     return d;
@@ -197,7 +200,9 @@ bool ImageViewer::get_pixmap_by_reader()
     const bool fit = fsc_mode == 0;
     const bool turned = rec.rotation % 180 != 0;
     QPixmap cached;
-    if (pixmapQueue.find(current_dirfn, &cached, &current_text)) {
+    unreadable_text.clear();
+    unreadable_too_large = false;
+    if (pixmapQueue.find(current_dirfn, &cached, &current_text) && !cached.isNull()) {
         current_pixmap = cached;
         QSize stored = read_stored_size(fit ? reader_fast : reader_full, current_dirfn);
         if (!stored.isValid() || stored.isEmpty()) {
@@ -223,9 +228,16 @@ bool ImageViewer::get_pixmap_by_reader()
         image_height = d.stored.isValid() ? d.stored.height() : 0;
         fv_ratio3 = fit ? float(d.ratio) : 1.0f;
         zoom_decode_ratio = fit ? 1.0 : d.ratio;
+        if (current_pixmap.isNull()) {
+            unreadable_text = d.failure.isEmpty() ? tr("Cannot read this picture") : d.failure;
+            unreadable_too_large = d.tooLarge;
+        }
     }
     source_pixmap = current_pixmap;
-    pixmapQueue.insert(current_dirfn, current_pixmap, current_text);
+    // A failure is not kept: its reason would be lost, and the file may be mended meanwhile.
+    if (!current_pixmap.isNull())
+        pixmapQueue.insert(current_dirfn, current_pixmap, current_text);
+    viewport()->update();
     return true;
 }
 
@@ -248,7 +260,8 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
     }
     const bool fit = fsc_mode == 0;
     Decoded d = decode(fit ? reader_fast : reader_full, path, index, fit, Qt::FastTransformation);
-    pixmapQueue.insert(path, d.pixmap, d.text);
+    if (!d.pixmap.isNull())
+        pixmapQueue.insert(path, d.pixmap, d.text);
     return true;
 }
 
@@ -265,6 +278,8 @@ QString ImageViewer::get_reader_text(QImageReader &reader)
 
 QString ImageViewer::get_size_text() const
 {
+    if (is_unreadable())
+        return unreadable_too_large ? tr("too large") : tr("unreadable");
     int w = image_width, h = image_height;
     if (shared_list && iter3 >= 0 && iter3 < shared_list->size() &&
         shared_list->at(iter3).filename == current_fn && shared_list->at(iter3).rotation % 180 != 0)
@@ -321,8 +336,35 @@ bool ImageViewer::unload()
     magnifier_scaled_factor = 0;
     current_fn.clear();
     current_dirfn.clear();
+    unreadable_text.clear();
+    unreadable_too_large = false;
     iter3 = -1;
+    viewport()->update();
     return true;
+}
+
+void ImageViewer::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QGraphicsView::drawForeground(painter, rect);
+    if (unreadable_text.isEmpty())
+        return;
+    // In view coordinates, so that zoom and scrolling leave the text centred and readable.
+    painter->save();
+    painter->resetTransform();
+    QFont font = painter->font();
+    font.setPointSizeF(qMax(font.pointSizeF(), 11.0));
+    painter->setFont(font);
+    const QRect area = viewport()->rect().adjusted(20, 20, -20, -20);
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    QRect box = painter->fontMetrics().boundingRect(area, flags, unreadable_text);
+    box = box.adjusted(-12, -8, 12, 8).intersected(viewport()->rect());
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0, 0, 0, 170));
+    painter->drawRoundedRect(box, 6, 6);
+    painter->setPen(Qt::white);
+    painter->drawText(box, flags, unreadable_text);
+    painter->restore();
 }
 
 void ImageViewer::delete_gistems()

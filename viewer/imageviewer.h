@@ -82,7 +82,11 @@ public:
     bool rotate(int delta);
     void flip(bool horizontal, bool vertical);
     QImage get_current_image();
+    // "W x H" of the stored picture, or a word for a picture that could not be shown.
     QString get_size_text() const;
+    // The sentence shown over the empty view when the current picture could not be read; else empty.
+    QString get_unreadable_text() const { return unreadable_text; }
+    bool is_unreadable() const { return !unreadable_text.isEmpty(); }
     static QString get_reader_text(QImageReader &reader);
     static bool exifRotation(const QString &path, int *rotation, bool *hflip, bool *vflip);
 
@@ -243,6 +247,7 @@ public slots:
     void mouseMovementTimer_timeout();
 
 protected:
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -328,6 +333,8 @@ private:
         QString text;
         QSize stored;     // size of the file's picture, invalid when unknown
         double ratio = 1; // decoded size / stored size
+        QString failure;  // why there is no pixmap
+        bool tooLarge = false;
     };
 
     int first_file_index() const;
@@ -385,6 +392,8 @@ private:
     QString current_fn;
     QString current_dirfn;
     QString current_text;
+    QString unreadable_text; // why the current picture is not shown; empty when it is
+    bool unreadable_too_large = false;
     QList<JpgInfo> *shared_list = nullptr;
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;

@@ -1,5 +1,6 @@
 // Mouse, wheel and key handling of a viewer and the press-and-hold magnifier of the fit view.
 
+#include "imageformats/decodecheck.h"
 #include "viewer/captionlink.h"
 #include "viewer/cursorstack.h"
 #include "viewer/fileinfotextitem.h"
@@ -268,8 +269,8 @@ void ImageViewer::show_magnified()
         reader_fast.setFileName(current_dirfn);
         reader_fast.setAutoTransform(false);
         // The full-size read is held to the pixel budget like every other read.
-        if (stored.isValid() && qint64(stored.width()) * stored.height() <= zoommath::kPixelBudget)
-            reader_fast.read(&image);
+        if (stored.isValid())
+            decodecheck::read(reader_fast, &image);
         reader_fast.setFileName(QString());
         magnifier_pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
         cursorstack::pop(cursorstack::Wait);

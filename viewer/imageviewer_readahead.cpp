@@ -49,7 +49,8 @@ void ImageViewer::schedule_read_ahead(int index, const QString &path)
 
 void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const ViewDecodeResult &result)
 {
-    if (!shared_list || pixmapQueue.find(request.path, nullptr, nullptr))
+    // A failure is read again when shown, so that its reason reaches the user.
+    if (!shared_list || result.image.isNull() || pixmapQueue.find(request.path, nullptr, nullptr))
         return;
     const QString prefix = current_dir + QLatin1Char('/');
     const QString name = request.path.mid(prefix.size());

@@ -1,5 +1,7 @@
 #include "viewer/viewdecode.h"
 
+#include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
 #include "platform/logging.h"
 
 #include <QImageReader>
@@ -31,6 +33,7 @@ QString readerText(QImageReader &reader)
 ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, Qt::TransformationMode mode)
 {
     ViewDecodeResult d;
+    readfailure::clear();
     reader.setFileName(request.path);
     reader.setAutoTransform(false); // the record's rotation and flips say how to show it
     d.stored = reader.size();
@@ -38,6 +41,7 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
         qCDebug(lcViewer) << "viewdecode: no size for" << request.path << reader.errorString();
         reader.setFileName(QString());
         d.stored = QSize();
+        d.failure = decodecheck::takeReason();
         return d;
     }
     if (request.fit) {
@@ -48,19 +52,21 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
         d.ratio = qMin(1.0, zoommath::budgetRatio(d.stored));
     }
     const QSize target = zoommath::scaledSize(d.stored, d.ratio);
-    const qint64 stored_pixels = qint64(d.stored.width()) * d.stored.height();
-    // A reader that cannot scale while decoding would build the whole picture first.
-    if (stored_pixels > zoommath::kPixelBudget && !reader.supportsOption(QImageIOHandler::ScaledSize)) {
-        qCDebug(lcViewer) << "viewdecode: too large to read" << request.path << d.stored;
+    if (!decodecheck::admit(reader, target)) {
         reader.setFileName(QString());
+        d.failure = decodecheck::takeReason();
+        d.tooLarge = true;
         return d;
     }
     if (target != d.stored)
         reader.setScaledSize(target);
     // Texts are taken from the header; some readers cannot go back to it after the read.
     d.text = readerText(reader);
-    if (!reader.read(&d.image))
+    if (!reader.read(&d.image) || d.image.isNull()) {
         qCDebug(lcViewer) << "viewdecode:" << request.path << reader.errorString();
+        d.image = QImage();
+        d.failure = decodecheck::takeReason();
+    }
     reader.setScaledSize(QSize());
     reader.setFileName(QString());
     if (!d.image.isNull() && !request.transform.isIdentity())

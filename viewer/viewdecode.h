@@ -28,6 +28,8 @@ struct ViewDecodeResult
     QString text;     // the reader's texts, joined as the viewer shows them
     QSize stored;     // size of the file's picture, invalid when unknown
     double ratio = 1; // decoded size / stored size
+    QString failure;  // for a null image: the sentence the viewer shows instead
+    bool tooLarge = false; // refused for its size before any pixel was read
 };
 
 namespace viewdecode {

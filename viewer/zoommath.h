@@ -1,5 +1,7 @@
 #pragma once
 
+#include "imageformats/decodecheck.h"
+
 #include <QSize>
 #include <QtGlobal>
 
@@ -9,8 +11,8 @@ namespace zoommath {
 
 enum ZoomMode { PreviousZoom = 0, ZoomByFactor = 1, FitBoth = 2, FitWidth = 3, FitHeight = 4 };
 
-// Largest picture the viewer decodes, resamples or shows at its displayed size (1 GiB at 32 bpp).
-constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
+// Largest picture the viewer decodes, resamples or shows at its displayed size: the decoders' own.
+constexpr qint64 kPixelBudget = decodecheck::kPixelBudget;
 
 // Smallest percent a zoom step reaches; explicit targets may go lower, down to kMinZoom.
 constexpr float kStepFloor = 5.0f;

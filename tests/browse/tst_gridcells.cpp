@@ -64,6 +64,8 @@ private slots:
     void checkMarkPressKeepsSelection_data();
     void checkMarkPressKeepsSelection();
     void cellValueMakersGiveTheseTypes();
+    void cellWithoutThumbnail_data();
+    void cellWithoutThumbnail();
 
 private:
     QTemporaryDir tmp;
@@ -498,6 +500,50 @@ void TestGridCells::checkMarkPressKeepsSelection()
     QTest::mouseRelease(view.viewport(), Qt::LeftButton, Qt::NoModifier, plain);
     QCOMPARE(rowsOf(view.selectionModel()->selectedIndexes()), QList<int>{clickRow});
     QVERIFY(!list.at(clickRow).categories.contains(0));
+}
+
+// A picture without a thumbnail still has its frame and name; one whose thumbnail could not be
+// made also has the broken mark and the reason, so the user can find and pick the file.
+void TestGridCells::cellWithoutThumbnail_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not made yet") << QString();
+    QTest::newRow("could not be made") << "Cannot read this picture: the file is damaged or not a picture";
+}
+
+void TestGridCells::cellWithoutThumbnail()
+{
+    QFETCH(QString, reason);
+    const ListCellValueMakers makers =
+        gridCellValueMakers([reason](const QString &name) { return name == "bad.jpg" ? reason : QString(); });
+    const QVariant value = makers.file(QString(), "bad.jpg", 100, 70, 20, 0, nullptr);
+    QCOMPARE(value.userType(), qMetaTypeId<CustomTypeFile>());
+    const CustomTypeFile file = value.value<CustomTypeFile>();
+    QCOMPARE(file.broken_reason, reason);
+    QCOMPARE(file.sizeHint(), QSize(112, 102));
+
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), value, Qt::DecorationRole);
+    CustomItemDelegate delegate;
+    QStyleOptionViewItem option;
+    option.rect = QRect(0, 0, 112, 102);
+    option.state = QStyle::State_Enabled;
+    QImage canvas = transparentCanvas(QSize(112, 102));
+    {
+        QPainter painter(&canvas);
+        delegate.paint(&painter, option, model.index(0, 0));
+    }
+    auto opaqueIn = [&canvas](const QRect &r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += qAlpha(canvas.pixel(x, y)) > 128;
+        return n;
+    };
+    QVERIFY(near(canvas.pixel(1, 50), Qt::black));                        // the frame
+    QVERIFY(opaqueIn(QRect(26, 86, 70, 12)) > 10);                        // the name, right of the check box
+    const QRect box = CustomTypeFile::markRect(option.rect, 100, 70, 20); // where a thumbnail would be
+    QCOMPARE(opaqueIn(box.adjusted(4, 4, -4, -4)) > 50, !reason.isEmpty());
 }
 
 void TestGridCells::cellValueMakersGiveTheseTypes()

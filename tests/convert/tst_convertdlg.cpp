@@ -2,6 +2,7 @@
 
 #include "convertfixtures.h"
 #include "layoutcheck.h"
+#include "hostilepictures.h"
 #include "modalanswers.h"
 
 #include "convert/convertdlg.h"
@@ -485,6 +486,33 @@ private slots:
         QCOMPARE(f.storedNames(f.out), QStringList{QStringLiteral("good.jpg")});
         QCOMPARE(f.dlg->list_lastModified.size(), 1);
         QCOMPARE(QDir(f.out).entryList(QDir::Files), QStringList{QStringLiteral("good.jpg")});
+    }
+
+    // The run's summary gives each unreadable source its reason; the bomb is refused unread.
+    void unreadableSourceTellsWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the 50000 x 50000 PNG
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("PNG bomb") << "bomb.png" << QByteArray()
+                                  << "Cannot read this picture: it is too large (50000 x 50000)";
+        QTest::newRow("truncated JPEG") << "cut.jpg" << hostile::truncatedJpeg()
+                                        << "Cannot read this picture: the file is damaged or not a picture";
+    }
+    void unreadableSourceTellsWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        Fixture f;
+        const QString src = f.path(name);
+        QVERIFY(bytes.isEmpty() ? hostile::writePngBomb(src) : writeBytes(src, bytes));
+        f.setOutput(f.out);
+        ModalAnswers modals({ModalAnswers::accept()});
+        f.run({name});
+        QCOMPARE(f.dlg->failed_files, QStringList{src});
+        QTEST(f.dlg->failure_reasons.value(src), "reason");
+        QCOMPARE(modals.titles, QStringList{QStringLiteral("Conversion")});
+        QVERIFY(QDir(f.out).entryList(QDir::Files).isEmpty());
     }
 
     void outputFolders()

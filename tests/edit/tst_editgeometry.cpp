@@ -1,3 +1,4 @@
+#include "hostilepictures.h"
 #include "testsupport.h"
 
 #include "edit/editgeometry.h"
@@ -254,6 +255,8 @@ private slots:
         QTest::newRow("no path") << "nopath" << QSize(10, 10);
         QTest::newRow("zero target") << "good" << QSize(0, 10);
         QTest::newRow("over budget") << "good" << QSize(30000, 30000);
+        // Small target, but PNG builds the whole 50000 x 50000 picture before scaling it.
+        QTest::newRow("PNG bomb") << "bomb" << QSize(100, 100);
     }
     void scaleFromFileRefusals()
     {
@@ -272,6 +275,8 @@ private slots:
             QImage(40, 30, QImage::Format_RGB32).save(path);
         } else if (kind == QLatin1String("nopath")) {
             path.clear();
+        } else if (kind == QLatin1String("bomb")) {
+            QVERIFY(hostile::writePngBomb(path));
         }
         QImage out(5, 5, QImage::Format_ARGB32);
         double sw = -1, sh = -1;
@@ -279,6 +284,8 @@ private slots:
         QVERIFY(!scaleFromFile(path, JpgInfo::newEntry(QStringLiteral("f.png"), false), target, Budget, &out,
                                &sw, &sh, &error));
         QVERIFY(!error.isEmpty());
+        if (kind == QLatin1String("bomb"))
+            QCOMPARE(error, QStringLiteral("Cannot read this picture: it is too large (50000 x 50000)"));
         QCOMPARE(out.size(), QSize(5, 5));
         QCOMPARE(sw, -1.0);
     }

@@ -706,9 +706,9 @@ private slots:
         v()->dirfn = dir.filePath(QStringLiteral("edited.jpg"));
         w()->compareTwo->zoomTo(50);
         QCursor::setPos(v()->viewport()->mapToGlobal(v()->mapFromScene(QPointF(200, 150))));
-        QString startFolder;
+        QString startFolder, message;
         {
-            testmodal::ModalAnswer answer([&](QWidget *widget) {
+            QList<std::function<void(QWidget *)>> answers{[&](QWidget *widget) {
                 auto *dialog = qobject_cast<QFileDialog *>(widget);
                 QVERIFY(dialog);
                 startFolder = dialog->directory().absolutePath();
@@ -717,9 +717,20 @@ private slots:
                     return;
                 }
                 modaltest::chooseFile(dialog, path);
-            });
+            }};
+            // A file that is no picture is not pasted silently: the user is told why.
+            if (content == QLatin1String("text"))
+                answers.append([&](QWidget *widget) {
+                    auto *box = qobject_cast<QMessageBox *>(widget);
+                    QVERIFY(box);
+                    message = box->text();
+                    box->accept();
+                });
+            testmodal::ModalAnswer answer(answers);
             v()->paste_from_file();
         }
+        if (content == QLatin1String("text"))
+            QCOMPARE(message, QStringLiteral("Cannot read this picture: the file is damaged or not a picture"));
         QCOMPARE(startFolder, QDir(dir.path()).absolutePath());
         QList<MyPixmapItem *> pictures;
         for (QGraphicsItem *item : f->scene()->items())

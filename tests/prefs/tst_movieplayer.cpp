@@ -1,3 +1,4 @@
+#include "hostilepictures.h"
 #include "testsupport.h"
 #include "gifwriter.h"
 
@@ -86,6 +87,19 @@ private slots:
         p.movie->setScaledSize(QSize(7, 7));
         p.fitToWindow();
         QCOMPARE(p.movie->scaledSize(), QSize(7, 7));
+        QVERIFY(!p.playButton->isEnabled());
+    }
+
+    // The player reads the first frame before anything else: a picture stating 10 GB is refused
+    // unread, and the player says why.
+    void hugePictureIsRefused()
+    {
+        const QString path = tmp.filePath("bomb.png");
+        QVERIFY(hostile::writePngBomb(path));
+        MoviePlayer p;
+        p.load_movie(path);
+        QCOMPARE(p.movieLabel->text(), QStringLiteral("Cannot read this picture: it is too large (50000 x 50000)"));
+        QCOMPARE(p.frameCount(), -1);
         QVERIFY(!p.playButton->isEnabled());
     }
 

@@ -403,10 +403,13 @@ private slots:
             QCOMPARE(g.second->isVisible(), g.first == group);
     }
 
-    void typeListHasNoWbmpAndEndsWithPdf()
+    // ICNS is left out too: Qt's writer would squash the sheet into a square icon and say it worked.
+    void typeListHasNoWbmpNorIcnsAndEndsWithPdf()
     {
         auto d = dialog();
         QCOMPARE(d->fileTypeCombo->findText(QStringLiteral("WBMP image (*.wbmp)")), -1);
+        QVERIFY(QImageWriter::supportedImageFormats().contains("icns"));
+        QCOMPARE(d->fileTypeCombo->findText(QStringLiteral("ICNS image (*.icns)")), -1);
         QCOMPARE(d->fileTypeCombo->itemText(d->fileTypeCombo->count() - 1),
                  QStringLiteral("PDF Portable Document Format (*.pdf)"));
         QCOMPARE(d->fileTypeCombo->itemText(0), QStringLiteral("BMP image (*.bmp)"));

@@ -1,7 +1,9 @@
+#include "hostilepictures.h"
 #include "testsupport.h"
 
-#include "platform/files.h"
 #include "convert/imagecomposer.h"
+#include "imageformats/readfailure.h"
+#include "platform/files.h"
 #include "print/printpage.h"
 #include "print/printpicture.h"
 
@@ -278,6 +280,21 @@ private slots:
         QVERIFY(printpicture::prepare(tmp.filePath(QStringLiteral("missing.png")), record, {}).isNull());
         QVERIFY(printpicture::prepare(folder, record, {}).isNull());
         QVERIFY(printpicture::prepare(broken, record, {}).isNull());
+    }
+
+    // Print, its preview and the contact sheets read through here: the bomb is refused unread, with
+    // its reason left for the caller.
+    void prepareRefusesTheBomb()
+    {
+        const QString bomb = tmp.filePath(QStringLiteral("bomb.png"));
+        QVERIFY(hostile::writePngBomb(bomb));
+        const QString tooLarge = "Cannot read this picture: it is too large (50000 x 50000)";
+        QVERIFY(printpicture::prepare(bomb, JpgInfo(), {}).isNull());
+        QCOMPARE(readfailure::take(), tooLarge);
+        QSize full;
+        QVERIFY(printpicture::prepareCovering(bomb, JpgInfo(), {}, QSize(100, 75), &full).isNull());
+        QCOMPARE(readfailure::take(), tooLarge);
+        QCOMPARE(full, QSize());
     }
 
     void customBox_data()

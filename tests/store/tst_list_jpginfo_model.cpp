@@ -273,8 +273,11 @@ private slots:
         f.list.append(entry("has.jpg", false));
         f.addThumbnail("has.jpg");
         QSignalSpy spy(&f.model, &List_jpgInfo_model::timer_viewportThumb_timeout_sig);
-        for (int i = 20; i >= 0; --i)
-            QVERIFY(!f.cell(i, 0, Qt::DecorationRole).isValid() || i == 20);
+        // Every picture has a cell, to be seen and selected; only the one with a thumbnail has its path.
+        for (int i = 20; i >= 0; --i) {
+            QCOMPARE(f.cell(i, 0, Qt::DecorationRole), QVariant("file:" + f.list.at(i).filename));
+            QCOMPARE(f.fileCalls.last().thumb.isEmpty(), i != 20);
+        }
         for (int column = 0; column < 10; ++column)
             f.cell(7, column, Qt::DecorationRole);
         QVERIFY(spy.wait(2000));

@@ -1,3 +1,4 @@
+#include "hostilepictures.h"
 #include "testsupport.h"
 #include "viewerfixture.h"
 
@@ -335,7 +336,8 @@ private slots:
             QVERIFY(!v.isEmpty());
             QVERIFY(loaded.count() >= 1);
             QVERIFY(v.get_current_pixmap().isNull());
-            QCOMPARE(v.get_size_text(), QString("0 x 0"));
+            // No size for a picture that was not read: a word says so.
+            QCOMPARE(v.get_size_text(), QString("unreadable"));
             QVERIFY(std::isfinite(v.get_fv_ratio3()) && v.get_fv_ratio3() > 0);
             QVERIFY(std::isfinite(v.get_ratio_to_original()));
             QVERIFY(!v.fit_in_zoom_view(zoommath::FitBoth));
@@ -345,6 +347,63 @@ private slots:
             QVERIFY(v.rotate(90));
             QVERIFY(v.get_unscaledPixmap().isNull());
         }
+    }
+
+    // Each kind of picture that cannot be shown puts its reason over the empty view, in both view
+    // modes, and the bomb is refused before a pixel is decoded.
+    void unreadablePictureSaysWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the 50000 x 50000 PNG
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");
+        const QString damaged = "Cannot read this picture: the file is damaged or not a picture";
+        const QString tooLarge = "Cannot read this picture: it is too large (50000 x 50000)";
+        for (int mode : {int(zoommath::FitBoth), int(zoommath::ZoomByFactor)}) {
+            const QByteArray m = mode == zoommath::FitBoth ? "fit: " : "zoom: ";
+            QTest::newRow((m + "PNG bomb").constData()) << "bomb.png" << QByteArray() << mode << tooLarge << "too large";
+            QTest::newRow((m + "truncated JPEG").constData())
+                << "cut.jpg" << hostile::truncatedJpeg() << mode << damaged << "unreadable";
+            QTest::newRow((m + "not a picture").constData())
+                << "notes.jpg" << QByteArray("shopping list\n") << mode << damaged << "unreadable";
+            QTest::newRow((m + "raw that kills the decoder").constData())
+                << "crash.dng" << hostile::crashingRaw() << mode
+                << "Cannot read this picture: the camera-raw decoder failed"
+                << "unreadable";
+        }
+    }
+    void unreadablePictureSaysWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, mode);
+        const QString path = tmp.filePath(name);
+        QVERIFY(bytes.isEmpty() ? QFileInfo::exists(path) || hostile::writePngBomb(path)
+                                : hostile::writeBytes(path, bytes));
+        testsupport::writePicture(tmp.path(), "good.png", QSize(60, 40), "PNG");
+        list = listOf({name, "good.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 160), mode);
+        QVERIFY(v.load_file(name));
+        QVERIFY(v.get_current_pixmap().isNull());
+        QTEST(v.get_unreadable_text(), "text");
+        QTEST(v.get_size_text(), "word");
+        // Drawn over the view: the text's pixels differ from the empty background.
+        const QImage shown = v.viewport()->grab().toImage();
+        const QRgb corner = shown.pixel(2, 2);
+        bool drawn = false;
+        for (int x = 0; x < shown.width() && !drawn; ++x)
+            drawn = shown.pixel(x, shown.height() / 2) != corner;
+        QVERIFY(drawn);
+        // The next picture is shown as usual and the text goes.
+        QVERIFY(v.load_file("good.png"));
+        QVERIFY(!v.get_current_pixmap().isNull());
+        QVERIFY(v.get_unreadable_text().isEmpty());
+        QVERIFY(v.get_size_text() == "60 x 40");
+        // Coming back reads it again and says it again.
+        QVERIFY(v.load_file(name));
+        QTEST(v.get_unreadable_text(), "text");
     }
 
     // A viewer left showing a picture of the folder before must not take the view state of the

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+class QImageReader;
+
+// The check every picture decode passes before it allocates: a size stated in a file never makes
+// the program build a picture larger than it can hold. Qt's image readers take the stated size
+// at face value, and several (PNG among them) claim to scale while decoding yet build the whole
+// picture first, so reduced-size decoding is trusted only from readers known to scale as they go.
+namespace decodecheck {
+
+// Largest picture any path decodes, resamples or shows (1 GiB at 32 bpp).
+constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
+
+// True when the reader's format really decodes at a smaller size instead of scaling afterwards.
+bool scalesWhileDecoding(QImageReader &reader);
+
+// Pixels a read of `stored` at `target` (invalid: the whole picture) builds at its largest.
+qint64 decodedPixels(QImageReader &reader, const QSize &stored, const QSize &target);
+
+// Whether a read at `target` (invalid: the whole picture) stays within the budget. A size the
+// reader cannot tell is let through: the read itself then fails or gives what the file holds.
+// On refusal the reason is left in readfailure for this thread.
+bool admit(QImageReader &reader, const QSize &target = QSize());
+
+// Clears this thread's reason, checks, and reads at `target` (set as the reader's scaled size).
+// A failed read gives a null image and leaves a reason: the reader's own, or the generic one.
+bool read(QImageReader &reader, QImage *image, const QSize &target = QSize());
+QImage read(QImageReader &reader, const QSize &target = QSize());
+// The same for a file by name, as QImage(path) would read it.
+QImage readFile(const QString &path, const QSize &target = QSize());
+
+// Whether a picture of this size fits the budget at all.
+bool withinBudget(const QSize &size);
+
+// The sentences the user reads.
+QString tooLargeText(const QSize &size);
+QString damagedText();
+// The reason left for this thread by the last failed read, or the generic one when none was left.
+QString takeReason();
+
+} // namespace decodecheck

@@ -1,0 +1,135 @@
+#include "hostilepictures.h"
+#include "mainwindowfixture.h"
+#include "modalanswers.h"
+#include "testsupport.h"
+
+#include "app/mainwindow.h"
+#include "browse/customtypefile.h"
+#include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "edit/editwindow.h"
+#include "store/list_jpginfo_model.h"
+#include "viewer/imageviewer.h"
+
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+// Pictures from the wild, through the window as a user meets them: opened from the command line,
+// seen in the grid, taken into the edit window. None may take the memory a stated size asks for.
+class TestHostilePictures : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    std::unique_ptr<MainWindow> w;
+    QString damaged = "Cannot read this picture: the file is damaged or not a picture";
+    QString tooLarge = "Cannot read this picture: it is too large (50000 x 50000)";
+    QString rawFailed = "Cannot read this picture: the camera-raw decoder failed";
+
+    QModelIndex proxyIndexOf(const QString &name) const
+    {
+        for (int row = 0; row < w->list_jpginfo->size(); ++row)
+            if (w->list_jpginfo->at(row).filename == name)
+                return w->proxyModel->mapFromSource(w->listModel->index(row, 0));
+        return QModelIndex();
+    }
+
+    QByteArray rawName() const { return QFile::encodeName(tmp.path()) + "/caf\xe9.jpg"; }
+
+    CustomTypeFile cellOf(const QString &name) const
+    {
+        return proxyIndexOf(name).data(Qt::DecorationRole).value<CustomTypeFile>();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(windowtest::preparePictureFolder(tmp, {"good.png"}));
+        QVERIFY(hostile::writePngBomb(tmp.filePath("bomb.png")));
+        QVERIFY(hostile::writeBytes(tmp.filePath("cut.jpg"), hostile::truncatedJpeg()));
+        QVERIFY(hostile::writeBytes(tmp.filePath("notes.jpg"), "a shopping list, not a picture\n"));
+        QVERIFY(hostile::writeBytes(tmp.filePath("crash.dng"), hostile::crashingRaw()));
+        // A name that is not valid UTF-8: the program cannot even spell it back to the file system.
+        const QByteArray raw = rawName();
+        const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        QVERIFY(fd >= 0);
+        const QByteArray cut = hostile::truncatedJpeg();
+        QCOMPARE(::write(fd, cut.constData(), size_t(cut.size())), ssize_t(cut.size()));
+        ::close(fd);
+        w = windowtest::startWindow();
+    }
+
+    void cleanupTestCase()
+    {
+        w.reset();
+        ::unlink(rawName().constData()); // a name the temporary folder cannot remove by itself
+    }
+
+    // Opened from the command line, the bomb is refused at once and the window says why.
+    void commandLineOpenSaysTooLarge()
+    {
+        w->dirSelected_first_time(tmp.filePath("bomb.png"), false);
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QString("bomb.png"));
+        QTRY_VERIFY(!w->current_viewer->is_loading());
+        QCOMPARE(w->current_viewer->get_unreadable_text(), tooLarge);
+        QTRY_VERIFY2(w->windowTitle().startsWith("bomb.png  too large"), qPrintable(w->windowTitle()));
+        QVERIFY(!w->windowTitle().contains("0 x 0"));
+        QVERIFY(!w->windowTitle().contains("KB"));
+    }
+
+    // Every picture the grid cannot picture is a framed, named cell with the broken mark and the
+    // reason, and a click selects it.
+    void gridCellsOfUnreadablePictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("PNG bomb") << "bomb.png" << tooLarge;
+        QTest::newRow("truncated JPEG") << "cut.jpg" << damaged;
+        QTest::newRow("not a picture") << "notes.jpg" << damaged;
+        QTest::newRow("raw that kills the decoder") << "crash.dng" << rawFailed;
+        QTest::newRow("name not valid UTF-8") << QString::fromLocal8Bit("caf\xe9.jpg") << damaged;
+    }
+    void gridCellsOfUnreadablePictures()
+    {
+        QFETCH(QString, name);
+        QTRY_COMPARE(w->current_dir, tmp.path());
+        w->iconView->resize(900, 700);
+        const QModelIndex index = proxyIndexOf(name);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        w->iconView->scrollTo(index);
+        QTRY_VERIFY(cellOf(name).isBroken());
+        QTEST(cellOf(name).broken_reason, "reason");
+        QCOMPARE(cellOf(name).file_name, name);
+        const QRect rect = w->iconView->visualRect(index);
+        QVERIFY(!rect.isEmpty());
+        QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, rect.center());
+        QTRY_VERIFY(w->iconView->selectionModel()->isSelected(index));
+        QCOMPARE(w->iconView->currentIndex().row(), index.row());
+    }
+
+    // The edit window is not opened on a picture that was refused: a message says why.
+    void editWindowOnTheBombSaysWhy()
+    {
+        w->open_dirfn(tmp.filePath("bomb.png"));
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QString("bomb.png"));
+        QTRY_VERIFY(!w->current_viewer->is_loading());
+        ModalAnswers answers({ModalAnswers::accept()});
+        w->actionEdit_Window->trigger();
+        QTRY_COMPARE(answers.texts, QStringList{tooLarge});
+        QVERIFY(!w->edit_window || !w->edit_window->isVisible());
+    }
+
+    // All of the above with a picture that states 10 GB at 32 bits: the process stayed far below it.
+    void peakMemoryStaysLow()
+    {
+        const qint64 peak = hostile::peakResidentKb();
+        QVERIFY(peak > 0);
+        QVERIFY2(peak < 1024 * 1024, qPrintable(QString("peak %1 KB").arg(peak)));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestHostilePictures)
+#include "tst_hostilepictures.moc"

@@ -1,0 +1,142 @@
+#include "hostilepictures.h"
+#include "testsupport.h"
+
+#include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace {
+
+void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// A small JPEG whose header states another size: the DCT-domain reduction makes the stated size
+// cheap to read small, and only the header matters for the check.
+QByteArray jpegStating(const QSize &stated)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    testsupport::makePicture(QSize(64, 48)).save(&buffer, "JPG", 90);
+    const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        return QByteArray();
+    bytes[sof + 5] = char(stated.height() >> 8);
+    bytes[sof + 6] = char(stated.height() & 0xff);
+    bytes[sof + 7] = char(stated.width() >> 8);
+    bytes[sof + 8] = char(stated.width() & 0xff);
+    return bytes;
+}
+
+QByteArray pngOf(const QSize &size)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    testsupport::makePicture(size).save(&buffer, "PNG");
+    return bytes;
+}
+
+} // namespace
+
+class TestDecodeCheck : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+    QString bomb;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        bomb = tmp.filePath("bomb.png");
+        QVERIFY(hostile::writePngBomb(bomb));
+        QVERIFY(QFileInfo(bomb).size() < 2 * 1024 * 1024);
+        QCOMPARE(QImageReader(bomb).size(), QSize(50000, 50000));
+    }
+
+    void init() { readfailure::clear(); }
+
+    // Qt's PNG reader says it scales while decoding, then builds the whole picture: a small target
+    // must not let a picture through that is over the budget as a whole.
+    void budgetDecision_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<bool>("admitted");
+        QTest::addColumn<qint64>("pixels");
+        QTest::newRow("PNG bomb, small target") << "bomb.png" << QSize(160, 160) << false << 2500000000LL;
+        QTest::newRow("PNG bomb, whole") << "bomb.png" << QSize() << false << 2500000000LL;
+        QTest::newRow("JPEG stating 40000 x 30000, small target")
+            << "large.jpg" << QSize(400, 300) << true << 5000LL * 3750;
+        QTest::newRow("JPEG stating 40000 x 30000, whole") << "large.jpg" << QSize() << false << 1200000000LL;
+        QTest::newRow("PNG 300 x 200, small target") << "small.png" << QSize(30, 20) << true << 60000LL;
+    }
+    void budgetDecision()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, target);
+        QVERIFY(hostile::writeBytes(tmp.filePath("large.jpg"), jpegStating(QSize(40000, 30000))));
+        QVERIFY(hostile::writeBytes(tmp.filePath("small.png"), pngOf(QSize(300, 200))));
+        QImageReader reader(tmp.filePath(name));
+        const QSize stored = reader.size();
+        QTEST(decodecheck::decodedPixels(reader, stored, target), "pixels");
+        QTEST(decodecheck::admit(reader, target), "admitted");
+    }
+
+    // What each kind of unreadable file leaves as the sentence the user reads.
+    void reasons_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // empty: the bomb
+        QTest::addColumn<QSize>("target");
+        QTest::addColumn<QString>("reason");
+        const QString damaged = "Cannot read this picture: the file is damaged or not a picture";
+        QTest::newRow("PNG bomb") << "bomb.png" << QByteArray() << QSize(100, 100)
+                                  << "Cannot read this picture: it is too large (50000 x 50000)";
+        QTest::newRow("truncated JPEG") << "cut.jpg" << hostile::truncatedJpeg() << QSize() << damaged;
+        QTest::newRow("text named .png")
+            << "text.png" << QByteArray("just some words\n") << QSize() << damaged;
+        QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << QSize() << damaged;
+        QTest::newRow("camera raw that kills the decoder")
+            << "crash.dng" << hostile::crashingRaw() << QSize()
+            << "Cannot read this picture: the camera-raw decoder failed";
+    }
+    void reasons()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, target);
+        QFETCH(QString, reason);
+        const QString path = tmp.filePath(name);
+        if (name != "bomb.png")
+            QVERIFY(hostile::writeBytes(path, bytes));
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        QImageReader reader(path);
+        QImage image(4, 4, QImage::Format_RGB32);
+        const bool ok = decodecheck::read(reader, &image, target);
+        qInstallMessageHandler(previous);
+        QVERIFY(!ok);
+        QVERIFY(image.isNull());
+        QCOMPARE(decodecheck::takeReason(), reason);
+        // Taken: the next failure without a reason of its own says the generic sentence.
+        QCOMPARE(readfailure::take(), QString());
+    }
+
+    // A good picture after a failed one leaves no stale reason behind.
+    void goodReadAfterAFailure()
+    {
+        QImageReader refused(bomb);
+        QVERIFY(decodecheck::read(refused).isNull());
+        QVERIFY(hostile::writeBytes(tmp.filePath("good.png"), pngOf(QSize(30, 20))));
+        QImageReader good(tmp.filePath("good.png"));
+        const QImage image = decodecheck::read(good, QSize(15, 10));
+        QCOMPARE(image.size(), QSize(15, 10));
+        QCOMPARE(readfailure::take(), QString());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestDecodeCheck)
+#include "tst_decodecheck.moc"
