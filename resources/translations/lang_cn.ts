@@ -649,6 +649,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>Choose the image for watermark</source>
         <translation>选择水印图像</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>无法写入 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>Angle</source>
         <translation>角度</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>背景不透明度</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: 当前页 $n: 总页数</translation>
  %2</source>
         <translation>无法从 %1 移动到
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 不能放入其自身</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1：已有与该文件夹同名的文件</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>要删除画面上的所有标注吗？</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>无法读取此图像</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>太大</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>无法读取</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: 当前页 $n: 总页数</translation>
         <translation>原始大小</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>无法读取 %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>无法设置壁纸。</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Clear</source>
         <translation>清除</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1：此图像还有 1 个其他名称；该副本会保留其 EXIF 数据</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1：此图像还有 %2 个其他名称；这些副本会保留其 EXIF 数据</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>仍要删除 EXIF 数据吗？</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 保留在原处：其名称无法在本系统的字符集中使用</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>无法读取此文件夹：%1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>All files</source>
         <translation>所有文件</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>没有可用的声音输出</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: 当前页 $n: 总页数</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>此文档保存时没有合成图像</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>无法读取此图像：不支持 32 位文档</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>无法完成 PDF。</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>无法读取此图像：相机 RAW 解码器失败</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Failed</source>
         <translation>失败</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 现在是 %2，而不是预览中的 %3</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>以下文件的新名称与预览不同：</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Clear</source>
         <translation>清除</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>有 1 个文件夹无法读取</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>有 %1 个文件夹无法读取</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: 时, $m: 分, $s: 秒</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>无法读取此图像：图像太大（%1 x %2）</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>无法读取此图像：文件已损坏或不是图像</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: 时, $m: 分, $s: 秒</translation>
         <translation>%1 没有响应</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 失败</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>未知的壁纸样式“%1”。</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: 时, $m: 分, $s: 秒</translation>
     <message>
         <source>%1 was not found</source>
         <translation>未找到 %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>桌面未接受该壁纸。</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Choose the image for watermark</source>
         <translation>Vælg billedet til vandmærke</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>kan ikke skrive %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Angle</source>
         <translation>Vinkel</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Baggrundens uigennemsigtighed</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: aktuel side $n: sider i alt</translation>
  %2</source>
         <translation>Kunne ikke flytte fra %1 til
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 kan ikke lægges i sig selv</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: en fil har mappens navn</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Vil du slette alle billedtekster i scenen?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Billedet kan ikke læses</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>for stort</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>ulæseligt</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: aktuel side $n: sider i alt</translation>
         <translation>Oprindelig størrelse</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Kunne ikke læse %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Baggrunden kunne ikke angives.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Clear</source>
         <translation>Ryd</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: Dette billede har 1 andet navn; den kopi beholder sine EXIF-data</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: Dette billede har %2 andre navne; de kopier beholder deres EXIF-data</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Slet EXIF-data alligevel?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 blev liggende: navnet kan ikke bruges i systemets tegnsæt</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Mappen kan ikke læses: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>All files</source>
         <translation>Alle filer</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Der er ingen lydudgang</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Dette dokument blev gemt uden et samlet billede</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Billedet kan ikke læses: 32-bit-dokumenter understøttes ikke</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF-filen kunne ikke færdiggøres.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Billedet kan ikke læses: RAW-dekoderen fejlede</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Failed</source>
         <translation>Mislykkedes</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 hedder nu %2, ikke %3 som i eksemplet</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Disse filer fik et andet navn end vist i eksemplet:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Clear</source>
         <translation>Ryd</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 mappe kunne ikke læses</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 mapper kunne ikke læses</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: time, $m: minut, $s: sekund</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Billedet kan ikke læses: det er for stort (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Billedet kan ikke læses: filen er beskadiget eller er ikke et billede</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: time, $m: minut, $s: sekund</translation>
         <translation>%1 svarede ikke</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 mislykkedes</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Ukendt baggrundsstil &quot;%1&quot;.</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: time, $m: minut, $s: sekund</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 blev ikke fundet</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Skrivebordet accepterede ikke baggrunden.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Choose the image for watermark</source>
         <translation>Bild für das Wasserzeichen wählen</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 kann nicht geschrieben werden: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Angle</source>
         <translation>Winkel</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Deckkraft des Hintergrunds</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
  %2</source>
         <translation>Verschieben von %1 nach
  %2 fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 kann nicht in sich selbst verschoben werden</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: Eine Datei trägt den Namen des Ordners</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Möchten Sie alle Beschriftungen der Szene löschen?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Dieses Bild kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>zu groß</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>nicht lesbar</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <translation>Originalgröße</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>%1 konnte nicht gelesen werden</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Das Hintergrundbild konnte nicht festgelegt werden.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Clear</source>
         <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: Dieses Bild hat 1 weiteren Namen; diese Kopie behält ihre EXIF-Daten</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: Dieses Bild hat %2 weitere Namen; diese Kopien behalten ihre EXIF-Daten</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>EXIF-Daten trotzdem löschen?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 bleibt, wo es ist: Sein Name ist im Zeichensatz des Systems nicht verwendbar</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Dieser Ordner kann nicht gelesen werden: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>All files</source>
         <translation>Alle Dateien</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Keine Tonausgabe verfügbar</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Dieses Dokument wurde ohne zusammengesetztes Bild gespeichert</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Dieses Bild kann nicht gelesen werden: 32-Bit-Dokumente werden nicht unterstützt</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>Die PDF-Datei konnte nicht fertiggestellt werden.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Der RAW-Decoder ist fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Failed</source>
         <translation>Fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 heißt jetzt %2, nicht %3 wie in der Vorschau</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Diese Dateien haben einen anderen Namen erhalten als in der Vorschau:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Clear</source>
         <translation>Leeren</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 Ordner konnte nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 Ordner konnten nicht gelesen werden</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Es ist zu groß (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Die Datei ist beschädigt oder kein Bild</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
         <translation>%1 hat nicht geantwortet</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 fehlgeschlagen</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Unbekannter Hintergrundbild-Stil „%1“.</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 wurde nicht gefunden</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Der Desktop hat das Hintergrundbild nicht angenommen.</translation>
     </message>
 </context>
 <context>

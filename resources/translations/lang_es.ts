@@ -649,6 +649,10 @@ $i: Página actual $n: Total de páginas</translation>
         <source>Choose the image for watermark</source>
         <translation>Elegir la imagen de la marca de agua</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>no se puede escribir %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: Página actual $n: Total de páginas</translation>
         <source>Angle</source>
         <translation>Ángulo</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Opacidad del fondo</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: Página actual $n: Total de páginas</translation>
  %2</source>
         <translation>No se pudo mover de %1 a
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 no puede ir dentro de sí mismo</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: un archivo tiene el nombre de la carpeta</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>¿Desea eliminar todas las leyendas de la escena?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>No se puede leer esta imagen</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>demasiado grande</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>ilegible</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: Página actual $n: Total de páginas</translation>
         <translation>Tamaño original</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>No se pudo leer %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>No se pudo establecer el fondo de escritorio.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Clear</source>
         <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: esta imagen tiene 1 nombre más; esa copia conserva sus datos EXIF</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: esta imagen tiene %2 nombres más; esas copias conservan sus datos EXIF</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>¿Eliminar los datos EXIF de todos modos?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 se dejó donde estaba: su nombre no se puede usar en el juego de caracteres del sistema</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>No se puede leer esta carpeta: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: Página actual $n: Total de páginas</translation>
         <source>All files</source>
         <translation>Todos los archivos</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>No hay ninguna salida de sonido disponible</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: Página actual $n: Total de páginas</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Este documento se guardó sin una imagen compuesta</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>No se puede leer esta imagen: no se admiten documentos de 32 bits</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>No se pudo completar el PDF.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>No se puede leer esta imagen: el decodificador RAW ha fallado</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Failed</source>
         <translation>Error</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 ahora es %2, no %3 como en la vista previa</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Estos archivos recibieron un nombre distinto del de la vista previa:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Clear</source>
         <translation>Limpiar</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>No se pudo leer 1 carpeta</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>No se pudieron leer %1 carpetas</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>No se puede leer esta imagen: es demasiado grande (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>No se puede leer esta imagen: el archivo está dañado o no es una imagen</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
         <translation>%1 no respondió</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>Error de %1</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Estilo de fondo de escritorio desconocido «%1».</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     <message>
         <source>%1 was not found</source>
         <translation>No se encontró %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>El escritorio no aceptó el fondo de pantalla.</translation>
     </message>
 </context>
 <context>

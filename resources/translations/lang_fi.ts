@@ -649,6 +649,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Choose the image for watermark</source>
         <translation>Valitse vesileiman kuva</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>tiedostoa %1 ei voi kirjoittaa: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Angle</source>
         <translation>Kulma</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Taustan peittävyys</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
  %2</source>
         <translation>Siirto kohteesta %1 kohteeseen
  %2 epäonnistui</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 ei voi mennä itsensä sisään</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: tiedostolla on kansion nimi</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Haluatko poistaa kaikki näkymän kuvatekstit?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Kuvaa ei voi lukea</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>liian suuri</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>ei luettavissa</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <translation>Alkuperäinen koko</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Kohdetta %1 ei voitu lukea</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Taustakuvaa ei voitu asettaa.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Clear</source>
         <translation>Tyhjennä</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: Tällä kuvalla on 1 muu nimi; se kopio säilyttää EXIF-tietonsa</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: Tällä kuvalla on %2 muuta nimeä; ne kopiot säilyttävät EXIF-tietonsa</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Poistetaanko EXIF-tiedot silti?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 jätettiin paikalleen: sen nimeä ei voi käyttää järjestelmän merkistössä</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Kansiota ei voi lukea: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>All files</source>
         <translation>Kaikki tiedostot</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Äänilähtöä ei ole käytettävissä</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Tämä asiakirja tallennettiin ilman yhdistettyä kuvaa</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Kuvaa ei voi lukea: 32-bittisiä asiakirjoja ei tueta</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF-tiedostoa ei voitu viimeistellä.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Kuvaa ei voi lukea: RAW-kuvien purku epäonnistui</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Failed</source>
         <translation>Epäonnistui</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 on nyt %2, ei esikatselun %3</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Nämä tiedostot saivat eri nimen kuin esikatselussa:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Clear</source>
         <translation>Tyhjennä</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>Yhtä kansiota ei voitu lukea</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 kansiota ei voitu lukea</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Kuvaa ei voi lukea: se on liian suuri (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Kuvaa ei voi lukea: tiedosto on vioittunut tai se ei ole kuva</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
         <translation>%1 ei vastannut</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 epäonnistui</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Tuntematon taustakuvan tyyli ”%1”.</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     <message>
         <source>%1 was not found</source>
         <translation>Kohdetta %1 ei löytynyt</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Työpöytä ei hyväksynyt taustakuvaa.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Choose the image for watermark</source>
         <translation>Choisir l&apos;image du filigrane</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossible d’écrire %1 : %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Angle</source>
         <translation>Angle</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Opacité de l’arrière-plan</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i : Page actuelle $n : Nombre total de pages</translation>
  %2</source>
         <translation>Impossible de déplacer %1 vers
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 ne peut pas aller dans lui-même</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1 : un fichier porte le nom du dossier</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Voulez-vous supprimer toutes les légendes de la scène ?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Impossible de lire cette image</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>trop grande</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>illisible</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <translation>Taille d&apos;origine</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Impossible de lire %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Impossible de définir le fond d&apos;écran.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Clear</source>
         <translation>Effacer</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1 : cette image a 1 autre nom ; cette copie garde ses données EXIF</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1 : cette image a %2 autres noms ; ces copies gardent leurs données EXIF</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Supprimer quand même les données EXIF ?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 est resté à sa place : son nom ne peut pas être utilisé dans le jeu de caractères du système</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Impossible de lire ce dossier : %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>All files</source>
         <translation>Tous les fichiers</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Aucune sortie audio n’est disponible</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Ce document a été enregistré sans image composite</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Impossible de lire cette image : les documents 32 bits ne sont pas pris en charge</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>Le PDF n&apos;a pas pu être terminé.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Impossible de lire cette image : le décodeur RAW a échoué</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Failed</source>
         <translation>Échec</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 s’appelle maintenant %2, et non %3 comme dans l’aperçu</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Ces fichiers ont reçu un autre nom que celui de l’aperçu :</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Clear</source>
         <translation>Effacer</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 dossier n’a pas pu être lu</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 dossiers n’ont pas pu être lus</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Impossible de lire cette image : elle est trop grande (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Impossible de lire cette image : le fichier est endommagé ou n’est pas une image</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
         <translation>%1 n&apos;a pas répondu</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>Échec de %1</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Style de fond d&apos;écran inconnu « %1 ».</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 est introuvable</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1 : %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Le bureau n’a pas accepté le fond d’écran.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Choose the image for watermark</source>
         <translation>Scegli l&apos;immagine per la filigrana</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>impossibile scrivere %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Angle</source>
         <translation>Angolo</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Opacità dello sfondo</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: Pagina corrente $n: Pagine totali</translation>
  %2</source>
         <translation>Impossibile spostare da %1 a
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 non può andare dentro se stesso</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: un file ha il nome della cartella</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Vuoi eliminare tutte le didascalie della scena?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Impossibile leggere questa immagine</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>troppo grande</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>illeggibile</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <translation>Dimensione originale</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Impossibile leggere %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Impossibile impostare lo sfondo.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Clear</source>
         <translation>Svuota</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: questa immagine ha 1 altro nome; quella copia mantiene i suoi dati EXIF</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: questa immagine ha altri %2 nomi; quelle copie mantengono i loro dati EXIF</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Eliminare comunque i dati EXIF?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 è rimasto dov’era: il suo nome non può essere usato nel set di caratteri del sistema</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Impossibile leggere questa cartella: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>All files</source>
         <translation>Tutti i file</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Nessuna uscita audio disponibile</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Questo documento è stato salvato senza un’immagine composita</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Impossibile leggere questa immagine: i documenti a 32 bit non sono supportati</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>Impossibile completare il PDF.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Impossibile leggere questa immagine: il decodificatore RAW non è riuscito</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Failed</source>
         <translation>Non riuscito</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 ora si chiama %2, non %3 come nell’anteprima</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Questi file hanno ricevuto un nome diverso da quello dell’anteprima:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Clear</source>
         <translation>Svuota</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>Impossibile leggere 1 cartella</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>Impossibile leggere %1 cartelle</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Impossibile leggere questa immagine: è troppo grande (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Impossibile leggere questa immagine: il file è danneggiato o non è un’immagine</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
         <translation>%1 non ha risposto</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 non riuscito</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Stile di sfondo sconosciuto «%1».</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 non trovato</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Il desktop non ha accettato lo sfondo.</translation>
     </message>
 </context>
 <context>

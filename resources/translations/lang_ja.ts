@@ -649,6 +649,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Choose the image for watermark</source>
         <translation>透かしの画像を選択</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1 に書き込めません: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Angle</source>
         <translation>角度</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>背景の不透明度</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: 現在のページ $n: 総ページ数</translation>
  %2</source>
         <translation>%1 から
  %2 に移動できませんでした</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 をそれ自身の中には入れられません</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: フォルダーと同じ名前のファイルがあります</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>画面上のすべてのキャプションを削除しますか?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>この画像を読み込めません</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>大きすぎます</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>読み込めません</translation>
     </message>
 </context>
 <context>
@@ -2964,10 +2996,6 @@ $i: 現在のページ $n: 総ページ数</translation>
         <translation>元のサイズ</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>%1 を読み込めませんでした</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>壁紙を設定できませんでした。</translation>
     </message>
@@ -3063,6 +3091,26 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Clear</source>
         <translation>クリア</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: この画像には別の名前が 1 つあります。そのコピーの EXIF データは残ります</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: この画像には別の名前が %2 個あります。それらのコピーの EXIF データは残ります</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>それでも EXIF データを削除しますか?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 はそのままにしました: その名前はこのシステムの文字セットでは使えません</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>このフォルダーを読み込めません: %1</translation>
     </message>
 </context>
 <context>
@@ -3300,6 +3348,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>All files</source>
         <translation>すべてのファイル</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>使用できるサウンド出力がありません</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3495,6 +3547,17 @@ $i: 現在のページ $n: 総ページ数</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>このドキュメントは統合画像なしで保存されています</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>この画像を読み込めません: 32 ビットのドキュメントには対応していません</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3503,6 +3566,13 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF を完成できませんでした。</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>この画像を読み込めません: RAW デコーダーが失敗しました</translation>
     </message>
 </context>
 <context>
@@ -3620,6 +3690,14 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Failed</source>
         <translation>失敗</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 は %2 になりました (プレビューでは %3)</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>次のファイルはプレビューとは異なる名前になりました:</translation>
     </message>
 </context>
 <context>
@@ -4018,6 +4096,21 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Clear</source>
         <translation>クリア</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 個のフォルダーを読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 個のフォルダーを読み込めませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4462,6 +4555,17 @@ $h: 時, $m: 分, $s: 秒</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>この画像を読み込めません: 大きすぎます (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>この画像を読み込めません: ファイルが壊れているか、画像ではありません</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4641,10 +4745,6 @@ $h: 時, $m: 分, $s: 秒</translation>
         <translation>%1 が応答しませんでした</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 が失敗しました</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>不明な壁紙のスタイル &quot;%1&quot;。</translation>
     </message>
@@ -4655,6 +4755,14 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 が見つかりませんでした</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>デスクトップが壁紙を受け付けませんでした。</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Choose the image for watermark</source>
         <translation>워터마크 이미지 선택</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>%1에 쓸 수 없습니다: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Angle</source>
         <translation>각도</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>배경 불투명도</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
  %2</source>
         <translation>%1에서
  %2(으)로 이동할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1을(를) 자기 자신 안에 넣을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: 폴더와 이름이 같은 파일이 있습니다</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>화면의 모든 캡션을 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>이 이미지를 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>너무 큼</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>읽을 수 없음</translation>
     </message>
 </context>
 <context>
@@ -2964,10 +2996,6 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <translation>원래 크기</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>%1을(를) 읽을 수 없습니다</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>바탕 화면을 설정할 수 없습니다.</translation>
     </message>
@@ -3063,6 +3091,26 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Clear</source>
         <translation>지우기</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: 이 이미지에는 다른 이름이 1개 있습니다. 그 사본의 EXIF 데이터는 남습니다</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: 이 이미지에는 다른 이름이 %2개 있습니다. 그 사본들의 EXIF 데이터는 남습니다</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>그래도 EXIF 데이터를 삭제하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1은(는) 그대로 두었습니다: 이 이름은 시스템 문자 집합에서 사용할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>이 폴더를 읽을 수 없습니다: %1</translation>
     </message>
 </context>
 <context>
@@ -3300,6 +3348,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>All files</source>
         <translation>모든 파일</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>사용할 수 있는 소리 출력이 없습니다</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3495,6 +3547,17 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>이 문서는 합성 이미지 없이 저장되었습니다</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>이 이미지를 읽을 수 없습니다: 32비트 문서는 지원되지 않습니다</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3503,6 +3566,13 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF를 완료할 수 없습니다.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>이 이미지를 읽을 수 없습니다: RAW 디코더가 실패했습니다</translation>
     </message>
 </context>
 <context>
@@ -3620,6 +3690,14 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Failed</source>
         <translation>실패</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1은(는) 이제 %2입니다 (미리 보기에서는 %3)</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>다음 파일은 미리 보기와 다른 이름이 되었습니다:</translation>
     </message>
 </context>
 <context>
@@ -4018,6 +4096,21 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Clear</source>
         <translation>지우기</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>폴더 1개를 읽을 수 없었습니다</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>폴더 %1개를 읽을 수 없었습니다</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4462,6 +4555,17 @@ $h: 시, $m: 분, $s: 초</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>이 이미지를 읽을 수 없습니다: 너무 큽니다 (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>이 이미지를 읽을 수 없습니다: 파일이 손상되었거나 이미지가 아닙니다</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4641,10 +4745,6 @@ $h: 시, $m: 분, $s: 초</translation>
         <translation>%1이(가) 응답하지 않았습니다</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 실패</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>알 수 없는 바탕 화면 스타일 &quot;%1&quot;.</translation>
     </message>
@@ -4655,6 +4755,14 @@ $h: 시, $m: 분, $s: 초</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1을(를) 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>바탕 화면이 배경 화면을 받아들이지 않았습니다.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: gjeldende side $n: antall sider</translation>
         <source>Choose the image for watermark</source>
         <translation>Velg bildet til vannmerke</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>kan ikke skrive %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: gjeldende side $n: antall sider</translation>
         <source>Angle</source>
         <translation>Vinkel</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Bakgrunnens dekkevne</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: gjeldende side $n: antall sider</translation>
  %2</source>
         <translation>Kunne ikke flytte fra %1 til
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 kan ikke legges i seg selv</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: en fil har mappens navn</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Vil du slette alle bildetekstene i scenen?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Bildet kan ikke leses</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>for stort</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>uleselig</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: gjeldende side $n: antall sider</translation>
         <translation>Opprinnelig størrelse</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Kunne ikke lese %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Kunne ikke angi bakgrunnsbildet.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Clear</source>
         <translation>Tøm</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: Dette bildet har 1 annet navn; den kopien beholder EXIF-dataene sine</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: Dette bildet har %2 andre navn; de kopiene beholder EXIF-dataene sine</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Slette EXIF-dataene likevel?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 ble liggende: navnet kan ikke brukes i systemets tegnsett</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Mappen kan ikke leses: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: gjeldende side $n: antall sider</translation>
         <source>All files</source>
         <translation>Alle filer</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Ingen lydutgang er tilgjengelig</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Dette dokumentet ble lagret uten et sammensatt bilde</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Bildet kan ikke leses: 32-biters dokumenter støttes ikke</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF-filen kunne ikke fullføres.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Bildet kan ikke leses: RAW-dekoderen mislyktes</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Failed</source>
         <translation>Mislyktes</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 heter nå %2, ikke %3 som i forhåndsvisningen</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Disse filene fikk et annet navn enn forhåndsvisningen viste:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Clear</source>
         <translation>Tøm</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 mappe kunne ikke leses</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 mapper kunne ikke leses</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: time, $m: minutt, $s: sekund</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Bildet kan ikke leses: det er for stort (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Bildet kan ikke leses: filen er skadet eller er ikke et bilde</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: time, $m: minutt, $s: sekund</translation>
         <translation>%1 svarte ikke</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 mislyktes</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Ukjent bakgrunnsstil «%1».</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: time, $m: minutt, $s: sekund</translation>
     <message>
         <source>%1 was not found</source>
         <translation>Fant ikke %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Skrivebordet godtok ikke bakgrunnsbildet.</translation>
     </message>
 </context>
 <context>

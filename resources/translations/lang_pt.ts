@@ -649,6 +649,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Choose the image for watermark</source>
         <translation>Escolher a imagem da marca d&apos;água</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>não foi possível gravar %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Angle</source>
         <translation>Ângulo</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Opacidade do fundo</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: Página atual $n: Total de páginas</translation>
  %2</source>
         <translation>Não foi possível mover de %1 para
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 não pode ir para dentro de si mesmo</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: um arquivo tem o nome da pasta</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Deseja excluir todas as legendas da cena?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Não é possível ler esta imagem</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>grande demais</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>ilegível</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: Página atual $n: Total de páginas</translation>
         <translation>Tamanho original</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Não foi possível ler %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Não foi possível definir o papel de parede.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Clear</source>
         <translation>Limpar</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: esta imagem tem 1 outro nome; essa cópia mantém seus dados EXIF</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: esta imagem tem %2 outros nomes; essas cópias mantêm seus dados EXIF</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Excluir os dados EXIF mesmo assim?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 ficou onde estava: seu nome não pode ser usado no conjunto de caracteres do sistema</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Não é possível ler esta pasta: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>All files</source>
         <translation>Todos os arquivos</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Nenhuma saída de som disponível</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: Página atual $n: Total de páginas</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Este documento foi salvo sem uma imagem composta</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Não é possível ler esta imagem: documentos de 32 bits não são suportados</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>Não foi possível concluir o PDF.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Não é possível ler esta imagem: o decodificador RAW falhou</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Failed</source>
         <translation>Falha</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 agora é %2, não %3 como na visualização</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Estes arquivos receberam um nome diferente do mostrado na visualização:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Clear</source>
         <translation>Limpar</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 pasta não pôde ser lida</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 pastas não puderam ser lidas</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Não é possível ler esta imagem: ela é grande demais (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Não é possível ler esta imagem: o arquivo está danificado ou não é uma imagem</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
         <translation>%1 não respondeu</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>Falha em %1</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Estilo de papel de parede desconhecido &quot;%1&quot;.</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 não foi encontrado</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>A área de trabalho não aceitou o papel de parede.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Choose the image for watermark</source>
         <translation>Выберите изображение для водяного знака</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>не удаётся записать %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Angle</source>
         <translation>Угол</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Непрозрачность фона</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: текущая страница $n: всего страниц</translation>
  %2</source>
         <translation>Не удалось переместить %1 в
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 нельзя поместить внутрь самого себя</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: файл с таким же именем, как у папки</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Удалить все подписи на сцене?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Не удаётся прочитать это изображение</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>слишком большое</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>не читается</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: текущая страница $n: всего страниц</translation>
         <translation>Исходный размер</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Не удалось прочитать %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Не удалось установить фон рабочего стола.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Clear</source>
         <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: у этого изображения есть ещё 1 имя; эта копия сохранит свои данные EXIF</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: у этого изображения есть ещё имена (%2); эти копии сохранят свои данные EXIF</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Всё равно удалить данные EXIF?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 оставлен на месте: его имя нельзя использовать в кодировке этой системы</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Не удаётся прочитать эту папку: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>All files</source>
         <translation>Все файлы</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Нет доступного звукового выхода</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Этот документ сохранён без сведённого изображения</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Не удаётся прочитать это изображение: 32-битные документы не поддерживаются</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>Не удалось завершить создание PDF.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Не удаётся прочитать это изображение: ошибка декодера RAW</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Failed</source>
         <translation>Ошибка</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 теперь называется %2, а не %3, как в предпросмотре</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Эти файлы получили другие имена, чем в предпросмотре:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Clear</source>
         <translation>Очистить</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>Не удалось прочитать 1 папку</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>Не удалось прочитать папки: %1</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: час, $m: минута, $s: секунда</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Не удаётся прочитать это изображение: оно слишком большое (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Не удаётся прочитать это изображение: файл повреждён или не является изображением</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: час, $m: минута, $s: секунда</translation>
         <translation>%1 не отвечает</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>Ошибка %1</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Неизвестный стиль фона «%1».</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: час, $m: минута, $s: секунда</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 не найден</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Рабочий стол не принял фоновое изображение.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Choose the image for watermark</source>
         <translation>Välj bild för vattenstämpel</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>kan inte skriva %1: %2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Angle</source>
         <translation>Vinkel</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>Bakgrundens opacitet</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: aktuell sida $n: antal sidor</translation>
  %2</source>
         <translation>Det gick inte att flytta från %1 till
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 kan inte läggas i sig själv</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1: en fil har mappens namn</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>Vill du ta bort alla bildtexter i scenen?</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>Bilden kan inte läsas</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>för stor</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>oläsbar</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: aktuell sida $n: antal sidor</translation>
         <translation>Ursprunglig storlek</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>Det gick inte att läsa %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>Det gick inte att ange skrivbordsbakgrunden.</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Clear</source>
         <translation>Rensa</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1: Den här bilden har 1 annat namn; den kopian behåller sina EXIF-data</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1: Den här bilden har %2 andra namn; de kopiorna behåller sina EXIF-data</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>Ta bort EXIF-data ändå?</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 lämnades kvar: namnet kan inte användas i systemets teckenuppsättning</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>Mappen kan inte läsas: %1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>All files</source>
         <translation>Alla filer</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>Ingen ljudutgång är tillgänglig</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>Dokumentet sparades utan en sammanslagen bild</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>Bilden kan inte läsas: 32-bitarsdokument stöds inte</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>PDF-filen kunde inte slutföras.</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Bilden kan inte läsas: RAW-avkodaren misslyckades</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Failed</source>
         <translation>Misslyckades</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 heter nu %2, inte %3 som i förhandsvisningen</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>Dessa filer fick ett annat namn än förhandsvisningen visade:</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Clear</source>
         <translation>Rensa</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>1 mapp kunde inte läsas</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>%1 mappar kunde inte läsas</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: timme, $m: minut, $s: sekund</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>Bilden kan inte läsas: den är för stor (%1 x %2)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>Bilden kan inte läsas: filen är skadad eller är ingen bild</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: timme, $m: minut, $s: sekund</translation>
         <translation>%1 svarade inte</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 misslyckades</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>Okänd bakgrundsstil ”%1”.</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: timme, $m: minut, $s: sekund</translation>
     <message>
         <source>%1 was not found</source>
         <translation>%1 hittades inte</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>Skrivbordet godtog inte bakgrundsbilden.</translation>
     </message>
 </context>
 <context>

@@ -649,6 +649,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Choose the image for watermark</source>
         <translation>選擇浮水印影像</translation>
     </message>
+    <message>
+        <source>cannot write %1: %2</source>
+        <translation>無法寫入 %1：%2</translation>
+    </message>
 </context>
 <context>
     <name>CropDPIWidget</name>
@@ -1332,6 +1336,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Angle</source>
         <translation>角度</translation>
     </message>
+    <message>
+        <source>Background Opacity</source>
+        <translation>背景不透明度</translation>
+    </message>
 </context>
 <context>
     <name>ExifGroupBox</name>
@@ -1568,6 +1576,18 @@ $i: 目前頁碼 $n: 總頁數</translation>
  %2</source>
         <translation>無法從 %1 移動到
  %2</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>%1 cannot go into itself</source>
+        <translation>%1 無法放入其本身</translation>
+    </message>
+    <message>
+        <source>%1: a file has the folder&apos;s name</source>
+        <translation>%1：已有與該資料夾同名的檔案</translation>
     </message>
 </context>
 <context>
@@ -1836,6 +1856,18 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Do you want to delete all captions on the scene?</source>
         <translation>要刪除畫面上的所有標註嗎？</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture</source>
+        <translation>無法讀取此影像</translation>
+    </message>
+    <message>
+        <source>too large</source>
+        <translation>太大</translation>
+    </message>
+    <message>
+        <source>unreadable</source>
+        <translation>無法讀取</translation>
     </message>
 </context>
 <context>
@@ -2965,10 +2997,6 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <translation>原始大小</translation>
     </message>
     <message>
-        <source>Could not read %1</source>
-        <translation>無法讀取 %1</translation>
-    </message>
-    <message>
         <source>Could not set the wallpaper.</source>
         <translation>無法設定桌布。</translation>
     </message>
@@ -3064,6 +3092,26 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Clear</source>
         <translation>清除</translation>
+    </message>
+    <message>
+        <source>%1: This picture has 1 other name; that copy keeps its EXIF data</source>
+        <translation>%1：此影像還有 1 個其他名稱；該副本會保留其 EXIF 資料</translation>
+    </message>
+    <message>
+        <source>%1: This picture has %2 other names; those copies keep their EXIF data</source>
+        <translation>%1：此影像還有 %2 個其他名稱；這些副本會保留其 EXIF 資料</translation>
+    </message>
+    <message>
+        <source>Delete the EXIF data anyway?</source>
+        <translation>仍要刪除 EXIF 資料嗎？</translation>
+    </message>
+    <message>
+        <source>%1 was left where it is: its name cannot be used in this system&apos;s character set</source>
+        <translation>%1 保留在原處：其名稱無法在本系統的字元集中使用</translation>
+    </message>
+    <message>
+        <source>This folder cannot be read: %1</source>
+        <translation>無法讀取此資料夾：%1</translation>
     </message>
 </context>
 <context>
@@ -3301,6 +3349,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>All files</source>
         <translation>所有檔案</translation>
     </message>
+    <message>
+        <source>No sound output is available</source>
+        <translation>沒有可用的聲音輸出</translation>
+    </message>
 </context>
 <context>
     <name>PrintDialog</name>
@@ -3496,6 +3548,17 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
 </context>
 <context>
+    <name>PsdImageIOHandler</name>
+    <message>
+        <source>This document was saved without a composite picture</source>
+        <translation>此文件儲存時沒有合成影像</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: 32-bit documents are not supported</source>
+        <translation>無法讀取此影像：不支援 32 位元文件</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>The PDF could not be started.</source>
@@ -3504,6 +3567,13 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>The PDF could not be completed.</source>
         <translation>無法完成 PDF。</translation>
+    </message>
+</context>
+<context>
+    <name>RawImageIOHandler</name>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>無法讀取此影像：相機 RAW 解碼器失敗</translation>
     </message>
 </context>
 <context>
@@ -3621,6 +3691,14 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Failed</source>
         <translation>失敗</translation>
+    </message>
+    <message>
+        <source>%1 is now %2, not %3 as previewed</source>
+        <translation>%1 現在是 %2，而不是預覽中的 %3</translation>
+    </message>
+    <message>
+        <source>These files got another name than the preview showed:</source>
+        <translation>以下檔案的新名稱與預覽不同：</translation>
     </message>
 </context>
 <context>
@@ -4019,6 +4097,21 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Clear</source>
         <translation>清除</translation>
+    </message>
+    <message>
+        <source>1 folder could not be read</source>
+        <translation>有 1 個資料夾無法讀取</translation>
+    </message>
+    <message>
+        <source>%1 folders could not be read</source>
+        <translation>有 %1 個資料夾無法讀取</translation>
+    </message>
+</context>
+<context>
+    <name>SearchThread</name>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
     </message>
 </context>
 <context>
@@ -4463,6 +4556,17 @@ $h: 時, $m: 分, $s: 秒</translation>
     </message>
 </context>
 <context>
+    <name>decodecheck</name>
+    <message>
+        <source>Cannot read this picture: it is too large (%1 x %2)</source>
+        <translation>無法讀取此影像：影像太大（%1 x %2）</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the file is damaged or not a picture</source>
+        <translation>無法讀取此影像：檔案已損壞或不是影像</translation>
+    </message>
+</context>
+<context>
     <name>lastModifiedDialog</name>
     <message>
         <source>Set Timestamp</source>
@@ -4642,10 +4746,6 @@ $h: 時, $m: 分, $s: 秒</translation>
         <translation>%1 沒有回應</translation>
     </message>
     <message>
-        <source>%1 failed</source>
-        <translation>%1 失敗</translation>
-    </message>
-    <message>
         <source>Unknown wallpaper style &quot;%1&quot;.</source>
         <translation>未知的桌布樣式「%1」。</translation>
     </message>
@@ -4656,6 +4756,14 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>%1 was not found</source>
         <translation>找不到 %1</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1：%2</translation>
+    </message>
+    <message>
+        <source>The desktop did not accept the wallpaper.</source>
+        <translation>桌面未接受該桌布。</translation>
     </message>
 </context>
 <context>
