@@ -12,6 +12,7 @@ packages=(
     libraw-dev libtiff-dev libbenchmark-dev
     poppler-utils imagemagick
     xvfb xauth
+    desktop-file-utils appstream
 )
 
 missing=()
