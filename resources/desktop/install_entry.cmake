@@ -14,6 +14,8 @@ string(REPLACE "%" "%%" vemlarix_exec "${vemlarix_exec}")
 file(READ "${vemlarix_entry_source}" vemlarix_entry)
 string(REPLACE "\nExec=vemlarix " "\nExec=\"${vemlarix_exec}\" " vemlarix_entry "${vemlarix_entry}")
 get_filename_component(vemlarix_entry_name "${vemlarix_entry_source}" NAME)
-file(WRITE "${vemlarix_entry_build}/${vemlarix_entry_name}" "${vemlarix_entry}")
-file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE
-     FILES "${vemlarix_entry_build}/${vemlarix_entry_name}")
+# One copy per prefix: installs into two prefixes at once do not write the same file.
+string(MD5 vemlarix_prefix_hash "${CMAKE_INSTALL_PREFIX}")
+set(vemlarix_entry_copy "${vemlarix_entry_build}/entry-${vemlarix_prefix_hash}/${vemlarix_entry_name}")
+file(WRITE "${vemlarix_entry_copy}" "${vemlarix_entry}")
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/share/applications" TYPE FILE FILES "${vemlarix_entry_copy}")
