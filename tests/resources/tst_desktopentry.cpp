@@ -69,8 +69,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY(prefix.isValid());
+        // Everything is in the default component; naming it keeps the build's own
+        // install_manifest.txt (the list of a real install, for removing it) as it was.
         const Run install = run(QStringLiteral(VEMLARIX_CMAKE),
                                 {QStringLiteral("--install"), QStringLiteral(VEMLARIX_BUILD_DIR),
+                                 QStringLiteral("--component"), QStringLiteral("Unspecified"),
                                  QStringLiteral("--prefix"), prefix.path()});
         QVERIFY2(install.code == 0, qPrintable(install.output));
         // The picture types we add are read as a file manager reads them, with the system's own.
