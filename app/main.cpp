@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -13,6 +14,10 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));
+    // The desktop matches the windows to the installed entry (and its icon) by this name; every
+    // window, dialogs too, shows the icon the entry installs, embedded.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.turvanelo.Vemlarix"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
 
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -206,9 +206,10 @@ void MainWindow::init()
     actionMenuBar->setChecked(true);
     showHide_menuBar();
 
-    setIconSize();
     // The stored "Thumbnails" switch shows or hides the grid; thumbnails start with the first folder.
+    // Before the geometry, which starts no thumbnail making for a grid hidden during set-up.
     showHide_ThumbNail();
+    setIconSize();
 
     dock_viewers->setStyleSheet(QStringLiteral("QDockWidget { border-style: none; }"));
 

@@ -12,6 +12,7 @@ packages=(
     libraw-dev libtiff-dev libbenchmark-dev zlib1g-dev
     poppler-utils imagemagick
     xvfb xauth
+    desktop-file-utils appstream
     # the fonts for the fifteen languages: DejaVu for Latin and Cyrillic, Noto CJK for
     # Japanese, Chinese and Korean
     fonts-dejavu-core fonts-noto-cjk

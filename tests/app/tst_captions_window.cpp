@@ -77,7 +77,9 @@ class TestCaptionsWindow : public QObject
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn(name)});
         if (w->current_viewer->get_current_fn() != name)
             return nullptr;
-        QTest::qWait(20); // the viewer's loading mark clears after its own 10 ms
+        // The viewer's loading mark clears on its own timer; until then it ignores the mouse.
+        if (!QTest::qWaitFor([&] { return !w->current_viewer->is_loading(); }, 10000))
+            return nullptr;
         return w;
     }
 
@@ -154,7 +156,7 @@ private slots:
 
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn(QStringLiteral("b.png"))});
         QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
-        QTest::qWait(20);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading(), 10000);
         w->view_contextMenuRequested(QPoint());
         QVERIFY(w->actionPaste_Caption->isEnabled());
         w->viewerContextMenu->hide();

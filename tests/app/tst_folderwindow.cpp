@@ -110,6 +110,9 @@ private slots:
         auto w = startWindow();
         QVERIFY(!w->actionThumb_nail->isChecked());
         QVERIFY(!w->centralGroupBox->isVisible());
+        // Neither the set-up nor the folder load starts thumbnail making (a producer started,
+        // even for no folder, stays counted until its end has been handled).
+        QCOMPARE(w->iconView->producerCount(), 0);
         open(*w, dir);
         QCOMPARE(w->iconView->producerCount(), 0);
         // Switched on again, the grid shows and makes the folder's thumbnails.

@@ -387,10 +387,11 @@ private slots:
             QCOMPARE(w->fsWatcherTimer->interval(), 500);
             QVERIFY(w->fsWatcherTimer->isActive());
         }
-        QTRY_COMPARE(reloads.count(), 1);
-        QTest::qWait(700);
-        QCOMPARE(reloads.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        // Single-shot and not started again: no second reload can follow.
+        QCoreApplication::processEvents();
         QVERIFY(!w->fsWatcherTimer->isActive());
+        QCOMPARE(reloads.count(), 1);
     }
 
     void keyMapDefaultsOnActions()

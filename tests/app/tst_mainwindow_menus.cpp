@@ -420,13 +420,14 @@ private slots:
         QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Show", "Edit..."}));
 
         w->menuOpen_With->actions().first()->trigger();
-        // The program runs on its own: wait for what it wrote.
-        QVERIFY(QTest::qWaitFor([&] { return QFileInfo(out).size() > 0; }, 10000));
-        QTest::qWait(100);
-        QFile result(out);
-        QVERIFY(result.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(result.readAll()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines, (QStringList{"1", folder + '/' + picture}));
+        // The program runs on its own: wait for all it writes.
+        const auto written = [&] {
+            QFile result(out);
+            return result.open(QIODevice::ReadOnly)
+                       ? QString::fromUtf8(result.readAll()).split('\n', Qt::SkipEmptyParts)
+                       : QStringList();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(written(), (QStringList{"1", folder + '/' + picture}), 10000);
     }
 
     void openWithFailureAndEditor()

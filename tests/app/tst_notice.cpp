@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(NoticeServer::Answer)
 
 namespace {
@@ -390,8 +392,12 @@ private slots:
             QVERIFY(button.reply_text);
             QTRY_COMPARE(server->requests.size(), 1);
         }
-        // Events of the dropped request find nothing to report to.
-        QTest::qWait(50);
+        // Events of the dropped request find nothing to report to, up to the server seeing it
+        // closed.
+        QTRY_VERIFY_WITH_TIMEOUT(!server->open_sockets.isEmpty() &&
+                                     std::all_of(server->open_sockets.cbegin(), server->open_sockets.cend(),
+                                                 [](const QPointer<QTcpSocket> &s) { return s.isNull(); }),
+                                 10000);
         QVERIFY(!reported);
     }
 

@@ -360,7 +360,9 @@ private slots:
         for (int i = 0; i < 5; ++i)
             testsupport::writePicture(dir, QStringLiteral("n%1.png").arg(i), QSize(4, 4), "PNG");
         QTRY_VERIFY_WITH_TIMEOUT(win->row_of_fn(QStringLiteral("n4.png")) >= 0, 10000);
-        QTest::qWait(1200);
+        // Notices the reload itself caused run the debounce once more; that run reloads nothing.
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(win->proxyModel->rowCount(), 5);
 
@@ -381,7 +383,8 @@ private slots:
         for (int i = 0; i < 10; ++i)
             win->timer_filesystem_watcher_start();
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
-        QTest::qWait(1000);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
     }
 

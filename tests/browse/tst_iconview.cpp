@@ -386,7 +386,11 @@ void TestIconView::repaintFollowsTheProxy()
     QVERIFY(QTest::qWaitForWindowExposed(&f.view));
     PaintSpy spy;
     f.view.viewport()->installEventFilter(&spy);
-    QTest::qWait(50);
+    // Lay out and paint now what the show left pending, so that only the calls below paint.
+    f.view.doItemsLayout();
+    f.view.viewport()->repaint();
+    QVERIFY(!spy.region.isEmpty());
+    QCoreApplication::processEvents();
 
     spy.region = QRegion();
     f.view.update_iconView(1);
@@ -398,8 +402,12 @@ void TestIconView::repaintFollowsTheProxy()
     spy.region = QRegion();
     f.view.update_iconView(3);
     f.view.update_iconView(40);
-    QTest::qWait(50);
-    QVERIFY(spy.region.isEmpty());
+    // A shown cell updated last (list row 5, the first cell): its paint carries whatever the two
+    // calls before it asked for.
+    f.view.update_iconView(5);
+    const QRect first = f.view.visualRect(proxy.index(0, 0));
+    QTRY_VERIFY(!spy.region.isEmpty());
+    QVERIFY((spy.region - QRegion(first)).isEmpty());
 }
 
 void TestIconView::dropsOnCellsOnly()

@@ -93,7 +93,7 @@ void TestSliderSpinWidget::movesSettleIntoOneSignal()
     QCOMPARE(w.spinBox->value(), 25.0);
     // Nothing else is pending.
     QVERIFY(!w.timer.isActive());
-    QVERIFY(!spy.wait(800));
+    QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 1);
 }
 
@@ -156,7 +156,8 @@ void TestSliderSpinWidget::resetWithoutEffectIsSilent()
     QCOMPARE(w.defaultButton->styleSheet(), Grey);
     QVERIFY(!w.resetting);
     QVERIFY(!w.timer.isActive());
-    QVERIFY(!spy.wait(800));
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), 0);
 }
 
 void TestSliderSpinWidget::labelOnlyWithText()

@@ -223,8 +223,8 @@ private slots:
         // The user is told that nothing could be played.
         QTRY_COMPARE_WITH_TIMEOUT(answers.left(), 0, 5000);
         QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
-        // Stays stopped: no further attempt follows.
-        QTest::qWait(300);
+        // Stays stopped: the step a last report may have scheduled (a zero timer) tries nothing more.
+        QCoreApplication::processEvents();
         QCOMPARE(d->player->state(), MusicBackend::StoppedState);
         QVERIFY(!d->continuous_play);
     }
@@ -265,7 +265,10 @@ private slots:
         d->tableWidget_mp3s_DblClicked(d->tableWidget_mp3s->model()->index(0, 0));
         QVERIFY(QTest::qWaitFor([&] { return endings.size() == 1; }, 10000));
         QVERIFY(QTest::qWaitFor([&] { return d->player->state() == MusicBackend::StoppedState; }, 5000));
-        QTest::qWait(200);
+        // The step its end may have scheduled (a zero timer) goes on to nothing.
+        QCoreApplication::processEvents();
+        QCOMPARE(d->player->state(), MusicBackend::StoppedState);
+        QCOMPARE(QFileInfo(d->player->file()).fileName(), QStringLiteral("one.wav"));
         QCOMPARE(endings, QStringList{"one.wav"});
         QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
     }

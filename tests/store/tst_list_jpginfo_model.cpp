@@ -262,7 +262,12 @@ private slots:
         QCOMPARE(c.mode, 0);
         QCOMPARE(c.skin, &f.skin);
 
-        QVERIFY(!spy.wait(300));
+        // No batch waits for its timer: nothing was missing.
+        QTimer *batchTimer = f.model.findChild<QTimer *>();
+        QVERIFY(batchTimer);
+        QVERIFY(!batchTimer->isActive());
+        QCoreApplication::processEvents();
+        QCOMPARE(spy.count(), 0);
     }
 
     void missingThumbnailsGoOutInOneBatch()
