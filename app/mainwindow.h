@@ -351,11 +351,13 @@ public:
     ReadAhead *readAhead = nullptr;
     QTimer *readAheadTimer = nullptr;
     int readAheadDirection = 0;
+    bool readAheadMarksTitle = true;
     // Gives the viewers their read-ahead worker; run once by setup_viewer_management().
     void setup_read_ahead();
     // Paging's call: reads the next (direction > 0) or previous page ahead 40 ms after the last
     // step, so that fast paging only reads ahead where the user stops.
-    void schedule_read_ahead(int direction);
+    // Paging marks its direction in the title; opening a picture reads ahead without a mark.
+    void schedule_read_ahead(int direction, bool markTitle = true);
     // ---- end of read-ahead ----
 
     // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----

@@ -4,6 +4,7 @@
 
 #include "viewer/imageviewer.h"
 #include "viewer/readahead.h"
+#include "viewer/viewermanager.h"
 
 #include <QThread>
 #include <QTimer>
@@ -18,17 +19,20 @@ void MainWindow::setup_read_ahead()
     readAheadTimer->setSingleShot(true);
     readAheadTimer->setInterval(40);
     connect(readAheadTimer, &QTimer::timeout, this, [this] {
-        if (readAheadDirection > 0)
+        if (!readAheadMarksTitle)
+            viewerManager->pre_read_images(readAheadDirection * num_viewers);
+        else if (readAheadDirection > 0)
             pre_read_next_image1();
         else if (readAheadDirection < 0)
             pre_read_prev_image();
     });
 }
 
-void MainWindow::schedule_read_ahead(int direction)
+void MainWindow::schedule_read_ahead(int direction, bool markTitle)
 {
     if (!readAheadTimer || direction == 0)
         return;
     readAheadDirection = direction;
+    readAheadMarksTitle = markTitle;
     readAheadTimer->start();
 }

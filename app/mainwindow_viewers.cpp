@@ -164,6 +164,10 @@ void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &de
     if (defer_start_pictures())
         return;
     viewerManager->fileSelected(deselected);
+    // The next page is read ahead from the first picture shown, as after paging, so that the
+    // first step forward finds it ready. Paging, which selects through here, then sets its own.
+    if (!are_viewers_empty())
+        schedule_read_ahead(+1, false);
     update_fileNum_text();
     if (!current_viewer->get_current_fn().isEmpty())
         last_seen_fn = current_viewer->get_current_fn();

@@ -1,6 +1,7 @@
 // Opening a folder in the main window: from dirSelected to the reset model with the start row
 // selected and the grid painted, for folders of 1,000, 10,000 and 50,000 pictures whose
-// information file exists and whose visible thumbnails are cached. Each open leaves a folder of
+// information file exists and whose visible thumbnails are cached; half of the pictures are small
+// JPEGs, half empty files. Each open leaves a folder of
 // the same size, so it includes saving that folder's list as a user's folder change does (two
 // such folders, opened in turn). And "select all" on 10,000 rows with the selected names
 // collected.
@@ -10,6 +11,7 @@
 #include "store/thumbnailname.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -64,6 +66,16 @@ struct Folder
     {
         QImage thumb(100, 70, QImage::Format_RGB32);
         thumb.fill(Qt::darkGreen);
+        // Half the pictures are real small JPEGs, half empty files that no reader takes (as a
+        // folder with broken downloads holds): the open must cost the same for both.
+        QByteArray jpeg;
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QImage small(64, 48, QImage::Format_RGB32);
+            small.fill(Qt::darkCyan);
+            small.save(&buffer, "JPEG", 85);
+        }
         QDir().mkpath(window()->thumb_folder);
         for (int k = 0; k < 2; ++k) {
             dirs[k] = tmp.path() + QStringLiteral("/pictures%1").arg(k);
@@ -74,7 +86,8 @@ struct Folder
                 const QString name =
                     QStringLiteral("IMG_%1.jpg").arg(i * 7919 % 1000003, 7, 10, QLatin1Char('0'));
                 QFile f(dirs[k] + QLatin1Char('/') + name);
-                f.open(QIODevice::WriteOnly);
+                if (f.open(QIODevice::WriteOnly) && i % 2)
+                    f.write(jpeg);
             }
             // The cells on screen find their thumbnails: the first few hundred in name order.
             const QStringList names =

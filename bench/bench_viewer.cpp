@@ -127,6 +127,14 @@ double longestStall(int ms)
 
 int runSteps(const QString &dir, bool worker)
 {
+    // Steps over missing files would time nothing but failed reads.
+    for (int i = 0; i < kSteps; ++i) {
+        if (QImageReader(dir + QLatin1Char('/') + stepName(i)).size() != kPicture) {
+            std::fprintf(stderr, "step: %s/%s is missing or not a %dx%d picture\n", qPrintable(dir),
+                         qPrintable(stepName(i)), kPicture.width(), kPicture.height());
+            return 1;
+        }
+    }
     QList<JpgInfo> list;
     for (int i = 0; i < kSteps; ++i)
         list << JpgInfo::newEntry(stepName(i), false);
@@ -239,14 +247,22 @@ int main(int argc, char *argv[])
                 kPicture.height(), QFile(tmp.filePath(QStringLiteral("a.jpg"))).size() / 1048576.0,
                 kViewer.width(), kViewer.height(), kRuns);
     std::fflush(stdout);
-    for (int i = 0; i < kSteps; ++i)
-        QFile::copy(tmp.filePath(QStringLiteral("a.jpg")), tmp.filePath(stepName(i)));
+    for (int i = 0; i < kSteps; ++i) {
+        if (!QFile::copy(tmp.filePath(QStringLiteral("a.jpg")), tmp.filePath(stepName(i)))) {
+            std::fprintf(stderr, "cannot copy the test picture\n");
+            return 1;
+        }
+    }
+    int failed = 0;
     for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync"}) {
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), tmp.path()});
-        if (!child.waitForFinished(300000) || child.exitCode() != 0)
+        if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
+            child.exitCode() != 0) {
             std::fprintf(stderr, "%s failed\n", scenario);
+            ++failed;
+        }
     }
-    return 0;
+    return failed ? 1 : 0;
 }

@@ -11,7 +11,8 @@
 # single-threaded (ours with one worker, VIPS_CONCURRENCY=1, -limit thread 1) and with its
 # default threading (ours with one worker per core). The runs of one row are interleaved
 # RUNS times; the table shows images per second as median (range). Pin the script to the cores
-# to measure on, e.g. taskset -c 2,3 bench/convert_vs_peers.sh.
+# to measure on, e.g. taskset -c 2,3 bench/convert_vs_peers.sh. The peers get our chroma subsampling
+# (4:2:0: subsample-mode=on, -sampling-factor 2x2); sizes and PSNR of the outputs follow the times.
 #   PICTURES (default 24) JPEGs for the JPEG rows, PNG_PICTURES (default 8) for the PNG row.
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
@@ -118,6 +119,45 @@ row "long side 1920 from the file, JPEG q91" "$pictures" scale-source "$work/in"
     -- vipsthumbnail -s 1920x1920 -o "$out/%s.jpg$jpgOpts" "$work"/in/*.jpg \
     -- "$mog" -limit thread 1 -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg \
     -- "$mog" -path "$out" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+# Like with like in quality too: every tool writes the 1920 px JPEGs once more into a folder of its
+# own; the table gives the outputs' total size and their mean PSNR against one reference (the
+# input scaled by ImageMagick to each output's size, kept lossless), and the batched vips run
+# (one vipsthumbnail per core, the files shared out) beside the times.
+cmp=$(magick_bin compare)
+conv=$(magick_bin convert)
+ident=$(magick_bin identify)
+quality() { # quality DIR: total kB and mean PSNR (dB) of DIR's JPEGs against the inputs
+    local dir=$1 f base size sum=0 n=0 p
+    for f in "$dir"/*.jpg; do
+        base=$(basename "$f")
+        size=$("$ident" -format '%wx%h' "$f")
+        "$conv" "$work/in/$base" -resize "$size!" "$work/ref.png"
+        p=$("$cmp" -metric PSNR "$f" "$work/ref.png" null: 2>&1 || true)
+        sum=$(awk -v s="$sum" -v p="$p" 'BEGIN { print s + p }')
+        n=$((n + 1))
+    done
+    printf '%6d kB  PSNR %6.2f dB' "$(du -sk "$dir" | cut -f1)" "$(awk -v s="$sum" -v n="$n" 'BEGIN { print n ? s / n : 0 }')"
+}
+batch=$(( (pictures + cores - 1) / cores ))
+q=$work/quality
+rm -rf "$q" && mkdir -p "$q/ours" "$q/vips" "$q/vipsbatched" "$q/mogrify"
+"$ours" run "$work/in" "$q/ours" scale-source 0 >/dev/null 2>&1
+vipsthumbnail -s 1920x1920 -o "$q/vips/%s.jpg$jpgOpts" "$work"/in/*.jpg
+vb=""
+for _ in $(seq "$runs"); do
+    rm -rf "$q/vipsbatched" && mkdir -p "$q/vipsbatched"
+    s=$(date +%s%N)
+    find "$work/in" -name '*.jpg' -print0 |
+        xargs -0 -n"$batch" -P"$cores" vipsthumbnail -s 1920x1920 -o "$q/vipsbatched/%s.jpg$jpgOpts"
+    e=$(date +%s%N)
+    vb+="$(awk -v d=$((e - s)) 'BEGIN { printf "%.3f", d / 1e9 }') "
+done
+"$mog" -path "$q/mogrify" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+echo "long side 1920 from the file, JPEG q91 4:2:0: output size and quality"
+printf '  %-34s %s\n' "ours" "$(quality "$q/ours")"
+printf '  %-34s %s\n' "vipsthumbnail, one process" "$(quality "$q/vips")"
+printf '  %-34s %s  %s pictures/s\n' "vipsthumbnail, $cores batched" "$(quality "$q/vipsbatched")" "$(rate "$pictures" $vb)"
+printf '  %-34s %s\n' "mogrify" "$(quality "$q/mogrify")"
 echo "Ours scales the decoded picture in the third row and reads the file at the reduced size in the"
 echo "fourth (\"Scale directly from source\"), as vipsthumbnail does in both."
 echo "vips copy runs once per picture; vipsthumbnail and mogrify once over the folder; ours once over the folder."

@@ -7,6 +7,8 @@
 #   B  our producer alone, all cores
 #   C  vipsthumbnail on all cores (xargs -P$(nproc), one file per process)
 #   D  vipsthumbnail, one process for all files
+#   E  vipsthumbnail in $(nproc) batched processes, the files shared out among them (how a
+#      user keeps every core busy without paying a start-up per file)
 # Runs are interleaved (A B C D, A B C D, ...) so that all see the same machine; each line gives the
 # median and the range (min-max) of the wall times, and the ratios use the medians.
 # Usage: bench/thumbs_vs_vips.sh [count] [runs]   (defaults 40 and 5)
@@ -31,7 +33,8 @@ du -sh "$work/pictures" | sed 's/^/pictures: /'
 cores=$(nproc)
 
 now() { date +%s.%N; }
-declare -a A B C D F S W
+declare -a A B C D E F S W
+batch=$(( (count + cores - 1) / cores ))
 for ((i = 0; i < runs; i++)); do
     rm -rf "$work/home"
     line=$("$bench" open "$program" "$work/pictures/IMG_0001.jpg" "$work/home" "$count")
@@ -55,6 +58,12 @@ for ((i = 0; i < runs; i++)); do
     t0=$(now)
     vipsthumbnail --size 100x70 -o "$work/out/%s.png" "$work/pictures"/*.jpg
     D+=("$(echo "$(now) - $t0" | bc)")
+
+    rm -rf "$work/out" && mkdir -p "$work/out"
+    t0=$(now)
+    find "$work/pictures" -name '*.jpg' -print0 |
+        xargs -0 -n"$batch" -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
+    E+=("$(echo "$(now) - $t0" | bc)")
 done
 
 # stats <values...>: median min max
@@ -70,11 +79,15 @@ show "A program start -> all $count thumbnails" "${A[@]}"
 show "B our producer, all cores" "${B[@]}"
 show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
 show "D vipsthumbnail, one process" "${D[@]}"
+show "E vipsthumbnail, $cores processes of $batch" "${E[@]}"
 a=$(stats "${A[@]}" | cut -d' ' -f1)
 b=$(stats "${B[@]}" | cut -d' ' -f1)
 c=$(stats "${C[@]}" | cut -d' ' -f1)
 d=$(stats "${D[@]}" | cut -d' ' -f1)
-awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" 'BEGIN {
-    printf "ratio A (folder open) / C (vips all cores): %.2f (target <= 0.80)\n", a / c
+e=$(stats "${E[@]}" | cut -d' ' -f1)
+awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN {
+    printf "ratio A (folder open) / E (vips batched):   %.2f (target <= 0.60)\n", a / e
+    printf "ratio B (producer) / E (vips batched):      %.2f\n", b / e
+    printf "ratio A (folder open) / C (vips all cores): %.2f\n", a / c
     printf "ratio B (producer) / C (vips all cores):    %.2f\n", b / c
     printf "ratio B (producer) / D (vips one process):  %.2f\n", b / d }'

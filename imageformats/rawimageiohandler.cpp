@@ -3,6 +3,7 @@
 
 #include "imageformats/rawdecodeprotocol.h"
 #include "imageformats/readfailure.h"
+#include "imageformats/rawimageioplugin.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -19,6 +20,7 @@
 
 #include <QMutex>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -133,6 +135,22 @@ int receiveDescriptor(int socket, QDeadlineTimer deadline)
 // Only one helper at a time may be started while the socket end it inherits is open to children.
 QMutex helperStartMutex;
 
+std::atomic<int> helperLaunchCount{0};
+
+// How much of a file the in-process probe looks at: the signatures, and the first directory of a
+// TIFF-based raw file, which cameras put right behind the header.
+constexpr int ProbeBytes = 16384;
+
+quint32 tiffNumber(const QByteArray &b, int at, int size, bool bigEndian)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i) {
+        const quint32 byte = uchar(b.at(at + (bigEndian ? i : size - 1 - i)));
+        v = (v << 8) | byte;
+    }
+    return v;
+}
+
 // The picture a reply header announces, allocated for its rows; null when the header is not sound.
 QImage pictureFor(const rawdecode::Reply &h)
 {
@@ -229,6 +247,7 @@ private:
             process->setArguments({QStringLiteral("serve")});
             process->start(QIODevice::ReadWrite);
         }
+        ++helperLaunchCount;
         if (!process->waitForStarted(int(qMax<qint64>(1, deadline.remainingTime())))) {
             qCDebug(lcImageformats) << "RawImageIOHandler: cannot start" << helper << process->errorString();
             process.reset();
@@ -397,6 +416,9 @@ bool RawImageIOHandler::openLibRaw(QIODevice *device) const
     if (d->probed)
         return d->opened;
     d->probed = true;
+    // The helper is started for raw files only; anything else is told apart here.
+    if (!canReadDevice(device))
+        return false;
     rawdecode::Request request;
     request.operation = rawdecode::Probe;
     takeSize(runHelper(device, request, ProbeTimeoutMs));
@@ -412,17 +434,68 @@ void RawImageIOHandler::takeSize(const RawHelperReply &r) const
         d->defaultSize = QSize(r.reply.width, r.reply.height);
 }
 
+int RawImageIOHandler::helperLaunches()
+{
+    return helperLaunchCount.load();
+}
+
+bool RawImageIOHandler::looksRaw(const QByteArray &head, const QString &suffix)
+{
+    // Signatures hold zero bytes: their length is the literal's.
+    const auto at = [&head](int offset, const auto &text) {
+        const int n = int(sizeof text) - 1;
+        return head.size() >= offset + n && std::memcmp(head.constData() + offset, text, size_t(n)) == 0;
+    };
+    if (at(0, "FUJIFILM") || at(0, "FOVb") || at(0, "\0MRM") || at(0, "IIRO") || at(0, "IIRS") ||
+        at(0, "MMOR") || at(0, "IIU\0"))
+        return true;
+    if ((at(0, "II") || at(0, "MM")) && at(6, "HEAPCCDR")) // CRW
+        return true;
+    if (at(4, "ftypcrx ")) // CR3
+        return true;
+    const bool little = at(0, "II*\0");
+    if (!little && !at(0, "MM\0*"))
+        return false;
+    // A plain TIFF has the same header: a camera's raw file names its maker (or its DNG version)
+    // in the first directory. Where that directory lies beyond what was read, the name decides.
+    const bool big = !little;
+    const bool rawName = RawImageIOPlugin::suffixes.contains(suffix);
+    if (head.size() < 8)
+        return rawName;
+    const qint64 ifd = tiffNumber(head, 4, 4, big);
+    if (ifd < 8 || ifd + 2 > head.size())
+        return rawName;
+    const int count = int(tiffNumber(head, int(ifd), 2, big));
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = ifd + 2 + qint64(i) * 12;
+        if (entry + 2 > head.size())
+            return rawName;
+        const quint32 tag = tiffNumber(head, int(entry), 2, big);
+        if (tag == 271 || tag == 50706) // Make, DNGVersion
+            return true;
+    }
+    return false;
+}
+
 bool RawImageIOHandler::canReadDevice(QIODevice *device)
 {
-    if (!device || device->isSequential())
+    if (!device || device->isSequential() || !device->isReadable())
         return false;
-    RawImageIOHandler probe;
-    return probe.openLibRaw(device);
+    QString suffix;
+    if (auto *file = qobject_cast<QFile *>(device))
+        suffix = QFileInfo(file->fileName()).suffix().toLower();
+    const qint64 pos = device->pos();
+    if (pos != 0 && !device->seek(0))
+        return false;
+    const QByteArray head = device->peek(ProbeBytes);
+    if (pos != 0)
+        device->seek(pos);
+    return looksRaw(head, suffix);
 }
 
 bool RawImageIOHandler::canRead() const
 {
-    if (!openLibRaw(device()))
+    if (d->probed ? !d->opened : !canReadDevice(device()))
         return false;
     setFormat("raw");
     return true;
@@ -456,7 +529,8 @@ void RawImageIOHandler::setOption(ImageOption option, const QVariant &value)
 bool RawImageIOHandler::read(QImage *image)
 {
     QIODevice *dev = device();
-    if (!image || !dev || dev->isSequential() || !dev->isReadable() || (d->probed && !d->opened))
+    if (!image || !dev || dev->isSequential() || !dev->isReadable() || (d->probed && !d->opened) ||
+        (!d->probed && !canReadDevice(dev)))
         return false;
     const bool scaled = d->scaledSize.width() >= 0 && d->scaledSize.height() >= 0;
     // The helper scales too, so only the wanted pixels ever reach this process. Unprobed, the

@@ -28,8 +28,14 @@ public:
     void setOption(ImageOption option, const QVariant &value) override;
     bool supportsOption(ImageOption option) const override;
 
-    // Whether the decoder opens the device; the device is left where it was.
+    // Whether the device's first bytes are those of a camera-raw file (with the file's suffix where
+    // the bytes leave it open); looked at in this process, the helper is not asked. The device is
+    // left where it was.
     static bool canReadDevice(QIODevice *device);
+    // The same test on the first bytes of a file and its suffix (lower case, may be empty).
+    static bool looksRaw(const QByteArray &head, const QString &suffix);
+    // How many helper processes this process has started (tests see that a probe starts none).
+    static int helperLaunches();
 
     // The helper program: beside the running program, else where the build put it; empty when
     // there is none (every raw file then fails to read).

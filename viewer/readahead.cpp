@@ -1,6 +1,8 @@
 #include "viewer/readahead.h"
 
+#include <QAtomicInt>
 #include <QImageReader>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QRunnable>
@@ -17,10 +19,60 @@ ViewDecodeResult readFile(const ViewDecodeRequest &request)
 // Finished results the owners have not collected yet are kept this long, newest first.
 constexpr int kKeptFinished = 8;
 
+// The formats a pixmap keeps its pixels in, opaque and with alpha, taken on the GUI thread; -1
+// until a ReadAhead was made there.
+QAtomicInt opaqueFormat(-1), alphaFormat(-1);
+
+bool hasAlphaPixels(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return false;
+    // A colour table with alpha counts as transparent, as the pixmap counts it.
+    if (image.format() == QImage::Format_Indexed8)
+        return true;
+    const QImage argb = image.format() == QImage::Format_ARGB32 ||
+                                image.format() == QImage::Format_ARGB32_Premultiplied
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return true;
+    }
+    return false;
+}
+
+// Converts on the worker what QPixmap::fromImage would convert on the window's thread, so that
+// there the pixmap only wraps the pixels.
+QImage inDisplayFormat(QImage image)
+{
+    if (image.isNull() || opaqueFormat.loadRelaxed() < 0)
+        return image;
+    const bool alpha = hasAlphaPixels(image);
+    const auto format = QImage::Format(alpha ? alphaFormat.loadRelaxed() : opaqueFormat.loadRelaxed());
+    if (image.format() == format)
+        return image;
+    // An opaque picture with an unused alpha channel only changes its label.
+    if (!alpha && format == QImage::Format_RGB32 &&
+        (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)) {
+        image.reinterpretAsFormat(QImage::Format_RGB32);
+        return image;
+    }
+    return std::move(image).convertToFormat(format);
+}
+
 } // namespace
 
 ReadAhead::ReadAhead(int workers, QObject *parent) : QObject(parent), decoder(readFile)
 {
+    if (opaqueFormat.loadRelaxed() < 0) {
+        QPixmap opaque(1, 1), alpha(1, 1);
+        opaque.fill(Qt::black);
+        alpha.fill(Qt::transparent);
+        alphaFormat.storeRelaxed(alpha.toImage().format());
+        opaqueFormat.storeRelaxed(opaque.toImage().format());
+    }
     pool.setMaxThreadCount(qMax(1, workers));
     pool.setExpiryTimeout(5000);
 }
@@ -93,6 +145,7 @@ void ReadAhead::run_one()
     const Decoder decode = decoder;
     lock.unlock();
     ViewDecodeResult result = decode(req);
+    result.image = inDisplayFormat(std::move(result.image));
     lock.relock();
     for (Job &j : jobs) {
         if (j.id != id)

@@ -54,6 +54,11 @@ private slots:
         QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+        // Opening reads the next picture ahead by itself; paging starts here from an empty ring.
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, 20000);
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        v->clear_pixmapQueue();
         const QString next = dir + "/" + expected;
         QVERIFY(!inRing(v, next));
 
@@ -68,6 +73,32 @@ private slots:
         for (const QString &other : {"b.png", "c.png", "d.png"})
             if (other != expected)
                 QVERIFY(!inRing(v, dir + "/" + other));
+    }
+
+    void openingReadsTheNextPictureAhead_data()
+    {
+        QTest::addColumn<int>("viewers");
+        QTest::addColumn<QStringList>("ahead");
+        QTest::newRow("one viewer") << 1 << QStringList{"b.png"};
+        QTest::newRow("two viewers") << 2 << QStringList{"c.png", "d.png"};
+    }
+
+    // The first step forward after opening a picture finds the next one read, without a step.
+    void openingReadsTheNextPictureAhead()
+    {
+        QFETCH(int, viewers);
+        QFETCH(QStringList, ahead);
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png", "d.png", "e.png"}));
+        auto w = startWindow();
+        w->alter_multiView(viewers);
+        QCoreApplication::processEvents();
+        QVERIFY(w->dirSelected(dir));
+        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QString("a.png"));
+        for (int i = 0; i < viewers; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(inRing(w->image_viewer[i], dir + "/" + ahead.at(i)), 20000);
+        // Only paging marks its direction.
+        QVERIFY(!w->windowTitle().endsWith("  >>"));
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QString("a.png"));
     }
 
     void aNewFolderDropsWhatWasReadForTheOldOne()

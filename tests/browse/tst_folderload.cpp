@@ -11,6 +11,9 @@
 #include "store/list_jpginfo_model.h"
 #include "store/ljifile.h"
 #include "volumecount.h"
+#include "imageformats/rawimageiohandler.h"
+#include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -268,6 +271,42 @@ private slots:
         QCOMPARE(selectedNames(), selected);
         const QModelIndex current = win->tableView->selectionModel()->currentIndex();
         QCOMPARE(current.data().toString(), selected.first());
+    }
+
+    // Files the named reader refuses are sniffed by every reader; listing the folder and showing
+    // each of them must not start the raw decoding helper.
+    void junkFilesStartNoHelper()
+    {
+        const QString dir = makeFolder({}, {});
+        const QList<QPair<QString, QByteArray>> junk = {
+            {"empty.jpg", {}},
+            {"cut.jpg", QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10)},
+            {"words.jpg", "not a picture\n"},
+            {"empty.nef", {}},
+            {"junk.cr2", QByteArray(3000, '\x33')},
+            {"words.dng", "not a picture either\n"},
+        };
+        QStringList names;
+        for (const auto &f : junk) {
+            QFile file(dir + "/" + f.first);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(f.second), qint64(f.second.size()));
+            names << f.first;
+        }
+        names.sort();
+        const int before = RawImageIOHandler::helperLaunches();
+        open(dir);
+        QCOMPARE(shownNames(), names);
+        ImageViewer *viewer = win->image_viewer[0];
+        for (int row = 0; row < names.size(); ++row) {
+            win->tableView->selectionModel()->select(win->proxyModel->index(row, 0),
+                                                     QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+            QTRY_COMPARE(viewer->get_current_fn(), names.at(row));
+        }
+        win->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        QCOMPARE(RawImageIOHandler::helperLaunches() - before, 0);
     }
 
     void foldersOnlySelectsNothingAndForgetsLastSeen()

@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -141,6 +142,23 @@ private:
 };
 
 void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+QByteArray pictureBytes(const char *format)
+{
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    testsupport::makePicture(QSize(16, 12)).save(&b, format);
+    return bytes;
+}
+
+// Runs f on a thread of its own, which has no decoding helper yet: any use of one starts it.
+int helperLaunchesOn(const std::function<void()> &f)
+{
+    const int before = RawImageIOHandler::helperLaunches();
+    std::thread(f).join();
+    return RawImageIOHandler::helperLaunches() - before;
+}
 
 } // namespace
 
@@ -347,6 +365,109 @@ private slots:
         QImage image;
         QVERIFY(handler.read(&image));
         QCOMPARE(image.size(), QSize(24, 32));
+    }
+
+    void probeLooksAtTheBytesInProcess_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("raw");
+        const QByteArray dng = synthetic::dng(halves(1));
+        const QByteArray tail(200, '\x07');
+        QTest::newRow("dng") << "a.dng" << dng << true;
+        QTest::newRow("dng under another name") << "a.jpg" << dng << true;
+        QTest::newRow("orf") << "a.orf" << QByteArray("IIRO\x08\0\0\0") + tail << true;
+        QTest::newRow("rw2") << "a.rw2" << QByteArray("IIU\0\x08\0\0\0", 8) + tail << true;
+        QTest::newRow("raf") << "a.raf" << QByteArray("FUJIFILMCCD-RAW 0201") + tail << true;
+        QTest::newRow("mrw") << "a.mrw" << QByteArray("\0MRM\0\0\0\x10", 8) + tail << true;
+        QTest::newRow("x3f") << "a.x3f" << QByteArray("FOVb") + tail << true;
+        QTest::newRow("cr3") << "a.cr3" << QByteArray("\0\0\0\x18" "ftypcrx ", 12) + tail << true;
+        QTest::newRow("crw") << "a.crw" << QByteArray("II\x1a\0\0\0HEAPCCDR", 14) + tail << true;
+        const QByteArray farDirectory = QByteArray("II*\0\xa0\x86\x01\0", 8) + tail;
+        QTest::newRow("tiff header, raw name") << "far.nef" << farDirectory << true;
+        QTest::newRow("tiff header, plain name") << "far.tif" << farDirectory << false;
+        QTest::newRow("plain tiff") << "plain.tif" << pictureBytes("TIFF") << false;
+        QTest::newRow("plain tiff under a raw name") << "plain.nef" << pictureBytes("TIFF") << false;
+        QTest::newRow("empty raw name") << "empty.nef" << QByteArray() << false;
+        QTest::newRow("empty jpeg") << "empty.jpg" << QByteArray() << false;
+        QTest::newRow("junk raw name") << "junk.cr2" << QByteArray(5000, '\x33') << false;
+        QTest::newRow("truncated jpeg") << "cut.jpg" << pictureBytes("JPEG").left(60) << false;
+        QTest::newRow("png under a raw name") << "png.arw" << pictureBytes("PNG") << false;
+        QTest::newRow("png under a jpeg name") << "png.jpg" << pictureBytes("PNG") << false;
+        QTest::newRow("text") << "notes.dng" << QByteArray("just some words\n") << false;
+    }
+
+    void probeLooksAtTheBytesInProcess()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, raw);
+        const QString path = writeFile(bytes, name);
+        QVERIFY(!path.isEmpty());
+        bool fromFile = !raw, fromBuffer = !raw, plugin = !raw;
+        const int launches = helperLaunchesOn([&] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return;
+            fromFile = RawImageIOHandler::canReadDevice(&file);
+            plugin = bool(RawImageIOPlugin().capabilities(&file, QByteArray()) & QImageIOPlugin::CanRead);
+            QBuffer buffer;
+            buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
+            fromBuffer = RawImageIOHandler::canReadDevice(&buffer);
+        });
+        QCOMPARE(launches, 0);
+        QCOMPARE(fromFile, raw);
+        QCOMPARE(plugin, raw);
+        // Without a name only the bytes speak.
+        if (!name.startsWith(QLatin1String("far.")))
+            QCOMPARE(fromBuffer, raw);
+    }
+
+    void junkStartsNoHelper_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("format"); // what the readers make of it
+        QTest::newRow("empty raw name") << "e.nef" << QByteArray() << QByteArray();
+        QTest::newRow("junk raw name") << "j.cr2" << QByteArray(5000, '\x33') << QByteArray();
+        QTest::newRow("text raw name") << "t.dng" << QByteArray("just some words\n") << QByteArray();
+        QTest::newRow("empty jpeg") << "e.jpg" << QByteArray() << QByteArray();
+        QTest::newRow("truncated jpeg") << "c.jpg" << pictureBytes("JPEG").left(60) << QByteArray("jpeg");
+        QTest::newRow("text jpeg") << "t.jpg" << QByteArray("just some words\n") << QByteArray();
+    }
+
+    // Every reader is asked about a file the named one refuses; none of that may start the helper.
+    void junkStartsNoHelper()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, format);
+        const QString path = writeFile(bytes, name);
+        QSize size(1, 1);
+        bool read = true;
+        QByteArray found = "?";
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        const int launches = helperLaunchesOn([&] {
+            found = QImageReader::imageFormat(path);
+            QImageReader reader(path);
+            size = reader.size();
+            read = !reader.read().isNull();
+        });
+        qInstallMessageHandler(previous);
+        QCOMPARE(launches, 0);
+        QVERIFY(!size.isValid());
+        QVERIFY(!read);
+        QCOMPARE(found, format);
+    }
+
+    void aRawFileStillStartsTheHelperToDecode()
+    {
+        const QString path = writeFile(synthetic::dng(halves(1)), QStringLiteral("decode.nef"));
+        QImage image;
+        const int launches = helperLaunchesOn([&] { image = QImageReader(path).read(); });
+        QCOMPARE(launches, 1);
+        QCOMPARE(image.size(), QSize(64, 48));
     }
 
     void capabilities_data()

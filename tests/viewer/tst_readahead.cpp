@@ -9,6 +9,7 @@
 
 #include <QImageReader>
 #include <QMutex>
+#include <QPixmap>
 #include <QSemaphore>
 #include <QThread>
 
@@ -89,6 +90,49 @@ private slots:
     }
 
     void init() { list = listOf({"a.png", "b.png", "c.png"}); }
+
+    void handsOverThePictureInTheDisplayFormat_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("rgb32") << int(QImage::Format_RGB32) << false;
+        QTest::newRow("grey") << int(QImage::Format_Grayscale8) << false;
+        QTest::newRow("indexed") << int(QImage::Format_Indexed8) << false;
+        QTest::newRow("rgb888") << int(QImage::Format_RGB888) << false;
+        QTest::newRow("opaque argb32") << int(QImage::Format_ARGB32) << false;
+        QTest::newRow("transparent argb32") << int(QImage::Format_ARGB32) << true;
+        QTest::newRow("transparent rgba8888") << int(QImage::Format_RGBA8888) << true;
+    }
+
+    // The window's thread only wraps the finished pixels in a pixmap: no conversion is left to it.
+    void handsOverThePictureInTheDisplayFormat()
+    {
+        QFETCH(int, format);
+        QFETCH(bool, transparent);
+        QImage source(37, 23, QImage::Format_ARGB32);
+        for (int y = 0; y < source.height(); ++y)
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, qRgba(x * 6, y * 11, 128, transparent && x < 5 ? 100 : 255));
+        source = source.convertToFormat(QImage::Format(format));
+        ReadAhead ra(1);
+        ra.set_decoder([source](const ViewDecodeRequest &) {
+            ViewDecodeResult r;
+            r.image = source;
+            r.stored = source.size();
+            return r;
+        });
+        QObject owner;
+        ViewDecodeRequest request;
+        request.path = QStringLiteral("/nowhere/a.png");
+        QImage handed;
+        ra.request(&owner, request,
+                   [&handed](const ViewDecodeRequest &, const ViewDecodeResult &r) { handed = r.image; });
+        QTRY_VERIFY_WITH_TIMEOUT(!handed.isNull(), 20000);
+        const QImage shown = QPixmap::fromImage(source).toImage();
+        QCOMPARE(handed.format(), shown.format());
+        QCOMPARE(handed.size(), source.size());
+        QCOMPARE(handed.convertToFormat(QImage::Format_ARGB32), shown.convertToFormat(QImage::Format_ARGB32));
+    }
 
     void newestRequestFirstOnAWorker()
     {
