@@ -32,9 +32,12 @@ QString elideLongWords(const QString &text, const QFontMetrics &metrics, int wid
         int end = start;
         while (end < text.size() && !text.at(end).isSpace())
             ++end;
-        const QString word = text.mid(start, end - start);
-        out +=
-            metrics.horizontalAdvance(word) > width ? metrics.elidedText(word, Qt::ElideMiddle, width) : word;
+        QString word = text.mid(start, end - start);
+        // elidedText measures with its own rounding and can come out a pixel or two wider than
+        // asked; narrow the room until the word really fits.
+        for (int room = width; metrics.horizontalAdvance(word) > width && room > 0; room -= 4)
+            word = metrics.elidedText(text.mid(start, end - start), Qt::ElideMiddle, room);
+        out += word;
         while (end < text.size() && text.at(end).isSpace())
             out += text.at(end++);
         start = end;

@@ -542,13 +542,24 @@ private slots:
         QCOMPARE(h.rowNames(), (QStringList{"dir", "other"}));
         QCOMPARE(d.searchResult_list.size(), 3);
 
-        // Move: the window pastes through its folder dialog; the entries leave the list whatever it did.
+        // Move: the window pastes through its folder dialog; an entry leaves the list only when its
+        // file went (a paste answered No, or one that failed, leaves the file where it is).
         qRegisterMetaType<Copy_move_destDir_mode>();
         QSignalSpy paste(&d, &SearchDialog::paste_dir_files_signal);
         h.selectRows({h.rowOf("other")});
         d.move_files_to();
         QCOMPARE(paste.count(), 1);
         QCOMPARE(paste.first().at(0).value<Copy_move_destDir_mode>(), to_fileDialog);
+        QCOMPARE(h.rowNames(), (QStringList{"dir", "other"}));
+
+        const QString moved = tmp.path() + QStringLiteral("/dir/other");
+        const auto connection = connect(&d, &SearchDialog::paste_dir_files_signal, this, [&] {
+            QVERIFY(QDir().rename(tmp.path() + QStringLiteral("/other"), moved));
+        });
+        h.selectRows({h.rowOf("other")});
+        d.move_files_to();
+        disconnect(connection);
+        QCOMPARE(paste.count(), 2);
         QCOMPARE(h.rowNames(), QStringList{"dir"});
     }
 
