@@ -754,7 +754,7 @@ private:
     void show_paste_failures();
     void note_skipped_entries(const QStringList &paths);
     // Asked when the trash cannot take a folder that a paste replaces.
-    bool confirm_replaced_dir_deletion(const QString &path, const QString &reason);
+    bool confirm_delete_for_good(const QString &path, const QString &reason);
     // ---- end of file copy, cut and paste ----
     // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
 public:

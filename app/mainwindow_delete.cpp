@@ -7,7 +7,6 @@
 #include "browse/treemodel.h"
 #include "fileops/fileprogresswidget.h"
 #include "fileops/waitmsec.h"
-#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "platform/trash.h"
 #include "prefs/preferencedlg.h"
@@ -347,13 +346,7 @@ bool MainWindow::move_file_to_trash(const QString &path)
         return true;
     qCDebug(lcFileops) << "trash refused" << path << error;
     // No trash can take it: deleting for good is the user's decision, never ours.
-    QMessageBox box(QMessageBox::Question, tr("Failed"),
-                    platform::withReason(tr("Could not move %1 to trash.").arg(path), error) +
-                        QLatin1Char('\n') + tr("Do you want to delete it for good?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    platform::fitToScreen(&box);
-    if (box.exec() != QMessageBox::Yes)
+    if (!confirm_delete_for_good(path, error))
         return false;
     if (info.isDir() && !info.isSymLink())
         return QDir(path).removeRecursively();

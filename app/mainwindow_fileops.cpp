@@ -420,7 +420,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         manager->copy_flag = copy_flag;
         manager->thumbnail_dir_ptr = &thumb_folder;
         manager->confirm_delete_for_good = [this](const QString &p, const QString &why) {
-            return confirm_replaced_dir_deletion(p, why);
+            return confirm_delete_for_good(p, why);
         };
         manager->src_dirdn = path;
         manager->dst_dirdn = dest_dir;
@@ -800,7 +800,7 @@ void MainWindow::paste_renamed_dirs()
     manager.copy_flag = copy_flag;
     manager.thumbnail_dir_ptr = &thumb_folder;
     manager.confirm_delete_for_good = [this](const QString &p, const QString &why) {
-        return confirm_replaced_dir_deletion(p, why);
+        return confirm_delete_for_good(p, why);
     };
     if (paste_progress_step != -1)
         connect(&manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
@@ -853,7 +853,7 @@ void MainWindow::note_skipped_entries(const QStringList &paths)
             tr("%1 was left where it is: its name cannot be used in this system's character set").arg(path));
 }
 
-bool MainWindow::confirm_replaced_dir_deletion(const QString &path, const QString &reason)
+bool MainWindow::confirm_delete_for_good(const QString &path, const QString &reason)
 {
     // The question of every deletion whose trash refuses: only a yes deletes for good.
     QMessageBox box(QMessageBox::Question, tr("Failed"),
