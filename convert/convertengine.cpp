@@ -28,17 +28,6 @@ QStringList writerFormats()
     return names;
 }
 
-QString outputSuffix(const QString &typeText, const QStringList &formats)
-{
-    QString suffix;
-    for (const QString &name : formats)
-        if (typeText.contains(name, Qt::CaseSensitive))
-            suffix = name;
-    if (typeText.contains(QLatin1String("pdf")))
-        suffix = QStringLiteral("pdf");
-    return suffix;
-}
-
 QString baseName(const QString &fileName)
 {
     const int dot = fileName.indexOf(QLatin1Char('.'));

@@ -17,10 +17,6 @@ namespace convertengine {
 // The image writer's format names, sorted as the writer gives them.
 QStringList writerFormats();
 
-// The last of `formats` that occurs (case-sensitively) in the type text; "pdf" when the text holds
-// "pdf". Empty when nothing matches.
-QString outputSuffix(const QString &typeText, const QStringList &formats);
-
 // The part of a file name before its first "." and the part after it.
 QString baseName(const QString &fileName);
 QString completeSuffix(const QString &fileName);
@@ -35,7 +31,7 @@ QString outputFolder(const QString &srcFolder, const QString &cur, const QString
 
 struct WriteOptions
 {
-    QString suffix; // output type, as outputSuffix() gives it
+    QString suffix; // output type: a writer format or "pdf", as the type combo's item data holds it
     int pixelFormat = QImage::Format_RGB32;
     int quality = 91; // JPEG and WebP
     bool progressive = false;

@@ -16,9 +16,6 @@ using namespace convertfixtures;
 
 namespace {
 
-const QStringList kFormats{"bmp", "cur", "dds", "icns", "ico",  "jpeg", "jpg", "pbm", "pgm",
-                           "png", "ppm", "tif", "tiff", "wbmp", "webp", "xbm", "xpm"};
-
 // A picture whose every pixel differs, so that a wrong turn or flip shows.
 QImage numbered(int w, int h)
 {
@@ -45,32 +42,6 @@ class TestConvertEngine : public QObject
     }
 
 private slots:
-    void outputSuffix_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("jpg") << "JPG image (*.jpg)"
-                             << "jpg";
-        QTest::newRow("jpeg") << "JPEG image (*.jpeg)"
-                              << "jpeg";
-        QTest::newRow("tiff wins over tif") << "TIFF image (*.tiff)"
-                                            << "tiff";
-        QTest::newRow("tif") << "TIF image (*.tif)"
-                             << "tif";
-        QTest::newRow("wbmp wins over bmp") << "WBMP image (*.wbmp)"
-                                            << "wbmp";
-        QTest::newRow("pdf") << "PDF Portable Document Format (*.pdf)"
-                             << "pdf";
-        QTest::newRow("nothing") << "Other (*.zzz)"
-                                 << "";
-    }
-    void outputSuffix()
-    {
-        QFETCH(QString, text);
-        QFETCH(QString, suffix);
-        QCOMPARE(convertengine::outputSuffix(text, kFormats), suffix);
-    }
-
     void names_data()
     {
         QTest::addColumn<QString>("name");
