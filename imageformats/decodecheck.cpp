@@ -84,11 +84,6 @@ QImage readFile(const QString &path, const QSize &target)
     return read(reader, target);
 }
 
-bool withinBudget(const QSize &size)
-{
-    return pixelsOf(size) <= kPixelBudget;
-}
-
 QString tooLargeText(const QSize &size)
 {
     return QCoreApplication::translate("decodecheck", "Cannot read this picture: it is too large (%1 x %2)")

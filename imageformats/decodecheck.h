@@ -34,9 +34,6 @@ QImage read(QImageReader &reader, const QSize &target = QSize());
 // The same for a file by name, as QImage(path) would read it.
 QImage readFile(const QString &path, const QSize &target = QSize());
 
-// Whether a picture of this size fits the budget at all.
-bool withinBudget(const QSize &size);
-
 // The sentences the user reads.
 QString tooLargeText(const QSize &size);
 QString damagedText();

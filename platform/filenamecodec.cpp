@@ -1,6 +1,5 @@
 #include "platform/filenamecodec.h"
 
-#include <QFile>
 
 namespace platform {
 
@@ -167,11 +166,6 @@ void installFileNameCodec()
     // Registered with Qt, which keeps codecs for the life of the program.
     static FileNameCodec *codec = new FileNameCodec;
     QTextCodec::setCodecForLocale(codec);
-}
-
-bool isRepresentableName(const QByteArray &bytes)
-{
-    return QFile::encodeName(QFile::decodeName(bytes)) == bytes;
 }
 
 } // namespace platform

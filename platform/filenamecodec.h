@@ -26,7 +26,4 @@ protected:
 // Qt reads as UTF-8). Call once, early in main(), after the application object exists.
 void installFileNameCodec();
 
-// True when the name read from `bytes` gives back the same bytes.
-bool isRepresentableName(const QByteArray &bytes);
-
 } // namespace platform

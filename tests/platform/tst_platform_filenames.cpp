@@ -53,7 +53,6 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(bool, valid);
         QCOMPARE(QFile::encodeName(QFile::decodeName(name)), name);
-        QVERIFY(platform::isRepresentableName(name));
         if (valid && !name.contains("\xef\x9e") && !name.contains("\xef\x9f"))
             QCOMPARE(QFile::decodeName(name), QString::fromUtf8(name));
 
