@@ -8,7 +8,7 @@
 #include "convert/colorbuttonwidget.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>

@@ -14,11 +14,11 @@
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
 #include "edit/resizingitem.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
 #include "prefs/udtabledlg.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>

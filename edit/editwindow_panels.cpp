@@ -7,8 +7,8 @@
 #include "edit/editwindow.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QWidgetAction>
 

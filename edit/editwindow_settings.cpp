@@ -6,8 +6,8 @@
 #include "edit/cropdpiwidget.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -6,18 +6,18 @@
 #include "edit/editwindow.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/appicons.h"
 #include "platform/logging.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>

@@ -7,7 +7,7 @@
 #include "convert/addspacewidget.h"
 #include "convert/buttons9widget.h"
 #include "convert/convertpool.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -4,7 +4,7 @@
 
 #include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QBuffer>
 #include <QComboBox>

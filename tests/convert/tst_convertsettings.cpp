@@ -3,7 +3,7 @@
 #include "convert/addspacewidget.h"
 #include "convert/buttons9widget.h"
 #include "convert/colorbuttonwidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "modalanswers.h"
 
 #include "convert/buttons9widget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>

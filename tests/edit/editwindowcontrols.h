@@ -7,7 +7,7 @@
 #include "edit/editwindow.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -10,9 +10,9 @@
 #include "edit/editwindowsettings.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "prefs/udtabledlg.h"
 #include "prefs/udtablewidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>

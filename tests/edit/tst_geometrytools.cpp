@@ -13,7 +13,7 @@
 #include "edit/rectitems.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>
