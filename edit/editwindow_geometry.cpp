@@ -1,8 +1,5 @@
 #include "edit/editwindow.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/bezieritems.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editgeometry.h"
@@ -18,6 +15,9 @@
 #include "prefs/udtabledlg.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "modalanswers.h"
 
-#include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
+#include "widgets/filetreewidget.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QBuffer>

@@ -3,7 +3,7 @@
 #include "layoutcheck.h"
 #include "modalanswers.h"
 
-#include "convert/buttons9widget.h"
+#include "widgets/buttons9widget.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
