@@ -12,13 +12,13 @@
 #include "edit/resizepixelwidget.h"
 #include "edit/resizingitem.h"
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 #include "widgets/sliderspinwidget.h"
+#include "widgets/udtabledlg.h"
 
 #include <QAction>
 #include <QActionGroup>

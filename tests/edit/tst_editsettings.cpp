@@ -7,12 +7,12 @@
 #include "edit/editwindowsettings.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 #include "widgets/sliderspinwidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QAction>
 #include <QActionGroup>
