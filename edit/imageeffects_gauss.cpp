@@ -306,8 +306,6 @@ using ColumnStrip = void (*)(const Plane &, const ImageEffects::GaussCoefficient
 
 // The plain build and the AVX-512 one: sixteen lanes, three groups of rows, strips of six vectors.
 constexpr int kWideLanes = 16, kWideRowGroups = 3, kWideStripVectors = 6;
-// AVX2: eight lanes (one register), four groups of rows, strips of four vectors.
-constexpr int kAvx2Lanes = 8, kAvx2RowGroups = 4, kAvx2StripVectors = 4;
 
 void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
@@ -321,6 +319,8 @@ void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, 
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #define GAUSS_WIDE_VECTORS
+// AVX2: eight lanes (one register), four groups of rows, strips of four vectors.
+constexpr int kAvx2Lanes = 8, kAvx2RowGroups = 4, kAvx2StripVectors = 4;
 // The same code with wider registers (AVX2 brings no fused multiply-add; AVX-512 does, and is fenced).
 __attribute__((target("avx2"))) void rowBandAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                  int y0, float *line)
