@@ -1,19 +1,29 @@
 #include "browse/thumbnailwriter.h"
 
 #include "browse/thumbfailures.h"
+#include "browse/thumbjpeg.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "store/thumbnailname.h"
 
+#include "platform/savefile.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include "platform/savefile.h"
+#include <QRandomGenerator>
 
 #include <algorithm>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,13 +33,53 @@ constexpr qint64 SerialFullDecodePixels = 32LL * 1024 * 1024;
 // A picture stated this large would need a gigabyte at full size: no thumbnail for it.
 constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
+// A JPEG larger than this is streamed by Qt's reader instead of being held whole.
+constexpr qint64 MaxHeldJpegBytes = 256LL * 1024 * 1024;
+constexpr int PngQuality = -1;
+
 QMutex &largeDecodeLock()
 {
     static QMutex lock;
     return lock;
 }
 
+bool readAll(int fd, QByteArray *bytes, qint64 size)
+{
+    *bytes = QByteArray(int(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes->data() + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    // A file cut short meanwhile decodes as far as it goes, as from a stream.
+    bytes->resize(int(got));
+    return got > 0;
+}
+
 } // namespace
+
+bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes)
+{
+    bytes->clear();
+    // Not blocking: a pipe planted under a picture's name is never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char head[3];
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 3 &&
+                    st.st_size <= MaxHeldJpegBytes && ::pread(fd, head, 3, 0) == 3 &&
+                    ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) &&
+                    readAll(fd, bytes, st.st_size);
+    ::close(fd);
+    if (!ok)
+        bytes->clear();
+    return ok;
+}
 
 ThumbnailWriter::ThumbnailWriter(ExifInfo *exif) : exif(exif)
 {
@@ -84,6 +134,16 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
         return KnownBad;
 
     readfailure::clear();
+    // JPEGs are read once, whole, for their EXIF block and their pixels; what this decoder does
+    // not take goes through Qt's reader as before.
+    QByteArray bytes;
+    if (readJpegFile(path, &bytes)) {
+        ThumbJpeg jpeg(bytes);
+        if (jpeg.readHeader())
+            return writeJpegThumbnail(jpeg, bytes, record, job, exifApplied, keepRunning);
+    }
+    bytes.clear();
+
     reader.setScaledSize(QSize());
     reader.setFileName(path);
     const QSize size = reader.size();
@@ -135,6 +195,55 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     }
     if (!read || image.isNull())
         return unreadable();
+    return store(record, job, path, thumbPath);
+}
+
+ThumbnailWriter::Result ThumbnailWriter::writeJpegThumbnail(ThumbJpeg &jpeg, const QByteArray &bytes,
+                                                            JpgInfo &record, const ThumbnailJob &job,
+                                                            bool *exifApplied,
+                                                            const std::atomic_bool *keepRunning)
+{
+    const QString path = picturePath(job.folder, record.filename);
+    auto unreadable = [&] {
+        image = QImage();
+        if (job.failures)
+            job.failures->add(path, decodecheck::takeReason());
+        return Unreadable;
+    };
+    const QSize size = jpeg.size();
+    if (job.autoRotate && record.isUntouched() && exif &&
+        exif->parse_buffer(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()) ==
+            ExifInfo::Success) {
+        int rotation = 0;
+        bool hflip = true, vflip = true;
+        if (orientationToRecord(exif->orientation, rotation, hflip, vflip)) {
+            record.rotation = qint16(rotation);
+            record.hflip = hflip;
+            record.vflip = vflip;
+            if (exifApplied)
+                *exifApplied = true;
+        }
+    }
+    const QSize scaled = scaledReadSize(size, record.rotation, job.box);
+    if (!scaled.isValid())
+        return unreadable();
+    // Scaling while decoding or not, a stated size this large is refused unread.
+    if (qint64(size.width()) * size.height() > MaxFullDecodePixels) {
+        qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
+        readfailure::set(decodecheck::tooLargeText(size));
+        return unreadable();
+    }
+    if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
+        return Stopped;
+    image = jpeg.decode(scaled);
+    if (image.isNull())
+        return unreadable();
+    return store(record, job, path, thumbnailPath(job.thumbFolder, job.folder, record.filename));
+}
+
+ThumbnailWriter::Result ThumbnailWriter::store(const JpgInfo &record, const ThumbnailJob &job,
+                                               const QString &path, const QString &thumbPath)
+{
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);
@@ -209,11 +318,24 @@ QString ThumbnailWriter::thumbnailPath(const QString &thumbFolder, const QString
     return thumbnailFilePath(thumbFolder, folder, fileName);
 }
 
+QByteArray ThumbnailWriter::encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "png", PngQuality))
+        return QByteArray();
+    return bytes;
+}
+
+bool ThumbnailWriter::storeFile(const QString &path, const QByteArray &bytes)
+{
+    // The thumbnail folder may be shared: a name planted there as a link is not written through.
+    return !bytes.isEmpty() && platform::saveRegularFile(path, [&bytes](QIODevice &device) {
+        return device.write(bytes) == bytes.size();
+    });
+}
+
 bool ThumbnailWriter::savePng(const QImage &image, const QString &path)
 {
-    if (image.isNull())
-        return false;
-    // The thumbnail folder may be shared: a name planted there as a link is not written through.
-    return platform::saveRegularFile(path,
-                                     [&image](QIODevice &device) { return image.save(&device, "png", -1); });
+    return !image.isNull() && storeFile(path, encodePng(image));
 }

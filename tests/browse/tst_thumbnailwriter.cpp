@@ -25,6 +25,8 @@ private slots:
     void writeThumbnail_data();
     void writeThumbnail();
     void writerMakesFolderAndAlwaysRewrites();
+    void pictureFileIsReadOnce();
+    void withinAPixelKeepsTheDecodedPixels();
     void replacesAtomically();
     void unreadablePicture_data();
     void unreadablePicture();
@@ -225,6 +227,93 @@ void TestThumbnailWriter::writeThumbnail()
     // The EXIF turn goes only into the thumbnail, never into the list.
     QCOMPARE(int(list[0].rotation), rotation);
     QCOMPARE(list[0].hflip, hflip);
+}
+
+namespace {
+
+// Bytes this process has read through system calls so far.
+qint64 bytesRead()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A JPEG is read once, for its EXIF block and its pixels together.
+void TestThumbnailWriter::pictureFileIsReadOnce()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/pictures";
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    // Noise: a file of some size, so that what is read around it hardly counts.
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    for (const char *name : {"warm.jpg", "a.jpg"})
+        QVERIFY(!writeJpeg(folder, name, noise, 6).isEmpty());
+    const qint64 size = QFileInfo(folder + "/a.jpg").size();
+    QVERIFY(size > 1000000);
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    // The first write loads what Qt loads once (plugins, their lists).
+    JpgInfo warm = JpgInfo::newEntry("warm.jpg", false);
+    QCOMPARE(writer.writeThumbnail(warm, job), ThumbnailWriter::Written);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    const qint64 before = bytesRead();
+    QVERIFY(before >= 0);
+    bool exifApplied = false;
+    QCOMPARE(writer.writeThumbnail(record, job, &exifApplied), ThumbnailWriter::Written);
+    const qint64 read = bytesRead() - before;
+    QVERIFY(exifApplied);
+    QCOMPARE(int(record.rotation), 90);
+    QVERIFY2(read < size + size / 4,
+             qPrintable(QString("%1 bytes read of a %2-byte file").arg(read).arg(size)));
+    QCOMPARE(readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).size(), QSize(53, 70));
+}
+
+// When libjpeg's 1/8 lands within a pixel of the thumbnail, the odd row and column are dropped:
+// the decoded pixels stay as they are, not smoothed over by a scale of 101 to 100.
+void TestThumbnailWriter::withinAPixelKeepsTheDecodedPixels()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    // 808 x 568 is 101 x 71 at 1/8; the box asks for 100 x 70. Blocks of 8 x 8 in black and
+    // white, so that each decoded pixel is one block.
+    QImage blocks(808, 568, QImage::Format_RGB32);
+    for (int y = 0; y < blocks.height(); ++y)
+        for (int x = 0; x < blocks.width(); ++x)
+            blocks.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QVERIFY(blocks.save(folder + "/a.jpg", "JPG", 100));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, jobWithFailures(folder, thumbFolder)), ThumbnailWriter::Written);
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
+    QCOMPARE(thumb.size(), QSize(100, 70));
+    for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x) {
+            const int grey = qGray(thumb.pixel(x, y));
+            const int expected = ((x + y) % 2) ? 255 : 0;
+            QVERIFY2(qAbs(grey - expected) < 48,
+                     qPrintable(QString("(%1, %2) is %3").arg(x).arg(y).arg(grey)));
+        }
 }
 
 void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
