@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRandomGenerator>
@@ -35,7 +36,9 @@ constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
 // A JPEG larger than this is streamed by Qt's reader instead of being held whole.
 constexpr qint64 MaxHeldJpegBytes = 256LL * 1024 * 1024;
-constexpr int PngQuality = -1;
+// Thumbnails are small: zlib's fastest level costs them a few per cent in size. Qt maps its
+// 0-100 onto zlib's 0-9, so 11 is level 1 (below it, level 0 stores the pixels unpacked).
+constexpr int PngCompression = 11;
 
 QMutex &largeDecodeLock()
 {
@@ -322,7 +325,11 @@ QByteArray ThumbnailWriter::encodePng(const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "png", PngQuality))
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
+    QImageWriter writer(&buffer, "png");
+    writer.setCompression(PngCompression);
+    if (!writer.write(image))
         return QByteArray();
     return bytes;
 }

@@ -27,6 +27,7 @@ private slots:
     void writerMakesFolderAndAlwaysRewrites();
     void pictureFileIsReadOnce();
     void withinAPixelKeepsTheDecodedPixels();
+    void pngIsCompressedAtTheFastestLevel();
     void replacesAtomically();
     void unreadablePicture_data();
     void unreadablePicture();
@@ -314,6 +315,33 @@ void TestThumbnailWriter::withinAPixelKeepsTheDecodedPixels()
             QVERIFY2(qAbs(grey - expected) < 48,
                      qPrintable(QString("(%1, %2) is %3").arg(x).arg(y).arg(grey)));
         }
+}
+
+// The zlib stream of a thumbnail's pixels says which level made it: the fastest.
+void TestThumbnailWriter::pngIsCompressedAtTheFastestLevel()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(800, 600))).isEmpty());
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, jobWithFailures(folder, thumbFolder)), ThumbnailWriter::Written);
+
+    QFile file(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    const int idat = png.indexOf("IDAT");
+    QVERIFY(idat > 8 && idat + 6 <= png.size());
+    // The second byte of the zlib header: its top two bits are the level class, 0 the fastest.
+    QCOMPARE(uchar(png.at(idat + 4)) & 0x0f, 8); // deflate
+    QCOMPARE(uchar(png.at(idat + 5)) >> 6, 0);
+    // Level 0 is in the same class, but stores: the pixels must still be packed.
+    QVERIFY2(png.size() < 93 * 70 * 3 / 2, qPrintable(QString::number(png.size())));
+    QCOMPARE(QImage(file.fileName()).size(), QSize(93, 70));
 }
 
 void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
