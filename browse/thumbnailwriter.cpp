@@ -337,9 +337,44 @@ QByteArray ThumbnailWriter::encodePng(const QImage &image)
 bool ThumbnailWriter::storeFile(const QString &path, const QByteArray &bytes)
 {
     // The thumbnail folder may be shared: a name planted there as a link is not written through.
-    return !bytes.isEmpty() && platform::saveRegularFile(path, [&bytes](QIODevice &device) {
-        return device.write(bytes) == bytes.size();
-    });
+    if (bytes.isEmpty() || !platform::isPlainTarget(path))
+        return false;
+    // Written beside the target and renamed into place, as QSaveFile does, but not forced to
+    // the disk one by one: a thumbnail lost to a power cut is made again, while a sync per
+    // thumbnail costs more than its decode.
+    const QFileInfo target(path);
+    const QByteArray base =
+        QFile::encodeName(target.absolutePath() + QLatin1String("/.") + target.fileName());
+    const QByteArray final = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", QRandomGenerator::global()->generate());
+        const QByteArray temp = base + suffix;
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            qCDebug(lcBrowse) << "ThumbnailWriter: cannot create" << QFile::decodeName(temp) << errno;
+            return false;
+        }
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        const bool ok =
+            ::close(fd) == 0 && written == bytes.size() && ::rename(temp.constData(), final.constData()) == 0;
+        if (!ok) {
+            qCDebug(lcBrowse) << "ThumbnailWriter: cannot write" << path << errno;
+            ::unlink(temp.constData());
+        }
+        return ok;
+    }
+    return false;
 }
 
 bool ThumbnailWriter::savePng(const QImage &image, const QString &path)

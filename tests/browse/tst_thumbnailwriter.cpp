@@ -1,11 +1,34 @@
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
+#include "platform/savefile.h"
 #include "thumbfixtures.h"
 
 #include <QCryptographicHash>
 
+#include <atomic>
+
+#include <dlfcn.h>
 #include <unistd.h>
+
+namespace {
+std::atomic<int> syncCalls{0};
+}
+
+// Counts the syncs to disk of this process (QSaveFile's among them) and passes them on.
+extern "C" int fsync(int fd)
+{
+    ++syncCalls;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    ++syncCalls;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
 
 using namespace thumbfixtures;
 
@@ -29,6 +52,7 @@ private slots:
     void withinAPixelKeepsTheDecodedPixels();
     void pngIsCompressedAtTheFastestLevel();
     void replacesAtomically();
+    void thumbnailIsNotForcedToDisk();
     void unreadablePicture_data();
     void unreadablePicture();
     void failuresFollowTheFile();
@@ -407,6 +431,24 @@ void TestThumbnailWriter::replacesAtomically()
     // A thumbnail folder that is gone fails without leaving anything behind.
     QVERIFY(!ThumbnailWriter::savePng(second, tmp.path() + "/gone/t.png"));
     QVERIFY(!QFileInfo::exists(tmp.path() + "/gone"));
+}
+
+// A thumbnail is made again when a power cut loses it; a sync to disk per thumbnail would
+// cost more than its decode. The write stays atomic (replacesAtomically).
+void TestThumbnailWriter::thumbnailIsNotForcedToDisk()
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/t.png";
+    // The counter sees the syncs a QSaveFile makes...
+    syncCalls = 0;
+    QVERIFY(platform::saveFile(tmp.path() + "/other.txt", QByteArray("text")));
+    QVERIFY(syncCalls > 0);
+    // ...and none from a thumbnail's write.
+    syncCalls = 0;
+    QVERIFY(ThumbnailWriter::savePng(quadrantPicture(QSize(30, 20)), target));
+    QCOMPARE(syncCalls.load(), 0);
+    QCOMPARE(readBack(target).size(), QSize(30, 20));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"other.txt", "t.png"}));
 }
 
 void TestThumbnailWriter::unreadablePicture_data()
