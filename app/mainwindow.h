@@ -651,9 +651,9 @@ private:
     void warn_sorry(const QString &text);
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
-    // The entries of a watched folder as the watcher compares them, without our own list file.
-    QStringList watched_folder_state(const QString &dir) const;
-    QHash<QString, QStringList> watched_states;
+    // A digest of a watched folder's entries as the watcher compares them, without our own list file.
+    QByteArray watched_folder_state(const QString &dir) const;
+    QHash<QString, QByteArray> watched_states;
     // ---- end of folder loading, lookups, history and wiring ----
 
     // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
