@@ -65,15 +65,19 @@ bool readAll(int fd, QByteArray *bytes, qint64 size)
 
 } // namespace
 
-bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes)
+bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool *empty)
 {
     bytes->clear();
+    if (empty)
+        *empty = false;
     // Not blocking: a pipe planted under a picture's name is never waited on.
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat st;
     char head[3];
+    if (empty && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        *empty = true;
     const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 3 &&
                     st.st_size <= MaxHeldJpegBytes && ::pread(fd, head, 3, 0) == 3 &&
                     ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) &&
@@ -128,9 +132,10 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const QString thumbPath = thumbnailPath(job.thumbFolder, job.folder, record.filename);
 
     if (job.keepMatching && QFile::exists(thumbPath)) {
-        reader.setScaledSize(QSize());
-        reader.setFileName(thumbPath);
-        if (matchesBox(reader.size(), job.box))
+        // Our thumbnails are PNGs: no other reader is asked (each would be, one by one, for a
+        // file none of them takes).
+        QImageReader thumbnail(thumbPath, "png");
+        if (matchesBox(thumbnail.size(), job.box))
             return Matched;
     }
     if (job.failures && job.failures->contains(path))
@@ -140,12 +145,20 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     // JPEGs are read once, whole, for their EXIF block and their pixels; what this decoder does
     // not take goes through Qt's reader as before.
     QByteArray bytes;
-    if (readJpegFile(path, &bytes)) {
+    bool empty = false;
+    if (readJpegFile(path, &bytes, &empty)) {
         ThumbJpeg jpeg(bytes);
         if (jpeg.readHeader())
             return writeJpegThumbnail(jpeg, bytes, record, job, exifApplied, keepRunning);
     }
     bytes.clear();
+    // No reader takes an empty file; asking every one of them in turn is all it would cost.
+    if (empty) {
+        image = QImage();
+        if (job.failures)
+            job.failures->add(path, decodecheck::takeReason());
+        return Unreadable;
+    }
 
     reader.setScaledSize(QSize());
     reader.setFileName(path);

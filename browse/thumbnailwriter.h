@@ -88,8 +88,9 @@ public:
     // The steps of savePng: the PNG's bytes (empty on failure), and their atomic write.
     static QByteArray encodePng(const QImage &image);
     static bool storeFile(const QString &path, const QByteArray &bytes);
-    // The whole file when it is a regular file that starts like a JPEG and is not too large to hold.
-    static bool readJpegFile(const QString &path, QByteArray *bytes);
+    // The whole file when it is a regular file that starts like a JPEG and is not too large to hold;
+    // *empty tells a regular file of no bytes.
+    static bool readJpegFile(const QString &path, QByteArray *bytes, bool *empty = nullptr);
 
 private:
     Result writeJpegThumbnail(ThumbJpeg &jpeg, const QByteArray &bytes, JpgInfo &record,
