@@ -383,8 +383,6 @@ public:
     // Runs what waits for the first frame (once); also after a while when no frame comes, as for
     // a window the desktop keeps hidden.
     void release_first_paint_tasks();
-    // Set while the first folder loads before its first frame: the grid starts after the paint.
-    bool thumbs_wait_for_paint = false;
     // The EXIF panel, built when its dock first comes to the front (most starts never show it).
     ExifGroupBox *exif_panel();
     // ---- end of start-up ----
