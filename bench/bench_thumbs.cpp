@@ -36,6 +36,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <map>
 #include <memory>
@@ -69,14 +71,24 @@ int produce(const QString &dir, const QString &thumbDir, int threads)
     return made == list.size() ? 0 : 1;
 }
 
-int countPngs(const QString &dir)
+// The PNGs under `dir`, counted with readdir alone: the poll shares the program's cores and
+// must cost it next to nothing (a QDirIterator with a name filter cost it a tenth of two cores).
+int countPngs(const QByteArray &dir)
 {
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return 0;
     int n = 0;
-    QDirIterator it(dir, {QStringLiteral("*.png")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
+    while (const dirent *e = ::readdir(d)) {
+        const size_t length = std::strlen(e->d_name);
+        if (e->d_type == DT_DIR) {
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                n += countPngs(dir + '/' + e->d_name);
+        } else if (length > 4 && !std::strcmp(e->d_name + length - 4, ".png")) {
+            ++n;
+        }
     }
+    ::closedir(d);
     return n;
 }
 
@@ -106,18 +118,18 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
         while (shown < 0 && p.canReadLine())
             if (p.readLine().trimmed() == "first paint")
                 shown = clock.elapsed();
-        const int n = countPngs(home);
+        const int n = countPngs(QFile::encodeName(home));
         if (n > 0 && first < 0)
             first = clock.elapsed();
         if (n >= count) {
             all = clock.elapsed();
             break;
         }
-        // Polls every 2 ms; until the window has shown, the wait ends early when the line comes.
+        // Polls every 5 ms; until the window has shown, the wait ends early when the line comes.
         if (shown < 0)
-            p.waitForReadyRead(2);
+            p.waitForReadyRead(5);
         else
-            QThread::usleep(2000);
+            QThread::usleep(5000);
         p.waitForFinished(0);
     }
     p.kill();

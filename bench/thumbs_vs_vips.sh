@@ -18,6 +18,7 @@
 #   BEFORE_BUILD=dir  also times A and B of another build folder (e.g. before a change) in the
 #                     same interleaving, as A0 and B0
 #   PICTURES=dir      keeps the generated pictures there and reuses them when the count matches
+#   BATCHED_ONLY=1    leaves out C and D (one vips process per file, one for all), the slow ones
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 count=${1:-40}
@@ -67,7 +68,7 @@ for ((i = 0; i < runs; i++)); do
 
     if [ -n "$before" ]; then
         rm -rf "$work/home"
-        line=$("$before_bench" open "$before_program" "$pictures/IMG_0001.jpg" "$work/home" "$count")
+        line=$("$bench" open "$before_program" "$pictures/IMG_0001.jpg" "$work/home" "$count")
         A0+=("$(echo "$line" | awk '{print $5 / 1000}')")
         rm -rf "$work/out" && mkdir -p "$work/out"
         t0=$(now)
@@ -75,6 +76,7 @@ for ((i = 0; i < runs; i++)); do
         B0+=("$(echo "$(now) - $t0" | bc)")
     fi
 
+    if [ "${BATCHED_ONLY:-0}" != 1 ]; then
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
     find "$pictures" -name '*.jpg' -print0 |
@@ -85,6 +87,7 @@ for ((i = 0; i < runs; i++)); do
     t0=$(now)
     vipsthumbnail --size 100x70 -o "$work/out/%s.png" "$pictures"/*.jpg
     D+=("$(echo "$(now) - $t0" | bc)")
+    fi
 
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
@@ -113,8 +116,12 @@ if [ -n "$before" ]; then
     show "A0 $before: start -> all" "${A0[@]}"
     show "B0 $before: producer" "${B0[@]}"
 fi
-show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
-show "D vipsthumbnail, one process" "${D[@]}"
+if [ "${BATCHED_ONLY:-0}" != 1 ]; then
+    show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
+    show "D vipsthumbnail, one process" "${D[@]}"
+else
+    C=(1) D=(1)
+fi
 show "E vipsthumbnail, $cores processes of $batch" "${E[@]}"
 show "G djpeg -scale 1/8, xargs -P$cores" "${G[@]}"
 a=$(stats "${A[@]}" | cut -d' ' -f1)
