@@ -230,6 +230,10 @@ int runFirstStep(const QString &dir)
                 "max %6.1f ms; longest window-thread stall in the pauses: median %6.1f ms, max %6.1f ms\n",
                 "first-step", first, median(later), *std::max_element(later.begin(), later.end()),
                 median(stalls), *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("%-10s stall per pause (the first is right after opening):", "");
+    for (double s : qAsConst(stalls))
+        std::printf(" %.1f", s);
+    std::printf(" ms\n");
     return 0;
 }
 
