@@ -242,18 +242,14 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
 {
     qCDebug(lcApp) << "dirSelected_first_time" << dirfn_tmp << fullscreen_tmp;
     // The window paints before the start pictures are decoded; full screen changes the viewer's
-    // size right after, so the pictures are read for it then.
+    // size right after, so the pictures are read for it then. The grid's thumbnails start at
+    // once: their threads give way to this one, so the first frame hardly waits for them.
     start_pictures_deferred = !fullscreen_tmp;
-    thumbs_wait_for_paint = first_paint_pending && !fullscreen_tmp;
     if (!dirfn_tmp.isEmpty() && QFileInfo::exists(dirfn_tmp))
         open_dirfn(dirfn_tmp);
     else
         dirSelected(start_folder());
     start_pictures_deferred = false;
-    if (thumbs_wait_for_paint) {
-        thumbs_wait_for_paint = false;
-        run_after_first_paint([this] { showHide_ThumbNail(); });
-    }
 
     const int widths[] = {150, 60, 100, 75, 75, 80, 100};
     for (int column = 0; column < 7; ++column)

@@ -383,8 +383,6 @@ public:
     // Runs what waits for the first frame (once); also after a while when no frame comes, as for
     // a window the desktop keeps hidden.
     void release_first_paint_tasks();
-    // Set while the first folder loads before its first frame: the grid starts after the paint.
-    bool thumbs_wait_for_paint = false;
     // The EXIF panel, built when its dock first comes to the front (most starts never show it).
     ExifGroupBox *exif_panel();
     // ---- end of start-up ----
@@ -651,9 +649,9 @@ private:
     void warn_sorry(const QString &text);
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
-    // The entries of a watched folder as the watcher compares them, without our own list file.
-    QStringList watched_folder_state(const QString &dir) const;
-    QHash<QString, QStringList> watched_states;
+    // A digest of a watched folder's entries as the watcher compares them, without our own list file.
+    QByteArray watched_folder_state(const QString &dir) const;
+    QHash<QString, QByteArray> watched_states;
     // ---- end of folder loading, lookups, history and wiring ----
 
     // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----

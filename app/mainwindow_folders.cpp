@@ -27,7 +27,12 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTimer>
+
 #include <QTreeView>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 void MainWindow::warn_sorry(const QString &text)
 {
@@ -43,26 +48,62 @@ void MainWindow::unwatch_folders()
     watched_states.clear();
 }
 
-QStringList MainWindow::watched_folder_state(const QString &dir) const
+namespace {
+
+quint64 mix(quint64 h)
+{
+    // splitmix64's finaliser: every input bit reaches every output bit.
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ULL;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebULL;
+    return h ^ (h >> 31);
+}
+
+quint64 fnv1a(const char *data, size_t length, quint64 h = 0xcbf29ce484222325ULL)
+{
+    for (size_t i = 0; i < length; ++i)
+        h = (h ^ uchar(data[i])) * 0x100000001b3ULL;
+    return h;
+}
+
+} // namespace
+
+QByteArray MainWindow::watched_folder_state(const QString &dir) const
 {
     // Our list file is written through a temporary copy beside it and a rename; neither may count
     // as a change of the folder, or every rating would reload it.
-    const QString listFile = lji_file_name;
-    const QString listTemp = lji_file_name + QLatin1Char('.');
-    QStringList state;
-    const QFileInfoList entries =
-        QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &e : entries) {
-        const QString name = e.fileName();
-        if (name == listFile || name.startsWith(listTemp))
+    const QByteArray listFile = QFile::encodeName(lji_file_name);
+    const QByteArray listTemp = listFile + '.';
+    // Names, kinds, sizes and times of every entry, folded in an order-free digest: the watcher
+    // only asks whether anything changed, and a folder of 10,000 pictures is listed in a few ms.
+    quint64 sum = 0, exclusive = 0, count = 0;
+    DIR *d = ::opendir(QFile::encodeName(dir).constData());
+    if (!d)
+        return QByteArray("unlistable");
+    const int fd = ::dirfd(d);
+    while (const dirent *e = ::readdir(d)) {
+        const char *name = e->d_name;
+        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || listFile == name ||
+            !std::strncmp(name, listTemp.constData(), size_t(listTemp.size())))
             continue;
-        if (e.isDir())
-            state << name + QStringLiteral("/");
-        else
-            state << name + QLatin1Char('|') + QString::number(e.size()) + QLatin1Char('|') +
-                         QString::number(e.lastModified().toMSecsSinceEpoch());
+        quint64 h = fnv1a(name, std::strlen(name) + 1);
+        struct stat st;
+        if (::fstatat(fd, name, &st, 0) == 0 || ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            const bool folder = S_ISDIR(st.st_mode);
+            const qint64 fields[] = {folder ? -1 : qint64(st.st_size), folder ? 0 : qint64(st.st_mtim.tv_sec),
+                                     folder ? 0 : qint64(st.st_mtim.tv_nsec)};
+            h = fnv1a(reinterpret_cast<const char *>(fields), sizeof fields, h);
+        }
+        h = mix(h);
+        sum += h;
+        exclusive ^= mix(h + 0x9e3779b97f4a7c15ULL);
+        ++count;
     }
-    state.sort();
+    ::closedir(d);
+    QByteArray state;
+    for (quint64 v : {sum, exclusive, count})
+        state.append(reinterpret_cast<const char *>(&v), sizeof v);
     return state;
 }
 
@@ -210,8 +251,9 @@ void MainWindow::open_dirfn(const QString &dirfn)
     if (!info.exists())
         return;
     // A name without a dot needs a pattern of its own: "*." would never match it.
-    const QString filter = info.fileName().contains(QLatin1Char('.')) ? QStringLiteral("*.%1").arg(info.suffix())
-                                                                      : info.fileName();
+    const QString filter = info.fileName().contains(QLatin1Char('.'))
+                               ? QStringLiteral("*.%1").arg(info.suffix())
+                               : info.fileName();
     const QString folder = info.absolutePath();
     // Only a picture the readers can show widens the filters: a text file or a folder given here
     // must not turn every file of its kind into a picture row (and into the list file).

@@ -344,7 +344,7 @@ void MainWindow::showHide_ThumbNail()
         return;
     if (actionThumb_nail->isChecked()) {
         centralGroupBox->show();
-        if (!in_setup && !thumbs_wait_for_paint)
+        if (!in_setup)
             iconView->start_thumb_thread();
     } else {
         centralGroupBox->hide();

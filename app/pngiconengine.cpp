@@ -1,7 +1,7 @@
 #include "app/pngiconengine.h"
 
-#include <QFile>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -40,7 +40,11 @@ template <typename T> QString cacheDigits(T value)
 
 void PngIconEngine::cache_style_pixmaps()
 {
-    const QString names[] = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")};
+    // The group box's frame, and the marks of linked folders and files in the folder tree (the
+    // style loads those two as pixmaps, not through an icon engine; / holds such links).
+    const QString names[] = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
+                             QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirlink-16.png"),
+                             QStringLiteral(":/qt-project.org/styles/commonstyle/images/filelink-16.png")};
     for (const QString &name : names) {
         const QFileInfo info(name);
         if (!info.exists())

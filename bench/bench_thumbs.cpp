@@ -6,28 +6,42 @@
 //                                                 program on PATH with HOME as its home, prints
 //                                                 the ms to the first and to the COUNT-th thumbnail
 //                                                 and to the first painted window
+//   bench_thumbs stages DIR THUMBDIR               where each thumbnail's time goes, one thread: the
+//                                                 steps of Qt's reader path and of the direct JPEG
+//                                                 path, median and range per step over the pictures
 //   bench_thumbs [benchmark flags]                 Google Benchmark cases on a small generated folder
 
 #include "bench/benchpictures.h"
 #include "browse/producethumb.h"
+#include "browse/thumbjpeg.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
+#include "platform/savefile.h"
 #include "store/jpginfo.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QProcess>
+#include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
 #include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,14 +71,24 @@ int produce(const QString &dir, const QString &thumbDir, int threads)
     return made == list.size() ? 0 : 1;
 }
 
-int countPngs(const QString &dir)
+// The PNGs under `dir`, counted with readdir alone: the poll shares the program's cores and
+// must cost it next to nothing (a QDirIterator with a name filter cost it a tenth of two cores).
+int countPngs(const QByteArray &dir)
 {
+    DIR *d = ::opendir(dir.constData());
+    if (!d)
+        return 0;
     int n = 0;
-    QDirIterator it(dir, {QStringLiteral("*.png")}, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        ++n;
+    while (const dirent *e = ::readdir(d)) {
+        const size_t length = std::strlen(e->d_name);
+        if (e->d_type == DT_DIR) {
+            if (std::strcmp(e->d_name, ".") && std::strcmp(e->d_name, ".."))
+                n += countPngs(dir + '/' + e->d_name);
+        } else if (length > 4 && !std::strcmp(e->d_name + length - 4, ".png")) {
+            ++n;
+        }
     }
+    ::closedir(d);
     return n;
 }
 
@@ -94,18 +118,18 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
         while (shown < 0 && p.canReadLine())
             if (p.readLine().trimmed() == "first paint")
                 shown = clock.elapsed();
-        const int n = countPngs(home);
+        const int n = countPngs(QFile::encodeName(home));
         if (n > 0 && first < 0)
             first = clock.elapsed();
         if (n >= count) {
             all = clock.elapsed();
             break;
         }
-        // Polls every 2 ms; until the window has shown, the wait ends early when the line comes.
+        // Polls every 5 ms; until the window has shown, the wait ends early when the line comes.
         if (shown < 0)
-            p.waitForReadyRead(2);
+            p.waitForReadyRead(5);
         else
-            QThread::usleep(2000);
+            QThread::usleep(5000);
         p.waitForFinished(0);
     }
     p.kill();
@@ -113,6 +137,121 @@ int openFolder(const QString &program, const QString &dir, const QString &home, 
     std::printf("first %lld ms, all %lld ms, shown %lld ms\n", (long long)first, (long long)all,
                 (long long)shown);
     return all >= 0 ? 0 : 1;
+}
+
+// Per step, the ms each picture spent in it.
+struct StageTimes
+{
+    std::vector<std::pair<QString, std::vector<double>>> steps;
+    QElapsedTimer clock;
+    void start() { clock.start(); }
+    void lap(const char *name)
+    {
+        const double ms = clock.nsecsElapsed() / 1e6;
+        auto it = std::find_if(steps.begin(), steps.end(), [&](const auto &s) { return s.first == name; });
+        if (it == steps.end()) {
+            steps.push_back({QString::fromLatin1(name), {}});
+            it = steps.end() - 1;
+        }
+        it->second.push_back(ms);
+        clock.start();
+    }
+    void print(const char *title) const
+    {
+        std::printf("%s\n", title);
+        double total = 0;
+        for (const auto &s : steps) {
+            std::vector<double> v = s.second;
+            std::sort(v.begin(), v.end());
+            const double m = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+            total += m;
+            std::printf("  %-34s median %7.2f ms  range %7.2f-%7.2f\n", qPrintable(s.first), m, v.front(),
+                        v.back());
+        }
+        std::printf("  %-34s        %7.2f ms\n", "sum of medians", total);
+    }
+};
+
+// The atomic write without the sync to disk, as the writer does it by hand.
+bool writeUnsynced(const QString &path, const QByteArray &bytes)
+{
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".tmp"));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    return ::close(fd) == 0 && ok && ::rename(temp.constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+int stages(const QString &dir, const QString &thumbDir)
+{
+    QDir().mkpath(thumbDir);
+    const QStringList names = QDir(dir).entryList({"*.jpg"}, QDir::Files, QDir::Name);
+    StageTimes qt, direct;
+    ExifInfo exif;
+    for (const QString &name : names) {
+        const QString path = dir + QLatin1Char('/') + name;
+        const QString out = thumbDir + QLatin1Char('/') + name + QStringLiteral(".png");
+        int rotation = 0;
+        bool hflip = true, vflip = true;
+        {
+            // Qt's reader, as the writer used it: the EXIF block from a read of the whole file.
+            qt.start();
+            QImageReader reader(path);
+            reader.setAutoTransform(false);
+            const QSize size = reader.size();
+            const QByteArray format = reader.format();
+            qt.lap("open + header (QImageReader)");
+            ThumbnailWriter::exifRotation(exif, path, rotation, hflip, vflip);
+            qt.lap("EXIF (whole file read again)");
+            const QSize target = ThumbnailWriter::scaledReadSize(size, 0, box);
+            reader.setScaledSize(ThumbJpeg::decodedSize(size, target));
+            QImage image = reader.read();
+            qt.lap("decode at 1/8 (Qt's reader)");
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            qt.lap("smooth scale");
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "png", -1);
+            qt.lap("PNG encode, zlib default");
+            platform::saveRegularFile(out, [&png](QIODevice &d) { return d.write(png) == png.size(); });
+            qt.lap("write (QSaveFile: synced)");
+            QFile::remove(out);
+        }
+        {
+            direct.start();
+            QByteArray bytes;
+            ThumbnailWriter::readJpegFile(path, &bytes);
+            direct.lap("open + read whole file");
+            ThumbJpeg jpeg(bytes);
+            jpeg.readHeader();
+            direct.lap("header (libjpeg)");
+            exif.parse_buffer(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+            direct.lap("EXIF (from the bytes in hand)");
+            const QSize target = ThumbnailWriter::scaledReadSize(jpeg.size(), 0, box);
+            QImage image = jpeg.decode(ThumbJpeg::decodedSize(jpeg.size(), target));
+            direct.lap("decode at 1/8 (libjpeg, to rows)");
+            image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            direct.lap("smooth scale");
+            QByteArray png;
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "png", -1);
+            direct.lap("PNG encode, zlib default");
+            png = ThumbnailWriter::encodePng(image);
+            direct.lap("PNG encode, the writer's level");
+            platform::saveRegularFile(out, [&png](QIODevice &d) { return d.write(png) == png.size(); });
+            direct.lap("write (QSaveFile: synced)");
+            writeUnsynced(out, png);
+            direct.lap("write (temporary + rename, no sync)");
+            QFile::remove(out);
+        }
+    }
+    std::printf("%d pictures, one thread\n", int(names.size()));
+    qt.print("Qt's reader path:");
+    direct.print("direct JPEG path:");
+    return 0;
 }
 
 // A small folder for the Google Benchmark cases, made once.
@@ -167,10 +306,14 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 6 && args.at(1) == "generate")
-        return benchpictures::generate(args.at(2), args.at(3).toInt(), QSize(args.at(4).toInt(), args.at(5).toInt()), 92) ? 0
-                                                                                                       : 1;
+        return benchpictures::generate(args.at(2), args.at(3).toInt(),
+                                       QSize(args.at(4).toInt(), args.at(5).toInt()), 92)
+                   ? 0
+                   : 1;
     if (args.size() == 5 && args.at(1) == "produce")
         return produce(args.at(2), args.at(3), args.at(4).toInt());
+    if (args.size() == 4 && args.at(1) == "stages")
+        return stages(args.at(2), args.at(3));
     if (args.size() == 6 && args.at(1) == "open")
         return openFolder(args.at(2), args.at(3), args.at(4), args.at(5).toInt());
 

@@ -1,13 +1,17 @@
 // Load-to-shown time and peak memory of the image viewer for a 24-megapixel JPEG in a 1600 x 1000
 // viewer. Each scenario runs in a child process of its own so that its peak memory is its own.
-//   bench_viewer            generates the picture and runs every scenario
+//   bench_viewer [scenario ...]        generates the picture and runs every scenario (or those named)
 //   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode,
 //                                      step, step-sync)
 // "step" pages forward through the folder as a user does, pausing 200 ms after each step while
 // the next picture is read ahead on the worker; it gives the time to show each next picture and
 // the longest stall of the GUI thread during the pauses (a 1 ms timer's late ticks). "step-sync"
-// is the same with the read-ahead done on the GUI thread, for comparison.
+// is the same with the read-ahead done on the GUI thread, for comparison. "first-step" starts the
+// main window on the first picture as the command line does, pauses 300 ms, then pages forward
+// through the folder (300 ms pauses): the time to show each next picture, the first step apart,
+// and the longest stall of the window's thread during the pauses.
 
+#include "app/mainwindow.h"
 #include "store/jpginfo.h"
 #include "viewer/imageviewer.h"
 #include "viewer/readahead.h"
@@ -16,9 +20,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -171,8 +177,70 @@ int runSteps(const QString &dir, bool worker)
     return 0;
 }
 
+// Waits, serving events, until `done` holds or 20 s passed.
+template <typename F> bool waitFor(F done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > 20000)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+int runFirstStep(const QString &dir)
+{
+    MainWindow w;
+    w.resize(kViewer + QSize(400, 300));
+    w.show();
+    w.init();
+    ImageViewer *v = nullptr;
+    w.dirSelected_first_time(dir + QLatin1Char('/') + stepName(0), false);
+    v = w.image_viewer[0];
+    auto shows = [&](int i) {
+        return v->get_current_fn() == stepName(i) && !v->get_current_pixmap().isNull();
+    };
+    if (!waitFor([&] { return shows(0); })) {
+        std::fprintf(stderr, "first-step: the first picture never showed\n");
+        return 1;
+    }
+    QVector<double> later, stalls;
+    double first = -1;
+    stalls << longestStall(300);
+    for (int i = 1; i < kSteps; ++i) {
+        QElapsedTimer t;
+        t.start();
+        w.show_next();
+        if (!waitFor([&] { return shows(i); })) {
+            std::fprintf(stderr, "first-step: step %d never showed\n", i);
+            return 1;
+        }
+        v->viewport()->repaint();
+        const double ms = t.nsecsElapsed() / 1e6;
+        if (i == 1)
+            first = ms;
+        else
+            later << ms;
+        if (i + 1 < kSteps)
+            stalls << longestStall(300);
+    }
+    std::printf("%-10s first step after opening, 300 ms pause: %6.1f ms; later steps: median %6.1f ms, "
+                "max %6.1f ms; longest window-thread stall in the pauses: median %6.1f ms, max %6.1f ms\n",
+                "first-step", first, median(later), *std::max_element(later.begin(), later.end()),
+                median(stalls), *std::max_element(stalls.begin(), stalls.end()));
+    std::printf("%-10s stall per pause (the first is right after opening):", "");
+    for (double s : qAsConst(stalls))
+        std::printf(" %.1f", s);
+    std::printf(" ms\n");
+    return 0;
+}
+
 int runScenario(const QString &scenario, const QString &dir)
 {
+    if (scenario == QLatin1String("first-step"))
+        return runFirstStep(dir);
     if (scenario.startsWith(QLatin1String("step")))
         return runSteps(dir, scenario == QLatin1String("step"));
     QList<JpgInfo> list{JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
@@ -234,7 +302,7 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3)
+    if (args.size() == 3 && QFileInfo(args.at(2)).isDir())
         return runScenario(args.at(1), args.at(2));
 
     QTemporaryDir tmp;
@@ -254,8 +322,20 @@ int main(int argc, char *argv[])
         }
     }
     int failed = 0;
-    for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync"}) {
+    // The main window reads and writes settings: a private home for every child.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString home = tmp.filePath(QStringLiteral("home"));
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
+    const QStringList only = args.mid(1);
+    for (const char *scenario :
+         {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync", "first-step"}) {
+        if (!only.isEmpty() && !only.contains(QLatin1String(scenario)))
+            continue;
         QProcess child;
+        child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
         child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), tmp.path()});
         if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||

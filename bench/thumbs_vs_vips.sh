@@ -9,15 +9,23 @@
 #   D  vipsthumbnail, one process for all files
 #   E  vipsthumbnail in $(nproc) batched processes, the files shared out among them (how a
 #      user keeps every core busy without paying a start-up per file)
+#   G  djpeg -scale 1/8 over the same files on all cores (xargs -P$(nproc)), output thrown away:
+#      the decode floor, libjpeg's smallest DCT scaling and nothing else
+# Pin the whole script (taskset -c ...) to compare on fewer cores: nproc follows the affinity.
 # Runs are interleaved (A B C D, A B C D, ...) so that all see the same machine; each line gives the
 # median and the range (min-max) of the wall times, and the ratios use the medians.
 # Usage: bench/thumbs_vs_vips.sh [count] [runs]   (defaults 40 and 5)
+#   BEFORE_BUILD=dir  also times A and B of another build folder (e.g. before a change) in the
+#                     same interleaving, as A0 and B0
+#   PICTURES=dir      keeps the generated pictures there and reuses them when the count matches
+#   BATCHED_ONLY=1    leaves out C and D (one vips process per file, one for all), the slow ones
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 count=${1:-40}
 runs=${2:-5}
 
 need_cmd libvips-tools vipsthumbnail
+need_cmd libjpeg-turbo-progs djpeg
 install_needed
 build_bench bench_thumbs vemlarix
 bench="$build/bench/bench_thumbs"
@@ -27,17 +35,27 @@ program="$build/vemlarix"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
-echo "generating $count JPEGs of 4000x3000 in $work/pictures"
-"$bench" generate "$work/pictures" "$count" 4000 3000
-du -sh "$work/pictures" | sed 's/^/pictures: /'
+pictures=${PICTURES:-$work/pictures}
+if [ "$(find "$pictures" -name '*.jpg' 2>/dev/null | wc -l)" != "$count" ]; then
+    rm -rf "$pictures"
+    echo "generating $count JPEGs of 4000x3000 in $pictures"
+    "$bench" generate "$pictures" "$count" 4000 3000
+fi
+du -sh "$pictures" | sed 's/^/pictures: /'
+before=${BEFORE_BUILD:-}
+if [ -n "$before" ]; then
+    before_program="$before/vemlarix"
+    [ -x "$before_program" ] || before_program="$before/app/vemlarix"
+    before_bench="$before/bench/bench_thumbs"
+fi
 cores=$(nproc)
 
 now() { date +%s.%N; }
-declare -a A B C D E F S W
+declare -a A B C D E F G S W A0 B0
 batch=$(( (count + cores - 1) / cores ))
 for ((i = 0; i < runs; i++)); do
     rm -rf "$work/home"
-    line=$("$bench" open "$program" "$work/pictures/IMG_0001.jpg" "$work/home" "$count")
+    line=$("$bench" open "$program" "$pictures/IMG_0001.jpg" "$work/home" "$count")
     F+=("$(echo "$line" | awk '{print $2 / 1000}')")
     A+=("$(echo "$line" | awk '{print $5 / 1000}')")
     S+=("$(echo "$line" | awk '{print $8 / 1000}')")
@@ -45,25 +63,42 @@ for ((i = 0; i < runs; i++)); do
 
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
-    "$bench" produce "$work/pictures" "$work/out" 0 >/dev/null
+    "$bench" produce "$pictures" "$work/out" 0 >/dev/null
     B+=("$(echo "$(now) - $t0" | bc)")
 
+    if [ -n "$before" ]; then
+        rm -rf "$work/home"
+        line=$("$bench" open "$before_program" "$pictures/IMG_0001.jpg" "$work/home" "$count")
+        A0+=("$(echo "$line" | awk '{print $5 / 1000}')")
+        rm -rf "$work/out" && mkdir -p "$work/out"
+        t0=$(now)
+        "$before_bench" produce "$pictures" "$work/out" 0 >/dev/null
+        B0+=("$(echo "$(now) - $t0" | bc)")
+    fi
+
+    if [ "${BATCHED_ONLY:-0}" != 1 ]; then
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
-    find "$work/pictures" -name '*.jpg' -print0 |
-        xargs -0 -n1 -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
+    find "$pictures" -name '*.jpg' -print0 |
+        xargs -0 -r -n1 -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
     C+=("$(echo "$(now) - $t0" | bc)")
 
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
-    vipsthumbnail --size 100x70 -o "$work/out/%s.png" "$work/pictures"/*.jpg
+    vipsthumbnail --size 100x70 -o "$work/out/%s.png" "$pictures"/*.jpg
     D+=("$(echo "$(now) - $t0" | bc)")
+    fi
 
     rm -rf "$work/out" && mkdir -p "$work/out"
     t0=$(now)
-    find "$work/pictures" -name '*.jpg' -print0 |
-        xargs -0 -n"$batch" -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
+    find "$pictures" -name '*.jpg' -print0 |
+        xargs -0 -r -n"$batch" -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
     E+=("$(echo "$(now) - $t0" | bc)")
+
+    t0=$(now)
+    find "$pictures" -name '*.jpg' -print0 |
+        xargs -0 -r -n1 -P"$cores" djpeg -scale 1/8 -outfile /dev/null
+    G+=("$(echo "$(now) - $t0" | bc)")
 done
 
 # stats <values...>: median min max
@@ -77,17 +112,29 @@ show "A program start -> first thumbnail" "${F[@]}"
 show "A first painted window -> first thumbnail" "${W[@]}"
 show "A program start -> all $count thumbnails" "${A[@]}"
 show "B our producer, all cores" "${B[@]}"
-show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
-show "D vipsthumbnail, one process" "${D[@]}"
+if [ -n "$before" ]; then
+    show "A0 $before: start -> all" "${A0[@]}"
+    show "B0 $before: producer" "${B0[@]}"
+fi
+if [ "${BATCHED_ONLY:-0}" != 1 ]; then
+    show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
+    show "D vipsthumbnail, one process" "${D[@]}"
+else
+    C=(1) D=(1)
+fi
 show "E vipsthumbnail, $cores processes of $batch" "${E[@]}"
+show "G djpeg -scale 1/8, xargs -P$cores" "${G[@]}"
 a=$(stats "${A[@]}" | cut -d' ' -f1)
 b=$(stats "${B[@]}" | cut -d' ' -f1)
 c=$(stats "${C[@]}" | cut -d' ' -f1)
 d=$(stats "${D[@]}" | cut -d' ' -f1)
 e=$(stats "${E[@]}" | cut -d' ' -f1)
-awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" 'BEGIN {
+g=$(stats "${G[@]}" | cut -d' ' -f1)
+awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" -v g="$g" 'BEGIN {
     printf "ratio A (folder open) / E (vips batched):   %.2f (target <= 0.60)\n", a / e
     printf "ratio B (producer) / E (vips batched):      %.2f\n", b / e
     printf "ratio A (folder open) / C (vips all cores): %.2f\n", a / c
     printf "ratio B (producer) / C (vips all cores):    %.2f\n", b / c
-    printf "ratio B (producer) / D (vips one process):  %.2f\n", b / d }'
+    printf "ratio B (producer) / D (vips one process):  %.2f\n", b / d
+    printf "ratio A (folder open) / G (djpeg 1/8):      %.2f (target <= 1.20 at 400)\n", a / g
+    printf "ratio B (producer) / G (djpeg 1/8):         %.2f\n", b / g }'

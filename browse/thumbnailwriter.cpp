@@ -1,19 +1,30 @@
 #include "browse/thumbnailwriter.h"
 
 #include "browse/thumbfailures.h"
+#include "browse/thumbjpeg.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "store/thumbnailname.h"
 
+#include "platform/savefile.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageWriter>
 #include <QMutex>
 #include <QMutexLocker>
-#include "platform/savefile.h"
+#include <QRandomGenerator>
 
 #include <algorithm>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,13 +34,59 @@ constexpr qint64 SerialFullDecodePixels = 32LL * 1024 * 1024;
 // A picture stated this large would need a gigabyte at full size: no thumbnail for it.
 constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
+// A JPEG larger than this is streamed by Qt's reader instead of being held whole.
+constexpr qint64 MaxHeldJpegBytes = 256LL * 1024 * 1024;
+// Thumbnails are small: zlib's fastest level costs them a few per cent in size. Qt maps its
+// 0-100 onto zlib's 0-9, so 11 is level 1 (below it, level 0 stores the pixels unpacked).
+constexpr int PngCompression = 11;
+
 QMutex &largeDecodeLock()
 {
     static QMutex lock;
     return lock;
 }
 
+bool readAll(int fd, QByteArray *bytes, qint64 size)
+{
+    *bytes = QByteArray(int(size), Qt::Uninitialized);
+    qint64 got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, bytes->data() + got, size_t(size - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    // A file cut short meanwhile decodes as far as it goes, as from a stream.
+    bytes->resize(int(got));
+    return got > 0;
+}
+
 } // namespace
+
+bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool *empty)
+{
+    bytes->clear();
+    if (empty)
+        *empty = false;
+    // Not blocking: a pipe planted under a picture's name is never waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    char head[3];
+    if (empty && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        *empty = true;
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 3 &&
+                    st.st_size <= MaxHeldJpegBytes && ::pread(fd, head, 3, 0) == 3 &&
+                    ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) &&
+                    readAll(fd, bytes, st.st_size);
+    ::close(fd);
+    if (!ok)
+        bytes->clear();
+    return ok;
+}
 
 ThumbnailWriter::ThumbnailWriter(ExifInfo *exif) : exif(exif)
 {
@@ -75,15 +132,34 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const QString thumbPath = thumbnailPath(job.thumbFolder, job.folder, record.filename);
 
     if (job.keepMatching && QFile::exists(thumbPath)) {
-        reader.setScaledSize(QSize());
-        reader.setFileName(thumbPath);
-        if (matchesBox(reader.size(), job.box))
+        // Our thumbnails are PNGs: no other reader is asked (each would be, one by one, for a
+        // file none of them takes).
+        QImageReader thumbnail(thumbPath, "png");
+        if (matchesBox(thumbnail.size(), job.box))
             return Matched;
     }
     if (job.failures && job.failures->contains(path))
         return KnownBad;
 
     readfailure::clear();
+    // JPEGs are read once, whole, for their EXIF block and their pixels; what this decoder does
+    // not take goes through Qt's reader as before.
+    QByteArray bytes;
+    bool empty = false;
+    if (readJpegFile(path, &bytes, &empty)) {
+        ThumbJpeg jpeg(bytes);
+        if (jpeg.readHeader())
+            return writeJpegThumbnail(jpeg, bytes, record, job, exifApplied, keepRunning);
+    }
+    bytes.clear();
+    // No reader takes an empty file; asking every one of them in turn is all it would cost.
+    if (empty) {
+        image = QImage();
+        if (job.failures)
+            job.failures->add(path, decodecheck::takeReason());
+        return Unreadable;
+    }
+
     reader.setScaledSize(QSize());
     reader.setFileName(path);
     const QSize size = reader.size();
@@ -135,6 +211,55 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     }
     if (!read || image.isNull())
         return unreadable();
+    return store(record, job, path, thumbPath);
+}
+
+ThumbnailWriter::Result ThumbnailWriter::writeJpegThumbnail(ThumbJpeg &jpeg, const QByteArray &bytes,
+                                                            JpgInfo &record, const ThumbnailJob &job,
+                                                            bool *exifApplied,
+                                                            const std::atomic_bool *keepRunning)
+{
+    const QString path = picturePath(job.folder, record.filename);
+    auto unreadable = [&] {
+        image = QImage();
+        if (job.failures)
+            job.failures->add(path, decodecheck::takeReason());
+        return Unreadable;
+    };
+    const QSize size = jpeg.size();
+    if (job.autoRotate && record.isUntouched() && exif &&
+        exif->parse_buffer(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size()) ==
+            ExifInfo::Success) {
+        int rotation = 0;
+        bool hflip = true, vflip = true;
+        if (orientationToRecord(exif->orientation, rotation, hflip, vflip)) {
+            record.rotation = qint16(rotation);
+            record.hflip = hflip;
+            record.vflip = vflip;
+            if (exifApplied)
+                *exifApplied = true;
+        }
+    }
+    const QSize scaled = scaledReadSize(size, record.rotation, job.box);
+    if (!scaled.isValid())
+        return unreadable();
+    // Scaling while decoding or not, a stated size this large is refused unread.
+    if (qint64(size.width()) * size.height() > MaxFullDecodePixels) {
+        qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
+        readfailure::set(decodecheck::tooLargeText(size));
+        return unreadable();
+    }
+    if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
+        return Stopped;
+    image = jpeg.decode(scaled);
+    if (image.isNull())
+        return unreadable();
+    return store(record, job, path, thumbnailPath(job.thumbFolder, job.folder, record.filename));
+}
+
+ThumbnailWriter::Result ThumbnailWriter::store(const JpgInfo &record, const ThumbnailJob &job,
+                                               const QString &path, const QString &thumbPath)
+{
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);
@@ -209,11 +334,63 @@ QString ThumbnailWriter::thumbnailPath(const QString &thumbFolder, const QString
     return thumbnailFilePath(thumbFolder, folder, fileName);
 }
 
+QByteArray ThumbnailWriter::encodePng(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly))
+        return QByteArray();
+    QImageWriter writer(&buffer, "png");
+    writer.setCompression(PngCompression);
+    if (!writer.write(image))
+        return QByteArray();
+    return bytes;
+}
+
+bool ThumbnailWriter::storeFile(const QString &path, const QByteArray &bytes)
+{
+    // The thumbnail folder may be shared: a name planted there as a link is not written through.
+    if (bytes.isEmpty() || !platform::isPlainTarget(path))
+        return false;
+    // Written beside the target and renamed into place, as QSaveFile does, but not forced to
+    // the disk one by one: a thumbnail lost to a power cut is made again, while a sync per
+    // thumbnail costs more than its decode.
+    const QFileInfo target(path);
+    const QByteArray base =
+        QFile::encodeName(target.absolutePath() + QLatin1String("/.") + target.fileName());
+    const QByteArray final = QFile::encodeName(path);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        char suffix[24];
+        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", QRandomGenerator::global()->generate());
+        const QByteArray temp = base + suffix;
+        const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            qCDebug(lcBrowse) << "ThumbnailWriter: cannot create" << QFile::decodeName(temp) << errno;
+            return false;
+        }
+        qint64 written = 0;
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            written += n;
+        }
+        const bool ok =
+            ::close(fd) == 0 && written == bytes.size() && ::rename(temp.constData(), final.constData()) == 0;
+        if (!ok) {
+            qCDebug(lcBrowse) << "ThumbnailWriter: cannot write" << path << errno;
+            ::unlink(temp.constData());
+        }
+        return ok;
+    }
+    return false;
+}
+
 bool ThumbnailWriter::savePng(const QImage &image, const QString &path)
 {
-    if (image.isNull())
-        return false;
-    // The thumbnail folder may be shared: a name planted there as a link is not written through.
-    return platform::saveRegularFile(path,
-                                     [&image](QIODevice &device) { return image.save(&device, "png", -1); });
+    return !image.isNull() && storeFile(path, encodePng(image));
 }

@@ -15,6 +15,7 @@
 
 class ExifInfo;
 class ThumbFailures;
+class ThumbJpeg;
 
 // What one run of thumbnail making works with; copied by every maker.
 struct ThumbnailJob
@@ -84,8 +85,21 @@ public:
     static QString thumbnailPath(const QString &thumbFolder, const QString &folder, const QString &fileName);
     // Writes a PNG beside the target and renames it into place; the old file stays whole on failure.
     static bool savePng(const QImage &image, const QString &path);
+    // The steps of savePng: the PNG's bytes (empty on failure), and their atomic write.
+    static QByteArray encodePng(const QImage &image);
+    static bool storeFile(const QString &path, const QByteArray &bytes);
+    // The whole file when it is a regular file that starts like a JPEG and is not too large to hold;
+    // *empty tells a regular file of no bytes.
+    static bool readJpegFile(const QString &path, QByteArray *bytes, bool *empty = nullptr);
 
 private:
+    Result writeJpegThumbnail(ThumbJpeg &jpeg, const QByteArray &bytes, JpgInfo &record,
+                              const ThumbnailJob &job, bool *exifApplied,
+                              const std::atomic_bool *keepRunning);
+    // Turns the working image as the record says and writes it.
+    Result store(const JpgInfo &record, const ThumbnailJob &job, const QString &path,
+                 const QString &thumbPath);
+
     QImage image;
     QTransform transform;
     QImageReader reader;

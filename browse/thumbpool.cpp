@@ -13,9 +13,12 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <vector>
 
+#include <sys/resource.h>
 
 namespace {
 
@@ -27,7 +30,27 @@ QSemaphore &decodeSlots()
     return gate;
 }
 
+// How much nicer than the process thumbnail threads run.
+constexpr int BackgroundNice = 10;
+
 } // namespace
+
+void ThumbPool::runInBackground()
+{
+#ifdef Q_OS_LINUX
+    // Linux keeps a nice value per thread: this one only gives way. The window's thread and the
+    // read-ahead of the next picture get the cores first when they want them; cores nobody else
+    // wants still all go to thumbnails. Once per thread, so a reused thread does not sink further.
+    static thread_local bool done = false;
+    if (done)
+        return;
+    done = true;
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, 0, std::min(19, now + BackgroundNice));
+#endif
+}
 
 bool ThumbPool::prepareFolders(const QString &folder, const QString &thumbFolder, const QString &failureText)
 {
@@ -78,6 +101,7 @@ void ThumbPool::run(int count, int threads, ThumbnailWriter &own, const std::ato
     };
     auto stopped = [&] { return !keepRunning.load(std::memory_order_relaxed); };
     auto work = [&](ThumbnailWriter &writer) {
+        runInBackground();
         QSemaphore &gate = decodeSlots();
         while (!stopped()) {
             bool slot = false;

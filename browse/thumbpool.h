@@ -20,11 +20,14 @@ public:
     // made, the GUI thread shows `failureText` in a message box and false is returned.
     static bool prepareFolders(const QString &folder, const QString &thumbFolder, const QString &failureText);
 
+    // Lowers the calling thread's priority below the rest of the program's, once.
+    static void runInBackground();
+
     // 0 or less: as many threads as cores.
     static int threadCount(int wanted, int count);
 
     // Hands out the indexes 0 .. count-1 in order while keepRunning holds. `own` is the caller's
-    // writer, used on the calling thread.
+    // writer, used on the calling thread, a producer's own, which runInBackground() too.
     static void run(int count, int threads, ThumbnailWriter &own, const std::atomic_bool &keepRunning,
                     const Task &task, const Done &done = Done());
 };

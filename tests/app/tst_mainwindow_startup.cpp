@@ -154,8 +154,9 @@ private slots:
     }
 
     // As the program starts: shown, then built, then the first folder, all before the first frame.
-    // The grid's thumbnails and the start picture wait for that frame.
-    void firstFolderThreadsWaitForTheFirstFrame()
+    // The grid's thumbnails start at once, beside the window's thread; the start picture waits
+    // for that frame.
+    void thumbnailsStartAtOnceTheStartPictureAfterTheFirstFrame()
     {
         const QString dir = makePictures(QStringLiteral("first-frame"));
         HeldDecoder held;
@@ -174,7 +175,8 @@ private slots:
         const int producers = w->iconView->producerCount();
         w->dirSelected_first_time(dir + "/b.jpg", false);
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"b.jpg"});
-        QCOMPARE(w->iconView->producerCount(), producers);
+        QCOMPARE(w->iconView->producerCount(), producers + 1);
+        QVERIFY(w->first_paint_pending);
         QCOMPARE(int(held.entered), 0);
         QCOMPARE(w->readAhead->waiting(), 0);
         QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());

@@ -57,7 +57,8 @@ private slots:
     void iconsDrawWithoutLoadingImagePlugins()
     {
         QVERIFY(!imagePluginMapped());
-        const QStyle::StandardPixmap kinds[] = {QStyle::SP_DirIcon, QStyle::SP_FileIcon, QStyle::SP_ToolBarVerticalExtensionButton,
+        const QStyle::StandardPixmap kinds[] = {QStyle::SP_DirIcon, QStyle::SP_FileIcon,
+                                                QStyle::SP_ToolBarVerticalExtensionButton,
                                                 QStyle::SP_ToolBarHorizontalExtensionButton};
         QList<QIcon> icons;
         for (QStyle::StandardPixmap kind : kinds)
@@ -84,6 +85,19 @@ private slots:
         canvas.fill(Qt::transparent);
         box.render(&canvas);
         QVERIFY(hasPaint(canvas));
+        QVERIFY(!imagePluginMapped());
+
+        // Linked folders and files in the folder tree (/bin, /lib... are links on many systems).
+        QTemporaryDir links;
+        QVERIFY(QDir().mkpath(links.filePath("folder")));
+        QVERIFY(QFile(links.filePath("file")).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(links.filePath("folder"), links.filePath("folder-link")));
+        QVERIFY(QFile::link(links.filePath("file"), links.filePath("file-link")));
+        for (const char *name : {"folder-link", "file-link"}) {
+            const QIcon icon = PngFileIconProvider::instance()->icon(QFileInfo(links.filePath(name)));
+            QVERIFY(!icon.isNull());
+            QVERIFY(hasPaint(drawn(icon, QSize(16, 16))));
+        }
         QVERIFY(!imagePluginMapped());
     }
 
@@ -146,10 +160,13 @@ private slots:
         detached.addFile(on, QSize(8, 8), QIcon::Disabled, QIcon::Off);
         for (const QIcon &i : {icon, copy, detached}) {
             QCOMPARE(i.pixmap(QSize(8, 8), QIcon::Normal, QIcon::On).toImage().pixel(3, 3), qRgb(255, 0, 0));
-            QCOMPARE(i.pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off).toImage().convertToFormat(QImage::Format_ARGB32),
+            QCOMPARE(i.pixmap(QSize(8, 8), QIcon::Normal, QIcon::Off)
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32),
                      QImage(normal).convertToFormat(QImage::Format_ARGB32));
         }
-        QCOMPARE(detached.pixmap(QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage().pixel(3, 3), qRgb(255, 0, 0));
+        QCOMPARE(detached.pixmap(QSize(8, 8), QIcon::Disabled, QIcon::Off).toImage().pixel(3, 3),
+                 qRgb(255, 0, 0));
     }
 };
 

@@ -9,7 +9,9 @@
 #include <QMessageBox>
 #include <QSignalSpy>
 
+#include <cerrno>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace thumbfixtures;
@@ -104,6 +106,7 @@ private slots:
     void viewportBadPictureOnce();
     void viewportStop();
     void walkReportsEachThumbnail();
+    void thumbnailsGiveWayToTheWindow();
     void runsOfOneLoadShareThePictures_data();
     void runsOfOneLoadShareThePictures();
 };
@@ -382,6 +385,33 @@ void TestProduceThumb::walkReportsEachThumbnail()
     QVERIFY(runToEnd(again));
     QCOMPARE(second.count(), 1);
     QCOMPARE(second.at(0).at(0).toInt(), 5);
+}
+
+// Thumbnail threads run nicer than the window's thread, whichever thread makes a thumbnail; the
+// window's own priority is left alone.
+void TestProduceThumb::thumbnailsGiveWayToTheWindow()
+{
+    Fixture f;
+    errno = 0;
+    const int window = getpriority(PRIO_PROCESS, 0);
+    QCOMPARE(errno, 0);
+    QMutex lock;
+    QList<int> seen;
+    ProduceThumb p(f.folder, f.thumbFolder, QSize(100, 70), f.list, true);
+    p.setMaxThreads(2);
+    connect(
+        &p, &ProduceThumb::thumb_produced, &p,
+        [&] {
+            const int nice = getpriority(PRIO_PROCESS, 0);
+            QMutexLocker locked(&lock);
+            seen << nice;
+        },
+        Qt::DirectConnection);
+    QVERIFY(runToEnd(p));
+    QCOMPARE(seen.size(), 5);
+    for (int nice : qAsConst(seen))
+        QVERIFY2(nice > window, qPrintable(QString("%1 against %2").arg(nice).arg(window)));
+    QCOMPARE(getpriority(PRIO_PROCESS, 0), window);
 }
 
 void TestProduceThumb::runsOfOneLoadShareThePictures_data()

@@ -1,11 +1,34 @@
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
+#include "platform/savefile.h"
 #include "thumbfixtures.h"
 
 #include <QCryptographicHash>
 
+#include <atomic>
+
+#include <dlfcn.h>
 #include <unistd.h>
+
+namespace {
+std::atomic<int> syncCalls{0};
+}
+
+// Counts the syncs to disk of this process (QSaveFile's among them) and passes them on.
+extern "C" int fsync(int fd)
+{
+    ++syncCalls;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    ++syncCalls;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
 
 using namespace thumbfixtures;
 
@@ -25,7 +48,11 @@ private slots:
     void writeThumbnail_data();
     void writeThumbnail();
     void writerMakesFolderAndAlwaysRewrites();
+    void pictureFileIsReadOnce();
+    void withinAPixelKeepsTheDecodedPixels();
+    void pngIsCompressedAtTheFastestLevel();
     void replacesAtomically();
+    void thumbnailIsNotForcedToDisk();
     void unreadablePicture_data();
     void unreadablePicture();
     void failuresFollowTheFile();
@@ -227,6 +254,120 @@ void TestThumbnailWriter::writeThumbnail()
     QCOMPARE(list[0].hflip, hflip);
 }
 
+namespace {
+
+// Bytes this process has read through system calls so far.
+qint64 bytesRead()
+{
+    QFile io("/proc/self/io");
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A JPEG is read once, for its EXIF block and its pixels together.
+void TestThumbnailWriter::pictureFileIsReadOnce()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/pictures";
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    // Noise: a file of some size, so that what is read around it hardly counts.
+    QImage noise(1600, 1200, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    for (const char *name : {"warm.jpg", "a.jpg"})
+        QVERIFY(!writeJpeg(folder, name, noise, 6).isEmpty());
+    const qint64 size = QFileInfo(folder + "/a.jpg").size();
+    QVERIFY(size > 1000000);
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    // The first write loads what Qt loads once (plugins, their lists).
+    JpgInfo warm = JpgInfo::newEntry("warm.jpg", false);
+    QCOMPARE(writer.writeThumbnail(warm, job), ThumbnailWriter::Written);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    const qint64 before = bytesRead();
+    QVERIFY(before >= 0);
+    bool exifApplied = false;
+    QCOMPARE(writer.writeThumbnail(record, job, &exifApplied), ThumbnailWriter::Written);
+    const qint64 read = bytesRead() - before;
+    QVERIFY(exifApplied);
+    QCOMPARE(int(record.rotation), 90);
+    QVERIFY2(read < size + size / 4,
+             qPrintable(QString("%1 bytes read of a %2-byte file").arg(read).arg(size)));
+    QCOMPARE(readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).size(), QSize(53, 70));
+}
+
+// When libjpeg's 1/8 lands within a pixel of the thumbnail, the odd row and column are dropped:
+// the decoded pixels stay as they are, not smoothed over by a scale of 101 to 100.
+void TestThumbnailWriter::withinAPixelKeepsTheDecodedPixels()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    // 808 x 568 is 101 x 71 at 1/8; the box asks for 100 x 70. Blocks of 8 x 8 in black and
+    // white, so that each decoded pixel is one block.
+    QImage blocks(808, 568, QImage::Format_RGB32);
+    for (int y = 0; y < blocks.height(); ++y)
+        for (int x = 0; x < blocks.width(); ++x)
+            blocks.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    QVERIFY(blocks.save(folder + "/a.jpg", "JPG", 100));
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, jobWithFailures(folder, thumbFolder)), ThumbnailWriter::Written);
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
+    QCOMPARE(thumb.size(), QSize(100, 70));
+    for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x) {
+            const int grey = qGray(thumb.pixel(x, y));
+            const int expected = ((x + y) % 2) ? 255 : 0;
+            QVERIFY2(qAbs(grey - expected) < 48,
+                     qPrintable(QString("(%1, %2) is %3").arg(x).arg(y).arg(grey)));
+        }
+}
+
+// The zlib stream of a thumbnail's pixels says which level made it: the fastest.
+void TestThumbnailWriter::pngIsCompressedAtTheFastestLevel()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path();
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(!writeJpeg(folder, "a.jpg", quadrantPicture(QSize(800, 600))).isEmpty());
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    JpgInfo record = JpgInfo::newEntry("a.jpg", false);
+    QCOMPARE(writer.writeThumbnail(record, jobWithFailures(folder, thumbFolder)), ThumbnailWriter::Written);
+
+    QFile file(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray png = file.readAll();
+    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
+    const int idat = png.indexOf("IDAT");
+    QVERIFY(idat > 8 && idat + 6 <= png.size());
+    // The second byte of the zlib header: its top two bits are the level class, 0 the fastest.
+    QCOMPARE(uchar(png.at(idat + 4)) & 0x0f, 8); // deflate
+    QCOMPARE(uchar(png.at(idat + 5)) >> 6, 0);
+    // Level 0 is in the same class, but stores: the pixels must still be packed.
+    QVERIFY2(png.size() < 93 * 70 * 3 / 2, qPrintable(QString::number(png.size())));
+    QCOMPARE(QImage(file.fileName()).size(), QSize(93, 70));
+}
+
 void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
 {
     QTemporaryDir tmp;
@@ -290,6 +431,24 @@ void TestThumbnailWriter::replacesAtomically()
     // A thumbnail folder that is gone fails without leaving anything behind.
     QVERIFY(!ThumbnailWriter::savePng(second, tmp.path() + "/gone/t.png"));
     QVERIFY(!QFileInfo::exists(tmp.path() + "/gone"));
+}
+
+// A thumbnail is made again when a power cut loses it; a sync to disk per thumbnail would
+// cost more than its decode. The write stays atomic (replacesAtomically).
+void TestThumbnailWriter::thumbnailIsNotForcedToDisk()
+{
+    QTemporaryDir tmp;
+    const QString target = tmp.path() + "/t.png";
+    // The counter sees the syncs a QSaveFile makes...
+    syncCalls = 0;
+    QVERIFY(platform::saveFile(tmp.path() + "/other.txt", QByteArray("text")));
+    QVERIFY(syncCalls > 0);
+    // ...and none from a thumbnail's write.
+    syncCalls = 0;
+    QVERIFY(ThumbnailWriter::savePng(quadrantPicture(QSize(30, 20)), target));
+    QCOMPARE(syncCalls.load(), 0);
+    QCOMPARE(readBack(target).size(), QSize(30, 20));
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"other.txt", "t.png"}));
 }
 
 void TestThumbnailWriter::unreadablePicture_data()
