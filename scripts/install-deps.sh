@@ -9,7 +9,7 @@ packages=(
     libqt5multimedia5-plugins qt5-image-formats-plugins qttools5-dev qttools5-dev-tools
     qttranslations5-l10n libqt5opengl5-dev
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
-    libraw-dev libtiff-dev libbenchmark-dev zlib1g-dev
+    libraw-dev libtiff-dev libjpeg-dev libbenchmark-dev zlib1g-dev
     poppler-utils imagemagick
     xvfb xauth
     desktop-file-utils appstream
