@@ -50,11 +50,11 @@ private slots:
         QFETCH(QStringList, pictures);
         QStringList plain = pictures;
         plain.removeAll("m.dds");
+        // The window first, so that a failure lets the held reads go before the window waits for them.
+        auto w = startWindow();
         const QString dir = makeFolder(tmp, files(plain));
         heldpicture::Hold hold(tmp.filePath(QStringLiteral("hold-%1").arg(QTest::currentDataTag())));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
-
-        auto w = startWindow();
         QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
@@ -89,6 +89,36 @@ private slots:
         selectNames(w.get(), {"m.dds"});
         QTRY_COMPARE(v->get_current_fn(), QString("m.dds"));
         QCOMPARE(centre(v), QColor(Qt::darkCyan));
+    }
+
+    // Closing the window while the viewer waits for a picture: the window's close writes what it
+    // keeps, and the application's quit ends the wait at once, the read still held.
+    void quittingWhileTheViewerWaits()
+    {
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files({"a.png"}));
+        heldpicture::Hold hold(tmp.filePath("hold-close"));
+        QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+
+        bool closed = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            closed = w->close();
+            QCoreApplication::quit(); // what closing the last window does in the program
+        });
+        selectNames(w.get(), {"m.dds"});
+        QVERIFY(closed);
+        QVERIFY(hold.held());
+        QCOMPARE(hold.ended(), 0);
+        QVERIFY(v->get_current_fn() != "m.dds");
+        const QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+        QCOMPARE(settings.value("current_dir_SE").toString(), dir);
+        QVERIFY(stored(dir).contains("m.dds"));
+        hold.release();
+        QTRY_COMPARE(hold.ended(), hold.started());
+        settle();
     }
 
     // The program quits (File > Exit, triggered by the held reader once the reads are held) while
