@@ -11,6 +11,7 @@
 #include "viewer/zoommath.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
@@ -21,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 
 ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
@@ -236,10 +238,25 @@ ImageViewer::Decoded ImageViewer::decode(const QString &path, int index, bool fi
     return d;
 }
 
+namespace {
+// How long a viewer waits for a decode before it lets the window handle events meanwhile.
+constexpr int kBlockingWaitMs = 200;
+} // namespace
+
 bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_load)
 {
-    if (ready())
-        return true;
+    // Most pictures are decoded within a moment: waiting for those without handling events
+    // keeps the window's own steps (a selection, a folder load) in one piece. Only a decode that
+    // takes longer lets the window go on meanwhile.
+    const QDeadlineTimer grace(kBlockingWaitMs);
+    for (;;) {
+        const quint64 seen = DecodeEvents::generation();
+        if (ready())
+            return true;
+        if (grace.hasExpired())
+            break;
+        DecodeEvents::waitFor(seen, grace);
+    }
     const quint64 ticket = load_ticket;
     QPointer<ImageViewer> self(this);
     QEventLoop loop;
@@ -251,7 +268,13 @@ bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_l
     if (for_load)
         active_wait = &loop;
     // Ends early when the program quits (every loop ends then) or abandon_load() ends it.
-    loop.exec();
+    const int rc = loop.exec();
+    // exec() does not start while a quit is pending. Outside every event loop that quit is not
+    // the program's way out (the program quits from inside its loop, and its own wait ends with
+    // it): a window of a test after an earlier one. Wait as asked, until the program ends.
+    if (rc == -1 && self && QThread::currentThread()->loopLevel() == 0)
+        while (self && !ready() && (!for_load || ticket == load_ticket) && !decodecheck::stoppingAll())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (!self)
         return false;
     if (active_wait == &loop)
