@@ -248,14 +248,16 @@ bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_l
     // Most pictures are decoded within a moment: waiting for those without handling events
     // keeps the window's own steps (a selection, a folder load) in one piece. Only a decode that
     // takes longer lets the window go on meanwhile.
+    // A read that is not a load (a copy, the edit window's picture, the ring) is waited for in full,
+    // as before: its caller goes on with what it held before the read, which events could change.
     const QDeadlineTimer grace(kBlockingWaitMs);
     for (;;) {
         const quint64 seen = DecodeEvents::generation();
         if (ready())
             return true;
-        if (grace.hasExpired())
+        if (for_load && grace.hasExpired())
             break;
-        DecodeEvents::waitFor(seen, grace);
+        DecodeEvents::waitFor(seen, for_load ? grace : QDeadlineTimer(1000));
     }
     const quint64 ticket = load_ticket;
     QPointer<ImageViewer> self(this);

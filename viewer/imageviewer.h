@@ -343,8 +343,9 @@ private:
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
-    // Decodes on a worker while the window goes on; given up (abandoned) when a newer load or an
-    // unload comes meanwhile (unless `for_load` is false), when the viewer goes or the program ends.
+    // Decodes on a worker. A load lets the window go on meanwhile and is given up (abandoned) when a
+    // newer load or an unload comes, when the viewer goes or the program ends; any other read is
+    // waited for without handling events.
     Decoded decode(const QString &path, int index, bool fit, Qt::TransformationMode mode,
                    bool may_auto_rotate = true, bool for_load = true);
     bool wait_for_decode(const std::function<bool()> &ready, bool for_load);
