@@ -1,4 +1,6 @@
 #include "app/mainwindow.h"
+#include "imageformats/decodecheck.h"
+#include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
 #include "platform/logging.h"
 
@@ -32,11 +34,22 @@ int main(int argc, char *argv[])
     const QStringList args = parser.positionalArguments();
     const bool fullscreen = parser.isSet(fullscreenOption);
 
-    MainWindow w;
-    w.show();
-    // The first folder's threads wait for the first frame (VEMLARIX_FIRST_PAINT: benchmarks).
-    w.watch_first_paint();
-    w.init();
-    w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
-    return app.exec();
+    int code = 0;
+    {
+        MainWindow w;
+        w.show();
+        // The first folder's threads wait for the first frame (VEMLARIX_FIRST_PAINT: benchmarks).
+        w.watch_first_paint();
+        w.init();
+        w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
+        code = app.exec();
+        // Nothing waits for a decode no one wants any more: our readers stop (the raw helper is
+        // killed), the thumbnail runs stop, and those still inside a decode are left to it.
+        decodecheck::stopAll();
+    } // the window and its dialogs write what they keep here
+    // A decode still running could be using what the static destructors take down; everything
+    // the program keeps is written by now.
+    if (detachedthreads::unfinished() > 0)
+        detachedthreads::exitNow(code);
+    return code;
 }

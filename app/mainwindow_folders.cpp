@@ -187,14 +187,18 @@ void MainWindow::dirSelected(const QModelIndex &index)
         QAbstractItemModel *model = tableView->model();
         const int last = qMin(start + num_viewers, model->rowCount()) - 1;
         if (last >= start) {
-            const QModelIndex startIndex = model->index(start, 0);
+            // Persistent: the window handles events while a slow picture is decoded, and a reload
+            // of the folder meanwhile leaves a plain index dangling.
+            const QPersistentModelIndex startIndex = model->index(start, 0);
             // One range, one selection notice, however many viewers show its rows.
             tableView->selectionModel()->select(
                 QItemSelection(startIndex, model->index(last, model->columnCount() - 1)),
                 QItemSelectionModel::Select);
-            tableView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
-            iconView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
-            tableView->selectionModel()->setCurrentIndex(startIndex, QItemSelectionModel::Current);
+            if (startIndex.isValid()) {
+                tableView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
+                iconView->scrollTo(startIndex, QAbstractItemView::PositionAtCenter);
+                tableView->selectionModel()->setCurrentIndex(startIndex, QItemSelectionModel::Current);
+            }
         }
     }
     current_viewer->setFocus(Qt::OtherFocusReason);

@@ -6,9 +6,12 @@
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailcache.h"
 #include "browse/thumbnailwriter.h"
+#include "imageformats/decodecheck.h"
+#include "platform/detachedthreads.h"
 #include "platform/logging.h"
 
 #include <QCheckBox>
+#include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
@@ -39,13 +42,23 @@ IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *nam
 }
 
 namespace {
+// How long the end of the program gives a stopped run to finish the picture in hand.
+constexpr int kQuitWaitMs = 300;
+
 template <typename Thread> void stopWaitDelete(QList<Thread *> &threads)
 {
+    for (Thread *t : qAsConst(threads))
+        t->stop();
+    const QDeadlineTimer quitDeadline(kQuitWaitMs);
     for (Thread *t : qAsConst(threads)) {
-        if (!t->isFinished()) {
-            t->stop();
-            t->wait();
+        // When the program ends, a run still inside a long decode is left to it: the thread
+        // holds its own copies, and the program ends without waiting for it.
+        if (decodecheck::stoppingAll() && !t->wait(quitDeadline)) {
+            t->disconnect();
+            detachedthreads::leaveRunning();
+            continue;
         }
+        t->wait();
         delete t;
     }
     threads.clear();

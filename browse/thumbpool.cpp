@@ -1,5 +1,6 @@
 #include "browse/thumbpool.h"
 
+#include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
 #include "platform/logging.h"
@@ -102,6 +103,8 @@ void ThumbPool::run(int count, int threads, ThumbnailWriter &own, const std::ato
     auto stopped = [&] { return !keepRunning.load(std::memory_order_relaxed); };
     auto work = [&](ThumbnailWriter &writer) {
         runInBackground();
+        // Our own readers give up the picture in hand when the run is stopped.
+        const decodecheck::StopScope stopScope(&keepRunning, false);
         QSemaphore &gate = decodeSlots();
         while (!stopped()) {
             bool slot = false;

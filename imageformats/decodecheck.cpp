@@ -103,4 +103,39 @@ QString takeReason()
     return reason.isEmpty() ? damagedText() : reason;
 }
 
+namespace {
+thread_local const std::atomic_bool *stopFlag = nullptr;
+thread_local bool stopFlagValue = true;
+std::atomic_bool everything{false};
+} // namespace
+
+StopScope::StopScope(const std::atomic_bool *flag, bool stopValue)
+    : previous(stopFlag), previousValue(stopFlagValue)
+{
+    stopFlag = flag;
+    stopFlagValue = stopValue;
+}
+
+StopScope::~StopScope()
+{
+    stopFlag = previous;
+    stopFlagValue = previousValue;
+}
+
+bool stopRequested()
+{
+    return everything.load(std::memory_order_relaxed) ||
+           (stopFlag && stopFlag->load(std::memory_order_relaxed) == stopFlagValue);
+}
+
+void stopAll()
+{
+    everything.store(true);
+}
+
+bool stoppingAll()
+{
+    return everything.load();
+}
+
 } // namespace decodecheck

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <atomic>
+
 class QImageReader;
 
 // The check every picture decode passes before it allocates: a size stated in a file never makes
@@ -39,5 +41,27 @@ QString tooLargeText(const QSize &size);
 QString damagedText();
 // The reason left for this thread by the last failed read, or the generic one when none was left.
 QString takeReason();
+
+// Stopping a decode no one wants any more. Our own readers check stopRequested() as they go and
+// give up (the raw reader kills its helper); Qt's readers cannot be stopped, so their workers are
+// left to finish unseen.
+// While a scope lives, decodes on this thread stop once *flag equals stopValue.
+class StopScope
+{
+public:
+    explicit StopScope(const std::atomic_bool *flag, bool stopValue = true);
+    ~StopScope();
+    StopScope(const StopScope &) = delete;
+    StopScope &operator=(const StopScope &) = delete;
+
+private:
+    const std::atomic_bool *previous;
+    bool previousValue;
+};
+// This thread's decode was asked to stop, or the program is ending.
+bool stopRequested();
+// The program is ending: every decode stops where it can, and nobody waits for the rest.
+void stopAll();
+bool stoppingAll();
 
 } // namespace decodecheck

@@ -1,5 +1,6 @@
 #include "imageformats/psdimageiohandler.h"
 
+#include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 
 #include <QBuffer>
@@ -56,6 +57,11 @@ bool unpackBits(QIODevice *dev, uchar *out, qint64 storeLimit, qint64 total)
     qint64 have = 0;
     qint64 at = 0;
     auto refill = [&]() {
+        // A decode no one waits for any more ends here, between chunks.
+        if (decodecheck::stopRequested()) {
+            have = -1;
+            return false;
+        }
         have = dev->read(chunk, ChunkSize);
         at = 0;
         return have > 0;
@@ -498,8 +504,11 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
         if (total > in.remaining())
             return false;
         data.resize(int(stored));
-        if (!in.read(data.data(), stored))
-            return false;
+        // In slices, so that a decode no one waits for any more stops on the way.
+        constexpr qint64 Slice = 1 << 22;
+        for (qint64 done = 0; done < stored; done += Slice)
+            if (decodecheck::stopRequested() || !in.read(data.data() + done, qMin(Slice, stored - done)))
+                return false;
     } else {
         if (!in.skip(quint64(height) * channels * (psb ? 4 : 2)))
             return false;
@@ -511,6 +520,8 @@ bool PsdImageIOHandler::readFrom(QIODevice *dev, QImage *image)
             return false;
     }
 
+    if (decodecheck::stopRequested())
+        return false;
     const uchar *planeData = reinterpret_cast<const uchar *>(data.constData());
     const int w = int(width);
     const int h = int(height);

@@ -1,9 +1,10 @@
 #include "imageformats/rawimageiohandler.h"
 #include "platform/logging.h"
 
+#include "imageformats/decodecheck.h"
 #include "imageformats/rawdecodeprotocol.h"
-#include "imageformats/readfailure.h"
 #include "imageformats/rawimageioplugin.h"
+#include "imageformats/readfailure.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -98,14 +99,20 @@ QImage mapPicture(int fd, const rawdecode::Reply &h)
     return image;
 }
 
+// How often a wait for the helper looks whether the decode is still wanted.
+constexpr int StopCheckMs = 50;
+
 // Takes one descriptor sent over the socket, or -1 when none comes before the deadline.
 int receiveDescriptor(int socket, QDeadlineTimer deadline)
 {
     for (;;) {
         pollfd p{socket, POLLIN, 0};
-        const qint64 left = deadline.isForever() ? 60000 : qBound<qint64>(0, deadline.remainingTime(), 60000);
+        if (decodecheck::stopRequested())
+            return -1;
+        const qint64 left =
+            deadline.isForever() ? StopCheckMs : qBound<qint64>(0, deadline.remainingTime(), StopCheckMs);
         const int r = ::poll(&p, 1, int(left));
-        if (r < 0 && errno == EINTR)
+        if ((r < 0 && errno == EINTR) || (r == 0 && !deadline.hasExpired()))
             continue;
         if (r <= 0)
             return -1;
@@ -268,10 +275,11 @@ private:
             if (size == 0)
                 break;
             if (n == 0) {
-                if (process->state() != QProcess::Running || deadline.hasExpired())
+                if (process->state() != QProcess::Running || deadline.hasExpired() ||
+                    decodecheck::stopRequested())
                     return false;
                 // Flushes our request too, and wakes when the helper has written or ended.
-                process->waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+                process->waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), StopCheckMs)));
             }
         }
         return true;

@@ -1,14 +1,18 @@
 #include "viewer/imageviewer.h"
 
+#include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
+#include "viewer/backgrounddecode.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/readahead.h"
 #include "viewer/staritem.h"
 #include "viewer/zoommath.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -18,6 +22,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QThread>
 #include <QTimer>
 
 ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
@@ -53,6 +58,7 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
 
 ImageViewer::~ImageViewer()
 {
+    abandon_load();
     unload();
     delete magnifier_pixmap;
     delete_gistems();
@@ -117,6 +123,7 @@ bool ImageViewer::load_file(const QString &name)
     // A failed name keeps the shown picture, so remember what was shown.
     const QString shown_fn = current_fn, shown_dirfn = current_dirfn;
     const int shown_index = iter3;
+    abandon_load();
     if (!refresh_iter3(name)) {
         current_fn = shown_fn;
         current_dirfn = shown_dirfn;
@@ -125,6 +132,34 @@ bool ImageViewer::load_file(const QString &name)
         // The callers pass names of the list; a miss is theirs to know of, not the user's.
         qCDebug(lcViewer) << "ImageViewer::load_file: no file record named" << name;
         return false;
+    }
+    // A picture not in the ring is decoded on a worker first, while the window goes on and the
+    // shown picture stays the viewer's: moving on or quitting meanwhile leaves the decode behind.
+    const QString path = current_dirfn;
+    QPixmap cached;
+    if (!pixmapQueue.find(path, &cached, nullptr) || cached.isNull()) {
+        const int index = iter3;
+        current_fn = shown_fn;
+        current_dirfn = shown_dirfn;
+        iter3 = shown_index;
+        const bool fit = fsc_mode == 0;
+        QPointer<ImageViewer> self(this);
+        Decoded d = decode(path, index, fit, Qt::FastTransformation);
+        if (!self)
+            return false;
+        if (d.abandoned) {
+            QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+            return false;
+        }
+        if (!refresh_iter3(name) || current_dirfn != path) {
+            current_fn = shown_fn;
+            current_dirfn = shown_dirfn;
+            iter3 = shown_index;
+            QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+            return false; // another folder or list meanwhile
+        }
+        prepared = std::move(d);
+        prepared_path = path;
     }
     const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
     if (transition)
@@ -157,18 +192,42 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
     return size;
 }
 
-ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &path, int index, bool fit,
-                                         Qt::TransformationMode mode, bool may_auto_rotate)
+ImageViewer::Decoded ImageViewer::decode(const QString &path, int index, bool fit,
+                                         Qt::TransformationMode mode, bool may_auto_rotate, bool for_load)
 {
     if (may_auto_rotate && settings.autoRotate && !reloading_RFR && index >= 0 &&
         shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
     const ViewDecodeRequest request = make_decode_request(index, path, fit);
     ViewDecodeResult r;
-    // A picture the read-ahead has ready or is decoding is not decoded a second time.
-    if (!(readAhead && mode == Qt::FastTransformation && readAhead->take(request, &r)))
-        r = viewdecode::decode(reader, request, mode);
     Decoded d;
+    bool have = false;
+    // A picture the read-ahead has ready or is decoding is not decoded a second time.
+    if (readAhead && mode == Qt::FastTransformation) {
+        QPointer<ReadAhead> worker(readAhead);
+        ReadAhead::Taken taken = worker->take(request, &r);
+        auto ready = [&] {
+            if (taken == ReadAhead::Taken::Running)
+                taken = worker ? worker->take(request, &r) : ReadAhead::Taken::No;
+            return taken != ReadAhead::Taken::Running;
+        };
+        if (taken == ReadAhead::Taken::Running && !wait_for_decode(ready, for_load)) {
+            if (worker)
+                worker->release(request);
+            d.abandoned = true;
+            return d;
+        }
+        have = taken == ReadAhead::Taken::Yes;
+    }
+    if (!have) {
+        const std::shared_ptr<BackgroundDecode> job = BackgroundDecode::start(request, mode);
+        if (!wait_for_decode([&job] { return job->finished(); }, for_load)) {
+            job->abandon();
+            d.abandoned = true;
+            return d;
+        }
+        r = job->take();
+    }
     d.text = r.text;
     d.stored = r.stored;
     d.ratio = r.ratio;
@@ -177,6 +236,61 @@ ImageViewer::Decoded ImageViewer::decode(QImageReader &reader, const QString &pa
     if (!r.image.isNull())
         d.pixmap = QPixmap::fromImage(std::move(r.image));
     return d;
+}
+
+namespace {
+// How long a viewer waits for a decode before it lets the window handle events meanwhile.
+constexpr int kBlockingWaitMs = 200;
+} // namespace
+
+bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_load)
+{
+    // Most pictures are decoded within a moment: waiting for those without handling events
+    // keeps the window's own steps (a selection, a folder load) in one piece. Only a decode that
+    // takes longer lets the window go on meanwhile.
+    // A read that is not a load (a copy, the edit window's picture, the ring) is waited for in full,
+    // as before: its caller goes on with what it held before the read, which events could change.
+    const QDeadlineTimer grace(kBlockingWaitMs);
+    for (;;) {
+        const quint64 seen = DecodeEvents::generation();
+        if (ready())
+            return true;
+        if (for_load && grace.hasExpired())
+            break;
+        DecodeEvents::waitFor(seen, for_load ? grace : QDeadlineTimer(1000));
+    }
+    const quint64 ticket = load_ticket;
+    QPointer<ImageViewer> self(this);
+    QEventLoop loop;
+    connect(DecodeEvents::instance(), &DecodeEvents::decoded, &loop, [&] {
+        if (ready())
+            loop.quit();
+    });
+    QEventLoop *outer = active_wait;
+    if (for_load)
+        active_wait = &loop;
+    // Ends early when the program quits (every loop ends then) or abandon_load() ends it.
+    const int rc = loop.exec();
+    // exec() does not start while a quit is pending. Outside every event loop that quit is not
+    // the program's way out (the program quits from inside its loop, and its own wait ends with
+    // it): a window of a test after an earlier one. Wait as asked, until the program ends.
+    if (rc == -1 && self && QThread::currentThread()->loopLevel() == 0)
+        while (self && !ready() && (!for_load || ticket == load_ticket) && !decodecheck::stoppingAll())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!self)
+        return false;
+    if (active_wait == &loop)
+        active_wait = outer;
+    return ready() && (!for_load || ticket == load_ticket) && !decodecheck::stoppingAll();
+}
+
+void ImageViewer::abandon_load()
+{
+    ++load_ticket;
+    prepared = Decoded();
+    prepared_path.clear();
+    if (active_wait)
+        active_wait->quit();
 }
 
 void ImageViewer::apply_exif_rotation(int index, const QString &path)
@@ -220,8 +334,13 @@ bool ImageViewer::get_pixmap_by_reader()
                 image_width > 0 && shown.width() > 0 ? double(shown.width()) / image_width : 1;
         }
     } else {
-        Decoded d =
-            decode(fit ? reader_fast : reader_full, current_dirfn, index, fit, Qt::FastTransformation);
+        Decoded d;
+        if (!prepared_path.isEmpty() && prepared_path == current_dirfn)
+            d = std::move(prepared);
+        else
+            d = decode(current_dirfn, index, fit, Qt::FastTransformation);
+        prepared = Decoded();
+        prepared_path.clear();
         current_pixmap = d.pixmap;
         current_text = d.text;
         image_width = d.stored.isValid() ? d.stored.width() : 0;
@@ -233,6 +352,8 @@ bool ImageViewer::get_pixmap_by_reader()
             unreadable_too_large = d.tooLarge;
         }
     }
+    prepared = Decoded();
+    prepared_path.clear();
     source_pixmap = current_pixmap;
     // A failure is not kept: its reason would be lost, and the file may be mended meanwhile.
     if (!current_pixmap.isNull())
@@ -259,7 +380,7 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
         return true;
     }
     const bool fit = fsc_mode == 0;
-    Decoded d = decode(fit ? reader_fast : reader_full, path, index, fit, Qt::FastTransformation);
+    Decoded d = decode(path, index, fit, Qt::FastTransformation, true, false);
     if (!d.pixmap.isNull())
         pixmapQueue.insert(path, d.pixmap, d.text);
     return true;
@@ -287,23 +408,23 @@ QString ImageViewer::get_size_text() const
     return QStringLiteral("%1 x %2").arg(w).arg(h);
 }
 
-QPixmap ImageViewer::read_whole_copy(QImageReader &reader, Qt::TransformationMode mode)
+QPixmap ImageViewer::read_whole_copy(Qt::TransformationMode mode)
 {
     const int index = current_record_index();
     if (index < 0)
         return QPixmap();
     // Reading for a copy never takes the EXIF orientation into the record.
-    return decode(reader, current_dirfn, index, false, mode, false).pixmap;
+    return decode(current_dirfn, index, false, mode, false, false).pixmap;
 }
 
 QPixmap ImageViewer::get_unscaledPixmap()
 {
-    return read_whole_copy(reader_fast, Qt::SmoothTransformation);
+    return read_whole_copy(Qt::SmoothTransformation);
 }
 
 QImage ImageViewer::get_current_image()
 {
-    return read_whole_copy(reader_full, Qt::FastTransformation).toImage();
+    return read_whole_copy(Qt::FastTransformation).toImage();
 }
 
 // Unload and reload
@@ -315,6 +436,7 @@ bool ImageViewer::isEmpty() const
 
 bool ImageViewer::unload()
 {
+    abandon_load();
     if (isEmpty())
         return false;
     const QList<QGraphicsItem *> items = scene->items(Qt::DescendingOrder);

@@ -17,9 +17,12 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class FileInfoTextItem;
 class QAction;
 class QActionGroup;
+class QEventLoop;
 class QMenu;
 class RectCutItem;
 class QGraphicsDropShadowEffect;
@@ -335,13 +338,19 @@ private:
         double ratio = 1; // decoded size / stored size
         QString failure;  // why there is no pixmap
         bool tooLarge = false;
+        bool abandoned = false; // given up before it ended: nothing to show
     };
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
-    Decoded decode(QImageReader &reader, const QString &path, int index, bool fit,
-                   Qt::TransformationMode mode, bool may_auto_rotate = true);
-    QPixmap read_whole_copy(QImageReader &reader, Qt::TransformationMode mode);
+    // Decodes on a worker. A load lets the window go on meanwhile and is given up (abandoned) when a
+    // newer load or an unload comes, when the viewer goes or the program ends; any other read is
+    // waited for without handling events.
+    Decoded decode(const QString &path, int index, bool fit, Qt::TransformationMode mode,
+                   bool may_auto_rotate = true, bool for_load = true);
+    bool wait_for_decode(const std::function<bool()> &ready, bool for_load);
+    void abandon_load();
+    QPixmap read_whole_copy(Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
     ViewDecodeRequest make_decode_request(int index, const QString &path, bool fit) const;
     void schedule_read_ahead(int index, const QString &path);
@@ -398,4 +407,10 @@ private:
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;
     bool fitted_to_zoom = false;
+    // Loads count up; a wait for a decode gives up when the count moved on under it.
+    quint64 load_ticket = 0;
+    QEventLoop *active_wait = nullptr;
+    // What load_file decoded before taking the picture on, for get_pixmap_by_reader.
+    Decoded prepared;
+    QString prepared_path;
 };

@@ -1,11 +1,14 @@
 #include "viewer/readahead.h"
 
+#include "imageformats/decodecheck.h"
+#include "platform/detachedthreads.h"
+#include "viewer/backgrounddecode.h"
+
 #include <QAtomicInt>
 #include <QImageReader>
-#include <QPixmap>
 #include <QMetaObject>
 #include <QMutexLocker>
-#include <QRunnable>
+#include <QPixmap>
 #include <QStringList>
 
 namespace {
@@ -30,10 +33,10 @@ bool hasAlphaPixels(const QImage &image)
     // A colour table with alpha counts as transparent, as the pixmap counts it.
     if (image.format() == QImage::Format_Indexed8)
         return true;
-    const QImage argb = image.format() == QImage::Format_ARGB32 ||
-                                image.format() == QImage::Format_ARGB32_Premultiplied
-                            ? image
-                            : image.convertToFormat(QImage::Format_ARGB32);
+    const QImage argb =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
     for (int y = 0; y < argb.height(); ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
         for (int x = 0; x < argb.width(); ++x)
@@ -64,7 +67,7 @@ QImage inDisplayFormat(QImage image)
 
 } // namespace
 
-ReadAhead::ReadAhead(int workers, QObject *parent) : QObject(parent), decoder(readFile)
+ReadAhead::ReadAhead(int workers, QObject *parent) : QObject(parent), core(std::make_shared<Core>())
 {
     if (opaqueFormat.loadRelaxed() < 0) {
         QPixmap opaque(1, 1), alpha(1, 1);
@@ -73,27 +76,35 @@ ReadAhead::ReadAhead(int workers, QObject *parent) : QObject(parent), decoder(re
         alphaFormat.storeRelaxed(alpha.toImage().format());
         opaqueFormat.storeRelaxed(opaque.toImage().format());
     }
-    pool.setMaxThreadCount(qMax(1, workers));
-    pool.setExpiryTimeout(5000);
+    DecodeEvents::instance();
+    core->decoder = readFile;
+    core->workers = qMax(1, workers);
+    core->front = this;
 }
 
 ReadAhead::~ReadAhead()
 {
-    cancel_all();
-    pool.waitForDone();
+    QMutexLocker lock(&core->mutex);
+    // Nobody waits for what still runs: our readers stop, the rest ends unseen.
+    for (Job &j : core->jobs)
+        j.stop->store(true);
+    core->jobs.clear();
+    core->front = nullptr;
+    core->changed.wakeAll();
 }
 
 void ReadAhead::set_decoder(Decoder d)
 {
-    QMutexLocker lock(&mutex);
-    decoder = d ? std::move(d) : Decoder(readFile);
+    QMutexLocker lock(&core->mutex);
+    core->decoder = d ? std::move(d) : Decoder(readFile);
 }
 
 void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
 {
     QStringList dropped;
     {
-        QMutexLocker lock(&mutex);
+        QMutexLocker lock(&core->mutex);
+        auto &jobs = core->jobs;
         for (auto it = jobs.begin(); it != jobs.end();) {
             if (it->state == State::Waiting && it->key == owner && it->request != req) {
                 dropped.append(it->request.path);
@@ -104,13 +115,16 @@ void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
         }
         bool queued = false;
         for (Job &j : jobs) {
-            if (j.request == req) {
+            if (j.request != req)
+                continue;
+            // One a loader waits for reaches the ring through the loader.
+            if (!j.claimed) {
                 j.key = owner;
                 j.owner = owner;
                 j.done = std::move(done);
-                queued = true;
-                break;
             }
+            queued = true;
+            break;
         }
         if (queued) {
             lock.unlock();
@@ -119,44 +133,64 @@ void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
         }
         drop_stale();
         Job job;
-        job.id = next_id++;
+        job.id = core->next_id++;
         job.key = owner;
         job.owner = owner;
         job.request = req;
         job.done = std::move(done);
         jobs.push_front(std::move(job));
+        if (core->active < core->workers) {
+            ++core->active;
+            std::shared_ptr<Core> shared = core;
+            detachedthreads::run([shared] { work(shared); });
+        }
     }
     emit_dropped(dropped);
-    // Each runnable serves whichever request is newest when a worker is free.
-    pool.start(QRunnable::create([this] { run_one(); }));
 }
 
-void ReadAhead::run_one()
+// A worker serves whichever request is newest until none waits.
+void ReadAhead::work(const std::shared_ptr<Core> &core)
 {
-    QMutexLocker lock(&mutex);
-    auto it = jobs.begin();
-    while (it != jobs.end() && it->state != State::Waiting)
-        ++it;
-    if (it == jobs.end())
-        return;
-    it->state = State::Running;
-    const ViewDecodeRequest req = it->request;
-    const quint64 id = it->id;
-    const Decoder decode = decoder;
-    lock.unlock();
-    ViewDecodeResult result = decode(req);
-    result.image = inDisplayFormat(std::move(result.image));
-    lock.relock();
-    for (Job &j : jobs) {
-        if (j.id != id)
-            continue;
-        j.result = std::move(result);
-        j.state = State::Finished;
-        changed.wakeAll();
-        // The owner is looked at on its own thread only; this object lives there too.
-        QMetaObject::invokeMethod(
-            this, [this, id] { deliver(id); }, Qt::QueuedConnection);
-        break;
+    QMutexLocker lock(&core->mutex);
+    for (;;) {
+        auto it = core->jobs.begin();
+        while (it != core->jobs.end() && it->state != State::Waiting)
+            ++it;
+        if (it == core->jobs.end() || !core->front) {
+            --core->active;
+            return;
+        }
+        it->state = State::Running;
+        const ViewDecodeRequest req = it->request;
+        const quint64 id = it->id;
+        const Decoder decode = core->decoder;
+        const std::shared_ptr<std::atomic_bool> stop = it->stop;
+        lock.unlock();
+        ViewDecodeResult result;
+        {
+            const decodecheck::StopScope scope(stop.get());
+            result = decode(req);
+        }
+        if (!stop->load())
+            result.image = inDisplayFormat(std::move(result.image));
+        lock.relock();
+        for (auto j = core->jobs.begin(); j != core->jobs.end(); ++j) {
+            if (j->id != id)
+                continue;
+            if (stop->load()) {
+                core->jobs.erase(j); // nobody wants it any more
+                break;
+            }
+            j->result = std::move(result);
+            j->state = State::Finished;
+            // The owner is looked at on its own thread only; the front object lives there too.
+            if (ReadAhead *front = core->front)
+                QMetaObject::invokeMethod(
+                    front, [front, id] { front->deliver(id); }, Qt::QueuedConnection);
+            break;
+        }
+        core->changed.wakeAll();
+        DecodeEvents::post();
     }
 }
 
@@ -166,12 +200,13 @@ void ReadAhead::deliver(quint64 id)
     ViewDecodeResult result;
     Done done;
     {
-        QMutexLocker lock(&mutex);
+        QMutexLocker lock(&core->mutex);
+        auto &jobs = core->jobs;
         auto it = jobs.begin();
         while (it != jobs.end() && it->id != id)
             ++it;
-        if (it == jobs.end() || it->state != State::Finished)
-            return; // taken by a loader in the meantime
+        if (it == jobs.end() || it->state != State::Finished || it->claimed)
+            return; // taken by a loader in the meantime, or kept for one
         req = it->request;
         result = std::move(it->result);
         if (it->owner)
@@ -189,30 +224,45 @@ void ReadAhead::emit_dropped(const QStringList &paths)
         emit settled(path);
 }
 
-bool ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult *result)
+ReadAhead::Taken ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult *result)
 {
-    QMutexLocker lock(&mutex);
-    for (;;) {
-        auto it = jobs.begin();
-        while (it != jobs.end() && it->request != req)
-            ++it;
-        if (it == jobs.end())
-            return false;
-        switch (it->state) {
-        case State::Waiting:
-            jobs.erase(it);
-            changed.wakeAll();
-            return false;
-        case State::Running:
-            changed.wait(&mutex);
-            continue; // the list may have changed meanwhile
-        case State::Finished:
-            if (result)
-                *result = std::move(it->result);
-            jobs.erase(it);
-            return true;
-        }
-        return false;
+    QMutexLocker lock(&core->mutex);
+    auto &jobs = core->jobs;
+    auto it = jobs.begin();
+    while (it != jobs.end() && it->request != req)
+        ++it;
+    if (it == jobs.end())
+        return Taken::No;
+    switch (it->state) {
+    case State::Waiting:
+        jobs.erase(it);
+        core->changed.wakeAll();
+        return Taken::No;
+    case State::Running:
+        it->claimed = true;
+        return Taken::Running;
+    case State::Finished:
+        if (result)
+            *result = std::move(it->result);
+        jobs.erase(it);
+        core->changed.wakeAll();
+        return Taken::Yes;
+    }
+    return Taken::No;
+}
+
+void ReadAhead::release(const ViewDecodeRequest &req)
+{
+    QMutexLocker lock(&core->mutex);
+    for (auto it = core->jobs.begin(); it != core->jobs.end(); ++it) {
+        if (it->request != req || !it->claimed)
+            continue;
+        if (it->state == State::Finished)
+            core->jobs.erase(it);
+        else
+            it->stop->store(true); // still running: our readers stop, the rest is dropped
+        core->changed.wakeAll();
+        return;
     }
 }
 
@@ -230,7 +280,8 @@ void ReadAhead::drop_waiting(const std::function<bool(const QObject *owner)> &wh
 {
     QStringList dropped;
     {
-        QMutexLocker lock(&mutex);
+        QMutexLocker lock(&core->mutex);
+        auto &jobs = core->jobs;
         for (auto it = jobs.begin(); it != jobs.end();) {
             if (it->state == State::Waiting && which(it->key)) {
                 dropped.append(it->request.path);
@@ -239,30 +290,30 @@ void ReadAhead::drop_waiting(const std::function<bool(const QObject *owner)> &wh
                 ++it;
             }
         }
-        changed.wakeAll();
+        core->changed.wakeAll();
     }
     emit_dropped(dropped);
 }
 
 int ReadAhead::waiting() const
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&core->mutex);
     int n = 0;
-    for (const Job &j : jobs)
+    for (const Job &j : core->jobs)
         n += j.state == State::Waiting;
     return n;
 }
 
 void ReadAhead::wait_idle()
 {
-    QMutexLocker lock(&mutex);
+    QMutexLocker lock(&core->mutex);
     for (;;) {
         bool busy = false;
-        for (const Job &j : jobs)
+        for (const Job &j : core->jobs)
             busy = busy || j.state == State::Waiting || j.state == State::Running;
         if (!busy)
             return;
-        changed.wait(&mutex);
+        core->changed.wait(&core->mutex);
     }
 }
 
@@ -270,9 +321,9 @@ void ReadAhead::wait_idle()
 void ReadAhead::drop_stale()
 {
     int finished = 0;
-    for (auto it = jobs.begin(); it != jobs.end();) {
-        if (it->state == State::Finished && (!it->owner || ++finished > kKeptFinished))
-            it = jobs.erase(it);
+    for (auto it = core->jobs.begin(); it != core->jobs.end();) {
+        if (it->state == State::Finished && !it->claimed && (!it->owner || ++finished > kKeptFinished))
+            it = core->jobs.erase(it);
         else
             ++it;
     }

@@ -6,15 +6,18 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <QWaitCondition>
+#include <atomic>
 #include <functional>
 #include <list>
+#include <memory>
 
 // Decodes the pictures the viewers will probably show next, on worker threads, so that paging finds
 // them ready without the window waiting. It lives on the owners' (GUI) thread. Each owner (a viewer) has at
 // most one request waiting: a new one replaces it, since the user has moved on. Waiting requests are served
 // newest first. The result is handed to the owner's thread, where the caller turns it into a pixmap.
+// The workers are never waited for: a decode still running when this object goes is told to stop
+// and its result dropped.
 class ReadAhead : public QObject
 {
     Q_OBJECT
@@ -33,9 +36,13 @@ public:
     // the owner is gone. A request equal to one waiting or running is not queued twice.
     void request(QObject *owner, const ViewDecodeRequest &request, Done done);
 
-    // What a loader calls before decoding the picture itself: a finished result is handed over,
-    // a running decode is waited for, a waiting one is dropped (false: decode it yourself).
-    bool take(const ViewDecodeRequest &request, ViewDecodeResult *result);
+    enum class Taken { No, Yes, Running };
+    // What a loader calls before decoding the picture itself: a finished result is handed over
+    // (Yes), a waiting one is dropped (No: decode it yourself), a running one is kept for the
+    // loader (Running: call again after DecodeEvents::decoded, or release() it).
+    Taken take(const ViewDecodeRequest &request, ViewDecodeResult *result);
+    // The loader no longer wants what take() kept for it.
+    void release(const ViewDecodeRequest &request);
 
     // Drops the owner's waiting request (or all waiting ones); running decodes finish unseen.
     void cancel(const QObject *owner);
@@ -61,19 +68,28 @@ private:
         ViewDecodeResult result;
         Done done;
         State state = State::Waiting;
+        bool claimed = false; // a loader takes the result
+        std::shared_ptr<std::atomic_bool> stop = std::make_shared<std::atomic_bool>(false);
+    };
+    // What the workers share with this object; they keep it while they run.
+    struct Core
+    {
+        mutable QMutex mutex;
+        QWaitCondition changed;
+        std::list<Job> jobs; // newest first
+        quint64 next_id = 1;
+        Decoder decoder;
+        int workers = 1;
+        int active = 0;
+        ReadAhead *front = nullptr; // null once this object is gone
     };
 
-    void run_one();
+    static void work(const std::shared_ptr<Core> &core);
     void deliver(quint64 id);
     void emit_dropped(const QStringList &paths);
     // Drops the waiting requests of the owners `which` picks.
     void drop_waiting(const std::function<bool(const QObject *owner)> &which);
     void drop_stale();
 
-    mutable QMutex mutex;
-    QWaitCondition changed;
-    std::list<Job> jobs; // newest first
-    quint64 next_id = 1;
-    Decoder decoder;
-    QThreadPool pool;
+    std::shared_ptr<Core> core;
 };

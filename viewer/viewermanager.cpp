@@ -237,6 +237,7 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
 {
     if (!selection || !proxy)
         return;
+    const quint64 pass = ++selection_pass;
     const QModelIndexList rows = unique_row_indexes(selection->selectedIndexes());
     const int n = *num_viewers;
     if (!rows.isEmpty() && set_zoom_mode) {
@@ -265,8 +266,11 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
         for (int i = 0; i < n; ++i)
             slotNames << image_viewer[i]->get_current_fn();
         const QList<QPair<int, int>> plan = viewerslots::fillPlan(rowNames, slotNames);
-        for (const auto &p : plan)
+        for (const auto &p : plan) {
             fileSelected(rows.at(p.first).row(), image_viewer[p.second]);
+            if (pass != selection_pass)
+                return;
+        }
     }
 
     for (int i = 0; i < n; ++i) {

@@ -81,6 +81,9 @@ private:
     ImageViewer **current_viewer;
     QAbstractItemModel *proxy = nullptr;
     QItemSelectionModel *selection = nullptr;
+    // Counts selection passes: a viewer waiting for its picture lets a newer pass run meanwhile,
+    // and the older one then stops instead of loading the page the user has left.
+    quint64 selection_pass = 0;
     QSplitter *splitter_viewers = nullptr;
     QSplitter *splitter_column_left = nullptr;
     QSplitter *splitter_column_right = nullptr;

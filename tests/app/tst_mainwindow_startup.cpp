@@ -144,7 +144,10 @@ private slots:
         QVERIFY(w->start_pictures_pending.isEmpty());
         QCOMPARE(w->last_seen_fn, w->current_viewer->get_current_fn());
 
-        // Later folders load their pictures at once, as before.
+        // Later folders load their pictures at once, as before. The worker reads the files again,
+        // since a viewer waits for a picture the worker has in hand.
+        w->readAhead->set_decoder(nullptr);
+        held.gate.release(1000);
         w->dirSelected(other);
         QCOMPARE(w->current_dir, other);
         for (int i = 0; i < viewers; ++i) {
@@ -205,9 +208,10 @@ private slots:
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
         QVERIFY(w->start_pictures_pending.isEmpty());
 
-        // The late picture is only kept for paging; the user's choice stays on screen.
-        held.gate.release(1);
-        QTRY_COMPARE(held.total(), 1);
+        // The late picture is only kept for paging; the user's choice stays on screen. The window
+        // went on while d.jpg was read, so the worker may hold its neighbours as well.
+        held.gate.release(1000);
+        QTRY_COMPARE(held.count(dir + "/b.jpg"), 1);
         w->readAhead->wait_idle();
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();

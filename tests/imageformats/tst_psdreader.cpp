@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "imageformats/decodecheck.h"
 #include "imageformats/psdimageiohandler.h"
 #include "imageformats/readfailure.h"
 #include "syntheticfiles.h"
@@ -764,6 +765,34 @@ private slots:
         const QImage image = reader.read();
         QCOMPARE(image.size(), QSize(10, 5));
         QCOMPARE(image.pixel(4, 2), qRgb(0x50, 0x50, 0x50));
+    }
+
+    void stopsWhenNoLongerWanted_data()
+    {
+        QTest::addColumn<int>("compression");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("raw planes, wanted") << 0 << false;
+        QTest::newRow("raw planes, stopped") << 0 << true;
+        QTest::newRow("PackBits, wanted") << 1 << false;
+        QTest::newRow("PackBits, stopped") << 1 << true;
+    }
+
+    // A decode whose result nobody wants any more gives up instead of reading on.
+    void stopsWhenNoLongerWanted()
+    {
+        QFETCH(int, compression);
+        QFETCH(bool, stopped);
+        Psd p = layout(1, 8, 1, 40, 20, compression);
+        p.planes = QByteArray(800, '\x50');
+        QImageReader reader(writeFile(synthetic::psd(p), QStringLiteral("psd")));
+        QCOMPARE(reader.size(), QSize(40, 20));
+        std::atomic_bool stop{stopped};
+        const decodecheck::StopScope scope(&stop);
+        QCOMPARE(decodecheck::stopRequested(), stopped);
+        const QImage image = reader.read();
+        QCOMPARE(image.isNull(), stopped);
+        if (!stopped)
+            QCOMPARE(image.pixel(4, 2), qRgb(0x50, 0x50, 0x50));
     }
 
     void cmykMatchesQColorEverywhere()

@@ -2,6 +2,7 @@
 
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
+#include "imageformats/decodecheck.h"
 #include "imageformats/rawdecoder.h"
 #include "imageformats/rawimageiohandler.h"
 #include "metadata/exifinfo.h"
@@ -295,6 +296,48 @@ private slots:
         QCOMPARE(second, first);
         QCOMPARE(during.size(), 1);
         QVERIFY(!runningHelpers().contains(during.first()));
+    }
+
+    // A read whose result nobody wants any more kills the thread's helper instead of waiting for
+    // it; the next wanted read starts a fresh one.
+    void stoppedReadKillsTheHelper()
+    {
+        const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
+        const QString path = writeFile(good, QStringLiteral("stopped.dng"));
+        const QList<int> before = runningHelpers();
+        QList<int> kept, afterStop, fresh;
+        QImage first, stoppedImage, again;
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        QThread *thread = QThread::create([&] {
+            auto ours = [&] {
+                QList<int> pids;
+                for (int pid : runningHelpers())
+                    if (!before.contains(pid))
+                        pids << pid;
+                return pids;
+            };
+            std::atomic_bool stop{false};
+            const decodecheck::StopScope scope(&stop);
+            first = QImageReader(path).read();
+            kept = ours();
+            stop = true;
+            stoppedImage = QImageReader(path).read();
+            afterStop = ours();
+            stop = false;
+            again = QImageReader(path).read();
+            fresh = ours();
+        });
+        thread->start();
+        QVERIFY(thread->wait(30000));
+        delete thread;
+        qInstallMessageHandler(previous);
+        QVERIFY(!first.isNull());
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(stoppedImage.isNull());
+        QVERIFY(afterStop.isEmpty());
+        QCOMPARE(again, first);
+        QCOMPARE(fresh.size(), 1);
+        QVERIFY(fresh != kept);
     }
 
     // The helper's allocator is asked for huge pages, unless the user's environment decides.

@@ -208,7 +208,7 @@ private slots:
         QTest::addColumn<QString>("state");
         QTest::addColumn<bool>("taken");
         QTest::newRow("waiting: the loader reads it itself") << "waiting" << false;
-        QTest::newRow("running: the loader waits for it") << "running" << true;
+        QTest::newRow("running: kept for the loader, taken when done") << "running" << true;
         QTest::newRow("finished: handed over at once") << "finished" << true;
         QTest::newRow("never asked for") << "none" << false;
     }
@@ -224,7 +224,6 @@ private slots:
         int delivered = 0;
         auto done = [&](const ViewDecodeRequest &, const ViewDecodeResult &) { ++delivered; };
         const ViewDecodeRequest wanted = requestFor("W");
-        std::thread releaser;
         if (state == "waiting") {
             ra.request(&blocker, requestFor("A"), done);
             held.started.acquire();
@@ -232,16 +231,22 @@ private slots:
         } else if (state == "running") {
             ra.request(&owner, wanted, done);
             held.started.acquire();
-            releaser = std::thread([&] { held.gate.release(1); });
         } else if (state == "finished") {
             held.gate.release(1);
             ra.request(&owner, wanted, done);
             ra.wait_idle();
         }
         ViewDecodeResult result;
-        QCOMPARE(ra.take(wanted, &result), taken);
-        if (releaser.joinable())
-            releaser.join();
+        ReadAhead::Taken first = ra.take(wanted, &result);
+        if (state == "running") {
+            // The window is not held up: the loader goes on and asks again when it is done.
+            QCOMPARE(first, ReadAhead::Taken::Running);
+            QVERIFY(result.image.isNull());
+            held.gate.release(1);
+            ra.wait_idle();
+            first = ra.take(wanted, &result);
+        }
+        QCOMPARE(first == ReadAhead::Taken::Yes, taken);
         held.gate.release(4);
         ra.wait_idle();
         QCoreApplication::processEvents();
@@ -250,7 +255,39 @@ private slots:
             QCOMPARE(delivered, 0); // the owner's callback does not add it a second time
         }
         QVERIFY(!held.decoded().contains("W") || state == "running" || state == "finished");
-        QCOMPARE(ra.take(wanted, &result), false); // handed over once only
+        QCOMPARE(ra.take(wanted, &result), ReadAhead::Taken::No); // handed over once only
+    }
+
+    // A loader that gave up on a running decode leaves nothing behind; a decode still running
+    // when the worker object goes is not waited for.
+    void releasedAndOrphanedDecodesAreDropped()
+    {
+        HeldDecoder held;
+        QObject owner;
+        const ViewDecodeRequest wanted = requestFor("W");
+        int delivered = 0;
+        {
+            ReadAhead ra(1);
+            ra.set_decoder(held.decoder());
+            ra.request(&owner, wanted,
+                       [&](const ViewDecodeRequest &, const ViewDecodeResult &) { ++delivered; });
+            held.started.acquire();
+            QCOMPARE(ra.take(wanted, nullptr), ReadAhead::Taken::Running);
+            ra.release(wanted);
+            held.gate.release(1);
+            ra.wait_idle();
+            QCoreApplication::processEvents();
+            QCOMPARE(ra.take(wanted, nullptr), ReadAhead::Taken::No);
+            QCOMPARE(delivered, 0);
+
+            ra.request(&owner, requestFor("X"),
+                       [&](const ViewDecodeRequest &, const ViewDecodeResult &) { ++delivered; });
+            held.started.acquire();
+        } // gone while X is still held
+        held.gate.release(1);
+        QTRY_COMPARE(held.decoded().size(), 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(delivered, 0);
     }
 
     void viewerReadsAheadOnTheWorker()

@@ -1,0 +1,165 @@
+// A decode the user no longer waits for holds nothing up: stepping on shows the next picture at
+// once, and quitting ends the program, while the decode is still under way.
+
+#include "heldpicture.h"
+#include "windowfixture.h"
+
+#include "viewer/imageviewer.h"
+
+#include <QProcess>
+
+using namespace windowfixture;
+
+namespace {
+
+QColor centre(const ImageViewer *viewer)
+{
+    const QImage image = viewer->get_current_pixmap().toImage();
+    return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+} // namespace
+
+class TestQuitDuringDecode : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        qApp->setQuitOnLastWindowClosed(false);
+        heldpicture::usePlugin();
+    }
+
+    void init() { forgetSettings(); }
+
+    void steppingOnLeavesTheDecodeBehind_data()
+    {
+        QTest::addColumn<QStringList>("pictures");
+        // Opening a.png reads the held picture ahead: the step waits on the read-ahead's decode.
+        QTest::newRow("decoding ahead") << QStringList{"a.png", "m.dds", "z.png"};
+        // b.png is read ahead instead: the held picture is decoded when it is asked for.
+        QTest::newRow("decoding when shown") << QStringList{"a.png", "b.png", "m.dds", "z.png"};
+    }
+
+    void steppingOnLeavesTheDecodeBehind()
+    {
+        QFETCH(QStringList, pictures);
+        QStringList plain = pictures;
+        plain.removeAll("m.dds");
+        // The window first, so that a failure lets the held reads go before the window waits for them.
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files(plain));
+        heldpicture::Hold hold(tmp.filePath(QStringLiteral("hold-%1").arg(QTest::currentDataTag())));
+        QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+
+        // The user steps on to z.png while m.dds is still being read.
+        bool stepped = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            selectNames(w.get(), {"z.png"});
+            stepped = v->get_current_fn() == "z.png";
+        });
+        selectNames(w.get(), {"m.dds"});
+        QVERIFY(stepped);
+        QCOMPARE(v->get_current_fn(), QString("z.png"));
+        QCOMPARE(selectedNames(w.get()), QStringList{"z.png"});
+        QVERIFY(!v->get_current_pixmap().isNull());
+        QVERIFY(centre(v) != QColor(Qt::darkCyan));
+        QTRY_VERIFY(hold.started() >= 1);
+        QVERIFY(hold.held());
+        QCOMPARE(hold.ended(), 0);
+
+        // When the held read ends, its picture is dropped: z.png stays on screen.
+        hold.release();
+        QTRY_COMPARE(hold.ended(), hold.started());
+        QTRY_VERIFY(w->readAhead->waiting() == 0);
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        QCOMPARE(v->get_current_fn(), QString("z.png"));
+        QVERIFY(centre(v) != QColor(Qt::darkCyan));
+        QVERIFY(!v->is_unreadable());
+
+        // Shown once more, the held picture is read and shown.
+        selectNames(w.get(), {"m.dds"});
+        QTRY_COMPARE(v->get_current_fn(), QString("m.dds"));
+        QCOMPARE(centre(v), QColor(Qt::darkCyan));
+    }
+
+    // Closing the window while the viewer waits for a picture: the window's close writes what it
+    // keeps, and the application's quit ends the wait at once, the read still held.
+    void quittingWhileTheViewerWaits()
+    {
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files({"a.png"}));
+        heldpicture::Hold hold(tmp.filePath("hold-close"));
+        QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+
+        bool closed = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            closed = w->close();
+            QCoreApplication::quit(); // what closing the last window does in the program
+        });
+        selectNames(w.get(), {"m.dds"});
+        QVERIFY(closed);
+        QVERIFY(hold.held());
+        QCOMPARE(hold.ended(), 0);
+        QVERIFY(v->get_current_fn() != "m.dds");
+        const QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
+        QCOMPARE(settings.value("current_dir_SE").toString(), dir);
+        QVERIFY(stored(dir).contains("m.dds"));
+        hold.release();
+        QTRY_COMPARE(hold.ended(), hold.started());
+        settle();
+    }
+
+    // The program quits (File > Exit, triggered by the held reader once the reads are held) while
+    // the picture it was started with and its thumbnail are both still being read.
+    void quittingDuringADecodeEndsTheProgram()
+    {
+        QTemporaryDir home;
+        const QString dir = tmp.filePath("quit");
+        QVERIFY(QDir().mkpath(dir));
+        heldpicture::Hold hold(tmp.filePath("hold-quit"));
+        QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold, 2));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
+        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
+        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::ForwardedChannels);
+        p.start(QStringLiteral(VEMLARIX_PROGRAM), {dir + "/m.dds"});
+        QVERIFY(p.waitForStarted());
+
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+        const bool stillHeld = hold.held();
+        const int started = hold.started();
+        hold.release();
+        QVERIFY(started >= 2);
+        QVERIFY(stillHeld);
+        QCOMPARE(hold.ended(), 0);
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+
+        // What quitting writes is written: the settings and the folder's information file.
+        const QSettings settings(home.path() + "/.config/turvanelo/turva.conf", QSettings::IniFormat);
+        QCOMPARE(settings.value("current_dir_SE").toString(), dir);
+        QVERIFY(QFile::exists(dir + "/.showInfo.lji"));
+        QVERIFY(stored(dir).contains("m.dds"));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestQuitDuringDecode)
+#include "tst_quitduringdecode.moc"

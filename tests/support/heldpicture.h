@@ -1,0 +1,53 @@
+#pragma once
+
+// Pictures whose reads the test holds until it lets them go (the test reader in heldplugin/):
+// a decode that lasts as long as the test wants, without timing anything.
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QString>
+
+namespace heldpicture {
+
+// Makes the program's readers see the test reader; call before the first picture is read.
+inline void usePlugin()
+{
+    QCoreApplication::addLibraryPath(QStringLiteral(VEMLARIX_TEST_PLUGINS));
+}
+
+struct Hold
+{
+    QString path; // the hold file: reads wait while it exists
+
+    explicit Hold(const QString &holdPath) : path(holdPath)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+    }
+    ~Hold() { release(); }
+    void release() { QFile::remove(path); }
+    bool held() const { return QFile::exists(path); }
+    int started() const { return count(path + QStringLiteral(".started")); }
+    int ended() const { return count(path + QStringLiteral(".ended")); }
+
+    static int count(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    }
+};
+
+// A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
+inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = "VMXHELD\n" + QByteArray::number(size.width()) + ' ' +
+                      QByteArray::number(size.height()) + '\n' + hold.path.toUtf8() + '\n';
+    if (quitAt > 0)
+        text += "quit-at " + QByteArray::number(quitAt) + '\n';
+    return f.write(text) == text.size();
+}
+
+} // namespace heldpicture
