@@ -1265,6 +1265,15 @@ void SearchDialog::remove_results(QStringList paths)
     show_result_page();
 }
 
+QStringList SearchDialog::gone_paths(const QStringList &paths)
+{
+    QStringList gone;
+    for (const QString &path : paths)
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            gone.append(path);
+    return gone;
+}
+
 void SearchDialog::move_files_to()
 {
     // The paste asks its questions in an event loop, under which the result page may be rebuilt:
@@ -1272,19 +1281,16 @@ void SearchDialog::move_files_to()
     const QStringList paths = get_selected_dirfns();
     fill_copy_cut_list(false);
     emit paste_dir_files_signal(to_fileDialog);
-    QStringList moved;
-    for (const QString &path : paths)
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            moved.append(path);
-    remove_results(moved);
+    remove_results(gone_paths(paths));
 }
 
 void SearchDialog::delete_files()
 {
+    // As for a move: a declined question or a failed deletion leaves the file, and its result.
     QStringList paths = get_selected_dirfns();
     std::sort(paths.begin(), paths.end());
     emit delete_filesSignal(paths, delete_search_result);
-    remove_results(paths);
+    remove_results(gone_paths(paths));
 }
 
 QList<QStringList> SearchDialog::group_by_folder(QStringList paths)
@@ -1305,23 +1311,48 @@ QList<QStringList> SearchDialog::group_by_folder(QStringList paths)
 
 void SearchDialog::change_records(RecordChange kind, int value)
 {
-    bool asked = false;
-    for (const QStringList &group : group_by_folder(get_selected_dirfns())) {
+    // Paths, not records, outlive the question: its event loop may reload the window's list (a
+    // drive change, a folder rebuild) or leave the folder, so records are found once it is answered.
+    const QList<QStringList> groups = group_by_folder(get_selected_dirfns());
+    const auto in_current = [this](const QString &folder) {
+        return current_dir_ptr && current_list_ptr && folder == *current_dir_ptr;
+    };
+    const auto find_record = [](QList<JpgInfo> &list, const QString &name) -> JpgInfo * {
+        for (JpgInfo &r : list)
+            if (r.filename == name)
+                return &r;
+        return nullptr;
+    };
+    if (kind == RecordChange::RemoveCategory && value == 0) {
+        bool any = false;
+        for (const QStringList &group : groups) {
+            const QString folder = QFileInfo(group.first()).absolutePath();
+            QList<JpgInfo> loaded;
+            if (!in_current(folder))
+                loaded = lji_manager_ptr->load_list_jpginfo(folder);
+            QList<JpgInfo> &list = in_current(folder) ? *current_list_ptr : loaded;
+            for (const QString &path : group)
+                any = any || find_record(list, QFileInfo(path).fileName());
+            if (any)
+                break;
+        }
+        if (!any)
+            return;
+        const auto answer = QMessageBox::question(
+            nullptr, QString(), tr("Do you want to clear categories set on selected files?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    for (const QStringList &group : groups) {
         const QString folder = QFileInfo(group.first()).absolutePath();
-        const bool current = current_dir_ptr && current_list_ptr && folder == *current_dir_ptr;
+        const bool current = in_current(folder);
         QList<JpgInfo> loaded;
         QList<JpgInfo> &list = current ? *current_list_ptr : loaded;
         if (!current)
             loaded = lji_manager_ptr->load_list_jpginfo(folder);
         for (const QString &path : group) {
-            const QString name = QFileInfo(path).fileName();
-            JpgInfo *record = nullptr;
-            for (JpgInfo &r : list) {
-                if (r.filename == name) {
-                    record = &r;
-                    break;
-                }
-            }
+            JpgInfo *record = find_record(list, QFileInfo(path).fileName());
             if (!record)
                 continue;
             switch (kind) {
@@ -1330,19 +1361,10 @@ void SearchDialog::change_records(RecordChange kind, int value)
                     record->categories.append(qint16(value));
                 break;
             case RecordChange::RemoveCategory:
-                if (value != 0) {
+                if (value != 0)
                     record->categories.removeOne(qint16(value));
-                    break;
-                }
-                if (!asked) {
-                    const auto answer = QMessageBox::question(
-                        nullptr, QString(), tr("Do you want to clear categories set on selected files?"),
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-                    if (answer != QMessageBox::Yes)
-                        return;
-                    asked = true;
-                }
-                record->categories = record->categories.contains(0) ? QList<qint16>{0} : QList<qint16>();
+                else
+                    record->categories = record->categories.contains(0) ? QList<qint16>{0} : QList<qint16>();
                 break;
             case RecordChange::Rate:
                 record->rating = qint8(qBound(0, value, 5));

@@ -103,6 +103,8 @@ public:
     void fill_copy_cut_list(bool copy);
     // Sorts the paths and splits them by folder.
     static QList<QStringList> group_by_folder(QStringList paths);
+    // The paths whose files are no longer there.
+    static QStringList gone_paths(const QStringList &paths);
     void refresh_tooltips();
     void start_openWith_process(const QString &program, const QString &file);
 
