@@ -34,6 +34,7 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QShortcut;
 class QSortFilterProxyModel;
 class QSpinBox;
@@ -274,6 +275,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static QSettings searchSettings();
     enum class RecordChange { AddCategory, RemoveCategory, Rate };
     void change_records(RecordChange kind, int value);
     void add_result_row(const QString &path, const JpgInfo &record);
