@@ -10,12 +10,12 @@
 #include "browse/treemodel.h"
 #include "platform/gvar.h"
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
 #include "store/favorites.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
 #include "viewer/tiptionitem.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QActionGroup>
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "app/appicons.h"
 #include "app/mainwindow.h"
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QActionGroup>
 #include <QMenu>

@@ -8,7 +8,6 @@
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
 #include "browse/treemodel.h"
-#include "convert/filetreewidget.h"
 #include "fileops/batchrename.h"
 #include "fileops/renamedlg.h"
 #include "fileops/renamerules.h"
@@ -17,6 +16,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
+#include "widgets/filetreewidget.h"
 
 #include <QComboBox>
 #include <QDir>

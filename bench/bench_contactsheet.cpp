@@ -9,10 +9,10 @@
 //   bench_contactsheet [--runs=N] [--count=N]
 
 #include "bench/benchstats.h"
-#include "convert/filetreewidget.h"
 #include "print/contactsheetdlg.h"
 #include "store/lji_manager.h"
 #include "viewer/simpleviewdlg.h"
+#include "widgets/filetreewidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

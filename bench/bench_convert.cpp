@@ -6,6 +6,9 @@
 //                                          jpg (quality 91), png (compression 5), scale (long side
 //                                          1920, quality 91) or scale-source (the same, decoded at
 //                                          the reduced size); WORKERS 0 means one per core.
+//   bench_convert --stages IN               where one picture's time goes on the "scale-source" path
+//                                          (long side 1920, JPEG quality 91), one thread, each
+//                                          stage apart: median ms per picture over IN's JPEGs
 
 #include "convert/convertdlg.h"
 #include "convert/transformdlg.h"
@@ -17,17 +20,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -170,6 +179,73 @@ int run(const QString &in, const QString &out, const QString &mode, int workers)
     return 0;
 }
 
+// The stages the run goes through for one picture, timed apart: reading the header (the run asks
+// for the size and text keys), decoding in the DCT domain at the nearest libjpeg scale at or above
+// the target, the smooth scale to the target, encoding and writing the file.
+int stages(const QString &in)
+{
+    const QStringList names = QDir(in).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    if (names.isEmpty())
+        return fail("no pictures");
+    QTemporaryDir out;
+    std::vector<double> header, decode, scale, encode, write;
+    int used = 1;
+    for (const QString &name : names) {
+        const QString path = in + QLatin1Char('/') + name;
+        QElapsedTimer t;
+        t.start();
+        QSize size;
+        {
+            QImageReader reader(path);
+            size = reader.size();
+            const QStringList keys = reader.textKeys();
+            Q_UNUSED(keys);
+        }
+        header.push_back(t.nsecsElapsed() / 1e6);
+        const QSize target = size.scaled(1920, 1920, Qt::KeepAspectRatio);
+        // The largest libjpeg scale n/8 that stays at or above the target, as the reader picks.
+        int denom = qMin(size.width() / target.width(), size.height() / target.height());
+        denom = denom < 2 ? 1 : denom < 4 ? 2 : denom < 8 ? 4 : 8;
+        used = denom;
+        t.restart();
+        QImageReader reader(path);
+        reader.setScaledSize(QSize((size.width() + denom - 1) / denom, (size.height() + denom - 1) / denom));
+        const QImage decoded = reader.read();
+        decode.push_back(t.nsecsElapsed() / 1e6);
+        if (decoded.isNull())
+            return fail("cannot decode");
+        t.restart();
+        const QImage scaled = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        scale.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QByteArray bytes;
+        {
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "jpg");
+            writer.setQuality(91);
+            writer.setOptimizedWrite(true);
+            if (!writer.write(scaled))
+                return fail("cannot encode");
+        }
+        encode.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        QSaveFile file(out.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            return fail("cannot write");
+        write.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    std::printf("%d pictures, median ms per picture: header %.1f, decode at 1/%d %.1f, scale %.1f, "
+                "encode %.1f, write %.1f\n",
+                int(names.size()), median(header), used, median(decode), median(scale), median(encode),
+                median(write));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -186,6 +262,8 @@ int main(int argc, char *argv[])
 
     if (argc == 3 && std::strncmp(argv[1], "--write-input=", 14) == 0)
         return writeInput(QString::fromLocal8Bit(argv[1] + 14), std::atoi(argv[2]));
+    if (argc == 3 && std::strcmp(argv[1], "--stages") == 0)
+        return stages(QString::fromLocal8Bit(argv[2]));
     if (argc == 6 && std::strcmp(argv[1], "run") == 0)
         return run(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                    QString::fromLatin1(argv[4]), std::atoi(argv[5]));

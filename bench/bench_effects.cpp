@@ -2,6 +2,9 @@
 // "--write-input=FILE" saves the picture instead, so that peer tools work on the same pixels.
 // "--apply=TYPE,O0,O1[,O2] IN OUT" is one cold run as a peer tool does it: read IN, apply the
 // effect once on a fresh engine (its first application, work memory included), write OUT.
+// "--time=TYPE,O0,O1[,O2] IN RUNS" times the effect alone, as vips_blur_memory times libvips': IN
+// is read first (not timed), then the effect is applied RUNS times on one engine, one line of
+// milliseconds per application; the first is the first application, work memory included.
 // Binary 8-bit PPM files are read and written by a lean codec of its own, as the peers use theirs;
 // anything else goes through QImage.
 
@@ -197,14 +200,47 @@ bool writePicture(const QImage &image, const QString &path)
     return flush() && file.flush();
 }
 
-int applyOnce(const QString &effect, const QString &in, const QString &out)
+// "TYPE,O0,O1..." as the effect's type and options; false when malformed.
+bool parseEffect(const QString &effect, int *type, ImageEffects::Options *option)
 {
     const QStringList parts = effect.split(QLatin1Char(','));
     if (parts.size() < 2)
-        return 2;
-    ImageEffects::Options option;
+        return false;
+    *type = parts.at(0).toInt();
     for (int i = 1; i < parts.size(); ++i)
-        option.append(parts.at(i).toInt());
+        option->append(parts.at(i).toInt());
+    return true;
+}
+
+int timeAlone(const QString &effect, const QString &in, int runs)
+{
+    int type = 0;
+    ImageEffects::Options option;
+    if (!parseEffect(effect, &type, &option) || runs < 1)
+        return 2;
+    QImage base = readPicture(in);
+    if (base.isNull())
+        return 3;
+    QImage current = base;
+    int mode = ImageEffects::FullMode;
+    bool newEdit = false;
+    ImageEffects fx{&base, &current, &mode, &newEdit};
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        if (fx.apply(type, QPainterPath(), option) != ImageEffects::Status::Applied)
+            return 4;
+        std::printf("%.2f\n", clock.nsecsElapsed() / 1e6);
+    }
+    return 0;
+}
+
+int applyOnce(const QString &effect, const QString &in, const QString &out)
+{
+    int type = 0;
+    ImageEffects::Options option;
+    if (!parseEffect(effect, &type, &option))
+        return 2;
     QElapsedTimer clock;
     clock.start();
     QImage base = readPicture(in);
@@ -215,7 +251,7 @@ int applyOnce(const QString &effect, const QString &in, const QString &out)
     int mode = ImageEffects::FullMode;
     bool newEdit = false;
     ImageEffects fx{&base, &current, &mode, &newEdit};
-    if (fx.apply(parts.at(0).toInt(), QPainterPath(), option) != ImageEffects::Status::Applied)
+    if (fx.apply(type, QPainterPath(), option) != ImageEffects::Status::Applied)
         return 4;
     const qint64 applied = clock.nsecsElapsed();
     if (!writePicture(current, out))
@@ -232,6 +268,9 @@ int main(int argc, char **argv)
     if (argc == 4 && std::strncmp(argv[1], "--apply=", 8) == 0)
         return applyOnce(QString::fromLocal8Bit(argv[1] + 8), QString::fromLocal8Bit(argv[2]),
                          QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && std::strncmp(argv[1], "--time=", 7) == 0)
+        return timeAlone(QString::fromLocal8Bit(argv[1] + 7), QString::fromLocal8Bit(argv[2]),
+                         std::atoi(argv[3]));
     const char prefix[] = "--write-input=";
     for (int i = 1; i < argc; ++i)
         if (std::strncmp(argv[i], prefix, sizeof prefix - 1) == 0)

@@ -6,8 +6,8 @@
 //   bench_filetree thumbs DIR THUMBDIR     one preview in the 100 x 70 box for every picture of
 //                                          DIR, written to THUMBDIR (the run timed from outside)
 
-#include "convert/filetreewidget.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -15,7 +15,7 @@
 #include "edit/editwindow.h"
 #include "edit/pathitems.h"
 #include "edit/selectionmask.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QApplication>
 #include <QDoubleSpinBox>

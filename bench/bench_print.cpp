@@ -9,9 +9,9 @@
 //   bench_print [--runs=N]
 
 #include "bench/benchstats.h"
-#include "convert/buttons9widget.h"
 #include "print/printdialog.h"
 #include "store/lji_manager.h"
+#include "widgets/buttons9widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

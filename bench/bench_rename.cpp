@@ -9,10 +9,10 @@
 //                        folder's information file; runs alternate between two name sets
 //   Each line gives the median and the range.
 
-#include "convert/filetreewidget.h"
 #include "fileops/batchrename.h"
 #include "fileops/renamedlg.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
 
 #include <QApplication>
 #include <QComboBox>

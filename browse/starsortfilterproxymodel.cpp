@@ -1,7 +1,7 @@
 #include "browse/starsortfilterproxymodel.h"
 
 #include "browse/starrating.h"
-#include "edit/parallelrunner.h"
+#include "platform/parallelrunner.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>

@@ -4,8 +4,8 @@
 
 #include "convert/imagecomposer.h"
 #include "convert/transformdlg.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QDoubleSpinBox>
 

@@ -5,12 +5,12 @@
 #include "imageformats/decodecheck.h"
 
 #include "convert/convertengine.h"
-#include "convert/filetreewidget.h"
-#include "convert/filetreewidgetitem.h"
 #include "convert/imagecomposer.h"
 #include "convert/previewdlg.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/filetreewidgetitem.h"
 
 #include <QApplication>
 #include <QDir>

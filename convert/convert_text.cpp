@@ -2,12 +2,12 @@
 
 #include "convert/convertdlg.h"
 
-#include "convert/buttons9widget.h"
 #include "convert/convertengine.h"
 #include "convert/textitembgcolor.h"
 #include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "widgets/buttons9widget.h"
 
 #include <QButtonGroup>
 #include <QDateTime>

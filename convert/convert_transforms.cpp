@@ -3,9 +3,6 @@
 
 #include "convert/convertdlg.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "convert/convertengine.h"
 #include "convert/imagecomposer.h"
 #include "convert/previewdlg.h"
@@ -14,6 +11,9 @@
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
 
 #include <QButtonGroup>
 #include <QFileInfo>

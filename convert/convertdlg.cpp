@@ -1,9 +1,9 @@
 #include "convert/convertdlg.h"
-#include "convert/outputcombos.h"
+#include "widgets/outputcombos.h"
 
-#include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
 #include "convert/transformdlg.h"
+#include "widgets/filetreewidget.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -3,12 +3,12 @@
 
 #include "convert/convertdlg.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>

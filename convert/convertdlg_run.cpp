@@ -2,7 +2,6 @@
 
 #include "convert/convertdlg.h"
 
-#include "convert/filetreewidget.h"
 #include "convert/imagecomposer.h"
 #include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
@@ -17,6 +16,7 @@
 #include "store/folderlist.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "widgets/filetreewidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 
 #include "convert/imagecomposer.h"
 
-#include "edit/parallelrunner.h"
 #include "platform/logging.h"
+#include "platform/parallelrunner.h"
 
 #include <QColor>
 #include <QVector>

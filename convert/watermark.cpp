@@ -3,12 +3,12 @@
 
 #include "convert/convertdlg.h"
 
-#include "convert/buttons9widget.h"
 #include "convert/convertengine.h"
 #include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
+#include "widgets/buttons9widget.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

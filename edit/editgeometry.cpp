@@ -1,9 +1,9 @@
 #include "edit/editgeometry.h"
 
 #include "edit/largepages.h"
-#include "edit/parallelrunner.h"
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "platform/parallelrunner.h"
 
 #include <QFileInfo>
 #include <QImageReader>

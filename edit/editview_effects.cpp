@@ -1,8 +1,8 @@
 // The editing view's way into the pixel engine: the selected outlines, the run and the result.
 #include "edit/editview.h"
 #include "edit/largepages.h"
-#include "edit/parallelrunner.h"
 #include "platform/logging.h"
+#include "platform/parallelrunner.h"
 
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>

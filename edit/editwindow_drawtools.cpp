@@ -9,9 +9,9 @@
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
 #include "viewer/comparetwo.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -2,8 +2,8 @@
 // pickers.
 #include "edit/editview.h"
 #include "edit/editwindow.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,8 +1,5 @@
 #include "edit/editwindow.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/bezieritems.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editgeometry.h"
@@ -14,11 +11,14 @@
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
 #include "edit/resizingitem.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
+#include "widgets/udtabledlg.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,14 +1,14 @@
 // The option panels: which controls a tool shows under the views, and where.
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editview.h"
 #include "edit/editwindow.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,8 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QSpinBox>
 #include <QSpacerItem>
+#include <QSpinBox>
 #include <QToolBar>
 #include <QWidgetAction>
 

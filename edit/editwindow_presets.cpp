@@ -1,8 +1,8 @@
 #include "edit/editwindow.h"
 
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -1,13 +1,13 @@
 #include "edit/editwindow.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/logging.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -3,9 +3,9 @@
 #include "edit/editwindow.h"
 #include "platform/appicons.h"
 #include "platform/logging.h"
-#include "prefs/udtabledlg.h"
 #include "saveas/saveasdialog.h"
 #include "viewer/comparetwo.h"
+#include "widgets/udtabledlg.h"
 
 #include <QAction>
 #include <QActionGroup>

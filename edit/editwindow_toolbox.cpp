@@ -1,23 +1,23 @@
 // The tool box of the edit window and every option control its panels use.
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editwindow.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
 #include "platform/appicons.h"
 #include "platform/logging.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
-#include <QFontMetrics>
 #include <QMenu>
 #include <QPushButton>
 #include <QShortcut>

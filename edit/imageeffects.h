@@ -1,7 +1,7 @@
 #pragma once
 
-#include "edit/parallelrunner.h"
 #include "edit/selectionmask.h"
+#include "platform/parallelrunner.h"
 
 #include <QImage>
 #include <QPainterPath>

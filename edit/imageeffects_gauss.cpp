@@ -20,40 +20,42 @@ using namespace effects_detail;
 
 namespace {
 
-// Sixteen values side by side: each lane does exactly the scalar arithmetic of the filter, so the
-// result is the same as one line at a time, only faster.
-constexpr int kLanes = 16;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
-typedef qint32 LanesI __attribute__((vector_size(kLanes * sizeof(qint32))));
-typedef quint32 LanesU __attribute__((vector_size(kLanes * sizeof(quint32))));
+// N values side by side: each lane does exactly the scalar arithmetic of the filter, so the result
+// is the same as one line at a time, only faster. Every build takes the same shape: one channel per
+// pass (gauss_data is W x H floats, a third of what all three would take, and a fresh block of
+// memory is costly), a row pass over R groups of N rows at once, and a column pass over strips of
+// G vectors side by side. The widths suit each build's registers: sixteen lanes fill one AVX-512
+// register; with AVX2 eight lanes fill one, and narrower groups and strips keep the filter's state
+// in registers and a strip's forward results in the core's own cache.
+template <int N> struct Vec
+{
+    typedef float F __attribute__((vector_size(N * sizeof(float))));
+    typedef qint32 I __attribute__((vector_size(N * sizeof(qint32))));
+    typedef quint32 U __attribute__((vector_size(N * sizeof(quint32))));
+};
 
-// One channel at a time: gauss_data is W x H floats, a third of what all three would take, and a
-// fresh block of memory is costly. The row pass takes 48 rows at once (three groups of sixteen), the
-// column pass strips of 96 columns (six vectors side by side).
-constexpr int kRowGroups = 3;
-constexpr int kRowsPerBand = kRowGroups * kLanes;
 constexpr int kPrefetchBytes = 256;
-constexpr int kStripVectors = 6;
-constexpr int kStripFloats = kStripVectors * kLanes;
 
 #define GAUSS_INLINE inline __attribute__((always_inline))
 
-struct Coeffs
+template <int N> struct Coeffs
 {
-    Lanes B, b0, b1, b2, b3;
+    typename Vec<N>::F B, b0, b1, b2, b3;
 };
 
-GAUSS_INLINE Coeffs splat(const ImageEffects::GaussCoefficients &c)
+template <int N> GAUSS_INLINE Coeffs<N> splat(const ImageEffects::GaussCoefficients &c)
 {
-    return Coeffs{Lanes{} + c.B, Lanes{} + c.b0, Lanes{} + c.b1, Lanes{} + c.b2, Lanes{} + c.b3};
+    using F = typename Vec<N>::F;
+    return Coeffs<N>{F{} + c.B, F{} + c.b0, F{} + c.b1, F{} + c.b2, F{} + c.b3};
 }
 
 // One step of either direction: B x + (b1 p1 + b2 p2 + b3 p3) / b0, in the written order. Where
 // the registers allow fused multiply-adds, `Fence` keeps each product rounded on its own, as the
 // plain build computes it, so that every build gives the same bits.
-template <bool Fence> GAUSS_INLINE Lanes step(const Coeffs &k, Lanes x, Lanes p1, Lanes p2, Lanes p3)
+template <bool Fence, int N, typename F = typename Vec<N>::F>
+GAUSS_INLINE F step(const Coeffs<N> &k, F x, F p1, F p2, F p3)
 {
-    Lanes bx = k.B * x, s1 = k.b1 * p1, s2 = k.b2 * p2, s3 = k.b3 * p3;
+    F bx = k.B * x, s1 = k.b1 * p1, s2 = k.b2 * p2, s3 = k.b3 * p3;
 #if !defined(__clang__) // only GCC builds the fused-multiply-add variants
     if constexpr (Fence)
         asm("" : "+v"(bx), "+v"(s1), "+v"(s2), "+v"(s3));
@@ -61,47 +63,43 @@ template <bool Fence> GAUSS_INLINE Lanes step(const Coeffs &k, Lanes x, Lanes p1
     return bx + (s1 + s2 + s3) / k.b0;
 }
 
-GAUSS_INLINE Lanes load(const float *p)
+template <typename V> GAUSS_INLINE V load(const float *p)
 {
-    Lanes v;
+    V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-GAUSS_INLINE void store(float *p, Lanes v)
+template <typename V> GAUSS_INLINE void store(float *p, V v)
 {
     std::memcpy(p, &v, sizeof v);
 }
 
 // Swaps the off-diagonal b x b blocks of each 2b x 2b block of rows r and r + b.
-template <int b, typename V, int... I>
+template <int b, int N, typename V, int... I>
 GAUSS_INLINE void swapBlocks(V &lo, V &hi, std::integer_sequence<int, I...>)
 {
-    const V l = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I - b : I)...);
-    const V h = __builtin_shufflevector(lo, hi, ((I & b) ? kLanes + I : I + b)...);
+    const V l = __builtin_shufflevector(lo, hi, ((I & b) ? N + I - b : I)...);
+    const V h = __builtin_shufflevector(lo, hi, ((I & b) ? N + I : I + b)...);
     lo = l;
     hi = h;
 }
 
-template <int b, typename V> GAUSS_INLINE void swapBlocks(V &lo, V &hi)
+template <int b, int N, typename V> GAUSS_INLINE void transposeStage(V *m)
 {
-    swapBlocks<b>(lo, hi, std::make_integer_sequence<int, kLanes>{});
-}
-
-template <int b, typename V> GAUSS_INLINE void transposeStage(V *m)
-{
-    for (int r = 0; r < kLanes; ++r)
+    for (int r = 0; r < N; ++r)
         if (!(r & b))
-            swapBlocks<b>(m[r], m[r + b]);
+            swapBlocks<b, N>(m[r], m[r + b], std::make_integer_sequence<int, N>{});
 }
 
-// In-register transpose of 16 x 16 values: m[r][j] becomes m[j][r]. Pure data movement.
-template <typename V> GAUSS_INLINE void transpose(V *m)
+// In-register transpose of N x N values: m[r][j] becomes m[j][r]. Pure data movement.
+template <int N, typename V> GAUSS_INLINE void transpose(V *m)
 {
-    transposeStage<8>(m);
-    transposeStage<4>(m);
-    transposeStage<2>(m);
-    transposeStage<1>(m);
+    if constexpr (N >= 16)
+        transposeStage<8, N>(m);
+    transposeStage<4, N>(m);
+    transposeStage<2, N>(m);
+    transposeStage<1, N>(m);
 }
 
 struct Plane
@@ -116,70 +114,71 @@ struct Plane
     quint32 keep; // the bits of an output pixel that stay
 };
 
-// Rows y0 .. y0 + 16 R - 1 of one channel: sixteen rows in the lanes of each of R vectors, which
-// run side by side so that one step's latency does not hold up the next. `line` holds the forward
-// results, R W vectors, element i of group r at vector i R + r.
-template <bool Fence>
+// Rows y0 .. y0 + N R - 1 of one channel: N rows in the lanes of each of R vectors, which run side
+// by side so that one step's latency does not hold up the next. `line` holds the forward results,
+// R W vectors, element i of group r at vector i R + r.
+template <bool Fence, int N, int R>
 GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int y0,
                               float *line)
 {
-    constexpr int R = kRowGroups;
-    const Coeffs k = splat(coefficients);
+    using F = typename Vec<N>::F;
+    using U = typename Vec<N>::U;
+    const Coeffs<N> k = splat<N>(coefficients);
     const int W = p.W;
-    const Lanes scale = Lanes{} + 1.0f / 255;
-    const LanesU low = LanesU{} + 0xffu;
-    Lanes w1[R] = {}, w2[R] = {}, w3[R] = {}, last[R] = {};
-    for (int i0 = 0; i0 < W; i0 += kLanes) {
-        const int n = std::min(kLanes, W - i0);
-        LanesU tile[R][kLanes];
+    const F scale = F{} + 1.0f / 255;
+    const U low = U{} + 0xffu;
+    F w1[R] = {}, w2[R] = {}, w3[R] = {}, last[R] = {};
+    for (int i0 = 0; i0 < W; i0 += N) {
+        const int n = std::min(N, W - i0);
+        U tile[R][N];
         for (int r = 0; r < R; ++r) {
-            for (int q = 0; q < kLanes; ++q) {
-                const int y = y0 + r * kLanes + q;
+            for (int q = 0; q < N; ++q) {
+                const int y = y0 + r * N + q;
                 const uchar *from = p.bits + p.bpl * y + size_t(i0) * 4;
                 // Whole chunks as one fixed-size load; only the last chunk of a row is shorter.
-                if (y < p.H && n == kLanes) {
-                    // 48 rows are read side by side, too many streams for the hardware to foresee.
+                if (y < p.H && n == N) {
+                    // Many rows are read side by side, too many streams for the hardware to foresee.
                     __builtin_prefetch(from + kPrefetchBytes);
-                    std::memcpy(&tile[r][q], from, sizeof(LanesU));
+                    std::memcpy(&tile[r][q], from, sizeof(U));
                 } else {
-                    tile[r][q] = LanesU{};
+                    tile[r][q] = U{};
                     if (y < p.H)
                         std::memcpy(&tile[r][q], from, size_t(n) * 4);
                 }
             }
-            transpose(tile[r]);
+            transpose<N>(tile[r]);
         }
         for (int j = 0; j < n; ++j) {
             const int i = i0 + j;
-            float *wOut = line + size_t(i) * R * kLanes;
+            float *wOut = line + size_t(i) * R * N;
             for (int r = 0; r < R; ++r) {
-                const Lanes x = __builtin_convertvector((tile[r][j] >> p.shift) & low, Lanes) * scale;
-                Lanes w;
+                const F x = __builtin_convertvector((tile[r][j] >> p.shift) & low, F) * scale;
+                F w;
                 if (i == 0) {
                     w = x;
                     w1[r] = w2[r] = w3[r] = x;
                 } else {
-                    w = step<Fence>(k, x, w1[r], w2[r], w3[r]);
+                    w = step<Fence, N>(k, x, w1[r], w2[r], w3[r]);
                     w3[r] = w2[r];
                     w2[r] = w1[r];
                     w1[r] = w;
                 }
                 if (i == W - 1)
                     last[r] = x;
-                store(wOut + r * kLanes, w);
+                store(wOut + r * N, w);
             }
         }
     }
     // Backward over the forward results, in place; past the end stands the last input value, and
     // once the last element is written, that result.
-    Lanes x1[R], x2[R], x3[R];
+    F x1[R], x2[R], x3[R];
     for (int r = 0; r < R; ++r)
         x1[r] = x2[r] = x3[r] = last[r];
     for (int i = W - 1; i >= 0; --i) {
-        float *at = line + size_t(i) * R * kLanes;
+        float *at = line + size_t(i) * R * N;
         for (int r = 0; r < R; ++r) {
-            const Lanes x = step<Fence>(k, load(at + r * kLanes), x1[r], x2[r], x3[r]);
-            store(at + r * kLanes, x);
+            const F x = step<Fence, N>(k, load<F>(at + r * N), x1[r], x2[r], x3[r]);
+            store(at + r * N, x);
             if (i == W - 1) {
                 x1[r] = x2[r] = x3[r] = x;
             } else {
@@ -189,20 +188,20 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
             }
         }
     }
-    // Sixteen columns at a time turned into sixteen row chunks of gauss_data.
+    // N columns at a time turned into N row chunks of gauss_data.
     for (int r = 0; r < R; ++r) {
-        const int top = y0 + r * kLanes;
+        const int top = y0 + r * N;
         if (top >= p.H)
             break;
-        for (int i0 = 0; i0 < W; i0 += kLanes) {
-            const int n = std::min(kLanes, W - i0);
-            Lanes tile[kLanes];
-            for (int q = 0; q < kLanes; ++q)
-                tile[q] = q < n ? load(line + (size_t(i0 + q) * R + r) * kLanes) : Lanes{};
-            transpose(tile);
-            for (int q = 0; q < kLanes && top + q < p.H; ++q) {
+        for (int i0 = 0; i0 < W; i0 += N) {
+            const int n = std::min(N, W - i0);
+            F tile[N];
+            for (int q = 0; q < N; ++q)
+                tile[q] = q < n ? load<F>(line + (size_t(i0 + q) * R + r) * N) : F{};
+            transpose<N>(tile);
+            for (int q = 0; q < N && top + q < p.H; ++q) {
                 float *to = p.data + size_t(W) * size_t(top + q) + i0;
-                if (n == kLanes)
+                if (n == N)
                     store(to, tile[q]);
                 else
                     std::memcpy(to, &tile[q], size_t(n) * sizeof(float));
@@ -211,16 +210,19 @@ GAUSS_INLINE void rowBandBody(const Plane &p, const ImageEffects::GaussCoefficie
     }
 }
 
-// Truncated and clamped levels of 96 results into the channel's byte of opaque pixels.
-GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift, quint32 keep)
+// Truncated and clamped levels of G N results into the channel's byte of opaque pixels.
+template <int N, int G>
+GAUSS_INLINE void packPixels(const typename Vec<N>::F *x, quint32 *out, int pixels, int shift, quint32 keep)
 {
-    qint32 level[kStripFloats];
-    for (int g = 0; g < kStripVectors; ++g) {
-        Lanes v = x[g] * 255.0f;
-        v = v > 0 ? v : Lanes{};
-        v = v < 255.0f ? v : Lanes{} + 255.0f;
-        const LanesI l = __builtin_convertvector(v, LanesI);
-        std::memcpy(level + g * kLanes, &l, sizeof l);
+    using F = typename Vec<N>::F;
+    using I = typename Vec<N>::I;
+    qint32 level[G * N];
+    for (int g = 0; g < G; ++g) {
+        F v = x[g] * 255.0f;
+        v = v > 0 ? v : F{};
+        v = v < 255.0f ? v : F{} + 255.0f;
+        const I l = __builtin_convertvector(v, I);
+        std::memcpy(level + g * N, &l, sizeof l);
     }
     if (keep == 0) {
         for (int q = 0; q < pixels; ++q)
@@ -231,14 +233,15 @@ GAUSS_INLINE void packPixels(const Lanes *x, quint32 *out, int pixels, int shift
     }
 }
 
-// One strip of columns of gauss_data, `pixels` (up to 96) wide starting at pixel x0, down and back
+// One strip of columns of gauss_data, `pixels` (up to G N) wide starting at pixel x0, down and back
 // up; the results go straight to the output rows. `packed` is used for a narrower last strip.
-template <bool Fence>
+template <bool Fence, int N, int G>
 GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoefficients &coefficients, int x0,
                                   float *strip, float *packed)
 {
-    const Coeffs k = splat(coefficients);
-    constexpr int G = kStripVectors, width = kStripFloats;
+    using F = typename Vec<N>::F;
+    const Coeffs<N> k = splat<N>(coefficients);
+    constexpr int width = G * N;
     const int H = p.H, pixels = std::min(width, p.W - x0);
     const float *src = p.data + x0;
     size_t stride = size_t(p.W);
@@ -253,29 +256,39 @@ GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoeff
         src = packed;
         stride = width;
     }
-    Lanes w1[G], w2[G], w3[G];
+    F w1[G], w2[G], w3[G];
     for (int g = 0; g < G; ++g) {
-        w1[g] = w2[g] = w3[g] = load(src + g * kLanes);
-        store(strip + g * kLanes, w1[g]);
+        w1[g] = w2[g] = w3[g] = load<F>(src + g * N);
+        store(strip + g * N, w1[g]);
     }
+    // A strip's rows lie a whole picture row apart: the hardware does not fetch them ahead by
+    // itself, and each row waits on memory without the hints.
+    constexpr int ahead = 16;
     for (int y = 1; y < H; ++y) {
         const float *row = src + stride * size_t(y);
         float *to = strip + size_t(y) * width;
+        if (y + ahead < H)
+            for (int b = 0; b < width; b += 16)
+                __builtin_prefetch(row + stride * ahead + b);
         for (int g = 0; g < G; ++g) {
-            const Lanes w = step<Fence>(k, load(row + g * kLanes), w1[g], w2[g], w3[g]);
-            store(to + g * kLanes, w);
+            const F w = step<Fence, N>(k, load<F>(row + g * N), w1[g], w2[g], w3[g]);
+            store(to + g * N, w);
             w3[g] = w2[g];
             w2[g] = w1[g];
             w1[g] = w;
         }
     }
-    Lanes x1[G], x2[G], x3[G], x[G];
+    F x1[G], x2[G], x3[G], x[G];
     for (int g = 0; g < G; ++g)
-        x1[g] = x2[g] = x3[g] = load(src + stride * size_t(H - 1) + g * kLanes);
+        x1[g] = x2[g] = x3[g] = load<F>(src + stride * size_t(H - 1) + g * N);
     for (int y = H - 1; y >= 0; --y) {
         const float *from = strip + size_t(y) * width;
+        if (y >= ahead)
+            for (int b = 0; b < pixels; b += 16)
+                __builtin_prefetch(reinterpret_cast<const quint32 *>(p.out + p.outBpl * (y - ahead)) + x0 + b,
+                                   1);
         for (int g = 0; g < G; ++g) {
-            x[g] = step<Fence>(k, load(from + g * kLanes), x1[g], x2[g], x3[g]);
+            x[g] = step<Fence, N>(k, load<F>(from + g * N), x1[g], x2[g], x3[g]);
             if (y == H - 1) {
                 x1[g] = x2[g] = x3[g] = x[g];
             } else {
@@ -284,59 +297,70 @@ GAUSS_INLINE void columnStripBody(const Plane &p, const ImageEffects::GaussCoeff
                 x1[g] = x[g];
             }
         }
-        packPixels(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
+        packPixels<N, G>(x, reinterpret_cast<quint32 *>(p.out + p.outBpl * y) + x0, pixels, p.shift, p.keep);
     }
 }
 
 using RowBand = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *);
 using ColumnStrip = void (*)(const Plane &, const ImageEffects::GaussCoefficients &, int, float *, float *);
 
+// The plain build and the AVX-512 one: sixteen lanes, three groups of rows, strips of six vectors.
+constexpr int kWideLanes = 16, kWideRowGroups = 3, kWideStripVectors = 6;
+
 void rowBandPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
-    rowBandBody<false>(p, c, y0, line);
+    rowBandBody<false, kWideLanes, kWideRowGroups>(p, c, y0, line);
 }
 void columnStripPlain(const Plane &p, const ImageEffects::GaussCoefficients &c, int x0, float *strip,
                       float *packed)
 {
-    columnStripBody<false>(p, c, x0, strip, packed);
+    columnStripBody<false, kWideLanes, kWideStripVectors>(p, c, x0, strip, packed);
 }
 
 #if defined(__GNUC__) && !defined(__clang__) && (defined(__x86_64__) || defined(__i386__))
 #define GAUSS_WIDE_VECTORS
+// AVX2: eight lanes (one register), four groups of rows, strips of four vectors.
+constexpr int kAvx2Lanes = 8, kAvx2RowGroups = 4, kAvx2StripVectors = 4;
 // The same code with wider registers (AVX2 brings no fused multiply-add; AVX-512 does, and is fenced).
 __attribute__((target("avx2"))) void rowBandAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                  int y0, float *line)
 {
-    rowBandBody<false>(p, c, y0, line);
+    rowBandBody<false, kAvx2Lanes, kAvx2RowGroups>(p, c, y0, line);
 }
 __attribute__((target("avx2"))) void columnStripAvx2(const Plane &p, const ImageEffects::GaussCoefficients &c,
                                                      int x0, float *strip, float *packed)
 {
-    columnStripBody<false>(p, c, x0, strip, packed);
+    columnStripBody<false, kAvx2Lanes, kAvx2StripVectors>(p, c, x0, strip, packed);
 }
 __attribute__((target("avx512f"))) void
 rowBandAvx512(const Plane &p, const ImageEffects::GaussCoefficients &c, int y0, float *line)
 {
-    rowBandBody<true>(p, c, y0, line);
+    rowBandBody<true, kWideLanes, kWideRowGroups>(p, c, y0, line);
 }
 __attribute__((target("avx512f"))) void columnStripAvx512(const Plane &p,
                                                           const ImageEffects::GaussCoefficients &c, int x0,
                                                           float *strip, float *packed)
 {
-    columnStripBody<true>(p, c, x0, strip, packed);
+    columnStripBody<true, kWideLanes, kWideStripVectors>(p, c, x0, strip, packed);
 }
 #endif
 
+// A build's two passes and the shapes they work in.
 struct Kernels
 {
     RowBand row;
     ColumnStrip column;
+    int rowsPerBand;
+    int stripFloats;
 };
+
+constexpr Kernels kWideShape{nullptr, nullptr, kWideLanes *kWideRowGroups, kWideLanes *kWideStripVectors};
 
 std::atomic<int> vectorLimit{0};
 
 Kernels kernels()
 {
+    Kernels wide = kWideShape;
 #ifdef GAUSS_WIDE_VECTORS
     static const bool avx512 = [] {
         __builtin_cpu_init();
@@ -344,12 +368,17 @@ Kernels kernels()
     }();
     static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     const int limit = vectorLimit.load(std::memory_order_relaxed);
-    if (avx512 && limit == 0)
-        return {rowBandAvx512, columnStripAvx512};
+    if (avx512 && limit == 0) {
+        wide.row = rowBandAvx512;
+        wide.column = columnStripAvx512;
+        return wide;
+    }
     if (avx2 && limit != 1)
-        return {rowBandAvx2, columnStripAvx2};
+        return {rowBandAvx2, columnStripAvx2, kAvx2Lanes * kAvx2RowGroups, kAvx2Lanes * kAvx2StripVectors};
 #endif
-    return {rowBandPlain, columnStripPlain};
+    wide.row = rowBandPlain;
+    wide.column = columnStripPlain;
+    return wide;
 }
 
 } // namespace
@@ -423,8 +452,9 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     const int slotCount = m_runner.threadCount();
     // Rows: a band's forward results (gauss_row); columns: a strip's forward results (gauss_column)
     // and room to copy the last, narrower strip.
-    const size_t rowFloats = size_t(W) * kRowsPerBand;
-    const size_t columnFloats = size_t(H) * kStripFloats;
+    const Kernels run = kernels();
+    const size_t rowFloats = size_t(W) * size_t(run.rowsPerBand);
+    const size_t columnFloats = size_t(H) * size_t(run.stripFloats);
     const size_t slotFloats = std::max(rowFloats, 2 * columnFloats);
     float *lines = static_cast<float *>(scratch(3, qint64(slotFloats) * slotCount * qint64(sizeof(float))));
     if (!lines)
@@ -444,11 +474,10 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
         freeSlots.push_back(slot);
     };
     const GaussCoefficients c = gaussianCoefficients(sigma);
-    const Kernels run = kernels();
     // A few bands per thread: enough to balance, few enough that line buffers are made rarely.
     auto bandOf = [&](int groups) { return std::max(1, groups / (m_runner.threadCount() * 4)); };
-    const int rowGroups = (H + kRowsPerBand - 1) / kRowsPerBand;
-    const int stripPixels = kStripFloats;
+    const int rowGroups = (H + run.rowsPerBand - 1) / run.rowsPerBand;
+    const int stripPixels = run.stripFloats;
     const int strips = (W + stripPixels - 1) / stripPixels;
     // Progress counts every pixel once per channel, as three stores over the picture would; with a
     // mask the last count comes from the store below.
@@ -460,12 +489,12 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
         const int shift = 16 - 8 * pass;
         const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
         const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
-        // Rows, 48 at a time: load, filter, keep the result in gauss_data.
+        // Rows, a band at a time: load, filter, keep the result in gauss_data.
         m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
             const int slot = takeSlot();
             float *line = lines + slotFloats * size_t(slot);
             for (int g = begin; g < end; ++g)
-                run.row(plane, c, g * kRowsPerBand, line);
+                run.row(plane, c, g * run.rowsPerBand, line);
             giveSlot(slot);
         });
         // Columns, strip by strip, down and up; the results land in the output as opaque pixels.

@@ -2,8 +2,8 @@
 
 #include "platform/failurebox.h"
 
-#include "convert/filetreewidget.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,8 +2,8 @@
 
 #include "platform/gvar.h"
 #include "platform/logging.h"
-#include "prefs/udtablewidget.h"
 #include "prefs/volumebutton.h"
+#include "widgets/udtablewidget.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -12,8 +12,8 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QSet>
+#include <QSettings>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>

@@ -3,12 +3,12 @@
 
 #include "print/contactsheetdlg.h"
 
-#include "convert/filetreewidget.h"
-#include "convert/tblrwidget.h"
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
 #include "viewer/simpleviewdlg.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/tblrwidget.h"
 
 #include <QApplication>
 #include <QCheckBox>

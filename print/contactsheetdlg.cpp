@@ -1,11 +1,11 @@
 #include "print/contactsheetdlg.h"
 
 #include "convert/convertengine.h"
-#include "convert/outputcombos.h"
-#include "convert/filetreewidget.h"
-#include "convert/tblrwidget.h"
 #include "store/lji_manager.h"
 #include "viewer/simpleviewdlg.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/outputcombos.h"
+#include "widgets/tblrwidget.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

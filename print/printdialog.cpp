@@ -1,11 +1,11 @@
 #include "print/printdialog.h"
 
-#include "convert/buttons9widget.h"
-#include "convert/filetreewidget.h"
-#include "convert/filetreewidgetitem.h"
 #include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/filetreewidgetitem.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -5,18 +5,18 @@
 
 #include "app/aboutdlg.h"
 #include "app/infodlg.h"
-#include "store/keymap.h"
 #include "app/lastmodifieddialog.h"
 #include "app/mainwindow.h"
 #include "browse/customitemdelegate.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
+#include "store/keymap.h"
 #include "store/ljifile.h"
 #include "viewer/cursorstack.h"
 #include "viewer/imageviewer.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QActionGroup>
 #include <QCalendarWidget>

@@ -8,8 +8,8 @@
 #include "app/timerdownbutton.h"
 #include "browse/iconview.h"
 #include "edit/editwindow.h"
-#include "prefs/udtabledlg.h"
 #include "store/favorites.h"
+#include "widgets/udtabledlg.h"
 
 #include <QActionGroup>
 #include <QClipboard>

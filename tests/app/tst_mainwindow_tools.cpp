@@ -1,13 +1,13 @@
-#include "testsupport.h"
 #include "gifwriter.h"
+#include "testsupport.h"
 
 #include "app/mainwindow.h"
 #include "mainwindowfixture.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
-#include "prefs/udtablewidget.h"
 #include "viewer/imageviewer.h"
+#include "widgets/udtablewidget.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -21,7 +21,6 @@
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
-#include "prefs/udtabledlg.h"
 #include "print/contactsheetdlg.h"
 #include "print/printdialog.h"
 #include "saveas/saveasdialog.h"
@@ -30,6 +29,7 @@
 #include "store/categories.h"
 #include "store/favorites.h"
 #include "viewer/tiptiondlg.h"
+#include "widgets/udtabledlg.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

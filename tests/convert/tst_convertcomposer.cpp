@@ -1,8 +1,8 @@
 #include "transformfixture.h"
 
 #include "convert/imagecomposer.h"
-#include "edit/parallelrunner.h"
-#include "edit/sliderspinwidget.h"
+#include "platform/parallelrunner.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QDoubleSpinBox>
 

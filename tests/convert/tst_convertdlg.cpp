@@ -1,17 +1,17 @@
 #include "testsupport.h"
 
 #include "convertfixtures.h"
-#include "layoutcheck.h"
 #include "hostilepictures.h"
+#include "layoutcheck.h"
 #include "modalanswers.h"
 
 #include "convert/convertdlg.h"
-#include "convert/filetreewidget.h"
 #include "convert/transformdlg.h"
 #include "metadata/exifsegment.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
+#include "widgets/filetreewidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

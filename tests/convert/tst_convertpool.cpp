@@ -4,10 +4,10 @@
 #include "modalanswers.h"
 #include "transformfixture.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
 #include "convert/convertpool.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -2,9 +2,9 @@
 
 #include "modalanswers.h"
 
-#include "convert/filetreewidget.h"
 #include "convert/previewdlg.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QBuffer>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 
 #include "modalanswers.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "convert/previewdlg.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

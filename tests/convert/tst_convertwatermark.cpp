@@ -2,7 +2,7 @@
 
 #include "modalanswers.h"
 
-#include "convert/buttons9widget.h"
+#include "widgets/buttons9widget.h"
 
 #include <QButtonGroup>
 #include <QFileDialog>

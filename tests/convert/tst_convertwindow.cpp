@@ -3,12 +3,12 @@
 
 #include "modalanswers.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
 #include "convert/convertdlg.h"
-#include "convert/filetreewidget.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 #include "layoutcheck.h"
 #include "modalanswers.h"
 
-#include "convert/buttons9widget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>

@@ -12,7 +12,7 @@
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
 #include "edit/resizingitem.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -3,16 +3,16 @@
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editwindowsettings.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
-#include "prefs/udtabledlg.h"
-#include "prefs/udtablewidget.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QAction>
 #include <QActionGroup>

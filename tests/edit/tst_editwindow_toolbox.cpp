@@ -7,7 +7,7 @@
 #include "editwindowfixture.h"
 #include "layoutcheck.h"
 
-#include "prefs/udtabledlg.h"
+#include "widgets/udtabledlg.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -4,16 +4,16 @@
 #include "editwindowfixture.h"
 #include "keyboard.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/ellipseitems.h"
 #include "edit/lineitem.h"
 #include "edit/rectitems.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/sliderspinwidget.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAction>
 #include <QActionGroup>

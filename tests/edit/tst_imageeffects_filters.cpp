@@ -146,7 +146,10 @@ private slots:
             {"one column", 4, QSize(1, 21)},
             {"one pixel", 2, QSize(1, 1)},
             // Rows go 48 at a time (three groups of sixteen), columns in strips of 96 pixels, then
-            // the narrower rest.
+            // the narrower rest; in the AVX2 build rows 32 at a time (four groups of eight) and
+            // strips of 32 pixels.
+            {"one narrow strip and band exactly", 4, QSize(32, 32)},
+            {"narrow strips and one pixel, a band and seven rows", 3, QSize(65, 39)},
             {"strips and the rest", 2, QSize(150, 30)},
             {"one strip exactly", 10, QSize(96, 16)},
             {"two strips and one pixel", 3, QSize(193, 12)},

@@ -2,18 +2,18 @@
 
 #include "../metadata/modalhelpers.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "volumecount.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
-#include "convert/filetreewidget.h"
 #include "fileops/renamedlg.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "volumecount.h"
+#include "widgets/filetreewidget.h"
 
 #include <QComboBox>
 #include <QInputDialog>

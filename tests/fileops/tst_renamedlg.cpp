@@ -2,9 +2,9 @@
 
 #include "../metadata/modalhelpers.h"
 
-#include "convert/filetreewidget.h"
 #include "fileops/renamedlg.h"
 #include "store/lji_manager.h"
+#include "widgets/filetreewidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

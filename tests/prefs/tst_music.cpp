@@ -4,12 +4,12 @@
 #include "prefs/moduleloader.h"
 #include "prefs/musicplayer.h"
 #include "prefs/preferencedlg.h"
-#include "prefs/udtablewidget.h"
 #include "prefs/volumebutton.h"
+#include "widgets/udtablewidget.h"
 
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QGroupBox>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>

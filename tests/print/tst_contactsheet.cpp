@@ -4,13 +4,13 @@
 #include "testsupport.h"
 
 #include "convert/convertengine.h"
-#include "convert/filetreewidget.h"
-#include "convert/tblrwidget.h"
 #include "print/contactsheet.h"
 #include "print/contactsheetdlg.h"
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
 #include "viewer/simpleviewdlg.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/tblrwidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>

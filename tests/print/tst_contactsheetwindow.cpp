@@ -3,9 +3,9 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "convert/filetreewidget.h"
 #include "print/contactsheetdlg.h"
 #include "viewer/imageviewer.h"
+#include "widgets/filetreewidget.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
-#include "convert/buttons9widget.h"
-#include "convert/filetreewidget.h"
 #include "layoutcheck.h"
 #include "modalanswers.h"
 #include "print/printdialog.h"
 #include "store/lji_manager.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/filetreewidget.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

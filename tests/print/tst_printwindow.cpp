@@ -1,13 +1,13 @@
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
-#include "convert/filetreewidget.h"
 #include "modalanswers.h"
 #include "print/printdialog.h"
+#include "store/keymap.h"
 #include "viewer/imageviewer.h"
+#include "widgets/filetreewidget.h"
 
 #include <QAction>
 #include <QDockWidget>

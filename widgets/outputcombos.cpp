@@ -1,4 +1,4 @@
-#include "convert/outputcombos.h"
+#include "widgets/outputcombos.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "edit/parallelrunner.h"
+#include "platform/parallelrunner.h"
 
 #include "platform/cores.h"
 

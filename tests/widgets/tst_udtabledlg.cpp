@@ -1,9 +1,9 @@
 #include "modalanswers.h"
 #include "testsupport.h"
 
-#include "prefs/udtabledlg.h"
-#include "prefs/udtableeditdlg.h"
-#include "prefs/udtablewidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtableeditdlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

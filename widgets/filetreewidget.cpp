@@ -1,10 +1,10 @@
-#include "convert/filetreewidget.h"
+#include "widgets/filetreewidget.h"
 #include "imageformats/decodecheck.h"
 
-#include "convert/filetreewidgetitem.h"
 #include "platform/savefile.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "widgets/filetreewidgetitem.h"
 
 #include <QDateTime>
 #include <QDirIterator>
@@ -12,9 +12,9 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QStyle>
 #include <QImageReader>
 #include <QSet>
+#include <QStyle>
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "convert/tblrwidget.h"
+#include "widgets/tblrwidget.h"
 
 #include <QGridLayout>
 #include <QSpinBox>

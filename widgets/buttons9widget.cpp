@@ -1,4 +1,4 @@
-#include "convert/buttons9widget.h"
+#include "widgets/buttons9widget.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>

@@ -1,4 +1,4 @@
-#include "convert/addspacewidget.h"
+#include "widgets/addspacewidget.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "prefs/udtabledlg.h"
+#include "widgets/udtabledlg.h"
 
-#include "prefs/udtableeditdlg.h"
-#include "prefs/udtablewidget.h"
+#include "widgets/udtableeditdlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QFileInfo>
 #include <QGridLayout>

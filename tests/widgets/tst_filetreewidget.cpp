@@ -1,10 +1,10 @@
-#include "testsupport.h"
 #include "modalanswers.h"
+#include "testsupport.h"
 
-#include "convert/filetreewidget.h"
-#include "convert/filetreewidgetitem.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "widgets/filetreewidget.h"
+#include "widgets/filetreewidgetitem.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "convert/colorbuttonwidget.h"
+#include "widgets/colorbuttonwidget.h"
 
 #include <QColorDialog>
 #include <QHBoxLayout>

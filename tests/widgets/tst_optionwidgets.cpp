@@ -1,9 +1,9 @@
 #include "testsupport.h"
 
-#include "convert/addspacewidget.h"
-#include "convert/buttons9widget.h"
-#include "convert/colorbuttonwidget.h"
-#include "convert/tblrwidget.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
+#include "widgets/colorbuttonwidget.h"
+#include "widgets/tblrwidget.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>

@@ -1,4 +1,4 @@
-#include "prefs/udtableeditdlg.h"
+#include "widgets/udtableeditdlg.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "edit/sliderspinwidget.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QDoubleSpinBox>
 #include <QLabel>

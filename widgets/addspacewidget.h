@@ -1,6 +1,6 @@
 #pragma once
 
-#include "convert/tblrwidget.h"
+#include "widgets/tblrwidget.h"
 
 #include <QSizeF>
 

@@ -1,4 +1,4 @@
-#include "prefs/udtablewidget.h"
+#include "widgets/udtablewidget.h"
 
 #include <QHeaderView>
 
