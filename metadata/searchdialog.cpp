@@ -9,10 +9,12 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QSortFilterProxyModel>
 
 SearchDialog::SearchDialog(QWidget *parent, QStringList *name_filters, QStringList *proxy_filters,
                            Lji_manager *lji_manager, QSize *thumb_box, QHash<int, QString> *categories_hash,

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDesktopWidget>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
