@@ -34,6 +34,7 @@ class QListView;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 class QShortcut;
 class QSortFilterProxyModel;
 class QSpinBox;
@@ -103,6 +104,8 @@ public:
     void fill_copy_cut_list(bool copy);
     // Sorts the paths and splits them by folder.
     static QList<QStringList> group_by_folder(QStringList paths);
+    // The paths whose files are no longer there.
+    static QStringList gone_paths(const QStringList &paths);
     void refresh_tooltips();
     void start_openWith_process(const QString &program, const QString &file);
 
@@ -272,6 +275,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static QSettings searchSettings();
     enum class RecordChange { AddCategory, RemoveCategory, Rate };
     void change_records(RecordChange kind, int value);
     void add_result_row(const QString &path, const JpgInfo &record);

@@ -164,6 +164,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    static QFont defaultFont();
     void buildWidgets();
     void build_fileGroup();
     void build_printerGroup();

@@ -164,30 +164,36 @@ void ViewerManager::deselect_viewer_cell(int slot)
 
 void ViewerManager::rebuild_splitters(int count)
 {
+    // A column splitter that is shown inside another splitter and has no shown child sets its
+    // maximum size to nothing; the dock area then takes that as the dock's width and keeps it once
+    // the column is filled again. So the columns leave the layout before they are emptied and are
+    // filled, with their viewers shown, before they enter it.
+    splitter_column_left->setParent(nullptr);
+    splitter_column_right->setParent(nullptr);
     // Taking a widget out of a splitter drops its handle with it.
     for (int i = 0; i < 4; ++i) {
         image_viewer[i]->hide();
         image_viewer[i]->setParent(nullptr);
     }
-    splitter_column_left->setParent(nullptr);
-    splitter_column_right->setParent(nullptr);
     if (count == 4) {
-        splitter_viewers->insertWidget(0, splitter_column_left);
-        splitter_viewers->insertWidget(1, splitter_column_right);
         splitter_column_left->insertWidget(0, image_viewer[0]);
         splitter_column_left->insertWidget(1, image_viewer[2]);
         splitter_column_right->insertWidget(0, image_viewer[1]);
         splitter_column_right->insertWidget(1, image_viewer[3]);
-        splitter_column_left->show();
-        splitter_column_right->show();
+        for (int i = 0; i < 4; ++i)
+            image_viewer[i]->show();
         for (QSplitter *s : {splitter_column_left, splitter_column_right})
             s->setSizes({1000, 1000});
+        splitter_viewers->insertWidget(0, splitter_column_left);
+        splitter_viewers->insertWidget(1, splitter_column_right);
+        splitter_column_left->show();
+        splitter_column_right->show();
     } else {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
             splitter_viewers->insertWidget(i, image_viewer[i]);
+            image_viewer[i]->show();
+        }
     }
-    for (int i = 0; i < count; ++i)
-        image_viewer[i]->show();
     splitter_viewers->setSizes(QVector<int>(count == 4 ? 2 : count, 1000).toList());
 }
 

@@ -1,15 +1,16 @@
 #include "testsupport.h"
 
-#include "app/datafiles.h"
-#include "platform/gvar.h"
-#include "store/keymap.h"
-#include "app/mainwindow.h"
-#include "mainwindowfixture.h"
 #include "app/bwskinstyle.h"
+#include "app/datafiles.h"
+#include "app/mainwindow.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "mainwindowfixture.h"
+#include "platform/gvar.h"
 #include "prefs/preferencedlg.h"
+#include "store/keymap.h"
+#include "viewer/imageviewer.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -232,18 +233,27 @@ private slots:
         w->resizeDocks({w->dock_viewers}, {680}, Qt::Horizontal);
         QTRY_VERIFY(qAbs(w->dock_viewers->width() - 680) <= 10);
         const int width = w->dock_viewers->width();
-        for (QAction *count : {w->actionMultiView4, w->actionMultiView2, w->actionMultiView1,
-                               w->actionMultiView4, w->actionMultiView1}) {
+        for (QAction *count :
+             {w->actionMultiView4, w->actionMultiView3, w->actionMultiView2, w->actionMultiView1,
+              w->actionMultiView4, w->actionMultiView1, w->actionMultiView2}) {
             count->trigger();
             QCoreApplication::processEvents();
-            QTRY_COMPARE(w->num_viewers, w->actionGroup_multiView->actions().indexOf(count) + 1);
+            const int n = w->actionGroup_multiView->actions().indexOf(count) + 1;
+            QTRY_COMPARE(w->num_viewers, n);
             QCoreApplication::processEvents();
-            QEXPECT_FAIL("", "rebuilding the viewer splitters still shrinks the dock to its smallest", Abort);
             QVERIFY2(qAbs(w->dock_viewers->width() - width) <= 4,
                      qPrintable(QStringLiteral("%1: %2 px, was %3 px")
                                     .arg(count->objectName())
                                     .arg(w->dock_viewers->width())
                                     .arg(width)));
+            // The shown viewers share the dock's width between their columns.
+            const int columns = n == 4 ? 2 : n;
+            for (int i = 0; i < n; ++i)
+                QVERIFY2(w->image_viewer[i]->width() >= width / columns - 10,
+                         qPrintable(QStringLiteral("%1: viewer %2 is %3 px wide")
+                                        .arg(count->objectName())
+                                        .arg(i)
+                                        .arg(w->image_viewer[i]->width())));
         }
     }
 

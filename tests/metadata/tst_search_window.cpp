@@ -2,15 +2,16 @@
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
-#include "modalhelpers.h"
 #include "../support/modalanswers.h"
+#include "modalhelpers.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "fileops/overwritedlg.h"
 #include "metadata/searchdialog.h"
+#include "store/keymap.h"
+#include "store/lji_manager.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -317,6 +318,91 @@ private slots:
         for (int r = 0; r < d->searchResult_proxy->rowCount(); ++r)
             listed << d->searchResult_proxy->index(r, 0).data(SearchDialog::PathRole).toString();
         QCOMPARE(listed, QStringList{b});
+    }
+
+    void clear_categories_finds_records_after_the_question_data()
+    {
+        QTest::addColumn<bool>("leave");
+        QTest::newRow("folder reloaded") << false;
+        QTest::newRow("folder left") << true;
+    }
+
+    // Clearing categories asks first; while the question is up the window reloads its folder (as
+    // after a drive change) or goes to another one. Yes then clears the selected pictures' records
+    // in their own folder's list, and nothing else.
+    void clear_categories_finds_records_after_the_question()
+    {
+        QFETCH(bool, leave);
+        QTemporaryDir tmp;
+        const QString here = tmp.path() + QStringLiteral("/here");
+        const QString away = tmp.path() + QStringLiteral("/away");
+        for (const QString &dir : {here, away})
+            QVERIFY(QDir().mkpath(dir));
+        for (const QString &name :
+             {QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")})
+            QVERIFY(!testsupport::writePicture(here, name, QSize(8, 8), "JPG").isEmpty());
+        QVERIFY(!testsupport::writePicture(away, QStringLiteral("d.jpg"), QSize(8, 8), "JPG").isEmpty());
+        auto w = startWindow();
+        MainWindow *window = w.get();
+        w->dirSelected(here);
+        QCoreApplication::processEvents();
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->hGroupBox_dirfile->setChecked(true);
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 3);
+        const auto selectNames = [d](const QStringList &names) {
+            QItemSelection picked;
+            for (int r = 0; r < d->searchResult_proxy->rowCount(); ++r) {
+                const QModelIndex index = d->searchResult_proxy->index(r, 0);
+                if (names.contains(index.data().toString()))
+                    picked.select(index, index);
+            }
+            d->listView->selectionModel()->select(picked, QItemSelectionModel::ClearAndSelect);
+            QCoreApplication::processEvents();
+        };
+        const auto categories = [window](const QString &dir, const QString &name) {
+            return window->lji_manager_ptr->get_jpginfo(dir, name).categories;
+        };
+
+        selectNames({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.jpg")});
+        QAction add(QStringLiteral("Trips"), nullptr);
+        add.setData(5);
+        d->add_category(&add);
+        QCOMPARE(categories(here, QStringLiteral("c.jpg")), QList<qint16>{5});
+
+        selectNames({QStringLiteral("a.jpg"), QStringLiteral("b.jpg")});
+        QAction clear(QStringLiteral("Clear"), nullptr);
+        clear.setData(0);
+        ModalAnswer answer([window, leave, away](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            QVERIFY(box);
+            if (leave)
+                window->dirSelected(away);
+            else
+                window->iconView_refresh();
+            box->button(QMessageBox::Yes)->click();
+        });
+        d->remove_category(&clear);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(w->current_dir, leave ? away : here);
+        QCOMPARE(categories(here, QStringLiteral("a.jpg")), QList<qint16>());
+        QCOMPARE(categories(here, QStringLiteral("b.jpg")), QList<qint16>());
+        QCOMPARE(categories(here, QStringLiteral("c.jpg")), QList<qint16>{5});
+        QCOMPARE(categories(away, QStringLiteral("d.jpg")), QList<qint16>());
+        // The same once the window has written its folder and read both back from their files.
+        w->dirSelected(leave ? here : away);
+        QCoreApplication::processEvents();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        const QList<JpgInfo> stored = w->lji_manager_ptr->load_list_jpginfo(here);
+        QStringList names;
+        for (const JpgInfo &r : stored)
+            names << r.filename + QLatin1Char('=') + QString::number(r.categories.size());
+        names.sort();
+        QCOMPARE(names, (QStringList{"a.jpg=0", "b.jpg=0", "c.jpg=1"}));
+        QCOMPARE(categories(away, QStringLiteral("d.jpg")), QList<qint16>());
     }
 
     void brackets_before_first_show_do_nothing()

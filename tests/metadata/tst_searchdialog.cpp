@@ -532,13 +532,24 @@ private slots:
         QVERIFY(h.clip_records.isEmpty());
         QVERIFY(h.copy_flag);
 
-        // Delete asks the window for exactly these paths, sorted, as a search-result deletion.
+        // Delete asks the window for exactly these paths, sorted, as a search-result deletion; the
+        // results leave the list only when their files went (a declined question keeps them).
         QSignalSpy del(&d, &SearchDialog::delete_filesSignal);
         h.selectRows({h.rowOf("b.jpg"), h.rowOf("B.jpg")});
         d.delete_files();
         QCOMPARE(del.count(), 1);
         QCOMPARE(del.first().at(0).toStringList(), (QStringList{B, b}));
         QCOMPARE(del.first().at(1).toInt(), 2);
+        QCOMPARE(h.rowNames(), (QStringList{"B.jpg", "b.jpg", "dir", "other"}));
+        const auto deleting =
+            connect(&d, &SearchDialog::delete_filesSignal, this, [](const QStringList &paths) {
+                for (const QString &path : paths)
+                    QVERIFY(QFile::remove(path));
+            });
+        h.selectRows({h.rowOf("b.jpg"), h.rowOf("B.jpg")});
+        d.delete_files();
+        disconnect(deleting);
+        QCOMPARE(del.count(), 2);
         QCOMPARE(h.rowNames(), (QStringList{"dir", "other"}));
         QCOMPARE(d.searchResult_list.size(), 3);
 
