@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
-    static char name[] = "fuzz_raw";
+    static char name[] = "fuzz_rawdecode";
     static char *argv[] = {name, nullptr};
     // For the JPEG plugin the previews need; kept alive to the end.
     static QGuiApplication *app = new QGuiApplication(argc, argv);
