@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the information-file reader. Whatever it reads must write and read
 // back to the same bytes, and the lookups must work on it.
-// A caption's font is Qt's to read (two names and fixed fields, each name a large allocation when
-// its stated length is): here its bytes are stepped over exactly as Qt's reader takes them,
-// leaving a plain font, so that the time goes to our reader.
+// A caption's font is Qt's to read: two names, each costing an allocation of up to its stated
+// length even where the data ends sooner, and fixed fields. Here its bytes are stepped over
+// exactly as Qt's reader takes them, leaving a plain font, so that the time goes to our reader.
 #include "store/folderlist.h"
 #include "store/ljifile.h"
 
