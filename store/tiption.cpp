@@ -10,6 +10,17 @@ Tiption::Tiption(const QString &caption, const QString &textt, const QString &li
 {
 }
 
+namespace {
+
+void readQFont(QDataStream &in, QFont &font)
+{
+    in >> font;
+}
+
+} // namespace
+
+Tiption::FontReader Tiption::fontReader = readQFont;
+
 QDataStream &operator<<(QDataStream &out, const Tiption &t)
 {
     out << t.caption << t.textt << t.link << t.pos << t.font << t.color << t.alpha << t.reserved16;
@@ -18,7 +29,8 @@ QDataStream &operator<<(QDataStream &out, const Tiption &t)
 
 QDataStream &operator>>(QDataStream &in, Tiption &t)
 {
-    in >> t.caption >> t.textt >> t.link >> t.pos >> t.font;
+    in >> t.caption >> t.textt >> t.link >> t.pos;
+    Tiption::fontReader(in, t.font);
     // A colour starts with the byte that names its type, which the colour reader takes as it stands;
     // an unknown type would reach QColor's conversions later, so such a colour becomes the invalid one.
     const QByteArray peeked = in.device() ? in.device()->peek(1) : QByteArray();

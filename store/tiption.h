@@ -24,6 +24,11 @@ public:
     QColor color;
     quint8 alpha = 255;
     qint16 reserved16 = 0; // carried along, never interpreted
+
+    // How a caption's font is read from a stream: Qt's own reader. Only a fuzz target puts a
+    // cheaper one here (one that leaves a plain font), set before any reading starts.
+    using FontReader = void (*)(QDataStream &in, QFont &font);
+    static FontReader fontReader;
 };
 
 Q_DECLARE_METATYPE(Tiption)

@@ -24,10 +24,12 @@
 
 namespace {
 
-// 64 bytes on which LibRaw 0.20.2 crashes while opening them.
-const QByteArray CrashingRaw =
-    QByteArray::fromHex("49492a00080000001700fe00000000004949494902008e8201002400000000010112c6010001000000"
-                        "6d6c060161030300004d00006d06014d4d4d4d06016103");
+// 64 bytes on which LibRaw 0.20.2 crashes while opening them (found by fuzzing the decoder).
+QByteArray crashingRaw()
+{
+    QFile f(QStringLiteral(VEMLARIX_TEST_DATA "/libraw-open-crash.dng"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
@@ -202,9 +204,10 @@ private slots:
     void crashingFileCannotBeRead()
     {
         QFETCH(QString, name);
-        QCOMPARE(CrashingRaw.size(), 64);
+        const QByteArray crashing = crashingRaw();
+        QCOMPARE(crashing.size(), 64);
         const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
-        const QString path = writeFile(CrashingRaw, name);
+        const QString path = writeFile(crashing, name);
         QImageReader reader(path);
         const QImage image = reader.read();
         QImageReader sized(path);
@@ -212,7 +215,7 @@ private slots:
 
         RawImageIOHandler handler;
         QBuffer buffer;
-        buffer.setData(CrashingRaw);
+        buffer.setData(crashing);
         buffer.open(QIODevice::ReadOnly);
         handler.setDevice(&buffer);
         const bool canRead = handler.canRead();
@@ -230,11 +233,13 @@ private slots:
     // A crash lands in the failure memory like any unreadable picture.
     void crashingFileIsRememberedAsFailed()
     {
+        const QByteArray crashing = crashingRaw();
+        QCOMPARE(crashing.size(), 64);
         const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
         QTemporaryDir folder;
         QFile f(folder.filePath("crash.dng"));
         QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write(CrashingRaw), qint64(64));
+        QCOMPARE(f.write(crashing), qint64(64));
         f.close();
         ExifInfo exif;
         ThumbnailWriter writer(&exif);
@@ -257,7 +262,9 @@ private slots:
     {
         const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
         const QString goodPath = writeFile(good, QStringLiteral("good.dng"));
-        const QString crashPath = writeFile(CrashingRaw, QStringLiteral("crash-then-good.dng"));
+        const QByteArray crashing = crashingRaw();
+        QCOMPARE(crashing.size(), 64);
+        const QString crashPath = writeFile(crashing, QStringLiteral("crash-then-good.dng"));
         const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
         const QImage before = QImageReader(goodPath).read();
         const QImage crashed = QImageReader(crashPath).read();
