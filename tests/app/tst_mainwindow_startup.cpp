@@ -199,13 +199,17 @@ private slots:
 
         w->dirSelected_first_time(dir + "/b.jpg", false);
         QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+        // The user chooses while the start picture is being read. (Chosen before the worker took it,
+        // the request would be replaced by the next page's, which is the user moving on too.)
+        QTRY_COMPARE(int(held.entered), 1);
         windowfixture::selectNames(w.get(), {"d.jpg"});
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
         QVERIFY(w->start_pictures_pending.isEmpty());
 
-        // The late picture is only kept for paging; the user's choice stays on screen.
-        held.gate.release(1);
-        QTRY_COMPARE(held.total(), 1);
+        // The late picture is only kept for paging; the user's choice stays on screen. The next
+        // page's read-ahead may be held as well: let every decode go.
+        held.gate.release(1000);
+        QTRY_COMPARE(held.count(dir + "/b.jpg"), 1);
         w->readAhead->wait_idle();
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();
