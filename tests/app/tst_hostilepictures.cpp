@@ -97,12 +97,14 @@ private slots:
         QFETCH(QString, name);
         QTRY_COMPARE(w->current_dir, tmp.path());
         w->iconView->resize(900, 700);
-        const QModelIndex index = proxyIndexOf(name);
+        // Persistent: the proxy sorts its rows again as the cells' data change.
+        const QPersistentModelIndex index = proxyIndexOf(name);
         QVERIFY2(index.isValid(), qPrintable(name));
         w->iconView->scrollTo(index);
         QTRY_VERIFY(cellOf(name).isBroken());
         QTEST(cellOf(name).broken_reason, "reason");
         QCOMPARE(cellOf(name).file_name, name);
+        QVERIFY(index.isValid());
         const QRect rect = w->iconView->visualRect(index);
         QVERIFY(!rect.isEmpty());
         QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, rect.center());
