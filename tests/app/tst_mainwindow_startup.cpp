@@ -128,8 +128,8 @@ private slots:
         // The grid makes every thumbnail and the window paints while the pictures are still held.
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        QCOMPARE(held.total(), 0);
+        // Every start picture is with the worker (held there), none was read by the window.
+        QTRY_COMPARE(int(held.entered) + w->readAhead->waiting(), viewers);
         for (int i = 0; i < viewers; ++i)
             QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
 
@@ -228,7 +228,8 @@ private slots:
 
         w->dirSelected_first_time(dir + "/b.jpg", true);
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
-        QCOMPARE(held.total(), 0);
+        // Read by the window itself, not by the worker.
+        QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
         QVERIFY(w->start_pictures_pending.isEmpty());
     }
 
