@@ -197,6 +197,9 @@ private slots:
         OpenGate open{held.gate};
         w->readAhead->set_decoder(held.decoder());
 
+        // The first selection's dock wobble, 100 ms later, may lay the viewer out anew and so
+        // leave the start picture's size behind; this test is about the order of the two only.
+        w->wobble_count = 0;
         w->dirSelected_first_time(dir + "/b.jpg", false);
         QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
         // The user chooses while the start picture is being read. (Chosen before the worker took it,
