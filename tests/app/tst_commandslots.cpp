@@ -129,10 +129,11 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY2(!QApplication::overrideCursor(),
-                 qPrintable(QStringLiteral("cursor %1, %2 of the viewers' pushes")
-                                .arg(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1)
-                                .arg(cursorstack::depth())));
+        QVERIFY2(
+            !QApplication::overrideCursor(),
+            qPrintable(QStringLiteral("cursor %1, %2 of the viewers' pushes")
+                           .arg(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1)
+                           .arg(cursorstack::depth())));
     }
 
     void fullScreenKeepsTheLayout()
