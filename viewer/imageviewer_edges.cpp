@@ -150,7 +150,8 @@ void ImageViewer::update_mouseMovement()
 
 void ImageViewer::mouseMovementTimer_timeout()
 {
-    if (QCursor::pos() == last_cursor_pos && !mouseCursorHidden) {
+    // The timer is shared, and one a closed full-screen window left running may still fire.
+    if (fullScreen_mode && QCursor::pos() == last_cursor_pos && !mouseCursorHidden) {
         cursorstack::push(cursorstack::Hidden, QCursor(Qt::BlankCursor));
         mouseCursorHidden = true;
     }

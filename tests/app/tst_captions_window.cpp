@@ -72,6 +72,9 @@ class TestCaptionsWindow : public QObject
     {
         auto w = windowtest::startCleanWindow({QStringLiteral("turva_tiption_dlg")});
         w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
+        // The first selection's dock wobble, 100 ms later, refits the viewer and makes its caption
+        // items anew; the tests hold the items they look at.
+        w->wobble_count = 0;
         if (!w->dirSelected(folder))
             return nullptr;
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn(name)});

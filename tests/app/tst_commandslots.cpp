@@ -127,7 +127,14 @@ private slots:
         QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));
     }
 
-    void cleanup() { QVERIFY(!QApplication::overrideCursor()); }
+    void cleanup()
+    {
+        QVERIFY2(
+            !QApplication::overrideCursor(),
+            qPrintable(QStringLiteral("cursor %1, %2 of the viewers' pushes")
+                           .arg(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : -1)
+                           .arg(cursorstack::depth())));
+    }
 
     void fullScreenKeepsTheLayout()
     {
@@ -202,6 +209,25 @@ private slots:
             QVERIFY(!w->isFullScreen());
             QVERIFY(!w->current_viewer->fullScreen_mode);
         }
+    }
+
+    // The resting-mouse timer is shared by every viewer. One a full-screen window left running
+    // when it closed must not hide the cursor over a window that is not full screen.
+    void restingMouseHidesTheCursorOnlyInFullScreen()
+    {
+        {
+            auto w = openFolder();
+            w->actionFull_Screen->trigger();
+            QVERIFY(ImageViewer::mouseMovementTimer->isActive());
+            QApplication::closeAllWindows();
+        }
+        auto w = openFolder();
+        QVERIFY(!w->isFullScreen());
+        QVERIFY(ImageViewer::mouseMovementTimer->isActive());
+        QSignalSpy rested(ImageViewer::mouseMovementTimer, &QTimer::timeout);
+        QVERIFY(rested.wait(kTryTimeout));
+        QVERIFY(!cursorstack::holds(cursorstack::Hidden));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void quitLeavesFullScreenFirst()

@@ -97,17 +97,19 @@ private slots:
         QFETCH(QString, name);
         QTRY_COMPARE(w->current_dir, tmp.path());
         w->iconView->resize(900, 700);
-        const QModelIndex index = proxyIndexOf(name);
-        QVERIFY2(index.isValid(), qPrintable(name));
-        w->iconView->scrollTo(index);
+        QVERIFY2(proxyIndexOf(name).isValid(), qPrintable(name));
+        w->iconView->scrollTo(proxyIndexOf(name));
         QTRY_VERIFY(cellOf(name).isBroken());
         QTEST(cellOf(name).broken_reason, "reason");
         QCOMPARE(cellOf(name).file_name, name);
+        // Looked up again: the grid's rows may have been made anew while the cells came in.
+        const QModelIndex index = proxyIndexOf(name);
+        w->iconView->scrollTo(index);
         const QRect rect = w->iconView->visualRect(index);
         QVERIFY(!rect.isEmpty());
         QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, rect.center());
-        QTRY_VERIFY(w->iconView->selectionModel()->isSelected(index));
-        QCOMPARE(w->iconView->currentIndex().row(), index.row());
+        QTRY_VERIFY(w->iconView->selectionModel()->isSelected(proxyIndexOf(name)));
+        QCOMPARE(w->iconView->currentIndex().row(), proxyIndexOf(name).row());
     }
 
     // The edit window is not opened on a picture that was refused: a message says why.

@@ -128,8 +128,8 @@ private slots:
         // The grid makes every thumbnail and the window paints while the pictures are still held.
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QCoreApplication::processEvents();
-        QCOMPARE(held.total(), 0);
+        // Every start picture is with the worker (held there), none was read by the window.
+        QTRY_COMPARE(int(held.entered) + w->readAhead->waiting(), viewers);
         for (int i = 0; i < viewers; ++i)
             QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
 
@@ -202,14 +202,21 @@ private slots:
         OpenGate open{held.gate};
         w->readAhead->set_decoder(held.decoder());
 
+        // The first selection's dock wobble, 100 ms later, may lay the viewer out anew and so
+        // leave the start picture's size behind; this test is about the order of the two only.
+        w->wobble_count = 0;
         w->dirSelected_first_time(dir + "/b.jpg", false);
         QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+        // The user chooses while the start picture is being read. (Chosen before the worker took it,
+        // the request would be replaced by the next page's, which is the user moving on too.)
+        QTRY_COMPARE(int(held.entered), 1);
         windowfixture::selectNames(w.get(), {"d.jpg"});
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
         QVERIFY(w->start_pictures_pending.isEmpty());
 
         // The late picture is only kept for paging; the user's choice stays on screen. The window
-        // went on while d.jpg was read, so the worker may hold its neighbours as well.
+        // went on while d.jpg was read, so the worker may hold its neighbours and the next page's
+        // read-ahead as well: let every decode go.
         held.gate.release(1000);
         QTRY_COMPARE(held.count(dir + "/b.jpg"), 1);
         w->readAhead->wait_idle();
@@ -230,7 +237,8 @@ private slots:
 
         w->dirSelected_first_time(dir + "/b.jpg", true);
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
-        QCOMPARE(held.total(), 0);
+        // Read by the window itself, not by the worker.
+        QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
         QVERIFY(w->start_pictures_pending.isEmpty());
     }
 

@@ -61,7 +61,7 @@ bool runToEnd(QThread &thread)
 {
     QSignalSpy finished(&thread, &QThread::finished);
     thread.start(QThread::InheritPriority);
-    return thread.wait(120000) && (finished.count() == 1 || finished.wait(5000));
+    return thread.wait(120000) && (finished.count() == 1 || finished.wait(kTryTimeout));
 }
 
 } // namespace

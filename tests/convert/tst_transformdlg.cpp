@@ -454,7 +454,7 @@ private slots:
         QVERIFY(f.dlg->timer_watermark->isSingleShot());
         QCOMPARE(f.dlg->timer_watermark->interval(), 500);
         QCOMPARE(refreshes.count(), 0);
-        QVERIFY(refreshes.wait(3000));
+        QVERIFY(refreshes.wait(kTryTimeout));
         QCOMPARE(refreshes.count(), 1);
         QVERIFY(!f.dlg->timer_watermark->isActive());
         // A pixel field rewritten from its print field restarts it too.

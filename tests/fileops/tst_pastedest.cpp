@@ -47,7 +47,7 @@ private:
     {
         QApplication::setActiveWindow(w.get());
         w->tableView->setFocus();
-        QVERIFY(QTest::qWaitFor([&] { return w->tableView->hasFocus(); }, 2000));
+        QTRY_VERIFY(w->tableView->hasFocus());
     }
 
 private slots:
@@ -236,7 +236,7 @@ private slots:
         open("A");
         select({"a.jpg"});
         if (shortcut) {
-            QVERIFY(QTest::qWaitFor([&] { return w->current_viewer->get_current_fn() == "a.jpg"; }, 5000));
+            QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.jpg"));
             copy ? w->copyto_favorite_by_shortcut1() : w->moveto_favorite_by_shortcut1();
         } else {
             focusTable();

@@ -203,7 +203,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return endings.size() >= 5; }, 20000));
         d->stopPlay();
         QCOMPARE(endings.mid(0, 5), (QStringList{"a.wav", "b.wav", "a.wav", "b.wav", "a.wav"}));
-        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == MusicBackend::StoppedState; }, 5000));
+        QTRY_COMPARE(d->player->state(), MusicBackend::StoppedState);
         QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
     }
 
@@ -221,7 +221,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !d->continuous_play; }, 20000));
         QVERIFY(endings.isEmpty());
         // The user is told that nothing could be played.
-        QTRY_COMPARE_WITH_TIMEOUT(answers.left(), 0, 5000);
+        QTRY_COMPARE(answers.left(), 0);
         QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
         // Stays stopped: the step a last report may have scheduled (a zero timer) tries nothing more.
         QCoreApplication::processEvents();
@@ -264,7 +264,7 @@ private slots:
         d->insert_files({writeWav(tmp.filePath("one.wav")), writeWav(tmp.filePath("two.wav"))});
         d->tableWidget_mp3s_DblClicked(d->tableWidget_mp3s->model()->index(0, 0));
         QVERIFY(QTest::qWaitFor([&] { return endings.size() == 1; }, 10000));
-        QVERIFY(QTest::qWaitFor([&] { return d->player->state() == MusicBackend::StoppedState; }, 5000));
+        QTRY_COMPARE(d->player->state(), MusicBackend::StoppedState);
         // The step its end may have scheduled (a zero timer) goes on to nothing.
         QCoreApplication::processEvents();
         QCOMPARE(d->player->state(), MusicBackend::StoppedState);

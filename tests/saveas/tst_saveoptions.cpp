@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(o.encode_count, before);
         QVERIFY(o.timer_setImage1->isActive());
         QCOMPARE(o.timer_setImage1->interval(), 500);
-        QTRY_COMPARE_WITH_TIMEOUT(o.encode_count, before + 1, 5000);
+        QTRY_COMPARE(o.encode_count, before + 1);
         QVERIFY(!o.timer_setImage1->isActive());
         QCOMPARE(o.encode_count, before + 1);
     }

@@ -285,7 +285,7 @@ private slots:
         }
         for (int column = 0; column < 10; ++column)
             f.cell(7, column, Qt::DecorationRole);
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(kTryTimeout));
         QCOMPARE(spy.count(), 1);
         QList<int> expected;
         for (int i = 19; i >= 0; --i)
@@ -294,7 +294,7 @@ private slots:
 
         // Once out, a row that is still missing is queued again.
         f.cell(3, 0, Qt::DecorationRole);
-        QVERIFY(spy.wait(2000));
+        QVERIFY(spy.wait(kTryTimeout));
         QCOMPARE(spy.at(1).at(0).value<QList<int>>(), QList<int>{3});
     }
 

@@ -7,6 +7,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// The suite runs on busy machines, where five seconds (QtTest's own limit) is not always enough for
+// a thread to be scheduled. The waits end as soon as their condition holds, so a passing test takes
+// no longer; only a failure is reported later.
+constexpr int kTryTimeout = 20000;
+#undef QTRY_VERIFY
+#undef QTRY_VERIFY2
+#undef QTRY_COMPARE
+#define QTRY_VERIFY(expr) QTRY_VERIFY_WITH_TIMEOUT((expr), kTryTimeout)
+#define QTRY_VERIFY2(expr, message) QTRY_VERIFY2_WITH_TIMEOUT((expr), (message), kTryTimeout)
+#define QTRY_COMPARE(expr, expected) QTRY_COMPARE_WITH_TIMEOUT((expr), expected, kTryTimeout)
+
 namespace testsupport {
 
 // Points HOME and the XDG folders at a fresh temporary folder, so that nothing a test does

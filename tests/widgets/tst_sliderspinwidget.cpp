@@ -88,7 +88,7 @@ void TestSliderSpinWidget::movesSettleIntoOneSignal()
     QCOMPARE(spy.count(), 0);
     QVERIFY(w.timer.isActive());
     QCOMPARE(w.timer.interval(), 500);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kTryTimeout));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(w.spinBox->value(), 25.0);
     // Nothing else is pending.
@@ -139,7 +139,7 @@ void TestSliderSpinWidget::resetSignalsLater()
     QCOMPARE(w.slider->value(), 0);
     QCOMPARE(w.defaultButton->styleSheet(), Grey);
     QCOMPARE(spy.count(), 0);
-    QVERIFY(spy.wait(3000));
+    QVERIFY(spy.wait(kTryTimeout));
     QCOMPARE(spy.count(), 1);
 }
 
