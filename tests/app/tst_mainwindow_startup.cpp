@@ -306,12 +306,7 @@ private slots:
         QFETCH(bool, pictureArgument);
         const QString dir = makePictures(QStringLiteral("program-%1").arg(QTest::currentDataTag()));
         QTemporaryDir home;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
         env.insert("VEMLARIX_FIRST_PAINT", mode);
         QProcess p;
         p.setProcessEnvironment(env);

@@ -130,12 +130,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         heldpicture::Hold hold(tmp.filePath("hold-quit"));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold, 2));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home.path());
-        env.insert("XDG_CONFIG_HOME", home.path() + "/.config");
-        env.insert("XDG_DATA_HOME", home.path() + "/.local/share");
-        env.insert("XDG_CACHE_HOME", home.path() + "/.cache");
-        env.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
         env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
         QProcess p;
         p.setProcessEnvironment(env);

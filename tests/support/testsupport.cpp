@@ -1,10 +1,14 @@
 #include "testsupport.h"
 
+#include "imageformats/decodecheck.h"
+#include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
+#include <QThread>
 
 #include <cstdlib>
 
@@ -27,7 +31,8 @@ void isolateHome()
     if (!home->isValid())
         qFatal("cannot make a temporary home");
     const QByteArray root = QFile::encodeName(home->path());
-    const struct {
+    const struct
+    {
         const char *name;
         const char *sub;
     } vars[] = {{"HOME", ""},
@@ -50,7 +55,8 @@ void isolateHome()
 namespace {
 // Runs before ordinary static initialisers (such as the program's standard-folder paths), so that
 // even those see the temporary home.
-struct EarlyIsolation {
+struct EarlyIsolation
+{
     EarlyIsolation() { isolateHome(); }
 };
 __attribute__((init_priority(101))) EarlyIsolation earlyIsolation;
@@ -59,6 +65,30 @@ __attribute__((init_priority(101))) EarlyIsolation earlyIsolation;
 QString homePath()
 {
     return home ? home->path() : QString();
+}
+
+int endDetachedWork(int code)
+{
+    // Our readers stop at once and the test pictures are small, so what is left ends within a
+    // moment; the temporary home goes with a normal exit only.
+    decodecheck::stopAll();
+    const QDeadlineTimer deadline(10000);
+    while (detachedthreads::unfinished() > 0 && !deadline.hasExpired())
+        QThread::msleep(2);
+    if (detachedthreads::unfinished() > 0)
+        detachedthreads::exitNow(code);
+    return code;
+}
+
+QProcessEnvironment programEnvironment(const QString &home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home);
+    env.insert("XDG_CONFIG_HOME", home + "/.config");
+    env.insert("XDG_DATA_HOME", home + "/.local/share");
+    env.insert("XDG_CACHE_HOME", home + "/.cache");
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    return env;
 }
 
 QImage makePicture(const QSize &size)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -32,24 +33,36 @@ QString homePath();
 
 // Writes a picture of the given size and format ("JPG", "PNG", ...) and returns its path, or an
 // empty string on failure. The pixels form a gradient so that scaled copies are not uniform.
-QString writePicture(const QString &dir, const QString &name, const QSize &size,
-                     const char *format = nullptr, int quality = 90);
+QString writePicture(const QString &dir, const QString &name, const QSize &size, const char *format = nullptr,
+                     int quality = 90);
 
 // The gradient picture that writePicture() saves.
 QImage makePicture(const QSize &size);
 
+// Ends the tests as the program ends: a decode still running on a thread nobody waits for would
+// otherwise meet the statics that leaving main() takes down. Returns `code`, or does not return.
+int endDetachedWork(int code);
+
+// The environment for running the program itself with `home` as its home and XDG folders,
+// headless.
+QProcessEnvironment programEnvironment(const QString &home);
+
 } // namespace testsupport
 
 // Like QTEST_MAIN, with the home isolated before the application starts.
-#define VEMLARIX_TEST_MAIN(TestObject)                                                                \
-    int main(int argc, char *argv[])                                                                  \
-    {                                                                                                 \
-        testsupport::isolateHome();                                                                   \
-        QApplication app(argc, argv);                                                                 \
-        testsupport::installProgramCodecs();                                                          \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                                                      \
-        QStandardPaths::setTestModeEnabled(true);                                                     \
-        TestObject tc;                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                    \
-        return QTest::qExec(&tc, argc, argv);                                                         \
+#define VEMLARIX_TEST_MAIN(TestObject)                                                                       \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        testsupport::isolateHome();                                                                          \
+        QApplication app(argc, argv);                                                                        \
+        testsupport::installProgramCodecs();                                                                 \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                                             \
+        QStandardPaths::setTestModeEnabled(true);                                                            \
+        int code = 0;                                                                                        \
+        {                                                                                                    \
+            TestObject tc;                                                                                   \
+            QTEST_SET_MAIN_SOURCE_PATH                                                                       \
+            code = QTest::qExec(&tc, argc, argv);                                                            \
+        }                                                                                                    \
+        return testsupport::endDetachedWork(code);                                                           \
     }
