@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPixmapCache>
 
@@ -40,11 +41,10 @@ template <typename T> QString cacheDigits(T value)
 
 void PngIconEngine::cache_style_pixmaps()
 {
-    // The group box's frame, and the marks of linked folders and files in the folder tree (the
-    // style loads those two as pixmaps, not through an icon engine; / holds such links).
-    const QString names[] = {QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"),
-                             QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirlink-16.png"),
-                             QStringLiteral(":/qt-project.org/styles/commonstyle/images/filelink-16.png")};
+    // The group box's frame: the style paints it from a picture built into the widgets library,
+    // loaded as a pixmap rather than through an icon engine.
+    const QString names[] = {
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")};
     for (const QString &name : names) {
         const QFileInfo info(name);
         if (!info.exists())
@@ -176,10 +176,53 @@ QIcon PngFileIconProvider::icon(IconType type) const
     return QFileIconProvider::icon(type);
 }
 
+QIcon PngFileIconProvider::linkIcon(IconType target) const
+{
+    QIcon &icon = target == Folder ? folderLink : fileLink;
+    if (!icon.isNull())
+        return icon;
+    const QIcon plain = QFileIconProvider::icon(target);
+    for (int side : {16, 32}) {
+        QPixmap pixmap = plain.pixmap(side, side);
+        if (pixmap.isNull())
+            continue;
+        const QSizeF size = pixmap.size() / pixmap.devicePixelRatio();
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // A small white tile in the lower left corner holding an arrow that turns up and right.
+        const QRectF tile(0.5, size.height() / 2, size.width() / 2 - 1, size.height() / 2 - 1);
+        painter.setPen(QPen(QColor(60, 60, 60), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(tile);
+        const qreal u = tile.width() / 6;
+        QPainterPath arrow(QPointF(tile.left() + u, tile.bottom() - u));
+        arrow.quadTo(QPointF(tile.left() + u, tile.top() + 2 * u),
+                     QPointF(tile.right() - 2 * u, tile.top() + 2 * u));
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(QColor(20, 20, 20), qMax<qreal>(1, u)));
+        painter.drawPath(arrow);
+        QPolygonF head;
+        head << QPointF(tile.right() - u, tile.top() + 2 * u)
+             << QPointF(tile.right() - 2.5 * u, tile.top() + u / 2)
+             << QPointF(tile.right() - 2.5 * u, tile.top() + 3.5 * u);
+        painter.setBrush(QColor(20, 20, 20));
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(head);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
 QIcon PngFileIconProvider::icon(const QFileInfo &info) const
 {
     if (info.isRoot() && !driveIcon().isNull())
         return driveIcon();
+    if (info.isSymLink()) {
+        const QIcon link = linkIcon(info.isDir() ? Folder : File);
+        if (!link.isNull())
+            return link;
+    }
     return QFileIconProvider::icon(info);
 }
 

@@ -59,8 +59,9 @@ public:
     QIconEngine *create(const QString &fileName = QString()) override;
 };
 
-// The folder tree's icons. The style has no icon files for a drive and reads its picture as any
-// file, through every image plugin; here it is made from the style's own drive pictures instead.
+// The folder tree's icons. The style has no icon files for a drive or a link and reads those
+// pictures as any file, through every image plugin; here the drive is made from the style's own
+// drive pictures, and a link is the folder or file icon with a link arrow drawn on it.
 class PngFileIconProvider : public QFileIconProvider
 {
 public:
@@ -72,6 +73,8 @@ public:
 
 private:
     QIcon driveIcon() const;
+    QIcon linkIcon(IconType target) const;
     mutable QIcon drive;
+    mutable QIcon folderLink, fileLink;
     mutable bool driveBuilt = false;
 };

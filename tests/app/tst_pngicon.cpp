@@ -93,10 +93,14 @@ private slots:
         QVERIFY(QFile(links.filePath("file")).open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(links.filePath("folder"), links.filePath("folder-link")));
         QVERIFY(QFile::link(links.filePath("file"), links.filePath("file-link")));
-        for (const char *name : {"folder-link", "file-link"}) {
-            const QIcon icon = PngFileIconProvider::instance()->icon(QFileInfo(links.filePath(name)));
+        for (const char *name : {"folder", "file"}) {
+            const QString link = QString::fromLatin1(name) + QStringLiteral("-link");
+            const QIcon icon = PngFileIconProvider::instance()->icon(QFileInfo(links.filePath(link)));
             QVERIFY(!icon.isNull());
             QVERIFY(hasPaint(drawn(icon, QSize(16, 16))));
+            // A link's row is told apart from its target's.
+            const QIcon plain = PngFileIconProvider::instance()->icon(QFileInfo(links.filePath(name)));
+            QVERIFY(drawn(icon, QSize(16, 16)) != drawn(plain, QSize(16, 16)));
         }
         QVERIFY(!imagePluginMapped());
     }
