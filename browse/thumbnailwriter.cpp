@@ -76,12 +76,12 @@ bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool 
         return false;
     struct stat st;
     char head[3];
-    if (empty && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (empty && regular && st.st_size == 0)
         *empty = true;
-    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 3 &&
-                    st.st_size <= MaxHeldJpegBytes && ::pread(fd, head, 3, 0) == 3 &&
-                    ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) &&
-                    readAll(fd, bytes, st.st_size);
+    const bool ok =
+        regular && st.st_size >= 3 && st.st_size <= MaxHeldJpegBytes && ::pread(fd, head, 3, 0) == 3 &&
+        ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) && readAll(fd, bytes, st.st_size);
     ::close(fd);
     if (!ok)
         bytes->clear();
