@@ -33,11 +33,19 @@ bool readFile(const QString &path, QList<JpgInfo> *list, QString *lastName);
 FileState readFileState(const QString &path, QList<JpgInfo> *list, QString *lastName,
                         QByteArray *bytes = nullptr);
 
+// Reads the file's content as it stands, under the same rules as readFileState, without decoding
+// it: Missing, Read (the content is in `bytes`) or Untouchable.
+FileState readBytes(const QString &path, QByteArray *bytes);
+
+// Decodes a file's content as read: Read when it is whole (or empty), else Damaged.
+FileState decode(const QByteArray &bytes, QList<JpgInfo> *list, QString *lastName);
+
 // The exact bytes of a file holding `list` and `lastName`.
 QByteArray serialize(const QList<JpgInfo> &list, const QString &lastName);
 
 // Replaces the file atomically; on failure the old file stays whole and false is returned.
 // A path that is a link or not a regular file is never written through.
 bool writeFile(const QString &path, const QList<JpgInfo> &list, const QString &lastName);
+bool writeBytes(const QString &path, const QByteArray &bytes);
 
 } // namespace ljifile

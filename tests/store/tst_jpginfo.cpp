@@ -10,6 +10,7 @@
 #include <QRandomGenerator>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -289,6 +290,66 @@ private slots:
             QString name2;
             readFileBytes(again, &list2, &name2);
             QCOMPARE(ljifile::serialize(list2, name2), again);
+        }
+    }
+
+    // The file's bytes are made and read without the data stream where they are plain; they must
+    // be exactly what the stream makes and reads, for whole files and for damaged ones.
+    void directCodingMatchesTheStream()
+    {
+        const auto viaStream = [](const QList<JpgInfo> &list, const QString &name) {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(17);
+            out << list << name;
+            return bytes;
+        };
+        QList<JpgInfo> varied =
+            listOf({"sub", QString::fromUtf8("Ünïcødé ✓ 🙂.jpg"), "", "b.JPG"}, 1);
+        varied[1].rotation = 270;
+        varied[1].hflip = false;
+        varied[1].zoom = 12.345f;
+        varied[1].scroll_pos_zoom = QPoint(-5, 70000);
+        varied[1].scroll_pos_fit = QPoint(3, -2147483647 - 1);
+        varied[1].rating = 5;
+        varied[1].categories = {0, 3, 9999, -1};
+        varied[2].filename = QString();
+        varied[3].zoom = std::numeric_limits<float>::infinity();
+        QList<JpgInfo> captioned = varied;
+        captioned[3].list_tiption.append(Tiption("Hi", "<b>x</b>", "http://x", QPoint(4, 5),
+                                                 QFont("Sans", 11), QColor(1, 2, 3, 4), 9, -7));
+        const QList<QPair<QList<JpgInfo>, QString>> cases = {
+            {{}, QString()},
+            {{}, QStringLiteral("")},
+            {varied, QStringLiteral("b.JPG")},
+            {varied, QString()},
+            {captioned, QString::fromUtf8("Ünïcødé ✓ 🙂.jpg")},
+        };
+        for (const auto &c : cases) {
+            const QByteArray good = viaStream(c.first, c.second);
+            QCOMPARE(ljifile::serialize(c.first, c.second), good);
+            // Every cut of the file, and the file with a byte changed at each place.
+            QList<QByteArray> damaged;
+            for (int n = 0; n <= good.size(); ++n)
+                damaged << good.left(n);
+            for (int i = 0; i < good.size(); ++i) {
+                QByteArray b = good;
+                b[i] = char(b.at(i) ^ 0x41);
+                damaged << b;
+            }
+            damaged << good + QByteArray("tail");
+            for (const QByteArray &bytes : qAsConst(damaged)) {
+                QList<JpgInfo> expected, got;
+                QString expectedName, gotName;
+                QDataStream in(bytes);
+                in.setVersion(17);
+                const bool whole = ljifile::read(in, &expected, &expectedName);
+                const ljifile::FileState state = ljifile::decode(bytes, &got, &gotName);
+                QCOMPARE(state,
+                         whole || bytes.isEmpty() ? ljifile::FileState::Read : ljifile::FileState::Damaged);
+                QCOMPARE(viaStream(got, gotName), viaStream(expected, expectedName));
+                QCOMPARE(gotName.isNull(), expectedName.isNull());
+            }
         }
     }
 
