@@ -35,8 +35,9 @@ public:
     {
         for (const QString &p : patterns) {
             const QString rest = p.mid(1);
-            if (p.startsWith(QLatin1Char('*')) &&
-                !rest.contains(QRegularExpression(QStringLiteral("[*?\\[]"))))
+            const bool wild = rest.contains(QLatin1Char('*')) || rest.contains(QLatin1Char('?')) ||
+                              rest.contains(QLatin1Char('['));
+            if (p.startsWith(QLatin1Char('*')) && !wild)
                 suffixes.append(rest);
             else
                 regexes.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(p),
@@ -227,8 +228,22 @@ QList<JpgInfo> Lji_manager::load_list_jpginfo(const QString &dir) const
 
 bool Lji_manager::merge_list_jpginfo(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn) const
 {
-    QList<JpgInfo> stored;
-    ljifile::readFile(lji_path(dir), &stored, &last_fn);
+    return merge_stored(dir, list_scanned, last_fn, false);
+}
+
+bool Lji_manager::merge_stored(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn,
+                               bool remember_file) const
+{
+    const QString path = lji_path(dir);
+    QByteArray bytes;
+    last_fn = QStringLiteral("");
+    if (ljifile::readBytes(path, &bytes) != ljifile::FileState::Read)
+        return false;
+    const SeenFile seen = examine(path, bytes);
+    if (remember_file)
+        remember(path, seen);
+    last_fn = seen.last_fn;
+    const QList<JpgInfo> &stored = seen.records;
     if (stored.isEmpty())
         return false;
     const int storedSplit = folderlist::folderBlockEnd(stored);
@@ -238,19 +253,30 @@ bool Lji_manager::merge_list_jpginfo(const QString &dir, QList<JpgInfo> &list_sc
     return true;
 }
 
-bool Lji_manager::may_replace(const QString &dir, const QString &path)
+Lji_manager::SeenFile Lji_manager::examine(const QString &path, const QByteArray &bytes) const
 {
     {
         QMutexLocker lock(&state_lock);
-        if (unlisted_dirs.contains(dir))
-            return false;
+        const auto it = seen_files.constFind(path);
+        if (it != seen_files.constEnd() && it->bytes == bytes)
+            return it.value();
     }
-    QByteArray bytes;
-    const ljifile::FileState state = ljifile::readFileState(path, nullptr, nullptr, &bytes);
-    if (state == ljifile::FileState::Missing || state == ljifile::FileState::Read)
-        return true;
-    if (state == ljifile::FileState::Untouchable)
-        return false;
+    SeenFile seen;
+    seen.bytes = bytes;
+    seen.damaged = ljifile::decode(bytes, &seen.records, &seen.last_fn) == ljifile::FileState::Damaged;
+    return seen;
+}
+
+void Lji_manager::remember(const QString &path, const SeenFile &seen) const
+{
+    QMutexLocker lock(&state_lock);
+    if (seen_files.size() >= 4 && !seen_files.contains(path))
+        seen_files.clear();
+    seen_files.insert(path, seen);
+}
+
+bool Lji_manager::keep_damaged(const QString &dir, const QString &path, const QByteArray &bytes)
+{
     const QString key = path + QLatin1Char('\n') +
                         QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex());
     {
@@ -290,39 +316,79 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
     if (!saving_on())
         return false;
     const QString path = lji_path(dir);
+    bool listed;
+    {
+        QMutexLocker lock(&state_lock);
+        listed = !unlisted_dirs.contains(dir);
+    }
     // A file that could not be read, or a folder that could not be listed, is left as it is: the
     // list in hand does not hold what the file holds.
-    if (!may_replace(dir, path)) {
+    QByteArray old;
+    const ljifile::FileState state =
+        listed ? ljifile::readBytes(path, &old) : ljifile::FileState::Untouchable;
+    if (state == ljifile::FileState::Untouchable) {
         qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: left alone" << path;
         report_failure(dir, list);
         return false;
     }
-    if (before_first_write && written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive) &&
-        QFileInfo::exists(path))
-        before_first_write(dir);
+    const bool exists = state == ljifile::FileState::Read;
+    SeenFile held;
+    bool examined = false;
+    const auto holding = [&]() -> const SeenFile & {
+        if (!examined)
+            held = examine(path, old);
+        examined = true;
+        return held;
+    };
+    const auto firstWrite = [&] {
+        if (before_first_write && written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive))
+            before_first_write(dir);
+    };
     const int split = folderlist::folderBlockEnd(list);
     if (split == list.size()) {
         bool worthKeeping = false;
         for (const JpgInfo &e : qAsConst(list))
             worthKeeping = worthKeeping || e.rating != 0 || !e.categories.isEmpty();
         if (!worthKeeping) {
-            if (!QFileInfo::exists(path))
+            if (!exists)
                 return true;
-            if (QFile::remove(path))
+            if (holding().damaged && !keep_damaged(dir, path, old)) {
+                report_failure(dir, list);
+                return false;
+            }
+            firstWrite();
+            if (QFile::remove(path)) {
+                QMutexLocker lock(&state_lock);
+                seen_files.remove(path);
                 return true;
+            }
             qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: cannot remove" << path;
             return false;
         }
     }
     if (sort)
         folderlist::sortList(list);
-    QString name = last_fn;
-    if (last_fn == KeepNameMarker)
-        ljifile::readFile(path, nullptr, &name);
-    if (!ljifile::writeFile(path, list, name)) {
+    const QString name = last_fn != KeepNameMarker ? last_fn
+                         : exists                  ? holding().last_fn
+                                                   : QStringLiteral("");
+    SeenFile written;
+    written.bytes = ljifile::serialize(list, name);
+    // A file that already holds these bytes is not written again: same content, no new inode, no
+    // change notice for the folder, no wait for the disk.
+    const bool replacing = !exists || written.bytes != old;
+    if (replacing && exists && holding().damaged && !keep_damaged(dir, path, old)) {
         report_failure(dir, list);
         return false;
     }
+    if (exists)
+        firstWrite();
+    if (replacing && !ljifile::writeBytes(path, written.bytes)) {
+        report_failure(dir, list);
+        return false;
+    }
+    written.records = list;
+    written.last_fn = name;
+    remember(path, written);
     if (is_current_dir(dir) && list_jpginfo_ptr && &list != list_jpginfo_ptr)
         *list_jpginfo_ptr = list;
     // The leading dot hides the file here; there is no attribute to set.
@@ -429,7 +495,7 @@ QList<JpgInfo> Lji_manager::scan_list_jpginfo(const QString &dir, QString &last_
     for (const QString &name : qAsConst(files))
         list.append(JpgInfo::newEntry(name, false));
     if (!list.isEmpty())
-        merge_list_jpginfo(dir, list, last_fn);
+        merge_stored(dir, list, last_fn, save);
     if (save) {
         QList<JpgInfo> copy = list;
         save_list_jpginfo(dir, copy, false, last_fn);

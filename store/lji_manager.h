@@ -65,12 +65,29 @@ private:
     // The folder's list: a copy of the main window's for the folder on show, else its file's.
     QList<JpgInfo> take_list(const QString &dir) const;
     bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
-    // Whether the folder's information file may be written or deleted now; keeps a damaged one.
-    bool may_replace(const QString &dir, const QString &path);
+    // Reads the folder's information file for a merge; a saving scan remembers what it read.
+    bool merge_stored(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn,
+                      bool remember) const;
+    // What an information file's content holds: the records, the name and whether it is whole.
+    struct SeenFile
+    {
+        QByteArray bytes;
+        QList<JpgInfo> records;
+        QString last_fn;
+        bool damaged = false;
+    };
+    // Decodes the content, or takes what was decoded before when the content is the same.
+    SeenFile examine(const QString &path, const QByteArray &bytes) const;
+    void remember(const QString &path, const SeenFile &seen) const;
+    // Before a damaged file is replaced or deleted a copy of it is kept; false when none could be.
+    bool keep_damaged(const QString &dir, const QString &path, const QByteArray &bytes);
     void report_failure(const QString &dir, const QList<JpgInfo> &list);
 
     mutable QMutex state_lock;   // the search thread scans too
     QSet<QString> unlisted_dirs; // folders whose last saving scan could not list them
     QSet<QString> kept_damaged;  // path and content hash of damaged files already copied
     QSet<QString> reported_dirs; // folders whose failed save was reported
+    // The information files last read or written by saving scans and saves, by path: a few
+    // folders only. An entry is used only for a file whose content is byte for byte the same.
+    mutable QHash<QString, SeenFile> seen_files;
 };

@@ -6,14 +6,14 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "imageformats/rawimageiohandler.h"
 #include "prefs/preferencedlg.h"
 #include "store/jpginfo.h"
 #include "store/list_jpginfo_model.h"
 #include "store/ljifile.h"
-#include "volumecount.h"
-#include "imageformats/rawimageiohandler.h"
 #include "viewer/imageviewer.h"
 #include "viewer/readahead.h"
+#include "volumecount.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +22,10 @@
 #include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QTimer>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -630,6 +634,50 @@ private slots:
         QVERIFY(found);
     }
 
+    // Going to a folder and leaving it again writes its information file only when the folder's
+    // information changed: a visit alone leaves the file as it is, a rating is written on leaving.
+    void visitsWriteOnlyChanges()
+    {
+        const QString dir =
+            makeFolder({QStringLiteral("inner")}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        const QString elsewhere = makeFolder({}, {QStringLiteral("x.png")});
+        const QString lji = dir + QStringLiteral("/.showInfo.lji");
+        const auto identity = [&lji] {
+            struct stat st;
+            if (::stat(QFile::encodeName(lji).constData(), &st) != 0)
+                return QString();
+            return QStringLiteral("%1 %2.%3").arg(st.st_ino).arg(st.st_mtim.tv_sec).arg(st.st_mtim.tv_nsec);
+        };
+        // The first visit writes the file, leaving it stores the picture last seen.
+        open(dir);
+        open(elsewhere);
+        const QString written = identity();
+        QVERIFY(!written.isEmpty());
+        QString lastName;
+        QVERIFY(ljifile::readFile(lji, nullptr, &lastName));
+        QCOMPARE(lastName, QStringLiteral("a.png"));
+
+        open(dir);
+        QCOMPARE(identity(), written);
+        QCOMPARE(selectedNames(), QStringList{"a.png"});
+        open(elsewhere);
+        QCOMPARE(identity(), written);
+        // Refresh reloads the folder: nothing changed, nothing written.
+        open(dir);
+        win->iconView_refresh();
+        QCOMPARE(identity(), written);
+
+        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 3;
+        open(elsewhere);
+        QVERIFY(identity() != written);
+        QList<JpgInfo> stored;
+        QVERIFY(ljifile::readFile(lji, &stored, &lastName));
+        QCOMPARE(stored.size(), 3);
+        QCOMPARE(stored.at(2).filename, QStringLiteral("b.png"));
+        QCOMPARE(stored.at(2).rating, qint8(3));
+        QCOMPARE(lastName, QStringLiteral("a.png"));
+    }
+
     // Opening a folder whose information file is damaged keeps a copy and tells the user once.
     void damagedInformationFileIsKeptAndTold()
     {
@@ -649,7 +697,8 @@ private slots:
         QVERIFY2(answerer->texts.first().startsWith(QStringLiteral("Failed|The information file of ") + dir),
                  qPrintable(answerer->texts.first()));
         const QDir backups(win->data_dir + QStringLiteral("/backupLji"));
-        const QStringList copies = backups.entryList({QStringLiteral(".damaged*")}, QDir::Files | QDir::Hidden);
+        const QStringList copies =
+            backups.entryList({QStringLiteral(".damaged*")}, QDir::Files | QDir::Hidden);
         QVERIFY(!copies.isEmpty());
         QFile copy(backups.filePath(copies.last()));
         QVERIFY(copy.open(QIODevice::ReadOnly));

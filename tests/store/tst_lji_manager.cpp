@@ -379,6 +379,80 @@ private slots:
         QCOMPARE(namesOf(f.list_jpginfo), (QStringList{"a.jpg", "b.jpg"}));
     }
 
+    // A save that would write what the file holds leaves the file alone; any change is written.
+    void upToDateFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("saving scan, nothing changed") << "rescan" << false;
+        QTest::newRow("save of the list as scanned") << "save" << false;
+        QTest::newRow("save keeping the stored name") << "keep name" << false;
+        QTest::newRow("put of an entry as stored") << "put same" << false;
+        QTest::newRow("rating changed") << "rate" << true;
+        QTest::newRow("last-selected name changed") << "name" << true;
+        QTest::newRow("picture added on disk") << "add" << true;
+        QTest::newRow("file changed behind the store") << "outside" << true;
+    }
+
+    void upToDateFileIsLeftAlone()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, rewritten);
+        Fixture f;
+        QVERIFY(QDir(f.dir).mkdir("trip"));
+        QVERIFY(touch(f.path("a.jpg")));
+        QVERIFY(touch(f.path("b.jpg")));
+        QString last = QStringLiteral("b.jpg");
+        QList<JpgInfo> list = f.store.scan_list_jpginfo(f.dir, last, true);
+        QList<JpgInfo> copy = list;
+        QVERIFY(f.store.save_list_jpginfo(f.dir, copy, false, "b.jpg"));
+        QList<JpgInfo> expected = copy;
+        QString expectedName = QStringLiteral("b.jpg");
+        if (step == "outside") {
+            // Another program wrote the file since: saving what the store saw last must write.
+            QList<JpgInfo> other = copy;
+            other[1].rating = 2;
+            QVERIFY(ljifile::writeFile(f.lji(), other, "b.jpg"));
+        }
+        struct stat before;
+        QCOMPARE(::stat(QFile::encodeName(f.lji()).constData(), &before), 0);
+
+        if (step == "rescan" || step == "add") {
+            if (step == "add")
+                QVERIFY(touch(f.path("c.jpg")));
+            QString name;
+            expected = f.store.scan_list_jpginfo(f.dir, name, true);
+            QCOMPARE(name, expectedName);
+            QCOMPARE(namesOf(expected).contains("c.jpg"), step == "add");
+        } else if (step == "put same") {
+            const QList<JpgInfo> put = f.store.put_jpginfo(f.dir, expected.at(1));
+            QCOMPARE(ljifile::serialize(put, ""), ljifile::serialize(expected, ""));
+        } else {
+            QString name = step == "keep name" ? Lji_manager::KeepNameMarker : QStringLiteral("b.jpg");
+            if (step == "rate")
+                expected[2].rating = 5;
+            if (step == "name")
+                name = expectedName = QStringLiteral("a.jpg");
+            QList<JpgInfo> save = expected;
+            QVERIFY(f.store.save_list_jpginfo(f.dir, save, false, name));
+        }
+
+        struct stat after;
+        QCOMPARE(::stat(QFile::encodeName(f.lji()).constData(), &after), 0);
+        QString storedName;
+        const QList<JpgInfo> stored = f.stored(&storedName);
+        QCOMPARE(namesOf(stored), namesOf(expected));
+        QCOMPARE(fileBytes(f.lji()), ljifile::serialize(expected, expectedName));
+        QCOMPARE(storedName, expectedName);
+        // An atomic replacement is a new file; the untouched one keeps its inode and time.
+        QCOMPARE(after.st_ino != before.st_ino, rewritten);
+        if (!rewritten) {
+            QCOMPARE(qint64(after.st_mtim.tv_sec), qint64(before.st_mtim.tv_sec));
+            QCOMPARE(qint64(after.st_mtim.tv_nsec), qint64(before.st_mtim.tv_nsec));
+        }
+        QCOMPARE(f.written_dirs, QStringList{f.dir});
+    }
+
     void failedWriteKeepsOldFile()
     {
         Fixture f;
