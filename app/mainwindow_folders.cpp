@@ -9,6 +9,7 @@
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
 #include "platform/files.h"
+#include "platform/folderwatch.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
@@ -29,10 +30,6 @@
 #include <QTimer>
 
 #include <QTreeView>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 void MainWindow::warn_sorry(const QString &text)
 {
@@ -50,61 +47,18 @@ void MainWindow::unwatch_folders()
 
 namespace {
 
-quint64 mix(quint64 h)
+// Our list file is written through a temporary copy beside it and a rename; neither may count as
+// a change of the folder, or every rating would reload it.
+QByteArray listTempPrefix(const QString &listFile)
 {
-    // splitmix64's finaliser: every input bit reaches every output bit.
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ULL;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebULL;
-    return h ^ (h >> 31);
-}
-
-quint64 fnv1a(const char *data, size_t length, quint64 h = 0xcbf29ce484222325ULL)
-{
-    for (size_t i = 0; i < length; ++i)
-        h = (h ^ uchar(data[i])) * 0x100000001b3ULL;
-    return h;
+    return QFile::encodeName(listFile) + '.';
 }
 
 } // namespace
 
 QByteArray MainWindow::watched_folder_state(const QString &dir) const
 {
-    // Our list file is written through a temporary copy beside it and a rename; neither may count
-    // as a change of the folder, or every rating would reload it.
-    const QByteArray listFile = QFile::encodeName(lji_file_name);
-    const QByteArray listTemp = listFile + '.';
-    // Names, kinds, sizes and times of every entry, folded in an order-free digest: the watcher
-    // only asks whether anything changed, and a folder of 10,000 pictures is listed in a few ms.
-    quint64 sum = 0, exclusive = 0, count = 0;
-    DIR *d = ::opendir(QFile::encodeName(dir).constData());
-    if (!d)
-        return QByteArray("unlistable");
-    const int fd = ::dirfd(d);
-    while (const dirent *e = ::readdir(d)) {
-        const char *name = e->d_name;
-        if (!std::strcmp(name, ".") || !std::strcmp(name, "..") || listFile == name ||
-            !std::strncmp(name, listTemp.constData(), size_t(listTemp.size())))
-            continue;
-        quint64 h = fnv1a(name, std::strlen(name) + 1);
-        struct stat st;
-        if (::fstatat(fd, name, &st, 0) == 0 || ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
-            const bool folder = S_ISDIR(st.st_mode);
-            const qint64 fields[] = {folder ? -1 : qint64(st.st_size), folder ? 0 : qint64(st.st_mtim.tv_sec),
-                                     folder ? 0 : qint64(st.st_mtim.tv_nsec)};
-            h = fnv1a(reinterpret_cast<const char *>(fields), sizeof fields, h);
-        }
-        h = mix(h);
-        sum += h;
-        exclusive ^= mix(h + 0x9e3779b97f4a7c15ULL);
-        ++count;
-    }
-    ::closedir(d);
-    QByteArray state;
-    for (quint64 v : {sum, exclusive, count})
-        state.append(reinterpret_cast<const char *>(&v), sizeof v);
-    return state;
+    return platform::folderSnapshot(dir, QFile::encodeName(lji_file_name), listTempPrefix(lji_file_name));
 }
 
 void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
@@ -318,7 +272,8 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
     if (QFileInfo(current_dir).isDir() && !watched_states.isEmpty()) {
         bool changed = false;
         for (auto it = watched_states.cbegin(); it != watched_states.cend() && !changed; ++it)
-            changed = watched_folder_state(it.key()) != it.value();
+            changed = platform::folderChangedSince(it.key(), it.value(), QFile::encodeName(lji_file_name),
+                                                   listTempPrefix(lji_file_name));
         if (!changed)
             return;
     }

@@ -431,6 +431,47 @@ private slots:
         QCOMPARE(reloads.count(), 1);
     }
 
+    // What another program does to a picture reloads the folder; the program's own list write
+    // does not.
+    void watcherTellsChangesFromOwnWrites_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("reloads");
+        QTest::newRow("picture replaced under its name") << "replace" << true;
+        QTest::newRow("picture touched") << "touch" << true;
+        QTest::newRow("picture removed") << "remove" << true;
+        QTest::newRow("rating written") << "rate" << false;
+    }
+
+    void watcherTellsChangesFromOwnWrites()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, reloads);
+        const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        open(dir);
+        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
+        QSignalSpy timeouts(win->fsWatcherTimer, &QTimer::timeout);
+        const QString b = dir + QStringLiteral("/b.png");
+        if (change == "replace") {
+            // Made elsewhere, then renamed over the picture as editors save.
+            QTemporaryDir other;
+            const QString fresh =
+                testsupport::writePicture(other.path(), QStringLiteral("b.png"), QSize(9, 9), "PNG");
+            QVERIFY(::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(b).constData()) == 0);
+        } else if (change == "touch") {
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(b).constData(), nullptr, 0) == 0);
+        } else if (change == "remove") {
+            QVERIFY(QFile::remove(b));
+        } else {
+            (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 2;
+            QVERIFY(win->save_list_jpginfo_current_dir_temporary());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(timeouts.count() >= 1, 10000);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count() >= 1, reloads);
+        QCOMPARE(win->current_dir, dir);
+    }
+
     void watcherFollowsARemovedFolder()
     {
         const QString parent = makeFolder({QStringLiteral("doomed")}, {QStringLiteral("p.png")});
