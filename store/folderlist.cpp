@@ -1,6 +1,9 @@
 #include "store/folderlist.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace folderlist {
 
@@ -12,7 +15,59 @@ int compareNames(const QString &a, const QString &b)
 
 void sortNames(QStringList &names)
 {
-    std::stable_sort(names.begin(), names.end(), nameLess);
+    // A folder of 10,000 pictures takes some 140,000 comparisons. For names of ASCII alone, name
+    // order is the order of the lower-case bytes, then of the bytes as they are: those are
+    // compared from one buffer; any other pair takes compareNames.
+    struct Item
+    {
+        int at;     // offset of the lower-case bytes in `bytes`, the bytes as they are follow
+        int length; // in bytes; -1 for a name that is not ASCII alone
+        int index;  // in `names`
+    };
+    std::vector<Item> items;
+    items.reserve(size_t(names.size()));
+    std::string bytes;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        const int n = name.size();
+        const QChar *c = name.constData();
+        bool ascii = true;
+        for (int k = 0; k < n && ascii; ++k)
+            ascii = c[k].unicode() < 0x80;
+        if (!ascii) {
+            items.push_back({0, -1, i});
+            continue;
+        }
+        const int at = int(bytes.size());
+        bytes.resize(bytes.size() + 2 * size_t(n));
+        char *d = &bytes[size_t(at)];
+        for (int k = 0; k < n; ++k) {
+            const char b = char(c[k].unicode());
+            d[k] = b >= 'A' && b <= 'Z' ? char(b + ('a' - 'A')) : b;
+            d[n + k] = b;
+        }
+        items.push_back({at, n, i});
+    }
+    const char *base = bytes.data();
+    const auto bytesLess = [](const char *a, int na, const char *b, int nb, int *order) {
+        const int c = std::memcmp(a, b, size_t(std::min(na, nb)));
+        *order = c != 0 ? c : na - nb;
+        return *order < 0;
+    };
+    const auto less = [&](const Item &a, const Item &b) {
+        if (a.length < 0 || b.length < 0)
+            return nameLess(names.at(a.index), names.at(b.index));
+        int order;
+        if (bytesLess(base + a.at, a.length, base + b.at, b.length, &order) || order != 0)
+            return order < 0;
+        return bytesLess(base + a.at + a.length, a.length, base + b.at + b.length, b.length, &order);
+    };
+    std::stable_sort(items.begin(), items.end(), less);
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const Item &item : items)
+        sorted.append(names.at(item.index));
+    names.swap(sorted);
 }
 
 int folderBlockEnd(const QList<JpgInfo> &list)

@@ -18,6 +18,7 @@
 #include <QVector>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -68,10 +69,6 @@ void mergeBlock(const QList<JpgInfo> &stored, int sFrom, int sTo, QList<JpgInfo>
 {
     if (sFrom >= sTo || cFrom >= cTo)
         return;
-    QHash<QString, int> exact;
-    exact.reserve(sTo - sFrom);
-    for (int i = sTo - 1; i >= sFrom; --i)
-        exact.insert(stored.at(i).filename, i); // the first of duplicate names wins
     QVector<bool> used(stored.size(), false);
     const auto take = [&](int c, int s) {
         const QString name = scanned.at(c).filename;
@@ -85,9 +82,26 @@ void mergeBlock(const QList<JpgInfo> &stored, int sFrom, int sTo, QList<JpgInfo>
             entry.rotation = 0;
         used[s] = true;
     };
+    // Both blocks are usually in the same name order, and then most names meet in step. The
+    // scanned names are each there once (a listing), so until the first name that does not, each
+    // record taken in step is the first stored under its name, as the lookup below would find it.
+    QHash<QString, int> exact;
+    bool inStep = true;
+    int next = sFrom;
     QVector<int> unmatched;
     for (int c = cFrom; c < cTo; ++c) {
-        const auto it = exact.constFind(scanned.at(c).filename);
+        const QString &name = scanned.at(c).filename;
+        if (inStep && next < sTo && !used.at(next) && stored.at(next).filename == name) {
+            take(c, next++);
+            continue;
+        }
+        if (inStep) {
+            inStep = false;
+            exact.reserve(sTo - sFrom);
+            for (int i = sTo - 1; i >= sFrom; --i)
+                exact.insert(stored.at(i).filename, i); // the first of duplicate names wins
+        }
+        const auto it = exact.constFind(name);
         if (it != exact.constEnd() && !used.at(it.value()))
             take(c, it.value());
         else
@@ -112,6 +126,16 @@ void mergeBlock(const QList<JpgInfo> &stored, int sFrom, int sTo, QList<JpgInfo>
             }
         }
     }
+}
+
+// A name as the file system gives it; ASCII names, the common case, skip the locale's decoder.
+QString decodedName(const char *raw)
+{
+    const size_t length = std::strlen(raw);
+    for (size_t i = 0; i < length; ++i)
+        if (uchar(raw[i]) >= 0x80)
+            return QFile::decodeName(raw);
+    return QString::fromLatin1(raw, int(length));
 }
 
 bool holdsUserData(const QList<JpgInfo> &list)
@@ -458,9 +482,9 @@ bool Lji_manager::list_folder(const QString &dir, QStringList *dirs, QStringList
             type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
         }
         if (type == DT_DIR) {
-            dirs->append(QFile::decodeName(raw));
+            dirs->append(decodedName(raw));
         } else if (type == DT_REG) {
-            const QString name = QFile::decodeName(raw);
+            const QString name = decodedName(raw);
             if (matcher.matches(name))
                 files->append(name);
         }

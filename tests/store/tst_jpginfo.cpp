@@ -389,6 +389,31 @@ private slots:
         QVERIFY(!folderlist::nameLess(second, first));
     }
 
+    // Sorting names takes a shortcut for ASCII names; the order must stay name order throughout,
+    // mixed with names that are not ASCII, with case variants, prefixes and duplicates.
+    void sortNamesKeepsNameOrder()
+    {
+        const QString alphabet = QString::fromUtf8("aAbBzZ_[`{~ .09-éÉßÄäİıΣσς");
+        QRandomGenerator rng(7);
+        for (int round = 0; round < 50; ++round) {
+            QStringList names;
+            for (int i = 0; i < 300; ++i) {
+                QString name;
+                const int length = int(rng.bounded(6));
+                // Most names ASCII only, as camera names are.
+                const int letters = rng.bounded(4) == 0 ? alphabet.size() : 15;
+                for (int k = 0; k < length; ++k)
+                    name += alphabet.at(int(rng.bounded(letters)));
+                names << name;
+            }
+            names << names.mid(0, 20);
+            QStringList expected = names;
+            std::stable_sort(expected.begin(), expected.end(), folderlist::nameLess);
+            folderlist::sortNames(names);
+            QCOMPARE(names, expected);
+        }
+    }
+
     void sortKeepsFoldersFirstAndFindsCaseVariants()
     {
         const QStringList files = {"b.jpg", "A.JPG", "a.jpg", "c.jpg", "a.JPG", "A.jpg", "B.JPG"};
