@@ -80,7 +80,9 @@ bool list(const QString &dir, const QByteArray &skip, const QByteArray &skipPref
 QByteArray folderSnapshot(const QString &dir, const QByteArray &skip, const QByteArray &skipPrefix)
 {
     // The file system stamps changes with the coarse clock (or a finer one, never earlier): a file
-    // changed after this moment has a status-change time no earlier than it.
+    // changed after this moment has a status-change time no earlier than it. One changed within
+    // the same tick before it counts as changed too, which costs at most one needless reload.
+    // The status-change time, unlike the modification time, cannot be set by anyone.
     struct timespec now;
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     Listing listing;
@@ -117,7 +119,7 @@ bool folderChangedSince(const QString &dir, const QByteArray &snapshot, const QB
         struct stat st;
         if (::fstatat(fd, e->d_name, &st, 0) != 0 && ::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             return true;
-        touched = !S_ISDIR(st.st_mode) && (since(st.st_ctim) || since(st.st_mtim));
+        touched = !S_ISDIR(st.st_mode) && since(st.st_ctim);
         return !touched;
     });
     return touched;

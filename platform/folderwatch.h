@@ -12,7 +12,8 @@ namespace platform {
 QByteArray folderSnapshot(const QString &dir, const QByteArray &skip, const QByteArray &skipPrefix);
 
 // Whether the folder changed since `snapshot` was taken: an entry came, went or was replaced, or a
-// file (not a sub-folder) had its content or status changed since then.
+// file (not a sub-folder) had its content or status changed since then. A file changed within the
+// same tick of the file system's clock just before the snapshot counts as changed as well.
 bool folderChangedSince(const QString &dir, const QByteArray &snapshot, const QByteArray &skip,
                         const QByteArray &skipPrefix);
 

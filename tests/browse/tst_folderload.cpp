@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -448,10 +449,20 @@ private slots:
         QFETCH(QString, change);
         QFETCH(bool, reloads);
         const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
+        const QString b = dir + QStringLiteral("/b.png");
+        // A file changed within the same tick of the file system's clock as the folder is opened
+        // counts as changed after it: the pictures must be older than the opening.
+        struct stat made;
+        QCOMPARE(::stat(QFile::encodeName(b).constData(), &made), 0);
+        QTRY_VERIFY([&made] {
+            struct timespec now;
+            ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+            return now.tv_sec > made.st_ctim.tv_sec ||
+                   (now.tv_sec == made.st_ctim.tv_sec && now.tv_nsec > made.st_ctim.tv_nsec);
+        }());
         open(dir);
         QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
         QSignalSpy timeouts(win->fsWatcherTimer, &QTimer::timeout);
-        const QString b = dir + QStringLiteral("/b.png");
         if (change == "replace") {
             // Made elsewhere, then renamed over the picture as editors save.
             QTemporaryDir other;
