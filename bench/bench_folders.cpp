@@ -3,7 +3,8 @@
 // information file exists and whose visible thumbnails are cached; half of the pictures are small
 // JPEGs, half empty files. Each open leaves a folder of
 // the same size, so it includes saving that folder's list as a user's folder change does (two
-// such folders, opened in turn). And "select all" on 10,000 rows with the selected names
+// such folders, opened in turn); once with nothing changed in the folder left, once with a
+// rating given there just before. And "select all" on 10,000 rows with the selected names
 // collected.
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -134,6 +135,33 @@ void BM_OpenFolder(benchmark::State &state)
     QCoreApplication::processEvents();
 }
 BENCHMARK(BM_OpenFolder)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As above, but a picture of the folder being left was rated just before: leaving it must write
+// its information file.
+void BM_OpenFolderLeavingARating(benchmark::State &state)
+{
+    Folder &f = folder(int(state.range(0)));
+    MainWindow *win = window();
+    int next = 0;
+    qint8 rating = 1;
+    win->dirSelected(f.dirs[1]);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int row = win->list_jpginfo->size() / 3;
+        (*win->list_jpginfo)[row].rating = rating;
+        rating = qint8(rating % 5 + 1);
+        state.ResumeTiming();
+        win->dirSelected(f.dirs[next]);
+        QCoreApplication::processEvents();
+        if (win->tableView->selectionModel()->selectedRows().isEmpty())
+            state.SkipWithError("no start row selected");
+        next = 1 - next;
+    }
+    win->dirSelected(f.tmp.path());
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_OpenFolderLeavingARating)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SelectAll(benchmark::State &state)
 {
