@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -17,9 +16,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));
     // The desktop matches the windows to the installed entry (and its icon) by this name; every
-    // window, dialogs too, shows the icon the entry installs, embedded.
+    // window, dialogs too, shows the icon the entry installs, embedded (set behind the first frame).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.turvanelo.Vemlarix"));
-    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -37,11 +35,7 @@ int main(int argc, char *argv[])
     int code = 0;
     {
         MainWindow w;
-        w.show();
-        // The first folder's threads wait for the first frame (VEMLARIX_FIRST_PAINT: benchmarks).
-        w.watch_first_paint();
-        w.init();
-        w.dirSelected_first_time(args.isEmpty() ? QString() : args.first(), fullscreen);
+        w.start(args.isEmpty() ? QString() : args.first(), fullscreen);
         code = app.exec();
         // Nothing waits for a decode no one wants any more: our readers stop (the raw helper is
         // killed), the thumbnail runs stop, and those still inside a decode are left to it.

@@ -60,13 +60,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
         choose_language(settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString());
 
-        // The style's pictures are read without probing every image plugin first.
-        PngIconEngine::cache_style_pixmaps();
+        // The first frame shows the menus only; what it does not paint is built by init().
         setupUi(this);
-        setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
-
-        centralGroupBox = new QGroupBox(QString());
-        setCentralWidget(centralGroupBox);
 
         if (settings.contains(QStringLiteral("saved_geometry_SE"))) {
             restoreGeometry(settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
@@ -108,6 +103,12 @@ void MainWindow::log_startup_time(const char *checkpoint) const
 void MainWindow::init()
 {
     slash = QStringLiteral("/");
+
+    // The style's pictures are read without probing every image plugin first.
+    PngIconEngine::cache_style_pixmaps();
+    setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
+    centralGroupBox = new QGroupBox(QString());
+    setCentralWidget(centralGroupBox);
 
     data_dir = dataFolder();
     if (!QFileInfo::exists(data_dir) && !QDir().mkpath(data_dir))

@@ -260,7 +260,7 @@ public:
     int current_skin_style = 0;
 
 public slots:
-    // Second-stage set-up, run once by main() right after show().
+    // Second-stage set-up, run once: by start() behind the first frame (tests call it after show()).
     void init();
     // Opens the command-line picture or folder, else the start folder.
     void dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp);
@@ -371,10 +371,14 @@ public:
     // them. Any other selection drops what is still pending.
     bool defer_start_pictures();
     void start_picture_settled(const QString &path);
-    // Called by main() right after show(): until the window's first frame is painted, the first
-    // folder's thumbnails and start pictures wait, so that their threads do not hold up that frame.
-    // With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks only), it also prints
-    // "first paint" once the frame is painted; "quit" then ends the process.
+    // As main() starts the program: the frame and its menus are shown and painted first; the rest
+    // of the window (init) and the command line's picture or the start folder follow behind that
+    // frame, unless the window was closed meanwhile.
+    void start(const QString &argument, bool fullscreen);
+    // Until the window's first frame is painted, what run_after_first_paint was given waits, so that
+    // it does not hold up that frame. With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks
+    // only), it also prints "first paint" once the frame is painted and "window complete" once the
+    // built window has painted after start(); "quit" then ends the process.
     void watch_first_paint();
     bool first_paint_pending = false;
     // Runs the task once the first frame is painted, or at once when no frame is awaited.

@@ -1,6 +1,7 @@
-// Start-up: the window paints first. The first folder's grid starts its thumbnails at once, while
-// the pictures of the start selection are read on the read-ahead worker; the viewers show them
-// when they arrive, not before the window is on screen.
+// Start-up: the window's frame and menus paint first, and the window is built behind that frame.
+// The first folder's grid starts its thumbnails at once, while the pictures of the start selection
+// are read on the read-ahead worker; the viewers show them when they arrive, not before the window
+// is on screen.
 
 #include "app/mainwindow.h"
 
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QWindow>
@@ -77,33 +80,71 @@ void MainWindow::start_picture_settled(const QString &path)
 
 namespace {
 
-// Sees the window's first expose, after which the widgets paint and the frame is flushed at once.
-class FirstPaintWatch : public QObject
+// Sees the next paint: the window's first expose, or a widget's update request, after which the
+// widgets paint and the frame is flushed at once.
+class PaintWatch : public QObject
 {
 public:
-    FirstPaintWatch(QWindow *window, std::function<void()> then)
-        : QObject(window), window(window), then(std::move(then))
+    PaintWatch(QObject *target, QEvent::Type type, std::function<void()> then)
+        : QObject(target), target(target), type(type), then(std::move(then))
     {
-        window->installEventFilter(this);
+        target->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
-            window->removeEventFilter(this);
-            // Queued: runs after the paint this expose starts.
-            QTimer::singleShot(0, window, then);
+        if (watched == target && event->type() == type) {
+            const auto *window = qobject_cast<QWindow *>(target);
+            if (window && !window->isExposed())
+                return false;
+            target->removeEventFilter(this);
+            // Queued: runs after the paint this event starts.
+            QTimer::singleShot(0, target, then);
             deleteLater();
         }
         return false;
     }
 
 private:
-    QWindow *window;
+    QObject *target;
+    QEvent::Type type;
     std::function<void()> then;
 };
 
+QByteArray firstPaintMode()
+{
+    return qgetenv("VEMLARIX_FIRST_PAINT");
+}
+
+void report(const char *line, bool thenQuit)
+{
+    std::fputs(line, stdout);
+    std::fflush(stdout);
+    // The benchmark has what it came for; nothing of its private home is worth a tidy exit.
+    if (thenQuit)
+        std::_Exit(0);
+}
+
 } // namespace
+
+void MainWindow::start(const QString &argument, bool fullscreen)
+{
+    show();
+    watch_first_paint();
+    run_after_first_paint([this, argument, fullscreen] {
+        // Closed before it was built: the program is ending.
+        if (!isVisible())
+            return;
+        // Reading the icon loads the SVG plugin.
+        QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
+        init();
+        const QByteArray mode = firstPaintMode();
+        if (mode == "print" || mode == "quit")
+            new PaintWatch(this, QEvent::UpdateRequest,
+                           [quit = mode == "quit"] { report("window complete\n", quit); });
+        dirSelected_first_time(argument, fullscreen);
+    });
+}
 
 void MainWindow::run_after_first_paint(const std::function<void()> &task)
 {
@@ -118,18 +159,12 @@ void MainWindow::watch_first_paint()
     QWindow *window = windowHandle();
     if (!window || window->isExposed())
         return;
-    const QByteArray mode = qgetenv("VEMLARIX_FIRST_PAINT");
-    const bool report = mode == "print" || mode == "quit";
-    const bool quit = mode == "quit";
+    const QByteArray mode = firstPaintMode();
+    const bool reported = mode == "print" || mode == "quit";
     first_paint_pending = true;
-    new FirstPaintWatch(window, [this, report, quit] {
-        if (report) {
-            std::fputs("first paint\n", stdout);
-            std::fflush(stdout);
-            // The benchmark has what it came for; nothing of its private home is worth a tidy exit.
-            if (quit)
-                std::_Exit(0);
-        }
+    new PaintWatch(window, QEvent::Expose, [this, reported] {
+        if (reported)
+            report("first paint\n", false);
         release_first_paint_tasks();
     });
     QTimer::singleShot(2000, this, &MainWindow::release_first_paint_tasks);

@@ -13,9 +13,11 @@
 //             folder, here 100 pictures of 640 x 480
 //   12 MP     vemlarix with the first picture of a folder of 4000 x 3000 JPEGs as its argument
 // Both programs report their first painted frame the same way: VEMLARIX_FIRST_PAINT=quit makes
-// vemlarix print "first paint" after the expose that paints its window and end; the trivial
-// window does the same. The time is taken when that line arrives here. Each case prints the
-// median and the range (min-max) of its runs and the ratio of its median to the trivial one.
+// vemlarix print "first paint" after the expose that paints its window (its frame and menus), then
+// "window complete" after the built window's first paint, and end; the trivial window prints
+// "first paint" and ends. The time is taken when a line arrives here. Each case prints the median
+// and the range (min-max) of its runs, the ratio of its median (and of its slowest run) to the
+// trivial median, and for vemlarix the same for the complete window.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
 #include "bench/benchpictures.h"
@@ -63,16 +65,18 @@ struct Case
     QStringList arguments;
     bool picturesInHome = false;
     std::vector<double> ms;
+    // Until the built window's first paint; only the program reports it.
+    std::vector<double> completeMs;
 };
 
 // One cold start: a new home, the process started, the time until it reports its first paint.
-double startOnce(Case &c, const QString &smallPictures)
+bool startOnce(Case &c, const QString &smallPictures)
 {
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/vemlarix-startup-home-XXXXXX"));
     if (!home.isValid())
-        return -1;
+        return false;
     if (c.picturesInHome && !copyFolder(smallPictures, home.path() + QStringLiteral("/Pictures")))
-        return -1;
+        return false;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), home.path());
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/.config"));
@@ -89,22 +93,31 @@ double startOnce(Case &c, const QString &smallPictures)
     QElapsedTimer clock;
     clock.start();
     p.start(c.program, c.arguments);
-    double ms = -1;
-    while (ms < 0 && clock.elapsed() < 30000) {
+    // The trivial window ends after its first paint; the program after its built window's.
+    double ms = -1, complete = -1;
+    while (complete < 0 && clock.elapsed() < 30000) {
         if (!p.canReadLine() && !p.waitForReadyRead(1000) && p.state() != QProcess::Running)
             break;
         while (p.canReadLine()) {
-            if (p.readLine().trimmed() == "first paint") {
+            const QByteArray line = p.readLine().trimmed();
+            if (line == "first paint")
                 ms = clock.nsecsElapsed() / 1e6;
-                break;
-            }
+            else if (line == "window complete")
+                complete = clock.nsecsElapsed() / 1e6;
         }
+        if (ms >= 0 && p.state() != QProcess::Running && !p.canReadLine())
+            break;
     }
     if (!p.waitForFinished(10000)) {
         p.kill();
         p.waitForFinished(5000);
     }
-    return ms;
+    if (ms < 0)
+        return false;
+    c.ms.push_back(ms);
+    if (complete >= 0)
+        c.completeMs.push_back(complete);
+    return true;
 }
 
 void stats(const std::vector<double> &values, double *median, double *lo, double *hi)
@@ -152,17 +165,18 @@ int main(int argc, char **argv)
     cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}});
     for (int i = 0; i < programs.size(); ++i) {
         cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}});
-        cases.push_back({names[2 * i + 1].constData(), programs.at(i), {large + QStringLiteral("/IMG_0001.jpg")},
-                         false, {}});
+        cases.push_back({names[2 * i + 1].constData(),
+                         programs.at(i),
+                         {large + QStringLiteral("/IMG_0001.jpg")},
+                         false,
+                         {}});
     }
     for (int r = 0; r < runs; ++r) {
         for (Case &c : cases) {
-            const double ms = startOnce(c, small);
-            if (ms < 0) {
+            if (!startOnce(c, small)) {
                 std::fprintf(stderr, "%s: no first paint reported\n", c.name);
                 return 1;
             }
-            c.ms.push_back(ms);
         }
     }
 
@@ -178,8 +192,14 @@ int main(int argc, char **argv)
     for (const Case &c : cases) {
         double m = 0;
         stats(c.ms, &m, &lo, &hi);
-        std::printf("%-34s start -> first paint: median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial\n",
-                    c.name, m, lo, hi, m / base);
+        std::printf("%-34s start -> first paint:      median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
+                    " (worst %.2fx)\n",
+                    c.name, m, lo, hi, m / base, hi / base);
+        if (c.completeMs.empty())
+            continue;
+        stats(c.completeMs, &m, &lo, &hi);
+        std::printf("%-34s start -> window complete:  median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial\n",
+                    "", m, lo, hi, m / base);
     }
     return 0;
 }

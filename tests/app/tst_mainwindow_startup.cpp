@@ -156,7 +156,56 @@ private slots:
         }
     }
 
-    // As the program starts: shown, then built, then the first folder, all before the first frame.
+    // As the program starts: the frame and its menus are painted first, and the window is built
+    // and the start folder opened behind that frame.
+    void theWindowIsBuiltBehindItsFirstFrame()
+    {
+        const QString dir = makePictures(QStringLiteral("behind-first-frame"));
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
+        w->start(dir + "/b.jpg", false);
+        if (!w->first_paint_pending)
+            QSKIP("the platform showed the window at once");
+        QVERIFY(w->isVisible());
+        QVERIFY(w->in_setup);
+        QCOMPARE(w->iconView, nullptr);
+        QVERIFY(w->current_dir.isEmpty());
+        QVERIFY(!w->menuBar()->actions().isEmpty());
+
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(!w->in_setup);
+        QVERIFY(!w->first_paint_pending);
+        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"b.jpg"});
+        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QTRY_VERIFY(allThumbnails(w.get(), dir, names));
+    }
+
+    // Closed before it is built: nothing is built or written afterwards.
+    void closedBeforeItIsBuilt()
+    {
+        const QString dir = makePictures(QStringLiteral("closed-early"));
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
+        w->start(dir + "/b.jpg", false);
+        if (!w->first_paint_pending)
+            QSKIP("the platform showed the window at once");
+        w->close();
+        QVERIFY(!w->isVisible());
+        // As the frame, or the wait for one that never comes, would.
+        QCoreApplication::processEvents();
+        w->release_first_paint_tasks();
+        QCoreApplication::processEvents();
+        QVERIFY(w->in_setup);
+        QCOMPARE(w->iconView, nullptr);
+        QVERIFY(w->current_dir.isEmpty());
+        QVERIFY(!QFile::exists(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName()));
+        w.reset();
+    }
+
+    // The tests' own start: shown, then built, then the first folder, all before the first frame.
     // The grid's thumbnails start at once, beside the window's thread; the start picture waits
     // for that frame.
     void thumbnailsStartAtOnceTheStartPictureAfterTheFirstFrame()
@@ -314,10 +363,11 @@ private slots:
                 pictureArgument ? QStringList{dir + "/a.jpg"} : QStringList());
         QVERIFY(p.waitForStarted());
         QByteArray out;
-        while (!out.contains('\n') && p.waitForReadyRead(20000))
+        // The frame first, then the whole window's first paint.
+        while (out.count('\n') < 2 && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
         out += p.readAllStandardOutput();
-        QCOMPARE(out, QByteArray("first paint\n"));
+        QCOMPARE(out, QByteArray("first paint\nwindow complete\n"));
         if (mode == "quit") {
             QVERIFY(p.waitForFinished(20000));
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
