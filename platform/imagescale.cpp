@@ -1,0 +1,358 @@
+#include "platform/imagescale.h"
+
+#include "platform/parallelrunner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace imagescale {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kOne = 1 << kWeightBits;
+constexpr int kHalf = 1 << (kWeightBits - 1);
+
+inline uchar clampByte(int v)
+{
+    return uchar(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+#if defined(__SSE2__)
+// Pairs of adjacent weights packed for a multiply-add of two 16-bit lanes at once, four times over.
+struct WeightPair
+{
+    __m128i v;
+};
+std::vector<WeightPair> pairWords(const Taps &t)
+{
+    std::vector<WeightPair> words(t.weights.size() / 2);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i].v = _mm_set1_epi32(
+            int32_t(uint16_t(t.weights[2 * i]) | (uint32_t(uint16_t(t.weights[2 * i + 1])) << 16)));
+    return words;
+}
+
+// Channels of two pixels interleaved as 16-bit lanes (c0 of both, c1 of both...) times a weight
+// pair: four 32-bit sums, one per channel.
+inline __m128i pairSum(__m128i twoPixels, __m128i weights)
+{
+    const __m128i mixed = _mm_unpacklo_epi8(twoPixels, _mm_srli_si128(twoPixels, 4));
+    return _mm_madd_epi16(_mm_unpacklo_epi8(mixed, _mm_setzero_si128()), weights);
+}
+
+inline void storePixel(__m128i acc, uchar *dst)
+{
+    acc = _mm_srai_epi32(acc, kWeightBits);
+    const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(acc, acc), _mm_setzero_si128());
+    const int32_t out = _mm_cvtsi128_si32(packed);
+    std::memcpy(dst, &out, 4);
+}
+
+// A fixed window length lets the compiler unroll the taps; Pairs 0 takes the length at run time.
+template <int Pairs>
+void filterRowFixed(const uchar *src, uchar *dst, int dstW, const int *start, const WeightPair *words,
+                    int pairs)
+{
+    if (Pairs > 0)
+        pairs = Pairs;
+    const __m128i half = _mm_set1_epi32(kHalf);
+    for (int x = 0; x < dstW; ++x) {
+        const uchar *p = src + size_t(start[x]) * 4;
+        const WeightPair *w = words + size_t(x) * pairs;
+        __m128i acc = half;
+        int k = 0;
+        // Four pixels a load: pixels 0-1 from its low half, 2-3 from its high half.
+        for (; k + 2 <= pairs; k += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k * 8));
+            acc = _mm_add_epi32(acc, pairSum(v, w[k].v));
+            acc = _mm_add_epi32(acc, pairSum(_mm_srli_si128(v, 8), w[k + 1].v));
+        }
+        if (k < pairs)
+            acc = _mm_add_epi32(
+                acc, pairSum(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + k * 8)), w[k].v));
+        storePixel(acc, dst + size_t(x) * 4);
+    }
+}
+#endif
+
+// One row filtered along x: every output pixel is the weighted sum of `taps` source pixels.
+// The source row must hold start + taps pixels for every output (the caller pads short rows).
+#if defined(__SSE2__)
+void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<WeightPair> &words)
+{
+    const int pairs = t.taps / 2;
+    const int *start = t.start.data();
+    switch (pairs) {
+    case 2:
+        return filterRowFixed<2>(src, dst, dstW, start, words.data(), pairs);
+    case 3:
+        return filterRowFixed<3>(src, dst, dstW, start, words.data(), pairs);
+    case 4:
+        return filterRowFixed<4>(src, dst, dstW, start, words.data(), pairs);
+    case 5:
+        return filterRowFixed<5>(src, dst, dstW, start, words.data(), pairs);
+    case 6:
+        return filterRowFixed<6>(src, dst, dstW, start, words.data(), pairs);
+    case 7:
+        return filterRowFixed<7>(src, dst, dstW, start, words.data(), pairs);
+    case 8:
+        return filterRowFixed<8>(src, dst, dstW, start, words.data(), pairs);
+    default:
+        return filterRowFixed<0>(src, dst, dstW, start, words.data(), pairs);
+    }
+}
+#else
+void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<int> &)
+{
+    const int taps = t.taps;
+    for (int x = 0; x < dstW; ++x) {
+        const uchar *p = src + size_t(t.start[x]) * 4;
+        const int16_t *w = t.weights.data() + size_t(x) * taps;
+        int acc[4] = {kHalf, kHalf, kHalf, kHalf};
+        for (int k = 0; k < taps; ++k)
+            for (int c = 0; c < 4; ++c)
+                acc[c] += w[k] * p[k * 4 + c];
+        for (int c = 0; c < 4; ++c)
+            dst[size_t(x) * 4 + c] = clampByte(acc[c] >> kWeightBits);
+    }
+}
+#endif
+
+// One output row filtered along y from `taps` source rows (bytes of all channels alike).
+void filterColumn(const uchar *const *rows, const int16_t *w, int taps, uchar *dst, int bytes)
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(kHalf);
+    __m128i pairs[64];
+    const bool packed = taps / 2 <= 64;
+    if (packed)
+        for (int k = 0; k < taps; k += 2)
+            pairs[k / 2] = _mm_set1_epi32(int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16)));
+    for (; i + 16 <= bytes; i += 16) {
+        __m128i a0 = half, a1 = half, a2 = half, a3 = half;
+        for (int k = 0; k < taps; k += 2) {
+            const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + i));
+            const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + i));
+            const __m128i wk =
+                packed ? pairs[k / 2]
+                       : _mm_set1_epi32(int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16)));
+            const __m128i lo = _mm_unpacklo_epi8(va, vb);
+            const __m128i hi = _mm_unpackhi_epi8(va, vb);
+            a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wk));
+            a1 = _mm_add_epi32(a1, _mm_madd_epi16(_mm_unpackhi_epi8(lo, zero), wk));
+            a2 = _mm_add_epi32(a2, _mm_madd_epi16(_mm_unpacklo_epi8(hi, zero), wk));
+            a3 = _mm_add_epi32(a3, _mm_madd_epi16(_mm_unpackhi_epi8(hi, zero), wk));
+        }
+        a0 = _mm_srai_epi32(a0, kWeightBits);
+        a1 = _mm_srai_epi32(a1, kWeightBits);
+        a2 = _mm_srai_epi32(a2, kWeightBits);
+        a3 = _mm_srai_epi32(a3, kWeightBits);
+        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), packed);
+    }
+#endif
+    for (; i < bytes; ++i) {
+        int acc = kHalf;
+        for (int k = 0; k < taps; ++k)
+            acc += w[k] * rows[k][i];
+        dst[i] = clampByte(acc >> kWeightBits);
+    }
+}
+
+// A view of 32-bit pixels in memory.
+struct Plane
+{
+    uchar *bits;
+    qsizetype stride;
+    int width;
+    int height;
+    uchar *row(int y) const { return bits + y * stride; }
+};
+
+void runRows(int count, qint64 work, int threads, const ParallelRunner::Band &band)
+{
+    if (threads <= 1) {
+        band(0, count);
+        return;
+    }
+    ParallelRunner(threads).run(count, std::max(1, count / (threads * 4)), work, band);
+}
+
+void horizontal(const Plane &src, const Plane &dst, const Taps &t, int threads)
+{
+#if defined(__SSE2__)
+    const std::vector<WeightPair> words = pairWords(t);
+#else
+    const std::vector<int> words;
+#endif
+    // A row shorter than the window is read from a copy padded with zeros (their weight is 0).
+    const bool pad = t.taps > src.width;
+    runRows(dst.height, qint64(dst.width) * dst.height * t.taps, threads, [&](int begin, int end) {
+        std::vector<uchar> padded(pad ? size_t(t.taps) * 4 : 0, 0);
+        for (int y = begin; y < end; ++y) {
+            const uchar *row = src.row(y);
+            if (pad) {
+                std::memcpy(padded.data(), row, size_t(src.width) * 4);
+                row = padded.data();
+            }
+            filterRow(row, dst.row(y), dst.width, t, words);
+        }
+    });
+}
+
+void vertical(const Plane &src, const Plane &dst, const Taps &t, int threads)
+{
+    runRows(dst.height, qint64(dst.width) * dst.height * t.taps, threads, [&](int begin, int end) {
+        std::vector<const uchar *> rows(size_t(t.taps));
+        for (int y = begin; y < end; ++y) {
+            for (int k = 0; k < t.taps; ++k)
+                rows[size_t(k)] = src.row(std::min(t.start[y] + k, src.height - 1));
+            filterColumn(rows.data(), t.weights.data() + size_t(y) * t.taps, t.taps, dst.row(y),
+                         dst.width * 4);
+        }
+    });
+}
+
+Plane planeOf(QImage &image)
+{
+    return {image.bits(), image.bytesPerLine(), image.width(), image.height()};
+}
+
+// Read only: the passes never write to their source.
+Plane planeOf(const QImage &image)
+{
+    return {const_cast<uchar *>(image.constBits()), image.bytesPerLine(), image.width(), image.height()};
+}
+
+} // namespace
+
+double lanczos3(double x)
+{
+    x = std::fabs(x);
+    if (x < 1e-9)
+        return 1.0;
+    if (x >= 3.0)
+        return 0.0;
+    const double px = kPi * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+Taps lanczosTaps(int sourceLength, int targetLength)
+{
+    Taps t;
+    if (sourceLength <= 0 || targetLength <= 0)
+        return t;
+    const double scale = double(sourceLength) / targetLength;
+    // Shrinking stretches the kernel over the source so that it stays a low-pass of the target.
+    const double stretch = std::max(1.0, scale);
+    const double support = 3.0 * stretch;
+    const int span = std::min(sourceLength, int(std::floor(2.0 * support)) + 1);
+    t.taps = span + (span & 1);
+    t.start.resize(size_t(targetLength));
+    t.weights.assign(size_t(targetLength) * t.taps, 0);
+    std::vector<double> w(size_t(t.taps));
+    for (int i = 0; i < targetLength; ++i) {
+        const double center = (i + 0.5) * scale - 0.5;
+        const int first = int(std::ceil(center - support));
+        const int last = int(std::floor(center + support));
+        // Samples beyond the edges count as the edge pixel.
+        const int lo = std::clamp(first, 0, sourceLength - 1);
+        const int start = std::max(0, std::min(lo, sourceLength - t.taps));
+        std::fill(w.begin(), w.end(), 0.0);
+        double sum = 0;
+        for (int s = first; s <= last; ++s) {
+            const double v = lanczos3((s - center) / stretch);
+            const int at = std::clamp(s, 0, sourceLength - 1) - start;
+            if (at >= 0 && at < t.taps)
+                w[size_t(at)] += v;
+            sum += v;
+        }
+        int16_t *out = t.weights.data() + size_t(i) * t.taps;
+        int total = 0, biggest = 0;
+        for (int k = 0; k < t.taps; ++k) {
+            out[k] = int16_t(std::lround(w[size_t(k)] / sum * kOne));
+            total += out[k];
+            if (out[k] > out[biggest])
+                biggest = k;
+        }
+        // The rounding error goes to the largest weight: flat stays exactly flat.
+        out[biggest] = int16_t(out[biggest] + (kOne - total));
+        t.start[size_t(i)] = start;
+    }
+    return t;
+}
+
+QImage lanczos(const QImage &image, const QSize &size, int threads)
+{
+    if (image.isNull() || size.isEmpty())
+        return QImage();
+    const QImage::Format original = image.format();
+    QImage src;
+    if (original == QImage::Format_RGB32 || original == QImage::Format_ARGB32_Premultiplied)
+        src = image;
+    else
+        src = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                            : QImage::Format_RGB32);
+    const QImage::Format work = src.format();
+    if (src.size() == size) {
+        if (original == QImage::Format_ARGB32 || work == original)
+            return image;
+        return src.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    }
+
+    const int sw = src.width(), sh = src.height();
+    const int dw = size.width(), dh = size.height();
+    const Taps tx = lanczosTaps(sw, dw);
+    const Taps ty = lanczosTaps(sh, dh);
+    // The order with less work: the horizontal pass costs more per tap than the vertical one.
+    const double xFirst = double(sh) * dw * tx.taps * 2 + double(dh) * dw * ty.taps;
+    const double yFirst = double(dh) * sw * ty.taps + double(dh) * dw * tx.taps * 2;
+    const bool horizontalFirst = xFirst <= yFirst;
+
+    // Each pass builds its own picture; an axis that keeps its length is left alone.
+    const auto alongX = [&](const QImage &in) {
+        if (in.width() == dw)
+            return in;
+        QImage o(dw, in.height(), work);
+        if (!o.isNull())
+            horizontal(planeOf(in), planeOf(o), tx, threads);
+        return o;
+    };
+    const auto alongY = [&](const QImage &in) {
+        if (in.height() == dh || in.isNull())
+            return in;
+        QImage o(in.width(), dh, work);
+        if (!o.isNull())
+            vertical(planeOf(in), planeOf(o), ty, threads);
+        return o;
+    };
+    QImage out = horizontalFirst ? alongY(alongX(src)) : alongX(alongY(src));
+    if (out.isNull())
+        return QImage();
+
+    if (work == QImage::Format_ARGB32_Premultiplied) {
+        // The lobes may overshoot: a premultiplied channel never exceeds its alpha.
+        for (int y = 0; y < dh; ++y) {
+            QRgb *p = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < dw; ++x) {
+                const int a = qAlpha(p[x]);
+                p[x] = qRgba(std::min(qRed(p[x]), a), std::min(qGreen(p[x]), a), std::min(qBlue(p[x]), a), a);
+            }
+        }
+        if (original != QImage::Format_ARGB32_Premultiplied)
+            out = out.convertToFormat(QImage::Format_ARGB32);
+    }
+    out.setDotsPerMeterX(image.dotsPerMeterX());
+    out.setDotsPerMeterY(image.dotsPerMeterY());
+    return out;
+}
+
+} // namespace imagescale
