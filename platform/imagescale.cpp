@@ -8,6 +8,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace imagescale {
@@ -79,6 +80,44 @@ void filterRowFixed(const uchar *src, uchar *dst, int dstW, const int *start, co
         storePixel(acc, dst + size_t(x) * 4);
     }
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define IMAGESCALE_SSSE3 1
+// The same with one byte shuffle in place of the shift and two unpacks: four taps cost three
+// instructions fewer.
+template <int Pairs>
+__attribute__((target("ssse3"))) void filterRowShuffled(const uchar *src, uchar *dst, int dstW,
+                                                        const int *start, const WeightPair *words, int pairs)
+{
+    if (Pairs > 0)
+        pairs = Pairs;
+    const __m128i half = _mm_set1_epi32(kHalf);
+    const __m128i low = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m128i high = _mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    for (int x = 0; x < dstW; ++x) {
+        const uchar *p = src + size_t(start[x]) * 4;
+        const WeightPair *w = words + size_t(x) * pairs;
+        __m128i acc = half;
+        int k = 0;
+        for (; k + 2 <= pairs; k += 2) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + k * 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_shuffle_epi8(v, low), w[k].v));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_shuffle_epi8(v, high), w[k + 1].v));
+        }
+        if (k < pairs) {
+            const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + k * 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_shuffle_epi8(v, low), w[k].v));
+        }
+        storePixel(acc, dst + size_t(x) * 4);
+    }
+}
+
+bool hasSsse3()
+{
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
 #endif
 
 // One row filtered along x: every output pixel is the weighted sum of `taps` source pixels.
@@ -88,6 +127,26 @@ void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std:
 {
     const int pairs = t.taps / 2;
     const int *start = t.start.data();
+#if defined(IMAGESCALE_SSSE3)
+    if (hasSsse3()) {
+        switch (pairs) {
+        case 3:
+            return filterRowShuffled<3>(src, dst, dstW, start, words.data(), pairs);
+        case 4:
+            return filterRowShuffled<4>(src, dst, dstW, start, words.data(), pairs);
+        case 5:
+            return filterRowShuffled<5>(src, dst, dstW, start, words.data(), pairs);
+        case 6:
+            return filterRowShuffled<6>(src, dst, dstW, start, words.data(), pairs);
+        case 7:
+            return filterRowShuffled<7>(src, dst, dstW, start, words.data(), pairs);
+        case 8:
+            return filterRowShuffled<8>(src, dst, dstW, start, words.data(), pairs);
+        default:
+            return filterRowShuffled<0>(src, dst, dstW, start, words.data(), pairs);
+        }
+    }
+#endif
     switch (pairs) {
     case 2:
         return filterRowFixed<2>(src, dst, dstW, start, words.data(), pairs);
@@ -186,36 +245,59 @@ void runRows(int count, qint64 work, int threads, const ParallelRunner::Band &ba
     ParallelRunner(threads).run(count, std::max(1, count / (threads * 4)), work, band);
 }
 
-void horizontal(const Plane &src, const Plane &dst, const Taps &t, int threads)
+// Both passes at once, a band of output rows at a time: the rows filtered along x wait in a ring
+// of as many rows as the vertical window is long (small enough to stay in the cache) until the
+// vertical pass has used them, so no picture-sized middle step is built.
+void resample(const Plane &src, const Plane &dst, const Taps &tx, const Taps &ty, int threads)
 {
+    const bool alongX = src.width != dst.width;
+    const bool alongY = src.height != dst.height;
 #if defined(__SSE2__)
-    const std::vector<WeightPair> words = pairWords(t);
+    const std::vector<WeightPair> words = alongX ? pairWords(tx) : std::vector<WeightPair>();
 #else
     const std::vector<int> words;
 #endif
     // A row shorter than the window is read from a copy padded with zeros (their weight is 0).
-    const bool pad = t.taps > src.width;
-    runRows(dst.height, qint64(dst.width) * dst.height * t.taps, threads, [&](int begin, int end) {
-        std::vector<uchar> padded(pad ? size_t(t.taps) * 4 : 0, 0);
-        for (int y = begin; y < end; ++y) {
+    const bool pad = alongX && tx.taps > src.width;
+    const qint64 work = qint64(dst.width) * (qint64(src.height) * (alongX ? tx.taps : 1) +
+                                             qint64(dst.height) * (alongY ? ty.taps : 1));
+    runRows(dst.height, work, threads, [&](int begin, int end) {
+        std::vector<uchar> padded(pad ? size_t(tx.taps) * 4 : 0, 0);
+        const auto filterX = [&](int y, uchar *out) {
             const uchar *row = src.row(y);
             if (pad) {
                 std::memcpy(padded.data(), row, size_t(src.width) * 4);
                 row = padded.data();
             }
-            filterRow(row, dst.row(y), dst.width, t, words);
+            filterRow(row, out, dst.width, tx, words);
+        };
+        if (!alongY) {
+            for (int y = begin; y < end; ++y)
+                filterX(y, dst.row(y));
+            return;
         }
-    });
-}
-
-void vertical(const Plane &src, const Plane &dst, const Taps &t, int threads)
-{
-    runRows(dst.height, qint64(dst.width) * dst.height * t.taps, threads, [&](int begin, int end) {
-        std::vector<const uchar *> rows(size_t(t.taps));
+        const int ringRows = ty.taps;
+        const size_t rowBytes = size_t(dst.width) * 4;
+        std::vector<uchar> ring(alongX ? ringRows * rowBytes : 0);
+        std::vector<int> held(size_t(ringRows), -1);
+        std::vector<const uchar *> rows(size_t(ty.taps));
         for (int y = begin; y < end; ++y) {
-            for (int k = 0; k < t.taps; ++k)
-                rows[size_t(k)] = src.row(std::min(t.start[y] + k, src.height - 1));
-            filterColumn(rows.data(), t.weights.data() + size_t(y) * t.taps, t.taps, dst.row(y),
+            for (int k = 0; k < ty.taps; ++k) {
+                // The window's rows are consecutive, so they never share a slot.
+                const int r = std::min(ty.start[size_t(y)] + k, src.height - 1);
+                if (!alongX) {
+                    rows[size_t(k)] = src.row(r);
+                    continue;
+                }
+                const int slot = r % ringRows;
+                uchar *line = ring.data() + size_t(slot) * rowBytes;
+                if (held[size_t(slot)] != r) {
+                    filterX(r, line);
+                    held[size_t(slot)] = r;
+                }
+                rows[size_t(k)] = line;
+            }
+            filterColumn(rows.data(), ty.weights.data() + size_t(y) * ty.taps, ty.taps, dst.row(y),
                          dst.width * 4);
         }
     });
@@ -312,31 +394,11 @@ QImage lanczos(const QImage &image, const QSize &size, int threads)
     const int dw = size.width(), dh = size.height();
     const Taps tx = lanczosTaps(sw, dw);
     const Taps ty = lanczosTaps(sh, dh);
-    // The order with less work: the horizontal pass costs more per tap than the vertical one.
-    const double xFirst = double(sh) * dw * tx.taps * 2 + double(dh) * dw * ty.taps;
-    const double yFirst = double(dh) * sw * ty.taps + double(dh) * dw * tx.taps * 2;
-    const bool horizontalFirst = xFirst <= yFirst;
-
-    // Each pass builds its own picture; an axis that keeps its length is left alone.
-    const auto alongX = [&](const QImage &in) {
-        if (in.width() == dw)
-            return in;
-        QImage o(dw, in.height(), work);
-        if (!o.isNull())
-            horizontal(planeOf(in), planeOf(o), tx, threads);
-        return o;
-    };
-    const auto alongY = [&](const QImage &in) {
-        if (in.height() == dh || in.isNull())
-            return in;
-        QImage o(in.width(), dh, work);
-        if (!o.isNull())
-            vertical(planeOf(in), planeOf(o), ty, threads);
-        return o;
-    };
-    QImage out = horizontalFirst ? alongY(alongX(src)) : alongX(alongY(src));
+    QImage out(size, work);
     if (out.isNull())
         return QImage();
+    // Read through the const view: the source may be shared with the caller and must not detach.
+    resample(planeOf(qAsConst(src)), planeOf(out), tx, ty, threads);
 
     if (work == QImage::Format_ARGB32_Premultiplied) {
         // The lobes may overshoot: a premultiplied channel never exceeds its alpha.
