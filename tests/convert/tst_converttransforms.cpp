@@ -369,23 +369,37 @@ private slots:
     void scaledRunKeepsDetail_data()
     {
         QTest::addColumn<bool>("fromSource");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("asked");   // long side 400
         QTest::addColumn<double>("period"); // of the source's stripes, in source pixels
         QTest::addColumn<double>("least");  // of the stripes' amplitude, at the output's period
         QTest::addColumn<double>("most");
-        QTest::newRow("from the file, period 4.2 px in the output") << true << 8.74 << 0.92 << 1.05;
-        QTest::newRow("decoded whole, period 4.2 px in the output") << false << 8.74 << 0.92 << 1.05;
-        QTest::newRow("from the file, too fine to keep") << true << 3.0 << 0.0 << 0.06;
-        QTest::newRow("decoded whole, too fine to keep") << false << 3.0 << 0.0 << 0.06;
+        const QSize even(832, 624), odd(833, 625);
+        QTest::newRow("from the file, period 4.2 px in the output")
+            << true << even << QSize(400, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("decoded whole, period 4.2 px in the output")
+            << false << even << QSize(400, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("from the file, too fine to keep")
+            << true << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
+        QTest::newRow("decoded whole, too fine to keep")
+            << false << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
+        // No libjpeg scale gives whole pixels of an odd size: read whole, resampled once. The width
+        // is 833 x (400 / 833), a hair below 400 in floating point, truncated.
+        QTest::newRow("from the file, odd size") << true << odd << QSize(399, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("from the file, portrait")
+            << true << QSize(624, 832) << QSize(300, 400) << 8.74 << 0.92 << 1.05;
     }
     void scaledRunKeepsDetail()
     {
         QFETCH(bool, fromSource);
+        QFETCH(QSize, source);
+        QFETCH(QSize, asked);
         QFETCH(double, period);
         QFETCH(double, least);
         QFETCH(double, most);
         Fixture f;
-        // Grey stripes along x around 128, amplitude 100, stored as a JPEG of 832 x 624.
-        QImage stripes(832, 624, QImage::Format_RGB32);
+        // Grey stripes along x around 128, amplitude 100, stored as a JPEG.
+        QImage stripes(source, QImage::Format_RGB32);
         for (int x = 0; x < stripes.width(); ++x) {
             const int v = int(std::lround(128 + 100 * std::cos(2 * M_PI * x / period)));
             for (int y = 0; y < stripes.height(); ++y)
@@ -404,8 +418,8 @@ private slots:
         QVERIFY(f.dlg->failed_files.isEmpty());
 
         const QImage out(f.out + QStringLiteral("/stripes.png"));
-        QCOMPARE(out.size(), QSize(400, 300));
-        double outPeriod = period * 400 / 832;
+        QCOMPARE(out.size(), asked);
+        double outPeriod = period * asked.width() / source.width();
         if (outPeriod < 2) // what too fine a pattern would fold into
             outPeriod = 1 / std::fabs(1 - 1 / outPeriod);
         const int y = out.height() / 2;
