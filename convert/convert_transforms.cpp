@@ -9,6 +9,7 @@
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
 #include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
 #include "platform/cores.h"
 #include "platform/imagescale.h"
 #include "platform/logging.h"
@@ -17,12 +18,14 @@
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -346,16 +349,31 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
             const QSize target{int(dw), int(dh)};
             // Read at a reduced size where the reader can, yet large enough for a sharp resample.
             const QSize load = convertengine::decodeSizeFor(reader, reference, target);
+            // A pool thread decodes every picture of a run into the same buffer, which spares the
+            // page faults of a fresh picture each time.
+            thread_local QImage buffer;
+            QImage fresh;
+            const bool reuse = values.isFrozen() && QThread::currentThread() != qApp->thread();
+            QImage &decoded = reuse ? buffer : fresh;
+            readfailure::clear();
             // Most readers build the whole picture before scaling it: the check looks at both.
-            read = decodecheck::read(reader, load);
+            bool ok = decodecheck::admit(reader, load);
+            if (ok) {
+                if (load.isValid())
+                    reader.setScaledSize(load);
+                ok = reader.read(&decoded) && !decoded.isNull();
+            }
             reader.setFileName(QString());
-            if (read.isNull()) {
+            if (!ok) {
+                decoded = QImage();
                 transformError() = decodecheck::takeReason();
                 return false;
             }
-            read = convertengine::to32bit(read);
+            read = convertengine::to32bit(decoded);
             if (read.size() != target)
                 read = imagescale::lanczos(read, target, scaleThreads());
+            else if (reuse)
+                buffer = QImage(); // handed on: the next picture must not decode into it
         }
         if (!read.isNull()) {
             QTransform m;
