@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #include <tmmintrin.h>
+#if defined(__GNUC__)
+#include <immintrin.h>
+#endif
 #endif
 
 namespace imagescale {
@@ -82,11 +85,11 @@ void filterRowFixed(const uchar *src, uchar *dst, int dstW, const int *start, co
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define IMAGESCALE_SSSE3 1
+#define IMAGESCALE_DISPATCH 1
 // The same with one byte shuffle in place of the shift and two unpacks: four taps cost three
 // instructions fewer.
 template <int Pairs>
-__attribute__((target("ssse3"))) void filterRowShuffled(const uchar *src, uchar *dst, int dstW,
+__attribute__((target("ssse3"))) void filterRowShuffled(const uchar *src, uchar *dst, int x0, int dstW,
                                                         const int *start, const WeightPair *words, int pairs)
 {
     if (Pairs > 0)
@@ -94,7 +97,7 @@ __attribute__((target("ssse3"))) void filterRowShuffled(const uchar *src, uchar 
     const __m128i half = _mm_set1_epi32(kHalf);
     const __m128i low = _mm_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
     const __m128i high = _mm_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
-    for (int x = 0; x < dstW; ++x) {
+    for (int x = x0; x < dstW; ++x) {
         const uchar *p = src + size_t(start[x]) * 4;
         const WeightPair *w = words + size_t(x) * pairs;
         __m128i acc = half;
@@ -117,35 +120,116 @@ bool hasSsse3()
     static const bool has = __builtin_cpu_supports("ssse3");
     return has;
 }
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Weight pairs for two outputs side by side, as the 256-bit kernel reads them: for outputs 2j
+// and 2j + 1 and each pair k, four copies of output 2j's pair word, then four of 2j + 1's.
+std::vector<int32_t> widePairWords(const Taps &t)
+{
+    const int pairs = t.taps / 2;
+    const int outputs = int(t.start.size());
+    std::vector<int32_t> wide(size_t(outputs / 2) * pairs * 8);
+    for (int j = 0; j < outputs / 2; ++j)
+        for (int k = 0; k < pairs; ++k)
+            for (int half = 0; half < 2; ++half) {
+                const int16_t *w = t.weights.data() + size_t(2 * j + half) * t.taps + 2 * k;
+                const int32_t word = int32_t(uint16_t(w[0]) | (uint32_t(uint16_t(w[1])) << 16));
+                std::fill_n(wide.data() + (size_t(j) * pairs + k) * 8 + half * 4, 4, word);
+            }
+    return wide;
+}
+
+// Two outputs at a time, one in each 128-bit half, each computed exactly as filterRowShuffled
+// computes it. Gives the number of outputs done.
+template <int Pairs>
+__attribute__((target("avx2"))) int filterRowWide(const uchar *src, uchar *dst, int dstW, const int *start,
+                                                  const int32_t *wide, int pairs)
+{
+    if (Pairs > 0)
+        pairs = Pairs;
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    const __m256i low = _mm256_setr_epi8(0, -1, 4, -1, 1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1, 0, -1, 4, -1,
+                                         1, -1, 5, -1, 2, -1, 6, -1, 3, -1, 7, -1);
+    const __m256i high = _mm256_setr_epi8(8, -1, 12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1, 8, -1,
+                                          12, -1, 9, -1, 13, -1, 10, -1, 14, -1, 11, -1, 15, -1);
+    int x = 0;
+    for (; x + 2 <= dstW; x += 2) {
+        const uchar *p0 = src + size_t(start[x]) * 4;
+        const uchar *p1 = src + size_t(start[x + 1]) * 4;
+        const __m256i *w = reinterpret_cast<const __m256i *>(wide + size_t(x / 2) * pairs * 8);
+        __m256i acc = half;
+        int k = 0;
+        for (; k + 2 <= pairs; k += 2) {
+            const __m256i v = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p0 + k * 8))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(p1 + k * 8)), 1);
+            acc = _mm256_add_epi32(acc,
+                                   _mm256_madd_epi16(_mm256_shuffle_epi8(v, low), _mm256_loadu_si256(w + k)));
+            acc = _mm256_add_epi32(
+                acc, _mm256_madd_epi16(_mm256_shuffle_epi8(v, high), _mm256_loadu_si256(w + k + 1)));
+        }
+        if (k < pairs) {
+            const __m256i v = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p0 + k * 8))),
+                _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p1 + k * 8)), 1);
+            acc = _mm256_add_epi32(acc,
+                                   _mm256_madd_epi16(_mm256_shuffle_epi8(v, low), _mm256_loadu_si256(w + k)));
+        }
+        acc = _mm256_srai_epi32(acc, kWeightBits);
+        const __m256i packed = _mm256_packus_epi16(_mm256_packs_epi32(acc, acc), _mm256_setzero_si256());
+        const int32_t a = _mm256_extract_epi32(packed, 0);
+        const int32_t b = _mm256_extract_epi32(packed, 4);
+        std::memcpy(dst + size_t(x) * 4, &a, 4);
+        std::memcpy(dst + size_t(x + 1) * 4, &b, 4);
+    }
+    return x;
+}
+
+template <int Pairs>
+void filterRowDispatched(const uchar *src, uchar *dst, int dstW, const int *start, const WeightPair *words,
+                         const int32_t *wide, int pairs)
+{
+    const int done = wide ? filterRowWide<Pairs>(src, dst, dstW, start, wide, pairs) : 0;
+    filterRowShuffled<Pairs>(src, dst, done, dstW, start, words, pairs);
+}
 #endif
 #endif
 
 // One row filtered along x: every output pixel is the weighted sum of `taps` source pixels.
 // The source row must hold start + taps pixels for every output (the caller pads short rows).
 #if defined(__SSE2__)
-void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<WeightPair> &words)
+void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<WeightPair> &words,
+               const int32_t *wide)
 {
     const int pairs = t.taps / 2;
     const int *start = t.start.data();
-#if defined(IMAGESCALE_SSSE3)
+#if defined(IMAGESCALE_DISPATCH)
     if (hasSsse3()) {
+        const WeightPair *w = words.data();
         switch (pairs) {
         case 3:
-            return filterRowShuffled<3>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<3>(src, dst, dstW, start, w, wide, pairs);
         case 4:
-            return filterRowShuffled<4>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<4>(src, dst, dstW, start, w, wide, pairs);
         case 5:
-            return filterRowShuffled<5>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<5>(src, dst, dstW, start, w, wide, pairs);
         case 6:
-            return filterRowShuffled<6>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<6>(src, dst, dstW, start, w, wide, pairs);
         case 7:
-            return filterRowShuffled<7>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<7>(src, dst, dstW, start, w, wide, pairs);
         case 8:
-            return filterRowShuffled<8>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<8>(src, dst, dstW, start, w, wide, pairs);
         default:
-            return filterRowShuffled<0>(src, dst, dstW, start, words.data(), pairs);
+            return filterRowDispatched<0>(src, dst, dstW, start, w, wide, pairs);
         }
     }
+#else
+    (void)wide;
 #endif
     switch (pairs) {
     case 2:
@@ -167,7 +251,8 @@ void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std:
     }
 }
 #else
-void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<int> &)
+void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std::vector<int> &,
+               const int32_t *)
 {
     const int taps = t.taps;
     for (int x = 0; x < dstW; ++x) {
@@ -183,6 +268,39 @@ void filterRow(const uchar *src, uchar *dst, int dstW, const Taps &t, const std:
 }
 #endif
 
+#if defined(IMAGESCALE_DISPATCH)
+// The vertical filter 32 bytes at a time; each 128-bit half computes exactly what the 16-byte
+// loop below does. Gives the number of bytes done.
+__attribute__((target("avx2"))) int filterColumnWide(const uchar *const *rows, const int32_t *pairWords,
+                                                     int taps, uchar *dst, int bytes)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i half = _mm256_set1_epi32(kHalf);
+    int i = 0;
+    for (; i + 32 <= bytes; i += 32) {
+        __m256i a0 = half, a1 = half, a2 = half, a3 = half;
+        for (int k = 0; k < taps; k += 2) {
+            const __m256i va = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k] + i));
+            const __m256i vb = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(rows[k + 1] + i));
+            const __m256i wk = _mm256_set1_epi32(pairWords[k / 2]);
+            const __m256i lo = _mm256_unpacklo_epi8(va, vb);
+            const __m256i hi = _mm256_unpackhi_epi8(va, vb);
+            a0 = _mm256_add_epi32(a0, _mm256_madd_epi16(_mm256_unpacklo_epi8(lo, zero), wk));
+            a1 = _mm256_add_epi32(a1, _mm256_madd_epi16(_mm256_unpackhi_epi8(lo, zero), wk));
+            a2 = _mm256_add_epi32(a2, _mm256_madd_epi16(_mm256_unpacklo_epi8(hi, zero), wk));
+            a3 = _mm256_add_epi32(a3, _mm256_madd_epi16(_mm256_unpackhi_epi8(hi, zero), wk));
+        }
+        a0 = _mm256_srai_epi32(a0, kWeightBits);
+        a1 = _mm256_srai_epi32(a1, kWeightBits);
+        a2 = _mm256_srai_epi32(a2, kWeightBits);
+        a3 = _mm256_srai_epi32(a3, kWeightBits);
+        const __m256i out = _mm256_packus_epi16(_mm256_packs_epi32(a0, a1), _mm256_packs_epi32(a2, a3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(dst + i), out);
+    }
+    return i;
+}
+#endif
+
 // One output row filtered along y from `taps` source rows (bytes of all channels alike).
 void filterColumn(const uchar *const *rows, const int16_t *w, int taps, uchar *dst, int bytes)
 {
@@ -190,19 +308,23 @@ void filterColumn(const uchar *const *rows, const int16_t *w, int taps, uchar *d
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi32(kHalf);
-    __m128i pairs[64];
-    const bool packed = taps / 2 <= 64;
-    if (packed)
+    // The weights in pairs, as the multiply-adds take them.
+    int32_t words[128];
+    const bool fits = taps / 2 <= 128;
+    if (fits)
         for (int k = 0; k < taps; k += 2)
-            pairs[k / 2] = _mm_set1_epi32(int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16)));
+            words[k / 2] = int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16));
+#if defined(IMAGESCALE_DISPATCH)
+    if (fits && hasAvx2())
+        i = filterColumnWide(rows, words, taps, dst, bytes);
+#endif
     for (; i + 16 <= bytes; i += 16) {
         __m128i a0 = half, a1 = half, a2 = half, a3 = half;
         for (int k = 0; k < taps; k += 2) {
             const __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k] + i));
             const __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[k + 1] + i));
-            const __m128i wk =
-                packed ? pairs[k / 2]
-                       : _mm_set1_epi32(int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16)));
+            const __m128i wk = _mm_set1_epi32(
+                fits ? words[k / 2] : int32_t(uint16_t(w[k]) | (uint32_t(uint16_t(w[k + 1])) << 16)));
             const __m128i lo = _mm_unpacklo_epi8(va, vb);
             const __m128i hi = _mm_unpackhi_epi8(va, vb);
             a0 = _mm_add_epi32(a0, _mm_madd_epi16(_mm_unpacklo_epi8(lo, zero), wk));
@@ -214,8 +336,8 @@ void filterColumn(const uchar *const *rows, const int16_t *w, int taps, uchar *d
         a1 = _mm_srai_epi32(a1, kWeightBits);
         a2 = _mm_srai_epi32(a2, kWeightBits);
         a3 = _mm_srai_epi32(a3, kWeightBits);
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), packed);
+        const __m128i out = _mm_packus_epi16(_mm_packs_epi32(a0, a1), _mm_packs_epi32(a2, a3));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), out);
     }
 #endif
     for (; i < bytes; ++i) {
@@ -254,8 +376,15 @@ void resample(const Plane &src, const Plane &dst, const Taps &tx, const Taps &ty
     const bool alongY = src.height != dst.height;
 #if defined(__SSE2__)
     const std::vector<WeightPair> words = alongX ? pairWords(tx) : std::vector<WeightPair>();
+#if defined(IMAGESCALE_DISPATCH)
+    const std::vector<int32_t> wide =
+        alongX && hasSsse3() && hasAvx2() ? widePairWords(tx) : std::vector<int32_t>();
+#else
+    const std::vector<int32_t> wide;
+#endif
 #else
     const std::vector<int> words;
+    const std::vector<int32_t> wide;
 #endif
     // A row shorter than the window is read from a copy padded with zeros (their weight is 0).
     const bool pad = alongX && tx.taps > src.width;
@@ -269,7 +398,7 @@ void resample(const Plane &src, const Plane &dst, const Taps &tx, const Taps &ty
                 std::memcpy(padded.data(), row, size_t(src.width) * 4);
                 row = padded.data();
             }
-            filterRow(row, out, dst.width, tx, words);
+            filterRow(row, out, dst.width, tx, words, wide.empty() ? nullptr : wide.data());
         };
         if (!alongY) {
             for (int y = begin; y < end; ++y)
