@@ -11,8 +11,10 @@
 //                                          stage apart: median ms per picture over IN's JPEGs
 
 #include "convert/convertdlg.h"
+#include "convert/convertengine.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
+#include "platform/imagescale.h"
 #include "store/lji_manager.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -180,8 +183,8 @@ int run(const QString &in, const QString &out, const QString &mode, int workers)
 }
 
 // The stages the run goes through for one picture, timed apart: reading the header (the run asks
-// for the size and text keys), decoding in the DCT domain at the nearest libjpeg scale at or above
-// the target, the smooth scale to the target, encoding and writing the file.
+// for the size and text keys), decoding in the DCT domain at the libjpeg scale m/8 the run picks
+// (a margin above the target), the Lanczos resample to the target, encoding and writing the file.
 int stages(const QString &in)
 {
     const QStringList names = QDir(in).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
@@ -203,19 +206,19 @@ int stages(const QString &in)
         }
         header.push_back(t.nsecsElapsed() / 1e6);
         const QSize target = size.scaled(1920, 1920, Qt::KeepAspectRatio);
-        // The largest libjpeg scale n/8 that stays at or above the target, as the reader picks.
-        int denom = qMin(size.width() / target.width(), size.height() / target.height());
-        denom = denom < 2 ? 1 : denom < 4 ? 2 : denom < 8 ? 4 : 8;
-        used = denom;
+        // The libjpeg scale m/8 the run decodes at, as the run picks it.
         t.restart();
         QImageReader reader(path);
-        reader.setScaledSize(QSize((size.width() + denom - 1) / denom, (size.height() + denom - 1) / denom));
-        const QImage decoded = reader.read();
+        const QSize load = convertengine::decodeSizeFor(reader, size, target);
+        used = load.isValid() ? int(std::lround(8.0 * load.width() / size.width())) : 8;
+        if (load.isValid())
+            reader.setScaledSize(load);
+        const QImage decoded = convertengine::to32bit(reader.read());
         decode.push_back(t.nsecsElapsed() / 1e6);
         if (decoded.isNull())
             return fail("cannot decode");
         t.restart();
-        const QImage scaled = decoded.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled = imagescale::lanczos(decoded, target);
         scale.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
         QByteArray bytes;
@@ -239,7 +242,7 @@ int stages(const QString &in)
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];
     };
-    std::printf("%d pictures, median ms per picture: header %.1f, decode at 1/%d %.1f, scale %.1f, "
+    std::printf("%d pictures, median ms per picture: header %.1f, decode at %d/8 %.1f, scale %.1f, "
                 "encode %.1f, write %.1f\n",
                 int(names.size()), median(header), used, median(decode), median(scale), median(encode),
                 median(write));

@@ -16,13 +16,15 @@
 # taskset -c 2,3 bench/convert_vs_peers.sh. The peers get our chroma subsampling (4:2:0:
 # subsample-mode=on, -sampling-factor 2x2); sizes and PSNR of the outputs follow the times.
 #   PICTURES (default 50) JPEGs for the JPEG rows, PNG_PICTURES (default 8) for the PNG row;
-#   ROWS (default "jpg png scale scale-source") the rows to run.
+#   ROWS (default "jpg png scale scale-source") the rows to run; MOGRIFY=0 leaves mogrify out
+#   (its single-threaded runs take longer than all the others together).
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 runs=${RUNS:-3}
 pictures=${PICTURES:-50}
 rows=${ROWS:-jpg png scale scale-source}
 pngPictures=${PNG_PICTURES:-8}
+withMogrify=${MOGRIFY:-1}
 
 need_cmd imagemagick mogrify
 need_cmd libvips-tools vips
@@ -57,7 +59,7 @@ rate() {
         printf "%.2f (%.2f-%.2f)", n / v[int((NR + 1) / 2)], n / v[NR], n / v[1] }'
 }
 median() { tr ' ' '\n' <<<"$*" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", p / o; else print "-" }'; }
+ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0 && p != "") printf "%.2f", p / o; else print "-" }'; }
 
 vipsEach() { # vipsEach IN OPTIONS SUFFIX: vips copy of every picture, one after the other
     local in=$1 opts=$2 suffix=$3 f
@@ -99,16 +101,16 @@ row() {
     for _ in $(seq "$runs"); do
         o1+="$(secs "$ours" run "$in" "$out" "$mode" 1) "
         v1+="$(secs env VIPS_CONCURRENCY=1 "${p[@]}") "
-        m1+="$(secs env OMP_NUM_THREADS=1 "${r[@]}") "
+        [ "$withMogrify" = 0 ] || m1+="$(secs env OMP_NUM_THREADS=1 "${r[@]}") "
         oa+="$(secs "$ours" run "$in" "$out" "$mode" 0) "
         va+="$(secs "${q[@]}") "
-        ma+="$(secs "${s[@]}") "
+        [ "$withMogrify" = 0 ] || ma+="$(secs "${s[@]}") "
     done
     printf '%s, %d pictures, %d runs (pictures/s, median (range))\n' "$name" "$n" "$runs"
     printf '  %-30s %-22s %-22s\n' "" "one thread" "parallel ($cores cores)"
     printf '  %-30s %-22s %-22s\n' "ours (batch convert run)" "$(rate "$n" $o1)" "$(rate "$n" $oa)"
     printf '  %-30s %-22s %-22s\n' "vips" "$(rate "$n" $v1)" "$(rate "$n" $va)"
-    printf '  %-30s %-22s %-22s\n' "mogrify" "$(rate "$n" $m1)" "$(rate "$n" $ma)"
+    [ "$withMogrify" = 0 ] || printf '  %-30s %-22s %-22s\n' "mogrify" "$(rate "$n" $m1)" "$(rate "$n" $ma)"
     printf '  ratio vips/ours: %s single, %s parallel; mogrify/ours: %s single, %s parallel (above 1: we are faster)\n' \
         "$(ratio "$(median $v1)" "$(median $o1)")" "$(ratio "$(median $va)" "$(median $oa)")" \
         "$(ratio "$(median $m1)" "$(median $o1)")" "$(ratio "$(median $ma)" "$(median $oa)")"
@@ -165,12 +167,12 @@ rm -rf "$q" && mkdir -p "$q/ours" "$q/vips" "$q/vipsbatched" "$q/mogrify"
 vipsthumbnail -s 1920x1920 -o "$q/vips/%s.jpg$jpgOpts" "$work"/in/*.jpg
 find "$work/in" -name '*.jpg' -print0 |
     xargs -0 -n"$batch" -P"$cores" vipsthumbnail -s 1920x1920 -o "$q/vipsbatched/%s.jpg$jpgOpts"
-"$mog" -path "$q/mogrify" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
+[ "$withMogrify" = 0 ] || "$mog" -path "$q/mogrify" -resize 1920x1920 "${mogJpg[@]}" "$work"/in/*.jpg
 echo "long side 1920 from the file, JPEG q91 4:2:0: output size and quality"
 printf '  %-34s %s\n' "ours" "$(quality "$q/ours")"
 printf '  %-34s %s\n' "vipsthumbnail, one process" "$(quality "$q/vips")"
 printf '  %-34s %s\n' "vipsthumbnail, $cores batched" "$(quality "$q/vipsbatched")"
-printf '  %-34s %s\n' "mogrify" "$(quality "$q/mogrify")"
+[ "$withMogrify" = 0 ] || printf '  %-34s %s\n' "mogrify" "$(quality "$q/mogrify")"
 echo "Ours scales the decoded picture in the third row and reads the file at the reduced size in the"
 echo "fourth (\"Scale directly from source\"), as vipsthumbnail does in both."
 echo "vips copy runs once per picture; vipsthumbnail once over the folder (one thread) or batched, one process"

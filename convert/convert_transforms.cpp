@@ -9,18 +9,23 @@
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
 #include "imageformats/decodecheck.h"
+#include "imageformats/readfailure.h"
+#include "platform/cores.h"
+#include "platform/imagescale.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QTransform>
 
 #include <algorithm>
@@ -47,6 +52,12 @@ int truncated(double v)
 }
 
 } // namespace
+
+int ConvertDlg::scaleThreads() const
+{
+    // A run converts several pictures at once already; the preview has the cores to itself.
+    return values.isFrozen() ? 1 : platform::usableCores();
+}
 
 QStringList ConvertDlg::checkedTransforms() const
 {
@@ -307,7 +318,7 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
             if (!fitsBudget(nw, nh, tr("scale")))
                 return false;
             if (int(nw) != image.width() || int(nh) != image.height())
-                image = image.scaled(int(nw), int(nh), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                image = imagescale::lanczos(image, QSize(int(nw), int(nh)), scaleThreads());
             rx = nw / W;
             ry = nh / H;
         }
@@ -335,16 +346,36 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         if (dw > 0 && dh > 0) {
             QImageReader reader(dirfn_src);
             reader.setAutoTransform(false);
+            const QSize target{int(dw), int(dh)};
+            // Read at a reduced size where the reader can, yet large enough for a sharp resample.
+            const QSize load = convertengine::decodeSizeFor(reader, reference, target);
+            // A pool thread decodes every picture of a run into the same buffer, which spares the
+            // page faults of a fresh picture each time.
+            thread_local QImage buffer;
+            QImage fresh;
+            const bool reuse = values.isFrozen() && QThread::currentThread() != qApp->thread();
+            QImage &decoded = reuse ? buffer : fresh;
+            readfailure::clear();
             // Most readers build the whole picture before scaling it: the check looks at both.
-            read = decodecheck::read(reader, QSize(int(dw), int(dh)));
+            bool ok = decodecheck::admit(reader, load);
+            if (ok) {
+                if (load.isValid())
+                    reader.setScaledSize(load);
+                ok = reader.read(&decoded) && !decoded.isNull();
+            }
             reader.setFileName(QString());
-            if (read.isNull()) {
+            if (!ok) {
+                decoded = QImage();
                 transformError() = decodecheck::takeReason();
                 return false;
             }
+            read = convertengine::to32bit(decoded);
+            if (read.size() != target)
+                read = imagescale::lanczos(read, target, scaleThreads());
+            else if (reuse)
+                buffer = QImage(); // handed on: the next picture must not decode into it
         }
         if (!read.isNull()) {
-            read = convertengine::to32bit(read);
             QTransform m;
             m.scale(stored.hflip ? 1 : -1, stored.vflip ? 1 : -1);
             m.rotate(stored.rotation);

@@ -334,6 +334,8 @@ private:
     void embed_for_output(QImage &image, const JpgInfo &info);
     QString currentRowPath() const;
     bool fitsBudget(double width, double height, const QString &what);
+    // Threads for resampling one picture.
+    int scaleThreads() const;
     void setInputsEnabled(bool on);
     void show_run_summary();
     bool trashPreferred() const;

@@ -16,6 +16,7 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QtMath>
 
 namespace convertengine {
 
@@ -93,6 +94,35 @@ QImage to32bit(const QImage &image)
 {
     const QImage::Format want = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
     return image.format() == want ? image : image.convertToFormat(want);
+}
+
+QSize jpegDecodeSize(const QSize &stored, const QSize &target, double margin)
+{
+    const int W = stored.width(), H = stored.height();
+    if (W <= 0 || H <= 0 || target.isEmpty())
+        return QSize();
+    for (int m = 1; m < 8; ++m) {
+        // libjpeg's output size for the scale m/8.
+        const QSize decoded(int((W * qint64(m) + 7) / 8), int((H * qint64(m) + 7) / 8));
+        if (decoded.width() < margin * target.width() || decoded.height() < margin * target.height())
+            continue;
+        // The scale Qt's JPEG reader derives from a requested size; only when it is m/8 again does
+        // the reader give libjpeg's output untouched.
+        const double f = qMin(double(W) / decoded.width(), double(H) / decoded.height());
+        if (qBound(1, qCeil(8 / f), 8) == m)
+            return decoded;
+    }
+    return QSize();
+}
+
+QSize decodeSizeFor(QImageReader &reader, const QSize &stored, const QSize &target)
+{
+    if (!decodecheck::scalesWhileDecoding(reader))
+        return QSize();
+    const QByteArray format = reader.format();
+    if (format == "jpeg" || format == "jpg")
+        return jpegDecodeSize(stored, target);
+    return target;
 }
 
 bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *texts)

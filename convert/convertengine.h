@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImageReader;
+
 // The parts of a batch conversion that need no dialog: output names, output folders, loading a
 // picture as its record shows it, and encoding into memory. Apart from encodePdf() (a printer)
 // everything here is safe to run off the GUI thread.
@@ -53,6 +55,19 @@ WriterSettings writerSettings(const WriteOptions &options);
 // A 32-bit copy to work on: ARGB32 when the picture has an alpha channel, else RGB32, so that
 // grey and palette pictures take transforms and captions alike.
 QImage to32bit(const QImage &image);
+
+// The size to ask a reader for when a picture of `stored` size is wanted at `target`, read anew
+// from its file and then resampled to `target`. For JPEG, the smallest of libjpeg's m/8 decodes
+// that keeps at least kLoadMargin times the target on both sides, so that the resample still does
+// part of the reduction: the DCT shrink alone passes its blocks' edges and detail up to its own
+// limit, and shrunk on load right down to the target the picture comes out harsher and larger
+// to store than one filtered from the whole. The size is one for which Qt's reader hands over
+// libjpeg's output as decoded instead of scaling it once more; an invalid size (the whole
+// picture) when no m/8 below 8/8 fits. For the other readers that decode at a reduced size, the
+// target itself; for readers that build the whole picture anyway, an invalid size.
+constexpr double kLoadMargin = 1.25;
+QSize jpegDecodeSize(const QSize &stored, const QSize &target, double margin = kLoadMargin);
+QSize decodeSizeFor(QImageReader &reader, const QSize &stored, const QSize &target);
 
 // Reads the whole picture (no automatic Exif turning), turned and mirrored by the record, as a
 // 32-bit picture. *storedSize gets the size as stored, *texts the reader's text keys. A null

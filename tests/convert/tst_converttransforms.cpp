@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <cmath>
+
 using namespace transformtest;
 
 namespace {
@@ -359,6 +361,76 @@ private slots:
         JpgInfo info = recordWith({});
         QVERIFY(f.dlg->setScaleImage(image, info, QString()));
         QCOMPARE(image.size(), QSize(60, 80));
+    }
+
+    // A run scaling a JPEG to a long side of 400: the output has exactly the asked size, detail
+    // the output can hold stays (the picture is not softened on the way), and detail too fine for
+    // it is filtered out instead of showing as a coarser false pattern.
+    void scaledRunKeepsDetail_data()
+    {
+        QTest::addColumn<bool>("fromSource");
+        QTest::addColumn<QSize>("source");
+        QTest::addColumn<QSize>("asked");   // long side 400
+        QTest::addColumn<double>("period"); // of the source's stripes, in source pixels
+        QTest::addColumn<double>("least");  // of the stripes' amplitude, at the output's period
+        QTest::addColumn<double>("most");
+        const QSize even(832, 624), odd(833, 625);
+        QTest::newRow("from the file, period 4.2 px in the output")
+            << true << even << QSize(400, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("decoded whole, period 4.2 px in the output")
+            << false << even << QSize(400, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("from the file, too fine to keep")
+            << true << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
+        QTest::newRow("decoded whole, too fine to keep")
+            << false << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
+        // No libjpeg scale gives whole pixels of an odd size: read whole, resampled once. The width
+        // is 833 x (400 / 833), a hair below 400 in floating point, truncated.
+        QTest::newRow("from the file, odd size") << true << odd << QSize(399, 300) << 8.74 << 0.92 << 1.05;
+        QTest::newRow("from the file, portrait")
+            << true << QSize(624, 832) << QSize(300, 400) << 8.74 << 0.92 << 1.05;
+    }
+    void scaledRunKeepsDetail()
+    {
+        QFETCH(bool, fromSource);
+        QFETCH(QSize, source);
+        QFETCH(QSize, asked);
+        QFETCH(double, period);
+        QFETCH(double, least);
+        QFETCH(double, most);
+        Fixture f;
+        // Grey stripes along x around 128, amplitude 100, stored as a JPEG.
+        QImage stripes(source, QImage::Format_RGB32);
+        for (int x = 0; x < stripes.width(); ++x) {
+            const int v = int(std::lround(128 + 100 * std::cos(2 * M_PI * x / period)));
+            for (int y = 0; y < stripes.height(); ++y)
+                stripes.setPixel(x, y, qRgb(v, v, v));
+        }
+        QVERIFY(stripes.save(f.pics + QStringLiteral("/stripes.jpg"), "JPG", 100));
+        f.check(QStringLiteral("checkBox_scale"));
+        f.ui().radioButton_scale_oneSide->setChecked(true);
+        f.ui().comboBox_scale_oneSide->setCurrentIndex(2);
+        f.ui().lineEdit_scale_pixel_oneSide->setText(QStringLiteral("400"));
+        f.ui().checkBox_scale_directly_from_source->setChecked(fromSource);
+        f.setOutput(f.out);
+        f.setType("PNG image (*.png)");
+        f.dlg->setItems({QStringLiteral("stripes.jpg")});
+        f.dlg->convert();
+        QVERIFY(f.dlg->failed_files.isEmpty());
+
+        const QImage out(f.out + QStringLiteral("/stripes.png"));
+        QCOMPARE(out.size(), asked);
+        double outPeriod = period * asked.width() / source.width();
+        if (outPeriod < 2) // what too fine a pattern would fold into
+            outPeriod = 1 / std::fabs(1 - 1 / outPeriod);
+        const int y = out.height() / 2;
+        double c = 0, s = 0;
+        for (int x = 0; x < out.width(); ++x) {
+            const double v = qGreen(out.pixel(x, y)) - 128.0;
+            c += v * std::cos(2 * M_PI * x / outPeriod);
+            s += v * std::sin(2 * M_PI * x / outPeriod);
+        }
+        const double kept = 2 * std::hypot(c, s) / out.width() / 100;
+        QVERIFY2(kept >= least && kept <= most, qPrintable(QString::number(kept)));
     }
 
     void scaleFromSourceIgnoresEarlierEdits()
