@@ -161,6 +161,9 @@ private:
     // The small sigmas' blur, once smudge has set the mask up.
     bool smudgeDirect(QImage *image, int sigma);
     void releaseResultMemory();
+    // Where a blur writes its result, and taking it over once written.
+    bool blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizetype &outBpl);
+    void blurDone(QImage *image, QImage &fresh, const uchar *out, qsizetype outBpl);
 
     int pixels_per_percent = 0;
     qint64 pixel_count = 0;

@@ -445,17 +445,11 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
     if (!data)
         return false;
-    if (!image->bits())
-        return fail(Status::OutOfMemory);
-    // With a mask the results go to a copy first, and only passing pixels take them.
-    uchar *out = image->bits();
-    qsizetype outBpl = image->bytesPerLine();
-    if (!m_whole_image) {
-        out = static_cast<uchar *>(scratch(2, qint64(n) * 4));
-        if (!out)
-            return false;
-        outBpl = qsizetype(W) * 4;
-    }
+    QImage fresh;
+    uchar *out;
+    qsizetype outBpl;
+    if (!blurTarget(image, fresh, out, outBpl))
+        return false;
     // One set of line buffers per band running at a time, handed out from a small free list.
     const int slotCount = m_runner.threadCount();
     // Rows: a band's forward results (gauss_row); columns: a strip's forward results (gauss_column)
@@ -495,7 +489,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     for (int pass = 0; pass < passes; ++pass) {
         // Red, green, blue.
         const int shift = 16 - 8 * pass;
-        const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
+        // The first channel writes whole opaque pixels, the others keep what is there.
+        const quint32 keep = pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
         const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
         // Rows, a band at a time: load, filter, keep the result in gauss_data.
         m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
@@ -523,13 +518,51 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
                 reported = now;
             });
     }
-    if (!m_whole_image) {
-        // Only where the mask passes; those pixels become opaque (the copy already is).
-        visit(image, [&](quint32 *line, int y, int x0, int x1) {
-            std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
-        });
-    }
+    blurDone(image, fresh, out, outBpl);
     return true;
+}
+
+bool ImageEffects::blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizetype &outBpl)
+{
+    // The source is read while the result is written, so the result goes elsewhere: into a fresh
+    // picture that then replaces the source, or with a mask into a copy whose passing pixels are
+    // taken over.
+    const int W = image->width(), H = image->height();
+    const qint64 bytes = qint64(W) * H * 4;
+    if (!m_whole_image) {
+        out = static_cast<uchar *>(scratch(2, bytes));
+        outBpl = qsizetype(W) * 4;
+        return out != nullptr;
+    }
+    if (!reserve(bytes))
+        return false;
+    if (!m_results)
+        m_results = std::make_shared<ResultPool>();
+    fresh = ResultPool::take(m_results, W, H);
+    if (fresh.isNull())
+        return fail(Status::OutOfMemory);
+    out = fresh.bits();
+    outBpl = fresh.bytesPerLine();
+    return true;
+}
+
+void ImageEffects::blurDone(QImage *image, QImage &fresh, const uchar *out, qsizetype outBpl)
+{
+    if (m_whole_image) {
+        fresh.setDotsPerMeterX(image->dotsPerMeterX());
+        fresh.setDotsPerMeterY(image->dotsPerMeterY());
+        fresh.setOffset(image->offset());
+        fresh.setDevicePixelRatio(image->devicePixelRatio());
+        fresh.setColorSpace(image->colorSpace());
+        for (const QString &key : image->textKeys())
+            fresh.setText(key, image->text(key));
+        *image = std::move(fresh);
+        return;
+    }
+    // Only where the mask passes; those pixels become opaque (the copy already is).
+    visit(image, [&](quint32 *line, int y, int x0, int x1) {
+        std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
+    });
 }
 
 bool ImageEffects::smudgeDirect(QImage *image, int sigma)
@@ -537,28 +570,11 @@ bool ImageEffects::smudgeDirect(QImage *image, int sigma)
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
     const DirectGaussKernel k = directGaussKernel(sigma);
-    // The source is read while the result is written, so the result goes elsewhere: into a fresh
-    // picture that then replaces the source, or with a mask into a copy whose passing pixels are
-    // taken over.
     QImage fresh;
     uchar *out;
     qsizetype outBpl;
-    if (m_whole_image) {
-        if (!reserve(qint64(n) * 4))
-            return false;
-        if (!m_results)
-            m_results = std::make_shared<ResultPool>();
-        fresh = ResultPool::take(m_results, W, H);
-        if (fresh.isNull())
-            return fail(Status::OutOfMemory);
-        out = fresh.bits();
-        outBpl = fresh.bytesPerLine();
-    } else {
-        out = static_cast<uchar *>(scratch(2, qint64(n) * 4));
-        if (!out)
-            return false;
-        outBpl = qsizetype(W) * 4;
-    }
+    if (!blurTarget(image, fresh, out, outBpl))
+        return false;
     const uchar *src = image->constBits();
     const qsizetype srcBpl = image->bytesPerLine();
     const size_t lineValues = size_t(W + 2 * k.radius) * 4;
@@ -579,20 +595,7 @@ bool ImageEffects::smudgeDirect(QImage *image, int sigma)
             countVisited(now - reported);
             reported = now;
         });
-    if (m_whole_image) {
-        fresh.setDotsPerMeterX(image->dotsPerMeterX());
-        fresh.setDotsPerMeterY(image->dotsPerMeterY());
-        fresh.setOffset(image->offset());
-        fresh.setDevicePixelRatio(image->devicePixelRatio());
-        fresh.setColorSpace(image->colorSpace());
-        for (const QString &key : image->textKeys())
-            fresh.setText(key, image->text(key));
-        *image = std::move(fresh);
-        return true;
-    }
-    visit(image, [&](quint32 *line, int y, int x0, int x1) {
-        std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
-    });
+    blurDone(image, fresh, out, outBpl);
     return true;
 }
 
