@@ -390,6 +390,46 @@ private slots:
         }
     }
 
+    // The blurred picture is a new picture in place of the old one: it keeps the picture's
+    // resolution, offset and texts, and stays as it is while the engine blurs again and after the
+    // engine is gone.
+    void blurKeepsPictureAndOutlivesEngine_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::newRow("direct") << 2;
+        QTest::newRow("recursive") << 10;
+    }
+
+    void blurKeepsPictureAndOutlivesEngine()
+    {
+        QFETCH(int, sigma);
+        QImage picture = noise(64, 48, 9);
+        picture.setDotsPerMeterX(5905);
+        picture.setDotsPerMeterY(2835);
+        picture.setOffset(QPoint(3, 4));
+        picture.setText(QStringLiteral("Title"), QStringLiteral("harbour"));
+        QImage first, second;
+        {
+            Editor e(picture);
+            QCOMPARE(e.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+            first = e.current;
+            // Again with the next sigma, as a slider moved on does.
+            QCOMPARE(e.apply(12, {0, sigma + 1}), ImageEffects::Status::Applied);
+            second = e.current;
+            QCOMPARE(second.dotsPerMeterX(), 5905);
+            QCOMPARE(second.dotsPerMeterY(), 2835);
+            QCOMPARE(second.offset(), QPoint(3, 4));
+            QCOMPARE(second.text(QStringLiteral("Title")), QStringLiteral("harbour"));
+            QVERIFY(e.base == picture);
+        }
+        Editor one(picture), two(picture);
+        QCOMPARE(one.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+        QCOMPARE(two.apply(12, {0, sigma + 1}), ImageEffects::Status::Applied);
+        QVERIFY(one.current != two.current);
+        QVERIFY(first == one.current);
+        QVERIFY(second == two.current);
+    }
+
     // The recursive filter's properties, held against its one-line-at-a-time form.
     void blurProperties()
     {
