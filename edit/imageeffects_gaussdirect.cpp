@@ -235,9 +235,12 @@ QImage ResultPool::take(const std::shared_ptr<ResultPool> &pool, int W, int H)
         }
     }
     if (!block->data) {
-        block->data = allocate<quint64>((bytes + 7) / 8);
+        // Large pages, but none made present here: the workers take them as they write, side by
+        // side, which costs less than one thread making them all present first.
+        block->data.reset(new (std::nothrow) quint64[(bytes + 7) / 8]);
         if (!block->data)
             return QImage();
+        adviseLargePages(block->data.get(), bytes);
         block->bytes = bytes;
     }
     uchar *data = reinterpret_cast<uchar *>(block->data.get());
