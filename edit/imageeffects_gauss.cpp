@@ -445,11 +445,18 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
     if (!data)
         return false;
+    if (!image->bits())
+        return fail(Status::OutOfMemory);
+    // With a mask the results go to a copy first, and only passing pixels take them.
     QImage fresh;
-    uchar *out;
-    qsizetype outBpl;
-    if (!blurTarget(image, fresh, out, outBpl))
-        return false;
+    uchar *out = image->bits();
+    qsizetype outBpl = image->bytesPerLine();
+    if (!m_whole_image) {
+        out = static_cast<uchar *>(scratch(2, qint64(n) * 4));
+        if (!out)
+            return false;
+        outBpl = qsizetype(W) * 4;
+    }
     // One set of line buffers per band running at a time, handed out from a small free list.
     const int slotCount = m_runner.threadCount();
     // Rows: a band's forward results (gauss_row); columns: a strip's forward results (gauss_column)
@@ -489,8 +496,7 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     for (int pass = 0; pass < passes; ++pass) {
         // Red, green, blue.
         const int shift = 16 - 8 * pass;
-        // The first channel writes whole opaque pixels, the others keep what is there.
-        const quint32 keep = pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
+        const quint32 keep = !m_whole_image && pass == 0 ? 0u : ~(0xffu << shift) & 0x00ffffffu;
         const Plane plane{image->constBits(), image->bytesPerLine(), W, H, data, out, outBpl, shift, keep};
         // Rows, a band at a time: load, filter, keep the result in gauss_data.
         m_runner.run(rowGroups, bandOf(rowGroups), qint64(n), [&](int begin, int end) {
@@ -524,9 +530,9 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
 bool ImageEffects::blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizetype &outBpl)
 {
-    // The source is read while the result is written, so the result goes elsewhere: into a fresh
-    // picture that then replaces the source, or with a mask into a copy whose passing pixels are
-    // taken over.
+    // The direct convolution reads the source while it writes the result, so the result goes
+    // elsewhere: into a fresh picture that then replaces the source, or with a mask into a copy
+    // whose passing pixels are taken over.
     const int W = image->width(), H = image->height();
     const qint64 bytes = qint64(W) * H * 4;
     if (!m_whole_image) {
@@ -549,6 +555,9 @@ bool ImageEffects::blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizety
 void ImageEffects::blurDone(QImage *image, QImage &fresh, const uchar *out, qsizetype outBpl)
 {
     if (m_whole_image) {
+        if (fresh.isNull())
+            return; // written in place
+
         fresh.setDotsPerMeterX(image->dotsPerMeterX());
         fresh.setDotsPerMeterY(image->dotsPerMeterY());
         fresh.setOffset(image->offset());
