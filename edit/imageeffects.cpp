@@ -23,7 +23,12 @@ ImageEffects::ImageEffects(QImage *base_image, QImage *current_image, int *effec
 {
 }
 
-ImageEffects::~ImageEffects() = default;
+ImageEffects::~ImageEffects()
+{
+    // Results may outlive the engine; their memory is then freed when they go.
+    if (m_results)
+        m_results->clear(true);
+}
 
 void ImageEffects::setThreadCount(int threads)
 {

@@ -11,6 +11,10 @@
 #include <functional>
 #include <memory>
 
+namespace effects_detail {
+class ResultPool;
+}
+
 // How a running effect tells its owner about progress (the edit window wires these to its bar).
 struct EffectProgress
 {
@@ -71,6 +75,7 @@ public:
     {
         for (Scratch &s : m_scratch)
             s = Scratch();
+        releaseResultMemory();
     }
     // Upper bound for the work buffers of one operation, in bytes.
     void setMemoryLimit(qint64 bytes) { m_memoryLimit = bytes; }
@@ -153,6 +158,12 @@ private:
     QImage scratchCopy(int slot, const QImage &image);
 
     bool smudge(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option);
+    // The small sigmas' blur, once smudge has set the mask up.
+    bool smudgeDirect(QImage *image, int sigma);
+    void releaseResultMemory();
+    // Where a blur writes its result, and taking it over once written.
+    bool blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizetype &outBpl);
+    void blurDone(QImage *image, QImage &fresh, const uchar *out, qsizetype outBpl);
 
     int pixels_per_percent = 0;
     qint64 pixel_count = 0;
@@ -178,6 +189,7 @@ private:
         qint64 bytes = 0;
     };
     Scratch m_scratch[4];
+    std::shared_ptr<effects_detail::ResultPool> m_results; // memory of the blur's last result
     ParallelRunner m_runner;
     qint64 m_memoryLimit = qint64(4) << 30;
     bool m_busy = false;

@@ -4,6 +4,7 @@
 #include "edit/imageeffects_p.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QDebug>
 
 #include <atomic>
@@ -388,6 +389,11 @@ void effects_detail::setGaussVectorLimit(int limit)
     vectorLimit.store(limit, std::memory_order_relaxed);
 }
 
+int effects_detail::gaussVectorLimit()
+{
+    return vectorLimit.load(std::memory_order_relaxed);
+}
+
 ImageEffects::GaussCoefficients ImageEffects::gaussianCoefficients(int sigma)
 {
     float q;
@@ -433,6 +439,8 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
 
     const int W = image->width(), H = image->height();
     const size_t n = size_t(W) * size_t(H);
+    if (useDirectGauss(sigma))
+        return smudgeDirect(image, sigma);
     // gauss_data: one channel of the whole picture as floats.
     float *data = static_cast<float *>(scratch(0, qint64(n) * qint64(sizeof(float))));
     if (!data)
@@ -440,6 +448,7 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
     if (!image->bits())
         return fail(Status::OutOfMemory);
     // With a mask the results go to a copy first, and only passing pixels take them.
+    QImage fresh;
     uchar *out = image->bits();
     qsizetype outBpl = image->bytesPerLine();
     if (!m_whole_image) {
@@ -515,13 +524,94 @@ bool ImageEffects::smudge(QImage *image, const QRect &item_rect, const QPainterP
                 reported = now;
             });
     }
-    if (!m_whole_image) {
-        // Only where the mask passes; those pixels become opaque (the copy already is).
-        visit(image, [&](quint32 *line, int y, int x0, int x1) {
-            std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
-        });
-    }
+    blurDone(image, fresh, out, outBpl);
     return true;
+}
+
+bool ImageEffects::blurTarget(QImage *image, QImage &fresh, uchar *&out, qsizetype &outBpl)
+{
+    // The direct convolution reads the source while it writes the result, so the result goes
+    // elsewhere: into a fresh picture that then replaces the source, or with a mask into a copy
+    // whose passing pixels are taken over.
+    const int W = image->width(), H = image->height();
+    const qint64 bytes = qint64(W) * H * 4;
+    if (!m_whole_image) {
+        out = static_cast<uchar *>(scratch(2, bytes));
+        outBpl = qsizetype(W) * 4;
+        return out != nullptr;
+    }
+    if (!reserve(bytes))
+        return false;
+    if (!m_results)
+        m_results = std::make_shared<ResultPool>();
+    fresh = ResultPool::take(m_results, W, H);
+    if (fresh.isNull())
+        return fail(Status::OutOfMemory);
+    out = fresh.bits();
+    outBpl = fresh.bytesPerLine();
+    return true;
+}
+
+void ImageEffects::blurDone(QImage *image, QImage &fresh, const uchar *out, qsizetype outBpl)
+{
+    if (m_whole_image) {
+        if (fresh.isNull())
+            return; // written in place
+
+        fresh.setDotsPerMeterX(image->dotsPerMeterX());
+        fresh.setDotsPerMeterY(image->dotsPerMeterY());
+        fresh.setOffset(image->offset());
+        fresh.setDevicePixelRatio(image->devicePixelRatio());
+        fresh.setColorSpace(image->colorSpace());
+        for (const QString &key : image->textKeys())
+            fresh.setText(key, image->text(key));
+        *image = std::move(fresh);
+        return;
+    }
+    // Only where the mask passes; those pixels become opaque (the copy already is).
+    visit(image, [&](quint32 *line, int y, int x0, int x1) {
+        std::memcpy(line + x0, out + outBpl * y + qsizetype(x0) * 4, size_t(x1 - x0 + 1) * 4);
+    });
+}
+
+bool ImageEffects::smudgeDirect(QImage *image, int sigma)
+{
+    const int W = image->width(), H = image->height();
+    const size_t n = size_t(W) * size_t(H);
+    const DirectGaussKernel k = directGaussKernel(sigma);
+    QImage fresh;
+    uchar *out;
+    qsizetype outBpl;
+    if (!blurTarget(image, fresh, out, outBpl))
+        return false;
+    const uchar *src = image->constBits();
+    const qsizetype srcBpl = image->bytesPerLine();
+    const size_t lineValues = size_t(W + 2 * k.radius) * 4;
+    // Progress counts every pixel once per channel, as three stores over the picture would; with a
+    // mask the last count comes from the store below.
+    const qint64 total = qint64(n) * (m_whole_image ? 3 : 2);
+    qint64 rowsDone = 0, reported = 0;
+    const int grain = std::max(1, H / (m_runner.threadCount() * 8));
+    m_runner.run(
+        H, grain, qint64(n) * (k.radius + 1),
+        [&](int begin, int end) {
+            std::vector<quint16> line(lineValues);
+            directGaussRows(src, srcBpl, out, outBpl, W, H, begin, end, k, line.data());
+        },
+        [&](int rows) {
+            rowsDone += rows;
+            const qint64 now = rowsDone * total / H;
+            countVisited(now - reported);
+            reported = now;
+        });
+    blurDone(image, fresh, out, outBpl);
+    return true;
+}
+
+void ImageEffects::releaseResultMemory()
+{
+    if (m_results)
+        m_results->clear(false);
 }
 
 QImage *ImageEffects::blur(const QRect &item_rect, const QPainterPath &path, const Options &option)

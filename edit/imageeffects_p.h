@@ -5,13 +5,16 @@
 #include "edit/imageeffects.h"
 #include "edit/largepages.h"
 
+#include <QImage>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <vector>
 
 namespace effects_detail {
 
@@ -156,6 +159,49 @@ template <typename T> std::unique_ptr<T[]> allocate(size_t count)
 // Which build of the Gaussian's vector code runs: 0 the widest the processor has, 1 the plain one,
 // 2 at most AVX2. Every build gives the same bits; this lets a test compare them on one machine.
 void setGaussVectorLimit(int limit);
+int gaussVectorLimit();
+
+// The sampled Gaussian of one sigma in 16-bit fixed point for the direct convolution: weights are
+// fractions of 65536 summing to 65536 over both sides.
+struct DirectGaussKernel
+{
+    int radius = 0;
+    quint32 centre = 0;        // the middle tap
+    std::vector<quint16> pair; // pair[t - 1]: twice the weight of each of the taps t away
+    quint32 bias = 0;          // half the truncation loss to expect in each pass
+};
+DirectGaussKernel directGaussKernel(int sigma);
+
+// Sigmas up to this one blur faster by direct convolution than by the recursive filter.
+constexpr int kDirectGaussMaxSigma = 3;
+// Whether sigma takes the direct convolution.
+bool useDirectGauss(int sigma);
+// Makes every sigma take the recursive filter, so that a test can hold it against its own form.
+void setGaussRecursiveOnly(bool on);
+
+// Keeps the memory of a dropped result picture for the next one: written into pages that are
+// already there, a result costs far less than in fresh pages, which the system must clear first.
+class ResultPool
+{
+public:
+    // A W x H 32-bit ARGB picture on pooled memory; null when it does not fit.
+    static QImage take(const std::shared_ptr<ResultPool> &pool, int W, int H);
+    // Frees the kept memory; once closed, returned memory is freed at once.
+    void clear(bool close);
+
+private:
+    struct Block;
+    static void giveBack(void *block);
+    std::mutex m_mutex;
+    std::unique_ptr<quint64[]> m_spare;
+    size_t m_spareBytes = 0;
+    bool m_closed = false;
+};
+
+// Rows [y0, y1) of the W x H picture `src` blurred into `dst` (0xAARRGGBB both, no overlap),
+// opaque; rows and columns past the edges repeat the edge ones. `line`: 4 (W + 2 radius) values.
+void directGaussRows(const uchar *src, qsizetype srcBpl, uchar *dst, qsizetype dstBpl, int W, int H, int y0,
+                     int y1, const DirectGaussKernel &k, quint16 *line);
 
 } // namespace effects_detail
 

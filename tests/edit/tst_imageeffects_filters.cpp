@@ -83,6 +83,61 @@ struct VectorBuild
     ~VectorBuild() { effects_detail::setGaussVectorLimit(0); }
 };
 
+// Every sigma on the recursive filter while a test holds it against its own form; puts the usual
+// choice back when the test ends.
+struct RecursiveOnly
+{
+    RecursiveOnly() { effects_detail::setGaussRecursiveOnly(true); }
+    ~RecursiveOnly() { effects_detail::setGaussRecursiveOnly(false); }
+};
+
+// The Gaussian itself, in doubles: the sampled kernel exp(-t^2 / 2 sigma^2) out to six sigmas,
+// normalised, rows and columns past the edges repeating the edge ones; levels before truncation.
+std::vector<double> trueGaussian(const QImage &in, int sigma, int shift)
+{
+    const int W = in.width(), H = in.height(), r = 6 * sigma;
+    std::vector<double> k(size_t(2 * r + 1));
+    double sum = 0;
+    for (int t = -r; t <= r; ++t)
+        sum += k[size_t(t + r)] = std::exp(-double(t * t) / (2.0 * sigma * sigma));
+    for (double &w : k)
+        w /= sum;
+    std::vector<double> rows(size_t(W) * H), out(size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int t = -r; t <= r; ++t)
+                v += k[size_t(t + r)] * ((in.pixel(std::clamp(x + t, 0, W - 1), y) >> shift) & 0xff);
+            rows[size_t(y) * W + x] = v;
+        }
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            double v = 0;
+            for (int t = -r; t <= r; ++t)
+                v += k[size_t(t + r)] * rows[size_t(std::clamp(y + t, 0, H - 1)) * W + x];
+            out[size_t(y) * W + x] = v;
+        }
+    return out;
+}
+
+// Hard edges, a bright stripe along the left and top borders, single bright pixels and a grain
+// of noise, each channel its own, with varied alpha.
+QImage structured(int w, int h)
+{
+    QImage image = noise(w, h, quint32(w * 7 + h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QRgb n = image.pixel(x, y);
+            const int red = x < 2 || y < 1 ? 255 : x > w / 2 ? 200 : 20;
+            const int green = (x + y) % 9 == 0 ? 255 : y > h / 3 ? 10 : 120;
+            const int blue = x == w - 1 ? 250 : (x / 3 + y / 3) % 2 ? 230 : 0;
+            image.setPixel(x, y,
+                           qRgba(std::min(255, red + (qRed(n) & 7)), green,
+                                 std::min(255, blue + (qBlue(n) & 15)), qAlpha(n)));
+        }
+    return image;
+}
+
 int maxDiff(const QImage &a, const QImage &b)
 {
     int d = 0;
@@ -125,8 +180,9 @@ private slots:
         QVERIFY(qAbs(c.B + (c.b1 + c.b2 + c.b3) / c.b0 - 1) < 1e-5);
     }
 
-    // The fast filter (sixteen rows or ninety-six columns at once, in every vector build) equals the
-    // one-line-at-a-time form.
+    // The recursive filter (sixteen rows or ninety-six columns at once, in every vector build) equals
+    // the one-line-at-a-time form, at small sigmas too, where the blur itself takes the direct
+    // convolution.
     void blurMatchesReference_data()
     {
         QTest::addColumn<int>("sigma");
@@ -170,6 +226,7 @@ private slots:
         QFETCH(QSize, size);
         QFETCH(int, build);
         const VectorBuild use(build);
+        const RecursiveOnly recursive;
         const QImage picture = noise(size.width(), size.height(), quint32(sigma * 131 + size.width()));
         Editor e(picture);
         QCOMPARE(e.apply(12, {0, sigma}), ImageEffects::Status::Applied);
@@ -197,6 +254,7 @@ private slots:
         QFETCH(int, threads);
         QFETCH(int, build);
         QFETCH(bool, selection);
+        const RecursiveOnly recursive;
         const QImage picture = noise(size.width(), size.height(), quint32(size.width() + threads));
         QPainterPath sel;
         if (selection)
@@ -219,8 +277,163 @@ private slots:
             }
     }
 
+    // Whichever method a sigma takes, the result is the Gaussian of that sigma: every level within
+    // `tolerance` of the true Gaussian's truncated level, edges repeated, every pixel opaque; and
+    // every vector build gives the same bits. The recursive filter approximates the Gaussian, and
+    // its backward pass starts from the last input value, not from the repeated edge: the last
+    // `farMargin` columns and rows are left out for it.
+    void blurIsGaussian_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("tolerance");
+        QTest::addColumn<int>("farMargin");
+        const struct
+        {
+            const char *name;
+            int sigma;
+            QSize size;
+            int tolerance;
+            int farMargin;
+        } cases[] = {
+            // The direct convolution.
+            {"sigma 1", 1, QSize(41, 29), 1, 0},
+            {"sigma 2", 2, QSize(53, 38), 1, 0},
+            {"sigma 2, narrower and lower than the kernel", 2, QSize(5, 3), 1, 0},
+            {"sigma 2, one column", 2, QSize(1, 30), 1, 0},
+            {"sigma 2, one row", 2, QSize(30, 1), 1, 0},
+            {"sigma 3", 3, QSize(70, 45), 1, 0},
+            {"sigma 3, narrower than the kernel", 3, QSize(9, 40), 1, 0},
+            // The recursive filter.
+            {"sigma 4", 4, QSize(70, 45), 6, 12},
+            {"sigma 6", 6, QSize(90, 60), 6, 18},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << c.sigma << c.size << c.tolerance << c.farMargin;
+    }
+
+    void blurIsGaussian()
+    {
+        QFETCH(int, sigma);
+        QFETCH(QSize, size);
+        QFETCH(int, tolerance);
+        QFETCH(int, farMargin);
+        const QImage picture = structured(size.width(), size.height());
+        Editor e(picture);
+        QCOMPARE(e.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+        QCOMPARE(e.current.format(), QImage::Format_ARGB32);
+        QCOMPARE(e.current.size(), picture.size());
+        int worst = 0;
+        QString where;
+        for (const int shift : {16, 8, 0}) {
+            const std::vector<double> want = trueGaussian(picture, sigma, shift);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb p = e.current.pixel(x, y);
+                    QCOMPARE(qAlpha(p), 255);
+                    if (x >= size.width() - farMargin || y >= size.height() - farMargin)
+                        continue;
+                    const int d = qAbs(int((p >> shift) & 0xff) - int(want[size_t(y) * size.width() + x]));
+                    if (d > worst) {
+                        worst = d;
+                        where = QString::fromLatin1("%1, %2, channel at bit %3").arg(x).arg(y).arg(shift);
+                    }
+                }
+        }
+        if (worst > tolerance)
+            QFAIL(qPrintable(QString::fromLatin1("%1 levels off at %2").arg(worst).arg(where)));
+        for (const auto &build : kVectorBuilds) {
+            const VectorBuild use(build.limit);
+            Editor other(picture);
+            other.apply(12, {0, sigma});
+            QVERIFY2(other.current == e.current, build.name);
+        }
+    }
+
+    // The direct convolution: any split over threads gives the same bits; with a selection only
+    // the pixels inside take the blurred values, and those are the whole picture's blur.
+    void directBlurSplitAndSelection_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("threads");
+        QTest::newRow("sigma 1, odd sizes, three threads") << 1 << QSize(301, 243) << 3;
+        QTest::newRow("sigma 2, tall, seven threads") << 2 << QSize(70, 1100) << 7;
+        QTest::newRow("sigma 3, wide, four threads") << 3 << QSize(1203, 61) << 4;
+    }
+
+    void directBlurSplitAndSelection()
+    {
+        QFETCH(int, sigma);
+        QFETCH(QSize, size);
+        QFETCH(int, threads);
+        const QImage picture = noise(size.width(), size.height(), quint32(size.width() + sigma));
+        Editor one(picture), many(picture);
+        one.fx->setThreadCount(1);
+        many.fx->setThreadCount(threads);
+        QCOMPARE(one.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+        QCOMPARE(many.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+        QVERIFY(one.current == many.current);
+        QVERIFY(one.current != picture);
+        QPainterPath sel;
+        sel.addEllipse(QRectF(10.5, 7, size.width() * 0.7, size.height() * 0.8));
+        for (const bool invert : {false, true}) {
+            Editor part(picture);
+            part.fx->setThreadCount(threads);
+            QCOMPARE(part.apply(12, {invert ? 1 : 0, sigma}, sel), ImageEffects::Status::Applied);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const bool in = sel.contains(QPointF(x, y)) != invert;
+                    if (part.current.pixel(x, y) != (in ? one.current : picture).pixel(x, y))
+                        QFAIL(qPrintable(QString::fromLatin1("pixel %1, %2 differs").arg(x).arg(y)));
+                }
+        }
+    }
+
+    // The blurred picture is a new picture in place of the old one: it keeps the picture's
+    // resolution, offset and texts, and stays as it is while the engine blurs again and after the
+    // engine is gone.
+    void blurKeepsPictureAndOutlivesEngine_data()
+    {
+        QTest::addColumn<int>("sigma");
+        QTest::newRow("direct") << 2;
+        QTest::newRow("recursive") << 10;
+    }
+
+    void blurKeepsPictureAndOutlivesEngine()
+    {
+        QFETCH(int, sigma);
+        QImage picture = noise(64, 48, 9);
+        picture.setDotsPerMeterX(5905);
+        picture.setDotsPerMeterY(2835);
+        picture.setOffset(QPoint(3, 4));
+        picture.setText(QStringLiteral("Title"), QStringLiteral("harbour"));
+        QImage first, second;
+        {
+            Editor e(picture);
+            QCOMPARE(e.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+            first = e.current;
+            // Again with the next sigma, as a slider moved on does.
+            QCOMPARE(e.apply(12, {0, sigma + 1}), ImageEffects::Status::Applied);
+            second = e.current;
+            QCOMPARE(second.dotsPerMeterX(), 5905);
+            QCOMPARE(second.dotsPerMeterY(), 2835);
+            QCOMPARE(second.offset(), QPoint(3, 4));
+            QCOMPARE(second.text(QStringLiteral("Title")), QStringLiteral("harbour"));
+            QVERIFY(e.base == picture);
+        }
+        Editor one(picture), two(picture);
+        QCOMPARE(one.apply(12, {0, sigma}), ImageEffects::Status::Applied);
+        QCOMPARE(two.apply(12, {0, sigma + 1}), ImageEffects::Status::Applied);
+        QVERIFY(one.current != two.current);
+        QVERIFY(first == one.current);
+        QVERIFY(second == two.current);
+    }
+
+    // The recursive filter's properties, held against its one-line-at-a-time form.
     void blurProperties()
     {
+        const RecursiveOnly recursive;
         Editor none(noise(9, 9, 1));
         none.apply(12, {0, 0});
         QCOMPARE(none.current, none.base);
@@ -246,8 +459,10 @@ private slots:
                          sel.contains(QPointF(x, y)) ? whole.pixel(x, y) : picture.pixel(x, y));
     }
 
+    // Sharpening with the blur taken from the recursive filter, held against its own form.
     void sharpen()
     {
+        const RecursiveOnly recursive;
         Editor flat(filled(10, 10, qRgba(90, 150, 210, 80)));
         flat.apply(13, {0, 3});
         QCOMPARE(flat.current, filled(10, 10, qRgba(90, 150, 210, 255)));
@@ -273,8 +488,10 @@ private slots:
         QCOMPARE(off.current, off.base);
     }
 
+    // The sketch with the blur taken from the recursive filter, held against its own form.
     void sketch()
     {
+        const RecursiveOnly recursive;
         // A flat area has no gradient: white inside, the blurred colour on the outermost pixels.
         Editor flat(filled(8, 6, qRgb(100, 100, 100)));
         flat.apply(14, {0, 1});
