@@ -80,34 +80,29 @@ void MainWindow::start_picture_settled(const QString &path)
 
 namespace {
 
-// Sees the next paint: the window's first expose, or a widget's update request, after which the
-// widgets paint and the frame is flushed at once.
-class PaintWatch : public QObject
+// Sees the window's first expose, after which the widgets paint and the frame is flushed at once.
+class FirstPaintWatch : public QObject
 {
 public:
-    PaintWatch(QObject *target, QEvent::Type type, std::function<void()> then)
-        : QObject(target), target(target), type(type), then(std::move(then))
+    FirstPaintWatch(QWindow *window, std::function<void()> then)
+        : QObject(window), window(window), then(std::move(then))
     {
-        target->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == target && event->type() == type) {
-            const auto *window = qobject_cast<QWindow *>(target);
-            if (window && !window->isExposed())
-                return false;
-            target->removeEventFilter(this);
-            // Queued: runs after the paint this event starts.
-            QTimer::singleShot(0, target, then);
+        if (watched == window && event->type() == QEvent::Expose && window->isExposed()) {
+            window->removeEventFilter(this);
+            // Queued: runs after the paint this expose starts.
+            QTimer::singleShot(0, window, then);
             deleteLater();
         }
         return false;
     }
 
 private:
-    QObject *target;
-    QEvent::Type type;
+    QWindow *window;
     std::function<void()> then;
 };
 
@@ -125,6 +120,32 @@ void report(const char *line, bool thenQuit)
         std::_Exit(0);
 }
 
+// Reports the built window's first paint: the update request that paints it is handled here,
+// and the report follows at once, not behind the events posted meanwhile.
+class CompletePaintReport : public QObject
+{
+public:
+    CompletePaintReport(QWidget *window, bool quit) : QObject(window), window(window), quit(quit)
+    {
+        window->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != window || event->type() != QEvent::UpdateRequest)
+            return false;
+        window->removeEventFilter(this);
+        static_cast<QObject *>(window)->event(event);
+        report("window complete\n", quit);
+        deleteLater();
+        return true;
+    }
+
+private:
+    QWidget *window;
+    bool quit;
+};
+
 } // namespace
 
 void MainWindow::start(const QString &argument, bool fullscreen)
@@ -138,11 +159,10 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         // Reading the icon loads the SVG plugin.
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
         init();
+        dirSelected_first_time(argument, fullscreen);
         const QByteArray mode = firstPaintMode();
         if (mode == "print" || mode == "quit")
-            new PaintWatch(this, QEvent::UpdateRequest,
-                           [quit = mode == "quit"] { report("window complete\n", quit); });
-        dirSelected_first_time(argument, fullscreen);
+            new CompletePaintReport(this, mode == "quit");
     });
 }
 
@@ -162,7 +182,7 @@ void MainWindow::watch_first_paint()
     const QByteArray mode = firstPaintMode();
     const bool reported = mode == "print" || mode == "quit";
     first_paint_pending = true;
-    new PaintWatch(window, QEvent::Expose, [this, reported] {
+    new FirstPaintWatch(window, [this, reported] {
         if (reported)
             report("first paint\n", false);
         release_first_paint_tasks();
