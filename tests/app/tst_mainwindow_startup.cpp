@@ -90,6 +90,15 @@ class TestMainWindowStartup : public QObject
         return dir;
     }
 
+    static std::unique_ptr<MainWindow> startedAsTheProgramStarts(const QString &argument)
+    {
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
+        w->start(argument, false);
+        return w;
+    }
+
 private slots:
     void init() { windowfixture::forgetSettings(); }
 
@@ -161,10 +170,7 @@ private slots:
     void theWindowIsBuiltBehindItsFirstFrame()
     {
         const QString dir = makePictures(QStringLiteral("behind-first-frame"));
-        windowfixture::settle();
-        auto w = std::make_unique<MainWindow>();
-        testsupport::holdVolumeCount(w.get());
-        w->start(dir + "/b.jpg", false);
+        auto w = startedAsTheProgramStarts(dir + "/b.jpg");
         if (!w->first_paint_pending)
             QSKIP("the platform showed the window at once");
         QVERIFY(w->isVisible());
@@ -186,10 +192,7 @@ private slots:
     void closedBeforeItIsBuilt()
     {
         const QString dir = makePictures(QStringLiteral("closed-early"));
-        windowfixture::settle();
-        auto w = std::make_unique<MainWindow>();
-        testsupport::holdVolumeCount(w.get());
-        w->start(dir + "/b.jpg", false);
+        auto w = startedAsTheProgramStarts(dir + "/b.jpg");
         if (!w->first_paint_pending)
             QSKIP("the platform showed the window at once");
         w->close();
