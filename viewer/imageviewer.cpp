@@ -46,7 +46,7 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
     reload_timer->setSingleShot(true);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setMouseTracking(true);
-    connect(reload_timer, &QTimer::timeout, this, &ImageViewer::reload_for_RFR);
+    connect(reload_timer, &QTimer::timeout, this, &ImageViewer::reload_after_resize);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &ImageViewer::scrollBar_changed);
     update_drag_mode();
@@ -166,6 +166,8 @@ bool ImageViewer::load_file(const QString &name)
         prepare_fade_out_item();
 
     get_pixmap_by_reader();
+    if (!read_for_size.isValid())
+        read_for_size = size();
     pixmapItem->setPixmap(current_pixmap);
     if (pixmapItem->scene() != scene)
         scene->addItem(pixmapItem);
@@ -838,8 +840,14 @@ float ImageViewer::get_ratio_to_original() const
 
 void ImageViewer::resizeEvent(QResizeEvent *event)
 {
-    if (!magnify_pressed)
+    // The fit view stretches the picture read for the old size now and reads again once the size
+    // has settled; elsewhere what was read for the old size goes at once.
+    const bool settling =
+        !magnify_pressed && !loading_image_flag && fsc_mode == 0 && !isEmpty() && stretch_to_size();
+    if (!magnify_pressed && !settling) {
         pixmapQueue.invalidate_all();
+        read_for_size = size();
+    }
     if (isEmpty())
         return;
     if (fsc_mode == 1) {
@@ -848,12 +856,25 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         show_fileInfo_textItem();
         return;
     }
-    if (magnify_pressed || loading_image_flag)
+    if (settling)
+        reload_timer->start(400);
+}
+
+void ImageViewer::reload_after_resize()
+{
+    // The docks' wobble after a selection ends at the size it started from.
+    if (size() == read_for_size)
         return;
+    pixmapQueue.invalidate_all();
+    read_for_size = size();
+    reload_for_RFR();
+}
+
+bool ImageViewer::stretch_to_size()
+{
     const JpgInfo *rec = current_record();
     if (!rec || image_width <= 0 || image_height <= 0 || fv_ratio3 <= 0)
-        return;
-    // Stretch the picture read for the old size now; read it again for the new size shortly.
+        return false;
     zoommath::FitInput in;
     in.widget = size();
     in.rotation = rec->rotation;
@@ -867,5 +888,5 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
     fit_view_scale = r / fv_ratio3;
     resetTransform();
     scale(fit_view_scale, fit_view_scale);
-    reload_timer->start(400);
+    return true;
 }

@@ -157,6 +157,9 @@ signals:
 public slots:
     void set_no_resize_false() { loading_image_flag = false; }
     bool reload_for_RFR();
+    // The reload timer's slot, once a resize of the fit view has settled: the pictures are read
+    // again for a new size; a size that came back to the one they were read for keeps them.
+    void reload_after_resize();
     void reload();
     bool isEmpty() const;
     bool unload();
@@ -386,6 +389,10 @@ private:
     int image_width = 0;
     int image_height = 0;
     QTimer *reload_timer = nullptr;
+    // The size the ring's and the shown picture's reads were made for (the fit view).
+    QSize read_for_size;
+    // Fits the picture read for the old size to the new one; false when there is none.
+    bool stretch_to_size();
     bool loading_image_flag = false;
     float percent_tmp = 100;
     float previouse_percent_sampled = 100;

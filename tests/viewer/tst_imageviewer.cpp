@@ -285,6 +285,38 @@ private slots:
         QTRY_VERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
     }
 
+    // The docks wobble after a selection: a size that comes back keeps what was read for it, a
+    // size that changed reads again once it has settled.
+    void aResizeThatComesBackKeepsWhatWasRead()
+    {
+        for (const char *n : {"a.png", "b.png"})
+            QVERIFY(!testsupport::writePicture(tmp.path(), n, QSize(200, 100), "PNG").isEmpty());
+        list = listOf({"a.png", "b.png"}, {});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
+        QVERIFY(v.load_file("a.png"));
+        QVERIFY(v.push_pixmap_in_queue("b.png"));
+        const QString b = tmp.path() + "/b.png";
+        const qint64 shown = v.get_current_pixmap().cacheKey();
+        v.set_no_resize_false(); // as the load does 10 ms later: the wobble comes after it
+
+        v.resize(101, 80);
+        QCoreApplication::processEvents();
+        v.resize(100, 80);
+        QCoreApplication::processEvents();
+        v.reload_after_resize(); // as the timer does once the size has settled
+        QVERIFY(v.get_pixmapQueue().find(b, nullptr, nullptr));
+        QCOMPARE(v.get_current_pixmap().cacheKey(), shown);
+
+        v.resize(60, 60);
+        QCoreApplication::processEvents();
+        v.reload_after_resize();
+        QVERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
+        QVERIFY(v.get_current_pixmap().cacheKey() != shown);
+        QCOMPARE(v.get_current_pixmap().size(), QSize(60, 30));
+        QCOMPARE(v.get_current_fn(), QString("a.png"));
+    }
+
     void recordFollowsTheListAcrossRebuilds()
     {
         for (const char *n : {"m.png", "n.png"})
@@ -362,7 +394,8 @@ private slots:
         const QString tooLarge = "Cannot read this picture: it is too large (50000 x 50000)";
         for (int mode : {int(zoommath::FitBoth), int(zoommath::ZoomByFactor)}) {
             const QByteArray m = mode == zoommath::FitBoth ? "fit: " : "zoom: ";
-            QTest::newRow((m + "PNG bomb").constData()) << "bomb.png" << QByteArray() << mode << tooLarge << "too large";
+            QTest::newRow((m + "PNG bomb").constData())
+                << "bomb.png" << QByteArray() << mode << tooLarge << "too large";
             QTest::newRow((m + "truncated JPEG").constData())
                 << "cut.jpg" << hostile::truncatedJpeg() << mode << damaged << "unreadable";
             QTest::newRow((m + "not a picture").constData())
