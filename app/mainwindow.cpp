@@ -60,6 +60,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
         choose_language(settings.value(QStringLiteral("locale_saved"), QStringLiteral("NIS")).toString());
 
+        // Before the widgets, which it would otherwise polish once more.
+        apply_program_style(false);
         // The first frame shows the menus only; what it does not paint is built by init().
         setupUi(this);
 
@@ -104,8 +106,6 @@ void MainWindow::init()
 {
     slash = QStringLiteral("/");
 
-    // The style's pictures are read without probing every image plugin first.
-    PngIconEngine::cache_style_pixmaps();
     setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
     centralGroupBox = new QGroupBox(QString());
     setCentralWidget(centralGroupBox);

@@ -296,6 +296,9 @@ public slots:
 public:
     void create_skin_menu();
     void setSkin(int index);
+    // The program's style (the base style with its own group box frame); a new one when fresh,
+    // else only when another style runs.
+    void apply_program_style(bool fresh);
     void check_skin_action(int index);
 public slots:
     void setSkin(QAction *action);

@@ -1,12 +1,12 @@
 #include "app/bwskinstyle.h"
 #include "app/mainwindow.h"
+#include "app/programstyle.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 
 #include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
-#include <QStyleFactory>
 #include <QTreeView>
 
 namespace {
@@ -29,15 +29,22 @@ void MainWindow::create_skin_menu()
 
     actionGroup_skin = new QActionGroup(this);
     actionGroup_skin->setExclusive(true);
-    const struct {
+    const struct
+    {
         const char *text;
         const char *data;
-    } skins[] = {{QT_TR_NOOP("Default"), "default"},    {QT_TR_NOOP("Gray"), "gray"},
-                 {QT_TR_NOOP("Dark Wood"), "NorwegianWood"}, {QT_TR_NOOP("Medium Wood"), "wood2"},
-                 {QT_TR_NOOP("Light Wood"), "wood3"},   {QT_TR_NOOP("Spring"), "spring"},
-                 {QT_TR_NOOP("Summer"), "summer"},      {QT_TR_NOOP("Autumn"), "autumn"},
-                 {QT_TR_NOOP("Winter"), "winter"},      {QT_TR_NOOP("Sky"), "sky"},
-                 {QT_TR_NOOP("Desert"), "desert"},      {QT_TR_NOOP("Lawn"), "lawn"},
+    } skins[] = {{QT_TR_NOOP("Default"), "default"},
+                 {QT_TR_NOOP("Gray"), "gray"},
+                 {QT_TR_NOOP("Dark Wood"), "NorwegianWood"},
+                 {QT_TR_NOOP("Medium Wood"), "wood2"},
+                 {QT_TR_NOOP("Light Wood"), "wood3"},
+                 {QT_TR_NOOP("Spring"), "spring"},
+                 {QT_TR_NOOP("Summer"), "summer"},
+                 {QT_TR_NOOP("Autumn"), "autumn"},
+                 {QT_TR_NOOP("Winter"), "winter"},
+                 {QT_TR_NOOP("Sky"), "sky"},
+                 {QT_TR_NOOP("Desert"), "desert"},
+                 {QT_TR_NOOP("Lawn"), "lawn"},
                  {QT_TR_NOOP("Bloom"), "bloom"}};
     for (const auto &skin : skins) {
         QAction *action = actionGroup_skin->addAction(tr(skin.text));
@@ -48,8 +55,7 @@ void MainWindow::create_skin_menu()
     const QList<QAction *> actions = actionGroup_skin->actions();
     menuSkins->addAction(actions.at(0));
     menuSkins->addAction(actions.at(1));
-    connect(actionGroup_skin, &QActionGroup::triggered, this,
-            QOverload<QAction *>::of(&MainWindow::setSkin));
+    connect(actionGroup_skin, &QActionGroup::triggered, this, QOverload<QAction *>::of(&MainWindow::setSkin));
 }
 
 void MainWindow::setSkin(QAction *action)
@@ -62,22 +68,27 @@ void MainWindow::setSkin(QAction *action)
     setSkin(current_skin_style);
 }
 
+void MainWindow::apply_program_style(bool fresh)
+{
+    if (!fresh && qobject_cast<ProgramStyle *>(QApplication::style()))
+        return;
+    if (QStyle *style = ProgramStyle::create(QLatin1String(skinBaseStyle)))
+        QApplication::setStyle(style);
+}
+
 void MainWindow::setSkin(int index)
 {
     treeView->viewport()->setStyleSheet(QStringLiteral("background: none"));
-    tableView->viewport()->setStyleSheet(QStringLiteral("alternate-background-color: none ; background: none;"));
+    tableView->viewport()->setStyleSheet(
+        QStringLiteral("alternate-background-color: none ; background: none;"));
     iconView->viewport()->setStyleSheet(QStringLiteral("background: none"));
     iconView->setStyle(nullptr);
     treeView->setStyle(nullptr);
 
     if (index == 0 || index == 1) {
-        // At start-up the toolkit may already run the base style; a new copy of it would only
-        // polish every widget once more.
-        const bool running = QApplication::style()->objectName().compare(QLatin1String(skinBaseStyle),
-                                                                         Qt::CaseInsensitive) == 0;
-        if (!(in_setup && running))
-            if (QStyle *style = QStyleFactory::create(QLatin1String(skinBaseStyle)))
-                QApplication::setStyle(style);
+        // Set up before the window's widgets; a new copy during set-up would only polish every
+        // widget once more.
+        apply_program_style(!in_setup);
         if (index == 1) {
             treeView->viewport()->setStyleSheet(QStringLiteral("background: lightgrey"));
             tableView->viewport()->setStyleSheet(
@@ -98,7 +109,9 @@ void MainWindow::apply_current_skin_style()
 
 void MainWindow::check_skin_action(int index)
 {
-    const QString name = index == 0 ? QStringLiteral("default") : index == 1 ? QStringLiteral("gray") : QString();
+    const QString name = index == 0   ? QStringLiteral("default")
+                         : index == 1 ? QStringLiteral("gray")
+                                      : QString();
     if (name.isEmpty())
         return;
     for (QAction *action : actionGroup_skin->actions())

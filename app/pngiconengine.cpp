@@ -1,13 +1,11 @@
 #include "app/pngiconengine.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
-#include <QPixmapCache>
 
 QImage PngIconEngine::readPng(const QString &fileName)
 {
@@ -22,44 +20,6 @@ QImage PngIconEngine::readPng(const QString &fileName)
         image = any.read();
     }
     return image;
-}
-
-namespace {
-// The digits QPixmap's file cache uses for a number: each byte in memory order, low digit first.
-template <typename T> QString cacheDigits(T value)
-{
-    static const char digits[] = "0123456789abcdef";
-    const auto *bytes = reinterpret_cast<const unsigned char *>(&value);
-    QString text;
-    for (size_t i = 0; i < sizeof(T); ++i) {
-        text += QLatin1Char(digits[bytes[i] & 0xf]);
-        text += QLatin1Char(digits[bytes[i] >> 4]);
-    }
-    return text;
-}
-} // namespace
-
-void PngIconEngine::cache_style_pixmaps()
-{
-    // The group box's frame: the style paints it from a picture built into the widgets library,
-    // loaded as a pixmap rather than through an icon engine.
-    const QString names[] = {
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png")};
-    for (const QString &name : names) {
-        const QFileInfo info(name);
-        if (!info.exists())
-            continue;
-        // The key QPixmap::load() looks up before it reads a file; a pixmap, not a bitmap.
-        const QString key = QStringLiteral("qt_pixmap") + info.absoluteFilePath() +
-                            cacheDigits<uint>(uint(info.lastModified().toSecsSinceEpoch())) +
-                            cacheDigits<quint64>(quint64(info.size())) + cacheDigits<uint>(0);
-        QPixmap cached;
-        if (QPixmapCache::find(key, &cached))
-            continue;
-        const QImage image = readPng(name);
-        if (!image.isNull())
-            QPixmapCache::insert(key, QPixmap::fromImage(image));
-    }
 }
 
 void PngIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state)

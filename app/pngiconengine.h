@@ -28,10 +28,6 @@ public:
     // The picture of a PNG file: read as PNG first, then as whatever its content is.
     static QImage readPng(const QString &fileName);
 
-    // Puts the style pictures the widgets paint straight from their files (a group box's frame)
-    // into the pixmap cache, read as PNG, where the style's load finds them.
-    static void cache_style_pixmaps();
-
 private:
     struct Entry
     {

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "app/pngiconengine.h"
+#include "app/programstyle.h"
 
 #include <QFileInfo>
 #include <QGroupBox>
@@ -9,6 +10,7 @@
 #include <QStyle>
 
 #include <link.h>
+#include <memory>
 
 namespace {
 
@@ -77,9 +79,18 @@ private slots:
         }
         QVERIFY(!imagePluginMapped());
 
-        // A group box's frame, as the style paints it.
-        PngIconEngine::cache_style_pixmaps();
+        // A group box's frame, as the program's style paints it, with and without a title.
+        std::unique_ptr<ProgramStyle> style(ProgramStyle::create(QStringLiteral("Fusion")));
+        QVERIFY(style);
+        QGroupBox untitled;
+        untitled.setStyle(style.get());
+        untitled.resize(120, 80);
+        QImage frame(untitled.size(), QImage::Format_ARGB32_Premultiplied);
+        frame.fill(Qt::transparent);
+        untitled.render(&frame);
+        QVERIFY(hasPaint(frame));
         QGroupBox box(QStringLiteral("frame"));
+        box.setStyle(style.get());
         box.resize(120, 80);
         QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
         canvas.fill(Qt::transparent);
