@@ -328,20 +328,12 @@ void RenameDlg::remove()
 
 void RenameDlg::up()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *current = fileTreeWidget->currentItem();
-    QTreeWidgetItem *other = current ? fileTreeWidget->itemAbove(current) : nullptr;
-    if (FileTreeWidget::swap_file_items(current, other))
-        fileTreeWidget->setCurrentItem(other);
+    fileTreeWidget->move_current_file(-1);
 }
 
 void RenameDlg::down()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *current = fileTreeWidget->currentItem();
-    QTreeWidgetItem *other = current ? fileTreeWidget->itemBelow(current) : nullptr;
-    if (FileTreeWidget::swap_file_items(current, other))
-        fileTreeWidget->setCurrentItem(other);
+    fileTreeWidget->move_current_file(1);
 }
 
 renamerules::TemplateOptions RenameDlg::templateOptions() const

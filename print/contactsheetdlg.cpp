@@ -450,20 +450,12 @@ void ContactSheetDlg::remove()
 
 void ContactSheetDlg::up()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *c = fileTreeWidget->currentItem();
-    QTreeWidgetItem *n = c ? fileTreeWidget->itemAbove(c) : nullptr;
-    if (FileTreeWidget::swap_file_items(c, n))
-        fileTreeWidget->setCurrentItem(n);
+    fileTreeWidget->move_current_file(-1);
 }
 
 void ContactSheetDlg::down()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *c = fileTreeWidget->currentItem();
-    QTreeWidgetItem *n = c ? fileTreeWidget->itemBelow(c) : nullptr;
-    if (FileTreeWidget::swap_file_items(c, n))
-        fileTreeWidget->setCurrentItem(n);
+    fileTreeWidget->move_current_file(1);
 }
 
 // Page size

@@ -346,20 +346,12 @@ void PrintDialog::add()
 
 void PrintDialog::up()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *c = fileTreeWidget->currentItem();
-    QTreeWidgetItem *n = c ? fileTreeWidget->itemAbove(c) : nullptr;
-    if (FileTreeWidget::swap_file_items(c, n))
-        fileTreeWidget->setCurrentItem(n);
+    fileTreeWidget->move_current_file(-1);
 }
 
 void PrintDialog::down()
 {
-    fileTreeWidget->sortByColumn(-1, Qt::AscendingOrder);
-    QTreeWidgetItem *c = fileTreeWidget->currentItem();
-    QTreeWidgetItem *n = c ? fileTreeWidget->itemBelow(c) : nullptr;
-    if (FileTreeWidget::swap_file_items(c, n))
-        fileTreeWidget->setCurrentItem(n);
+    fileTreeWidget->move_current_file(1);
 }
 
 // Preview

@@ -422,6 +422,15 @@ int FileTreeWidget::currentFileIndex() const
     return files - 1;
 }
 
+void FileTreeWidget::move_current_file(int direction)
+{
+    sortByColumn(-1, Qt::AscendingOrder);
+    QTreeWidgetItem *current = currentItem();
+    QTreeWidgetItem *other = !current ? nullptr : direction < 0 ? itemAbove(current) : itemBelow(current);
+    if (swap_file_items(current, other))
+        setCurrentItem(other);
+}
+
 bool FileTreeWidget::swap_file_items(QTreeWidgetItem *a, QTreeWidgetItem *b)
 {
     if (!a || !b)

@@ -38,6 +38,9 @@ public:
     bool goto_next_file();
     int currentFileIndex() const;
     static bool swap_file_items(QTreeWidgetItem *a, QTreeWidgetItem *b);
+    // The Up and Down buttons: the current file changes place with the one above (-1) or below
+    // (+1) and stays current; the list keeps the order so made.
+    void move_current_file(int direction);
 
     // True when `path` is `folder` itself or lies below it ("/pics2/a" is not below "/pics").
     static bool isInside(const QString &path, const QString &folder);
