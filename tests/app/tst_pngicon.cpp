@@ -82,20 +82,15 @@ private slots:
         // A group box's frame, as the program's style paints it, with and without a title.
         std::unique_ptr<ProgramStyle> style(ProgramStyle::create(QStringLiteral("Fusion")));
         QVERIFY(style);
-        QGroupBox untitled;
-        untitled.setStyle(style.get());
-        untitled.resize(120, 80);
-        QImage frame(untitled.size(), QImage::Format_ARGB32_Premultiplied);
-        frame.fill(Qt::transparent);
-        untitled.render(&frame);
-        QVERIFY(hasPaint(frame));
-        QGroupBox box(QStringLiteral("frame"));
-        box.setStyle(style.get());
-        box.resize(120, 80);
-        QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
-        canvas.fill(Qt::transparent);
-        box.render(&canvas);
-        QVERIFY(hasPaint(canvas));
+        for (const QString &title : {QString(), QStringLiteral("frame")}) {
+            QGroupBox box(title);
+            box.setStyle(style.get());
+            box.resize(120, 80);
+            QImage canvas(box.size(), QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            box.render(&canvas);
+            QVERIFY(hasPaint(canvas));
+        }
         QVERIFY(!imagePluginMapped());
 
         // Linked folders and files in the folder tree (/bin, /lib... are links on many systems).
