@@ -6,6 +6,8 @@ build=${VEMLARIX_BUILD_DIR:-$top/build}
 
 bash "$top/scripts/install-deps.sh"
 
+# Paths relative to the tree, so that other checkouts of it share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$top}
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ ! -f "$build/CMakeCache.txt" ]; then
