@@ -7,6 +7,7 @@
 #include "metadata/exifinfo.h"
 #include "platform/gvar.h"
 #include "platform/logging.h"
+#include "platform/storedstate.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
 #include "store/list_jpginfo_model.h"
@@ -66,7 +67,8 @@ MainWindow::MainWindow(QWidget *parent) : QMainWindow(parent)
         setupUi(this);
 
         if (settings.contains(QStringLiteral("saved_geometry_SE"))) {
-            restoreGeometry(settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+            storedstate::restoreGeometry(this,
+                                         settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
         } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
             // First run: the form's own size is far too small for a picture viewer.
             const QRect available = screen->availableGeometry();
@@ -254,7 +256,7 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
 
     const int widths[] = {150, 60, 100, 75, 75, 80, 100};
     for (int column = 0; column < 7; ++column)
-        tableView->setColumnWidth(column, widths[column]);
+        tableView->setColumnWidth(column, table_column_width(column, widths[column]));
     tableView->horizontalHeader()->setStretchLastSection(true);
     tableView->hideColumn(8);
     tableView->hideColumn(9);

@@ -4,6 +4,7 @@
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
 #include "platform/logging.h"
+#include "platform/storedstate.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
@@ -279,8 +280,8 @@ void EditWindow::presetToControls(const EditWindowSettings &r)
 void EditWindow::readSettings()
 {
     QSettings s = editSettings();
-    restoreGeometry(s.value(QStringLiteral("saved_geometry_SE")).toByteArray());
-    restoreState(s.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
+    storedstate::restoreGeometry(this, s.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+    storedstate::restoreMainWindow(this, s.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
 
     presetToControls(readPresetValues(s));
     // Hands the restored font on to the selected text items.

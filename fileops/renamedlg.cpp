@@ -2,6 +2,7 @@
 
 #include "platform/failurebox.h"
 
+#include "platform/settingsarray.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
 
@@ -198,16 +199,13 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
 void RenameDlg::readSettings_template()
 {
     QSettings settings = renameSettings();
-    const int n = settings.beginReadArray(QStringLiteral("template/array_list_template_SE"));
-    if (n <= 0) {
-        list_template += defaultTemplates();
-    } else {
-        for (int i = 0; i < n; ++i) {
-            settings.setArrayIndex(i);
+    const int n = settingsarray::read(
+        settings, QStringLiteral("template/array_list_template_SE"),
+        QStringLiteral("template/list_template_SE"), 1000, [&] {
             list_template.append(settings.value(QStringLiteral("template/list_template_SE")).toString());
-        }
-    }
-    settings.endArray();
+        });
+    if (n <= 0)
+        list_template += defaultTemplates();
     list_template.removeDuplicates();
     comboBox_template->clear();
     comboBox_template->addItems(list_template);

@@ -1,6 +1,7 @@
 // The search form's fields kept between runs of the program.
 
 #include "metadata/searchdialog.h"
+#include "platform/settingsarray.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -74,21 +75,18 @@ void SearchDialog::readSettings()
     captionCheckBox->setChecked(s.value(QStringLiteral("captionCheckBox_SE"), true).toBool());
     commentCheckBox->setChecked(s.value(QStringLiteral("commentCheckBox_SE"), false).toBool());
 
-    const int n = s.beginReadArray(QStringLiteral("gps_list_pair_str_str_SE"));
+    const int n =
+        settingsarray::read(s, QStringLiteral("gps_list_pair_str_str_SE"),
+                            QStringLiteral("gps_list_pair_str_str_first_SE"), 10000, [&] {
+                                gps_list_pair_str_str.append(
+                                    {s.value(QStringLiteral("gps_list_pair_str_str_first_SE")).toString(),
+                                     s.value(QStringLiteral("gps_list_pair_str_str_second_SE")).toString()});
+                            });
     if (n < 1) {
-        s.endArray();
         gps_list_pair_str_str.append(
             {QStringLiteral("New York"), QStringLiteral("40.74997906,-73.98001693")});
         gps_list_pair_str_str.append({QStringLiteral("LA"), QStringLiteral("33.98997825,-118.1799805")});
         gps_list_pair_str_str.append({QStringLiteral("Chicago"), QStringLiteral("41.82999066,-87.75005497")});
-    } else {
-        for (int i = 0; i < n; ++i) {
-            s.setArrayIndex(i);
-            gps_list_pair_str_str.append(
-                {s.value(QStringLiteral("gps_list_pair_str_str_first_SE")).toString(),
-                 s.value(QStringLiteral("gps_list_pair_str_str_second_SE")).toString()});
-        }
-        s.endArray();
     }
     reload_gps_places();
     comboBox_gps_where->setCurrentIndex(s.value(QStringLiteral("comboBox_gps_where_SE"), 0).toInt());

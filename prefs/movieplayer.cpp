@@ -2,6 +2,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "platform/storedstate.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -110,7 +111,7 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QDialog(parent)
     QSettings settings = playerSettings();
     fitCheckBox->setChecked(settings.value(QStringLiteral("fitCheckBox_SE"), true).toBool());
     speedSpinBox->setValue(settings.value(QStringLiteral("speedSpinBox_SE"), 100).toInt());
-    restoreGeometry(settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+    storedstate::restoreGeometry(this, settings.value(QStringLiteral("saved_geometry_SE")).toByteArray());
 }
 
 MoviePlayer::~MoviePlayer()

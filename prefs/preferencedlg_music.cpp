@@ -2,6 +2,7 @@
 
 #include "platform/gvar.h"
 #include "platform/logging.h"
+#include "platform/settingsarray.h"
 #include "prefs/volumebutton.h"
 #include "widgets/udtablewidget.h"
 
@@ -116,13 +117,11 @@ void PreferenceDlg::setupMusicPlayer()
 void PreferenceDlg::readSettings_music()
 {
     QSettings settings = musicSettings();
-    const int size = settings.beginReadArray(QStringLiteral("list_dir_fn_pair_mp3_SE"));
-    for (int i = 0; i < size; ++i) {
-        settings.setArrayIndex(i);
-        list_dir_fn_pair_mp3.append({settings.value(QStringLiteral("fn_mp3_SE")).toString(),
-                                     settings.value(QStringLiteral("dir_mp3_SE")).toString()});
-    }
-    settings.endArray();
+    settingsarray::read(
+        settings, QStringLiteral("list_dir_fn_pair_mp3_SE"), QStringLiteral("fn_mp3_SE"), 10000, [&] {
+            list_dir_fn_pair_mp3.append({settings.value(QStringLiteral("fn_mp3_SE")).toString(),
+                                         settings.value(QStringLiteral("dir_mp3_SE")).toString()});
+        });
     volume_mp3s = settings.value(QStringLiteral("volume_mp3s_SE"), 50).toInt();
     last_selected_dir_mp3 = settings.value(QStringLiteral("last_selected_dir_mp3_SE")).toString();
 }

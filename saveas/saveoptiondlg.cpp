@@ -2,6 +2,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "platform/storedstate.h"
 #include "saveas/captions.h"
 #include "saveas/previewencoder.h"
 #include "store/lji_manager.h"
@@ -329,9 +330,7 @@ void SaveOptionDlg::readSettings()
         comboBox_compression->setCurrentIndex(5);
     checkBox_compression->setChecked(s.value("saveOptionDlg/checkBox_compression_SE", false).toBool());
     comboBox_imageFormat->setCurrentIndex(3);
-    const QByteArray geometry = s.value("saveOptionDlg/saved_geometry_SE").toByteArray();
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    storedstate::restoreGeometry(this, s.value("saveOptionDlg/saved_geometry_SE").toByteArray());
 }
 
 void SaveOptionDlg::writeSettings()

@@ -35,7 +35,7 @@ QDataStream &operator>>(QDataStream &in, Tiption &t)
     // an unknown type would reach QColor's conversions later, so such a colour becomes the invalid one.
     const QByteArray peeked = in.device() ? in.device()->peek(1) : QByteArray();
     in >> t.color >> t.alpha >> t.reserved16;
-    const int type = peeked.size() == 1 ? qint8(peeked.at(0)) : QColor::Invalid;
+    const int type = peeked.size() == 1 ? int(qint8(peeked.at(0))) : int(QColor::Invalid);
     if (type < QColor::Invalid || type > QColor::ExtendedRgb)
         t.color = QColor();
     return in;

@@ -1,5 +1,6 @@
 #include "viewer/tiptiondlg.h"
 
+#include "platform/storedstate.h"
 #include "store/richtext.h"
 
 #include <QCloseEvent>
@@ -130,7 +131,7 @@ void TiptionDlg::readSettings()
     alpha_slider->setValue(current_alpha);
     update_color_button(current_alpha);
     if (s.contains(QStringLiteral("saved_geometry_SE")))
-        restoreGeometry(s.value(QStringLiteral("saved_geometry_SE")).toByteArray());
+        storedstate::restoreGeometry(this, s.value(QStringLiteral("saved_geometry_SE")).toByteArray());
 }
 
 void TiptionDlg::writeSettings()

@@ -1,0 +1,289 @@
+#include "platform/storedstate.h"
+
+#include "platform/logging.h"
+
+#include <QMainWindow>
+#include <QSplitter>
+#include <QtEndian>
+
+namespace storedstate {
+
+namespace {
+
+// Far beyond any screen, well inside int: a size or position past it is damage.
+constexpr qint32 Coordinate = 1 << 20;
+// Dock areas nest one sequence inside another; more levels than this are no saved layout.
+constexpr int Nesting = 16;
+constexpr int DockAreas = 4;
+
+// Big-endian fields of a QDataStream, read without ever allocating for a stored count.
+class Fields
+{
+public:
+    explicit Fields(const QByteArray &bytes) : bytes(bytes) {}
+
+    bool atEnd() const { return at == bytes.size(); }
+    int left() const { return bytes.size() - at; }
+
+    bool u8(quint8 *value = nullptr)
+    {
+        if (left() < 1)
+            return false;
+        const quint8 v = quint8(bytes.at(at++));
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool u16(quint16 *value = nullptr)
+    {
+        if (left() < 2)
+            return false;
+        const quint16 v = qFromBigEndian<quint16>(bytes.constData() + at);
+        at += 2;
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool u32(quint32 *value = nullptr)
+    {
+        if (left() < 4)
+            return false;
+        const quint32 v = qFromBigEndian<quint32>(bytes.constData() + at);
+        at += 4;
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool i32(qint32 *value = nullptr)
+    {
+        quint32 v = 0;
+        if (!u32(&v))
+            return false;
+        if (value)
+            *value = qint32(v);
+        return true;
+    }
+    // A coordinate, size or count of no more than a screen's worth.
+    bool coordinate(qint32 *value = nullptr)
+    {
+        qint32 v = 0;
+        if (!i32(&v) || v < -Coordinate || v > Coordinate)
+            return false;
+        if (value)
+            *value = v;
+        return true;
+    }
+    bool coordinates(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (!coordinate())
+                return false;
+        return true;
+    }
+    // A QString: byte count (all ones for a null string), then UTF-16 code units.
+    bool string()
+    {
+        quint32 length = 0;
+        if (!u32(&length))
+            return false;
+        if (length == 0xffffffffu)
+            return true;
+        if (length % 2 != 0 || length > quint32(left()))
+            return false;
+        at += int(length);
+        return true;
+    }
+
+private:
+    const QByteArray &bytes;
+    int at = 0;
+};
+
+// One dock area's items (QDockAreaLayoutInfo): a tab group or a sequence of widgets and
+// nested sequences.
+bool dockAreaInfo(Fields &f, int depth)
+{
+    enum : quint8 { Sequence = 0xfc, Tabs = 0xfa, Widget = 0xfb };
+    if (depth > Nesting)
+        return false;
+    quint8 marker = 0, orientation = 0;
+    qint32 current = -1, count = 0;
+    if (!f.u8(&marker) || (marker != Sequence && marker != Tabs))
+        return false;
+    if (marker == Tabs && !f.i32(&current))
+        return false;
+    if (!f.u8(&orientation) || (orientation != Qt::Horizontal && orientation != Qt::Vertical))
+        return false;
+    if (!f.i32(&count) || count < 0 || current < -1 || current >= qMax(count, 1))
+        return false;
+    for (qint32 i = 0; i < count; ++i) {
+        quint8 item = 0;
+        if (!f.u8(&item))
+            return false;
+        if (item == Widget) {
+            // Name, flags, then the floating rectangle or the position and size in the area.
+            if (!f.string() || !f.u8() || !f.coordinates(4))
+                return false;
+        } else if (item == Sequence) {
+            if (!f.coordinates(4) || !dockAreaInfo(f, depth + 1))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The docked widgets (QDockAreaLayout): the used areas, the central widget's size, the corners.
+bool dockAreas(Fields &f)
+{
+    qint32 areas = 0;
+    if (!f.i32(&areas) || areas < 0 || areas > DockAreas)
+        return false;
+    for (qint32 i = 0; i < areas; ++i) {
+        qint32 area = -1;
+        if (!f.i32(&area) || area < 0 || area >= DockAreas || !f.coordinates(2) || !dockAreaInfo(f, 0))
+            return false;
+    }
+    if (!f.coordinates(2))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        qint32 corner = 0;
+        if (!f.i32(&corner) || corner < 0 || corner > Qt::AllDockWidgetAreas)
+            return false;
+    }
+    return true;
+}
+
+// The tool bars (QToolBarAreaLayout): lines of tool bars per area.
+bool toolBarAreas(Fields &f, bool packed)
+{
+    qint32 lines = 0;
+    if (!f.i32(&lines) || lines < 0)
+        return false;
+    for (qint32 line = 0; line < lines; ++line) {
+        qint32 area = -1, bars = 0;
+        if (!f.i32(&area) || area < 0 || area >= DockAreas || !f.i32(&bars) || bars < 0)
+            return false;
+        for (qint32 bar = 0; bar < bars; ++bar) {
+            // Name, shown and orientation, position, preferred size, then the geometry, packed
+            // into two words or as four values.
+            if (!f.string() || !f.u8() || !f.coordinates(2))
+                return false;
+            if (packed ? !(f.u32() && f.u32()) : !f.coordinates(4))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool isSplitterState(const QByteArray &state)
+{
+    Fields f(state);
+    qint32 marker = 0, version = -1, orientation = 0, handle = 0;
+    quint32 sizes = 0;
+    if (!f.i32(&marker) || marker != 0xff || !f.i32(&version) || version < 0 || version > 1)
+        return false;
+    if (!f.u32(&sizes) || sizes > quint32(f.left() / 4))
+        return false;
+    for (quint32 i = 0; i < sizes; ++i) {
+        qint32 size = 0;
+        if (!f.coordinate(&size) || size < 0)
+            return false;
+    }
+    // Children collapsible, handle width, opaque resize, orientation, and since version 1
+    // whether opaque resize was set.
+    if (!f.u8() || !f.i32(&handle) || handle < 0 || handle > 1000 || !f.u8() || !f.i32(&orientation))
+        return false;
+    if (orientation != Qt::Horizontal && orientation != Qt::Vertical)
+        return false;
+    if (version >= 1 && !f.u8())
+        return false;
+    return f.atEnd();
+}
+
+bool isMainWindowState(const QByteArray &state, int version)
+{
+    enum : quint8 { ToolBars = 0xfe, ToolBarsPacked = 0xfc, Docks = 0xfd, FloatingTabs = 0xf9 };
+    Fields f(state);
+    qint32 marker = 0, stored = 0;
+    if (!f.i32(&marker) || marker != 0xff || !f.i32(&stored) || stored != version)
+        return false;
+    while (!f.atEnd()) {
+        quint8 section = 0;
+        f.u8(&section);
+        bool ok = false;
+        switch (section) {
+        case ToolBars:
+        case ToolBarsPacked:
+            ok = toolBarAreas(f, section == ToolBarsPacked);
+            break;
+        case Docks:
+            ok = dockAreas(f);
+            break;
+        case FloatingTabs:
+            ok = f.coordinates(4) && dockAreaInfo(f, 0);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool isGeometry(const QByteArray &geometry)
+{
+    Fields f(geometry);
+    quint32 magic = 0;
+    quint16 major = 0;
+    if (!f.u32(&magic) || magic != 0x1D9D0CB || !f.u16(&major) || major < 1 || major > 3 || !f.u16())
+        return false;
+    // Frame and normal geometry, screen number, maximised, full screen; then the screen's width
+    // and the geometry itself in later versions.
+    if (!f.coordinates(8) || !f.i32() || !f.u8() || !f.u8())
+        return false;
+    if (major >= 2 && !f.coordinate())
+        return false;
+    if (major >= 3 && !f.coordinates(4))
+        return false;
+    return true;
+}
+
+namespace {
+
+bool refused(const char *what, const QByteArray &state)
+{
+    // An absent key gives an empty state: the default layout, nothing to report.
+    if (!state.isEmpty())
+        qCDebug(lcPlatform) << "stored" << what << "refused," << state.size() << "bytes";
+    return false;
+}
+
+} // namespace
+
+bool restoreSplitter(QSplitter *splitter, const QByteArray &state)
+{
+    if (!isSplitterState(state))
+        return refused("splitter state", state);
+    return splitter->restoreState(state);
+}
+
+bool restoreMainWindow(QMainWindow *window, const QByteArray &state, int version)
+{
+    if (!isMainWindowState(state, version))
+        return refused("window state", state);
+    return window->restoreState(state, version);
+}
+
+bool restoreGeometry(QWidget *widget, const QByteArray &geometry)
+{
+    if (!isGeometry(geometry))
+        return refused("geometry", geometry);
+    return widget->restoreGeometry(geometry);
+}
+
+} // namespace storedstate

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+
+class QMainWindow;
+class QSplitter;
+class QWidget;
+
+// Layout states the toolkit saved and a settings file kept. Qt 5.15 believes the counts inside
+// them (a splitter's size list is reserved whole, a dock area's item count drives its loops, a
+// dock position indexes an array), so a damaged file could stop every start. Each state is walked
+// here against its own length first; one that does not hold together is not handed on, and the
+// widget keeps its default layout.
+namespace storedstate {
+
+// QSplitter::saveState.
+bool isSplitterState(const QByteArray &state);
+// QMainWindow::saveState with the given version: dock areas, floating tab groups, tool bars.
+bool isMainWindowState(const QByteArray &state, int version);
+// QWidget::saveGeometry.
+bool isGeometry(const QByteArray &geometry);
+
+// The widget's own restore, only for a state that passed its check; false when refused or when
+// the toolkit did not take it.
+bool restoreSplitter(QSplitter *splitter, const QByteArray &state);
+bool restoreMainWindow(QMainWindow *window, const QByteArray &state, int version);
+bool restoreGeometry(QWidget *widget, const QByteArray &geometry);
+
+} // namespace storedstate

@@ -1,0 +1,215 @@
+// Settings files damaged on disk: the program still starts, with the default layout, and a
+// stored list gives the entries it holds, however large the count stored beside them.
+
+#include "windowfixture.h"
+
+#include "fileops/renamedlg.h"
+#include "metadata/searchdialog.h"
+
+#include <QComboBox>
+#include <QProcess>
+#include <QSplitter>
+
+namespace {
+
+using Values = QVariantMap;
+
+// The settings file of a store, as the program finds it in a home.
+QString storeFile(const QString &home, const QString &application)
+{
+    return home + QStringLiteral("/.config/turvanelo/") + application + QStringLiteral(".conf");
+}
+
+void writeStore(const QString &file, const Values &values)
+{
+    QSettings s(file, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        s.setValue(it.key(), it.value());
+    s.sync();
+}
+
+// A settings array whose stored size is far beyond the entries it holds.
+Values bloatedArray(const QString &array, const QStringList &keys, const QStringList &texts)
+{
+    Values v;
+    v.insert(array + QStringLiteral("/size"), 2000000000);
+    for (int i = 0; i < texts.size(); ++i)
+        for (const QString &key : keys)
+            v.insert(QStringLiteral("%1/%2/%3").arg(array).arg(i + 1).arg(key), texts.at(i));
+    return v;
+}
+
+template <int N> QByteArray bytes(const char (&data)[N])
+{
+    return QByteArray(data, N - 1);
+}
+
+// Splitter sizes counted in billions, with no size following (the toolkit reserves them all).
+const QByteArray splitterBillions = bytes("\0\0\0\xff\0\0\0\x1\x7f\xff\xff\xff");
+// A window state whose tool-bar section claims billions of lines.
+const QByteArray toolBarLinesBillions = bytes("\0\0\0\xff\0\0\0\0\xfc\x7f\xff\xff\xff");
+// A window state whose dock section names an area beyond the four there are.
+const QByteArray dockAreaBeyond = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\x7f\0\0\0\0\0\0\x64\0\0\0\x64"
+                                        "\xfc\x1\0\0\0\0");
+// A dock area whose item count is in billions.
+const QByteArray dockItemsBillions = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\0\0\0\x1\0\0\0\x64\0\0\0\x64"
+                                           "\xfc\x1\x7f\xff\xff\xff");
+
+QList<int> dockWidths(const MainWindow *w)
+{
+    return {w->dock_treeView->width(), w->centralGroupBox->width(), w->dock_viewers->width()};
+}
+
+} // namespace
+
+class TestDamagedSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void init() { windowfixture::forgetSettings(); }
+
+    // The program as the user starts it, in a home whose settings file was damaged.
+    void theProgramStarts_data()
+    {
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<Values>("values");
+        const QString main = QStringLiteral("turva");
+        QTest::newRow("viewer splitter") << main << Values{{"view_splitter_SE", splitterBillions}};
+        QTest::newRow("window state, tool-bar lines")
+            << main << Values{{"saved_state_SE", toolBarLinesBillions}};
+        QTest::newRow("window state, dock area") << main << Values{{"saved_state_SE", dockAreaBeyond}};
+        QTest::newRow("window state, dock items") << main << Values{{"saved_state_SE", dockItemsBillions}};
+        QTest::newRow("window geometry")
+            << main << Values{{"saved_geometry_SE", bytes("\x1\xd9\xd0\xcb\0\x3\0\0\x7f\xff")}};
+        QTest::newRow("favourites") << main
+                                    << bloatedArray("favorites_stringList_SE", {"fav_path_SE", "fav_name_SE"},
+                                                    {"/tmp"});
+        QTest::newRow("visited folders")
+            << main << bloatedArray("visited_dirs_SE", {"visited_dir_SE"}, {"/tmp"});
+        QTest::newRow("edit window state")
+            << QStringLiteral("editwin") << Values{{"saved_state_SE", toolBarLinesBillions}};
+    }
+
+    void theProgramStarts()
+    {
+        QFETCH(QString, application);
+        QFETCH(Values, values);
+        QTemporaryDir home;
+        writeStore(storeFile(home.path(), application), values);
+
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
+        env.insert("VEMLARIX_FIRST_PAINT", "quit");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
+        QVERIFY(p.waitForStarted());
+        const bool finished = p.waitForFinished(60000);
+        if (!finished) {
+            p.kill();
+            p.waitForFinished();
+        }
+        QVERIFY2(finished, "the start hangs");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+    }
+
+    // A damaged layout is not half applied: the window is laid out as on a first start.
+    void damagedLayoutGivesTheDefault_data()
+    {
+        QTest::addColumn<Values>("values");
+        QTest::newRow("viewer splitter") << Values{{"view_splitter_SE", splitterBillions}};
+        QTest::newRow("window state, dock area") << Values{{"saved_state_SE", dockAreaBeyond}};
+        QTest::newRow("window state, dock items") << Values{{"saved_state_SE", dockItemsBillions}};
+        QTest::newRow("window state, cut short") << Values{{"saved_state_SE", dockItemsBillions.left(20)}};
+    }
+
+    void damagedLayoutGivesTheDefault()
+    {
+        QFETCH(Values, values);
+        QList<int> fresh;
+        {
+            auto w = windowfixture::startWindow();
+            fresh = dockWidths(w.get());
+            w.reset();
+        }
+        windowfixture::forgetSettings();
+        writeStore(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName(), values);
+        auto w = windowfixture::startWindow();
+        QCOMPARE(dockWidths(w.get()), fresh);
+        QVERIFY(!w->dock_treeView->isFloating());
+        QVERIFY(!w->dock_viewers->isHidden());
+        QCOMPARE(w->view_splitter->orientation(), Qt::Horizontal);
+    }
+
+    // Every stored list of the program: its entries, not its stored size.
+    void storedListsEndWithTheirEntries_data()
+    {
+        QTest::addColumn<QString>("list");
+        const QStringList texts{"one", "two", "three"};
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<Values>("values");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("favourites") << "favourites"
+                                    << "turva"
+                                    << bloatedArray("favorites_stringList_SE", {"fav_path_SE", "fav_name_SE"},
+                                                    texts)
+                                    << texts;
+        QTest::newRow("visited folders")
+            << "visited"
+            << "turva" << bloatedArray("visited_dirs_SE", {"visited_dir_SE"}, texts) << texts;
+        QTest::newRow("search places")
+            << "places"
+            << "turva_search"
+            << bloatedArray("gps_list_pair_str_str_SE",
+                            {"gps_list_pair_str_str_first_SE", "gps_list_pair_str_str_second_SE"}, texts)
+            << texts;
+        QTest::newRow("rename templates")
+            << "templates"
+            << "turva_rename"
+            << bloatedArray("template/array_list_template_SE", {"template/list_template_SE"}, texts) << texts;
+        QTest::newRow("slide-show music")
+            << "music"
+            << "turva_preferencedlg"
+            << bloatedArray("list_dir_fn_pair_mp3_SE", {"fn_mp3_SE", "dir_mp3_SE"}, texts) << texts;
+    }
+
+    void storedListsEndWithTheirEntries()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, application);
+        QFETCH(Values, values);
+        QFETCH(QStringList, expected);
+        writeStore(QSettings(QStringLiteral("turvanelo"), application).fileName(), values);
+        auto w = windowfixture::startWindow();
+
+        QStringList shown;
+        if (list == "favourites") {
+            for (const auto &f : w->list_favorites)
+                shown << f.second;
+        } else if (list == "visited") {
+            for (int i = 0; i < w->visitedComboBox->count(); ++i)
+                shown << w->visitedComboBox->itemText(i);
+        } else if (list == "places") {
+            w->searchDialog->prepare(tmp.path());
+            for (const auto &place : w->searchDialog->gps_list_pair_str_str)
+                shown << place.first;
+        } else if (list == "templates") {
+            RenameDlg dlg(w.get(), w->lji_manager_ptr, &w->thumb_box, &w->thumb_folder, &w->name_filters);
+            dlg.readSettings_template();
+            for (int i = 0; i < dlg.comboBox_template->count(); ++i)
+                shown << dlg.comboBox_template->itemText(i);
+        } else if (list == "music") {
+            w->preferenceDlg->initMusicPlayer();
+            for (const auto &song : w->preferenceDlg->list_dir_fn_pair_mp3)
+                shown << song.first;
+        }
+        QCOMPARE(shown, expected);
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestDamagedSettings)
+#include "tst_damagedsettings.moc"
