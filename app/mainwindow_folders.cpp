@@ -269,13 +269,24 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QString parent = treeModel->filePath(treeView->currentIndex().parent());
-    if (QFileInfo(current_dir).isDir() && !watched_states.isEmpty()) {
-        bool changed = false;
-        for (auto it = watched_states.cbegin(); it != watched_states.cend() && !changed; ++it)
-            changed = platform::folderChangedSince(it.key(), it.value(), QFile::encodeName(lji_file_name),
-                                                   listTempPrefix(lji_file_name));
-        if (!changed)
-            return;
+    const auto changed = [this](const QString &dir, const QByteArray &state) {
+        return platform::folderChangedSince(dir, state, QFile::encodeName(lji_file_name),
+                                            listTempPrefix(lji_file_name));
+    };
+    const auto own = watched_states.constFind(current_dir);
+    if (QFileInfo(current_dir).isDir() && own != watched_states.cend() && !changed(own.key(), own.value())) {
+        // The parent is watched for the tree: what comes and goes beside the folder (a download,
+        // another program's temporary files) must not reload the folder and drop the selection.
+        bool beside = false;
+        for (auto it = watched_states.begin(); it != watched_states.end(); ++it) {
+            if (it.key() != current_dir && changed(it.key(), it.value())) {
+                it.value() = watched_folder_state(it.key());
+                beside = true;
+            }
+        }
+        if (beside)
+            treeModel->refresh(treeView->currentIndex().parent());
+        return;
     }
     if (QFileInfo(current_dir).isDir())
         dirSelected(treeModel->index(current_dir));

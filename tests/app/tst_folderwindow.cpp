@@ -282,6 +282,43 @@ private slots:
         QTRY_VERIFY(names(*w->list_jpginfo).contains("c.png"));
     }
 
+    // The parent folder is watched for the tree; what comes and goes beside the folder (a download,
+    // another program's temporary files) leaves its list and the user's selection alone.
+    void changesBesideTheFolderKeepTheSelection_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("a file beside") << false;
+        QTest::newRow("a folder beside") << true;
+    }
+
+    void changesBesideTheFolderKeepTheSelection()
+    {
+        QFETCH(bool, folder);
+        const QString dir = makeFolder({"a.png", "b.png", "c.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        const QModelIndex b = w->proxyModel->index(1, 0);
+        QCOMPARE(b.data().toString(), QStringLiteral("b.png"));
+        w->iconView->scrollTo(b);
+        QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, w->iconView->visualRect(b).center());
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        const QString beside = QStringLiteral("%1-beside").arg(dir);
+        QFile file(beside);
+        QVERIFY(folder ? QDir().mkpath(beside) : file.open(QIODevice::WriteOnly) && file.write("part") == 4);
+        file.close();
+        QTRY_VERIFY(timeouts.count() >= 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 0);
+        QVERIFY(w->iconView->selectionModel()->isSelected(w->proxyModel->index(1, 0)));
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        // The tree shows a new folder beside it all the same.
+        if (folder)
+            QTRY_VERIFY(w->treeModel->index(beside).isValid());
+    }
+
     void hiddenViewersAreEmptiedByAFolderLoad()
     {
         const QString first = makeFolder({"a.png", "b.png"});
