@@ -601,6 +601,10 @@ private:
     void create_folder_actions();
     void create_navigation_bar();
     void create_docks();
+    // The docks' width on a first run: their titles and the EXIF panel's values whole.
+    int first_run_docks_width() const;
+    // A column of the file table: its given width, or what its title (and a date) needs.
+    int table_column_width(int column, int given) const;
     void create_tool_bar();
     void fill_view_menus();
     void create_viewers();

@@ -6,6 +6,8 @@
 #include "app/mainwindow.h"
 
 #include "platform/logging.h"
+#include "platform/settingsarray.h"
+#include "platform/storedstate.h"
 #include "prefs/preferencedlg.h"
 
 #include <QActionGroup>
@@ -18,6 +20,9 @@ namespace {
 
 const QString Org = QStringLiteral("turvanelo");
 const QString App = QStringLiteral("turva");
+// Beyond these a stored list is damage, not the user's.
+constexpr int MaxFavorites = 1000;
+constexpr int MaxVisited = 50;
 
 struct Switch
 {
@@ -65,14 +70,18 @@ void MainWindow::readSettings()
 
     actionMenuBar->setChecked(settings.value(QStringLiteral("actionMenuBar_SE"), true).toBool());
     actionThumb_nail->setChecked(settings.value(QStringLiteral("actionThumb_nail_SE"), true).toBool());
+    // The docks' widths were stored beside the grid's. A child added to the shown window shows only
+    // once the event loop runs: the grid takes its place first, or the docks would share its room.
+    showHide_ThumbNail();
     scale_magnify = settings.value(QStringLiteral("scale_magnify_SE"), 5.0f).toFloat();
     current_dir_saved = settings.value(QStringLiteral("current_dir_SE"), Gvar::PicturesLocation).toString();
     paste_dest_dir_last = settings.value(QStringLiteral("paste_dest_dir_last_SE"), QString()).toString();
-    view_splitter->restoreState(settings.value(QStringLiteral("view_splitter_SE")).toByteArray());
-    if (settings.contains(QStringLiteral("saved_state_SE")))
-        restoreState(settings.value(QStringLiteral("saved_state_SE")).toByteArray(), 0);
-    else
-        resizeDocks({dock_viewers}, {width() / 2}, Qt::Horizontal); // first run: room for the picture
+    storedstate::restoreSplitter(view_splitter,
+                                 settings.value(QStringLiteral("view_splitter_SE")).toByteArray());
+    if (!storedstate::restoreMainWindow(this, settings.value(QStringLiteral("saved_state_SE")).toByteArray(),
+                                        0))
+        // First run: room for the picture, and for the docks' own texts.
+        resizeDocks({dock_treeView, dock_viewers}, {first_run_docks_width(), width() / 2}, Qt::Horizontal);
 
     const QList<QPair<QString, QString>> standardFolders{
         {Gvar::PicturesLocation, tr("Pictures")},
@@ -81,9 +90,7 @@ void MainWindow::readSettings()
         {Gvar::DocumentsLocation, tr("Document")},
     };
     list_favorites.clear();
-    const int favorites = settings.beginReadArray(QStringLiteral("favorites_stringList_SE"));
-    for (int i = 0; i < favorites; ++i) {
-        settings.setArrayIndex(i);
+    const auto readFavorite = [&] {
         const QString path = settings.value(QStringLiteral("fav_path_SE")).toString();
         QString name = settings.value(QStringLiteral("fav_name_SE")).toString();
         for (const auto &standard : standardFolders) {
@@ -93,17 +100,16 @@ void MainWindow::readSettings()
             }
         }
         list_favorites.append({path, name});
-    }
-    settings.endArray();
+    };
+    settingsarray::read(settings, QStringLiteral("favorites_stringList_SE"), QStringLiteral("fav_path_SE"),
+                        MaxFavorites, readFavorite);
     if (list_favorites.isEmpty())
         list_favorites = standardFolders;
 
-    const int visited = settings.beginReadArray(QStringLiteral("visited_dirs_SE"));
-    for (int i = 0; i < visited; ++i) {
-        settings.setArrayIndex(i);
-        visitedComboBox->addItem(folderIcon, settings.value(QStringLiteral("visited_dir_SE")).toString());
-    }
-    settings.endArray();
+    settingsarray::read(
+        settings, QStringLiteral("visited_dirs_SE"), QStringLiteral("visited_dir_SE"), MaxVisited, [&] {
+            visitedComboBox->addItem(folderIcon, settings.value(QStringLiteral("visited_dir_SE")).toString());
+        });
 
     const QString dir = data_dir + slash;
     DataFiles::readPairList(dir + QLatin1String(RectRatioFile), list_rectRatio);
@@ -202,7 +208,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     settings.endArray();
 
-    while (visitedComboBox->count() > 50)
+    while (visitedComboBox->count() > MaxVisited)
         visitedComboBox->removeItem(visitedComboBox->count() - 1);
     settings.remove(QStringLiteral("visited_dirs_SE"));
     settings.beginWriteArray(QStringLiteral("visited_dirs_SE"), visitedComboBox->count());

@@ -22,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDateTime>
 #include <QDir>
 #include <QDockWidget>
 #include <QGroupBox>
@@ -30,6 +31,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -205,6 +208,45 @@ void MainWindow::create_docks()
     tabifyDockWidget(dock_tableView, dock_exif);
     dock_treeView->raise();
     dock_viewers->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+}
+
+namespace {
+// The folder list model's "Date" column.
+constexpr int DateColumn = 4;
+} // namespace
+
+int MainWindow::first_run_docks_width() const
+{
+    // The tabs of the docks side by side, as the window's own tab bar lays them out.
+    QTabBar tabs;
+    tabs.setElideMode(Qt::ElideRight);
+    for (const QDockWidget *dock : {dock_treeView, dock_tableView, dock_exif})
+        tabs.addTab(dock->windowTitle());
+    const int frame = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
+    return qMax(qMax(dock_treeView->sizeHint().width(), tabs.sizeHint().width() + frame),
+                ExifGroupBox::preferred_width(this));
+}
+
+int MainWindow::table_column_width(int column, int given) const
+{
+    const QHeaderView *header = tableView->horizontalHeader();
+    const QString title = tableView->model()->headerData(column, Qt::Horizontal).toString();
+    const int headerMargins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    int need = header->fontMetrics().horizontalAdvance(title) + headerMargins;
+    if (column == DateColumn) {
+        // A date as this language writes it, with the widest digits.
+        const auto *delegate =
+            qobject_cast<const QStyledItemDelegate *>(tableView->itemDelegateForColumn(column));
+        if (!delegate)
+            delegate = qobject_cast<const QStyledItemDelegate *>(tableView->itemDelegate());
+        const QDateTime widest(QDate(2000, 12, 28), QTime(20, 58, 58));
+        const QString text = delegate ? delegate->displayText(widest, tableView->locale())
+                                      : tableView->locale().toString(widest, QLocale::ShortFormat);
+        const int cellMargins =
+            2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableView) + 1);
+        need = qMax(need, tableView->fontMetrics().horizontalAdvance(text) + cellMargins);
+    }
+    return qMax(given, need);
 }
 
 void MainWindow::create_viewers()

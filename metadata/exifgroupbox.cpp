@@ -18,9 +18,24 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int LabelColumnWidth = 125;
+}
+
 ExifGroupBox::ExifGroupBox(ExifInfo *exifInfo, QWidget *parent) : QGroupBox(parent), exifInfo(exifInfo)
 {
     buildWidgets();
+}
+
+int ExifGroupBox::preferred_width(const QWidget *context)
+{
+    const QStyle *style = context->style();
+    // A cell's text margins, the table's frame and the scroll bar of a long list.
+    const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, context) + 1);
+    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, context);
+    const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, context);
+    const int value = context->fontMetrics().horizontalAdvance(QStringLiteral("0000:00:00 00:00:00"));
+    return LabelColumnWidth + value + margins + frame + bar;
 }
 
 ExifGroupBox::~ExifGroupBox() = default;
@@ -35,7 +50,7 @@ void ExifGroupBox::buildWidgets()
     tableWidget->setAlternatingRowColors(true);
     tableWidget->setStyleSheet(QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableWidget->setColumnWidth(0, 125);
+    tableWidget->setColumnWidth(0, LabelColumnWidth);
     tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableWidget->verticalHeader()->setMinimumSectionSize(20);

@@ -30,6 +30,9 @@ public:
     QList<QPair<QString, QString>> rows() const;
     // The link show_on_map() opens; empty while the shown picture has no GPS position.
     QUrl map_link() const;
+    // The width that shows the label column and a date and time whole, in the font and style of
+    // `context`, for a panel that is not built yet.
+    static int preferred_width(const QWidget *context);
 
     QTableWidget *tableWidget = nullptr;
     QTextEdit *textEdit = nullptr;

@@ -1,0 +1,158 @@
+// The main window's docks as the user meets them: laid out the same at every start, whatever
+// the start asks on the way, and wide enough for their texts on a first start.
+
+#include "windowfixture.h"
+
+#include "../metadata/exiffixtures.h"
+#include "../support/layoutcheck.h"
+#include "../support/modalanswers.h"
+
+#include "metadata/exifgroupbox.h"
+
+#include <QMessageBox>
+#include <QTabBar>
+
+#include <memory>
+
+namespace {
+
+struct Widths
+{
+    int tree = 0, grid = 0, viewers = 0;
+};
+
+Widths widthsOf(const MainWindow *w)
+{
+    return {w->dock_treeView->width(), w->centralGroupBox->width(), w->dock_viewers->width()};
+}
+
+QString describe(const Widths &d)
+{
+    return QStringLiteral("tree %1, grid %2, viewers %3").arg(d.tree).arg(d.grid).arg(d.viewers);
+}
+
+bool near(const Widths &a, const Widths &b)
+{
+    return qAbs(a.tree - b.tree) <= 2 && qAbs(a.grid - b.grid) <= 2 && qAbs(a.viewers - b.viewers) <= 2;
+}
+
+// The window as main() starts it: shown, its frame painted, then built behind that frame and the
+// start picture opened. Returns once it is built and laid out.
+std::unique_ptr<MainWindow> startAsTheProgram(const QString &argument)
+{
+    windowfixture::settle();
+    auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
+    w->start(argument, false);
+    if (!QTest::qWaitForWindowExposed(w.get()))
+        return w;
+    QTRY_VERIFY_WITH_TIMEOUT(!w->in_setup && !w->current_dir.isEmpty(), 20000);
+    layoutcheck::settle(w.get());
+    return w;
+}
+
+// An information file cut short: the folder's load says so in a message box.
+void damageInformationFile(const QString &dir)
+{
+    const QByteArray whole =
+        ljifile::serialize({JpgInfo::newEntry(QStringLiteral("a.jpg"), false)}, QStringLiteral("a.jpg"));
+    QFile f(dir + QStringLiteral("/.showInfo.lji"));
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(whole.left(whole.size() - 9));
+}
+
+// A JPEG whose EXIF block holds the dates and camera a photo has.
+QByteArray photoWithExif()
+{
+    using namespace fixtures;
+    TiffBuilder t(true);
+    t.ascii(Ifd0, 0x010F, "Canon");
+    t.ascii(Ifd0, 0x0110, "Canon EOS 80D");
+    t.ascii(Ifd0, 0x0132, "2023:06:18 10:22:33");
+    t.ascii(ExifIfd, 0x9003, "2023:06:18 10:22:33");
+    t.ascii(ExifIfd, 0x9004, "2023:06:18 10:22:33");
+    return jpegWith({app1(t.block())});
+}
+
+} // namespace
+
+class TestDockLayout : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void init() { windowfixture::forgetSettings(); }
+
+    // Start, quit, start again with the same home: the docks come back as they were left, and
+    // a message box during a start changes nothing of that.
+    void docksComeBackAsLeft_data()
+    {
+        QTest::addColumn<bool>("boxAtStart");
+        QTest::addColumn<bool>("firstStarts");
+        QTest::newRow("restarts") << false << false;
+        QTest::newRow("restarts with a box at start") << true << false;
+        QTest::newRow("first starts with a box at start") << true << true;
+    }
+
+    void docksComeBackAsLeft()
+    {
+        QFETCH(bool, boxAtStart);
+        QFETCH(bool, firstStarts);
+        const QString dir = windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg", "c.jpg"}));
+        const QString picture = dir + QStringLiteral("/a.jpg");
+
+        Widths left;
+        {
+            auto w = startAsTheProgram(picture);
+            left = widthsOf(w.get());
+            QVERIFY(w->close());
+        }
+        for (int start = 1; start <= 3; ++start) {
+            if (firstStarts)
+                windowfixture::forgetSettings();
+            if (boxAtStart)
+                damageInformationFile(dir);
+            ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
+            auto w = startAsTheProgram(picture);
+            if (boxAtStart)
+                QCOMPARE(answers.left(), 0);
+            QCOMPARE(answers.unexpected, 0);
+            const Widths now = widthsOf(w.get());
+            QVERIFY2(near(now, left), qPrintable(QStringLiteral("start %1: %2, left with %3")
+                                                     .arg(start)
+                                                     .arg(describe(now), describe(left))));
+            left = now;
+            QVERIFY(w->close());
+        }
+    }
+
+    // A first start shows the docks' titles, the table's columns and the EXIF panel whole.
+    void firstStartCutsNoText()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("photos"));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(fixtures::writeFile(dir + QStringLiteral("/photo.jpg"), photoWithExif()));
+        auto w = startAsTheProgram(dir + QStringLiteral("/photo.jpg"));
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
+        QStringList problems;
+        for (QTabBar *bar : w->findChildren<QTabBar *>())
+            if (bar->isVisible() && bar->parentWidget() == w.get())
+                for (int i = 0; i < bar->count(); ++i)
+                    if (bar->tabRect(i).width() < bar->tabSizeHint(i).width())
+                        problems << QStringLiteral("dock tab \"%1\"").arg(bar->tabText(i));
+        for (QDockWidget *dock : {w->dock_tableView, w->dock_exif}) {
+            dock->raise();
+            layoutcheck::settle(w.get());
+            if (dock == w->dock_exif)
+                QTRY_VERIFY(w->exifGroupBox && w->exifGroupBox->tableWidget->rowCount() > 3);
+            layoutcheck::settle(w.get());
+            problems << layoutcheck::textProblems(dock->widget());
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestDockLayout)
+#include "tst_docklayout.moc"
