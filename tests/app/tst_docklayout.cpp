@@ -37,18 +37,22 @@ bool near(const Widths &a, const Widths &b)
 }
 
 // The window as main() starts it: shown, its frame painted, then built behind that frame and the
-// start picture opened. Returns once it is built and laid out.
+// start picture opened.
 std::unique_ptr<MainWindow> startAsTheProgram(const QString &argument)
 {
     windowfixture::settle();
     auto w = std::make_unique<MainWindow>();
     testsupport::holdVolumeCount(w.get());
     w->start(argument, false);
-    if (!QTest::qWaitForWindowExposed(w.get()))
-        return w;
-    QTRY_VERIFY_WITH_TIMEOUT(!w->in_setup && !w->current_dir.isEmpty(), 20000);
-    layoutcheck::settle(w.get());
     return w;
+}
+
+// Until the window is built, its start folder open and its layout settled.
+void waitUntilBuilt(MainWindow *w)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    QTRY_VERIFY(!w->in_setup && !w->current_dir.isEmpty());
+    layoutcheck::settle(w);
 }
 
 // An information file cut short: the folder's load says so in a message box.
@@ -106,6 +110,9 @@ private slots:
         Widths left;
         {
             auto w = startAsTheProgram(picture);
+            waitUntilBuilt(w.get());
+            if (QTest::currentTestFailed())
+                return;
             left = widthsOf(w.get());
             QVERIFY(w->close());
         }
@@ -116,6 +123,9 @@ private slots:
                 damageInformationFile(dir);
             ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
             auto w = startAsTheProgram(picture);
+            waitUntilBuilt(w.get());
+            if (QTest::currentTestFailed())
+                return;
             if (boxAtStart)
                 QCOMPARE(answers.left(), 0);
             QCOMPARE(answers.unexpected, 0);
@@ -135,13 +145,14 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(fixtures::writeFile(dir + QStringLiteral("/photo.jpg"), photoWithExif()));
         auto w = startAsTheProgram(dir + QStringLiteral("/photo.jpg"));
+        waitUntilBuilt(w.get());
+        if (QTest::currentTestFailed())
+            return;
         QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
         QStringList problems;
-        for (QTabBar *bar : w->findChildren<QTabBar *>())
-            if (bar->isVisible() && bar->parentWidget() == w.get())
-                for (int i = 0; i < bar->count(); ++i)
-                    if (bar->tabRect(i).width() < bar->tabSizeHint(i).width())
-                        problems << QStringLiteral("dock tab \"%1\"").arg(bar->tabText(i));
+        // The window's own tab bars: the tabs of the docks beside each other.
+        for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+            problems << layoutcheck::textProblems(bar);
         for (QDockWidget *dock : {w->dock_tableView, w->dock_exif}) {
             dock->raise();
             layoutcheck::settle(w.get());

@@ -1,6 +1,7 @@
 #include "platform/storedstate.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -175,7 +176,10 @@ private slots:
         for (const QByteArray &damaged : withHugeFields(state)) {
             const bool ok = isWindow ? storedstate::restoreMainWindow(w.get(), damaged, 0)
                                      : storedstate::restoreSplitter(&s, damaged);
-            ok ? ++taken : ++refused;
+            if (ok)
+                ++taken;
+            else
+                ++refused;
         }
         QVERIFY(refused > 0);
         QVERIFY(taken > 0);
