@@ -78,10 +78,11 @@ void MainWindow::readSettings()
     paste_dest_dir_last = settings.value(QStringLiteral("paste_dest_dir_last_SE"), QString()).toString();
     storedstate::restoreSplitter(view_splitter,
                                  settings.value(QStringLiteral("view_splitter_SE")).toByteArray());
-    if (!storedstate::restoreMainWindow(this, settings.value(QStringLiteral("saved_state_SE")).toByteArray(),
-                                        0))
+    const QByteArray state = settings.value(QStringLiteral("saved_state_SE")).toByteArray();
+    if (!storedstate::restoreMainWindow(this, state, 0)) {
         // First run: room for the picture, and for the docks' own texts.
         resizeDocks({dock_treeView, dock_viewers}, {first_run_docks_width(), width() / 2}, Qt::Horizontal);
+    }
 
     const QList<QPair<QString, QString>> standardFolders{
         {Gvar::PicturesLocation, tr("Pictures")},
