@@ -188,14 +188,11 @@ bool isSplitterState(const QByteArray &state)
         return false;
     if (!f.u32(&sizes) || sizes > quint32(f.left() / 4))
         return false;
-    for (quint32 i = 0; i < sizes; ++i) {
-        qint32 size = 0;
-        if (!f.coordinate(&size) || size < 0)
-            return false;
-    }
-    // Children collapsible, handle width, opaque resize, orientation, and since version 1
-    // whether opaque resize was set.
-    if (!f.u8() || !f.i32(&handle) || handle < 0 || handle > 1000 || !f.u8() || !f.i32(&orientation))
+    if (!f.coordinates(int(sizes)))
+        return false;
+    // Children collapsible, handle width (-1: the style's), opaque resize, orientation, and since
+    // version 1 whether opaque resize was set.
+    if (!f.u8() || !f.i32(&handle) || handle < -1 || handle > 1000 || !f.u8() || !f.i32(&orientation))
         return false;
     if (orientation != Qt::Horizontal && orientation != Qt::Vertical)
         return false;
