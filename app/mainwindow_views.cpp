@@ -223,8 +223,8 @@ int MainWindow::first_run_docks_width() const
     for (const QDockWidget *dock : {dock_treeView, dock_tableView, dock_exif})
         tabs.addTab(dock->windowTitle());
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
-    return qMax(qMax(dock_treeView->sizeHint().width(), tabs.sizeHint().width() + frame),
-                ExifGroupBox::preferred_width(this));
+    return qMax(dock_treeView->sizeHint().width(),
+                qMax(tabs.sizeHint().width(), ExifGroupBox::preferred_width(this)) + frame);
 }
 
 int MainWindow::table_column_width(int column, int given) const

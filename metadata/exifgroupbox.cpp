@@ -31,9 +31,10 @@ ExifGroupBox::ExifGroupBox(ExifInfo *exifInfo, QWidget *parent) : QGroupBox(pare
 int ExifGroupBox::preferred_width(const QWidget *context)
 {
     const QStyle *style = context->style();
-    // A cell's text margins, the table's frame and the scroll bar of a long list.
+    // A cell's text margins, the frames of the table and of the panel, and the scroll bar of a
+    // long list.
     const int margins = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, context) + 1);
-    const int frame = 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, context);
+    const int frame = 4 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, context);
     const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, context);
     const int value = context->fontMetrics().horizontalAdvance(QStringLiteral("0000:00:00 00:00:00"));
     return LabelColumnWidth + value + margins + frame + bar;
