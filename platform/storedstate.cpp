@@ -25,44 +25,10 @@ public:
     bool atEnd() const { return at == bytes.size(); }
     int left() const { return bytes.size() - at; }
 
-    bool u8(quint8 *value = nullptr)
-    {
-        if (left() < 1)
-            return false;
-        const quint8 v = quint8(bytes.at(at++));
-        if (value)
-            *value = v;
-        return true;
-    }
-    bool u16(quint16 *value = nullptr)
-    {
-        if (left() < 2)
-            return false;
-        const quint16 v = qFromBigEndian<quint16>(bytes.constData() + at);
-        at += 2;
-        if (value)
-            *value = v;
-        return true;
-    }
-    bool u32(quint32 *value = nullptr)
-    {
-        if (left() < 4)
-            return false;
-        const quint32 v = qFromBigEndian<quint32>(bytes.constData() + at);
-        at += 4;
-        if (value)
-            *value = v;
-        return true;
-    }
-    bool i32(qint32 *value = nullptr)
-    {
-        quint32 v = 0;
-        if (!u32(&v))
-            return false;
-        if (value)
-            *value = qint32(v);
-        return true;
-    }
+    bool u8(quint8 *value = nullptr) { return field(value); }
+    bool u16(quint16 *value = nullptr) { return field(value); }
+    bool u32(quint32 *value = nullptr) { return field(value); }
+    bool i32(qint32 *value = nullptr) { return field(value); }
     // A coordinate, size or count of no more than a screen's worth.
     bool coordinate(qint32 *value = nullptr)
     {
@@ -95,6 +61,17 @@ public:
     }
 
 private:
+    template <typename T> bool field(T *value)
+    {
+        if (left() < int(sizeof(T)))
+            return false;
+        const T v = qFromBigEndian<T>(bytes.constData() + at);
+        at += int(sizeof(T));
+        if (value)
+            *value = v;
+        return true;
+    }
+
     const QByteArray &bytes;
     int at = 0;
 };

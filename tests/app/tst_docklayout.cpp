@@ -36,17 +36,6 @@ bool near(const Widths &a, const Widths &b)
     return qAbs(a.tree - b.tree) <= 2 && qAbs(a.grid - b.grid) <= 2 && qAbs(a.viewers - b.viewers) <= 2;
 }
 
-// The window as main() starts it: shown, its frame painted, then built behind that frame and the
-// start picture opened.
-std::unique_ptr<MainWindow> startAsTheProgram(const QString &argument)
-{
-    windowfixture::settle();
-    auto w = std::make_unique<MainWindow>();
-    testsupport::holdVolumeCount(w.get());
-    w->start(argument, false);
-    return w;
-}
-
 // Until the window is built, its start folder open and its layout settled.
 void waitUntilBuilt(MainWindow *w)
 {
@@ -109,7 +98,7 @@ private slots:
 
         Widths left;
         {
-            auto w = startAsTheProgram(picture);
+            auto w = windowfixture::startAsTheProgram(picture);
             waitUntilBuilt(w.get());
             if (QTest::currentTestFailed())
                 return;
@@ -122,7 +111,7 @@ private slots:
             if (boxAtStart)
                 damageInformationFile(dir);
             ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
-            auto w = startAsTheProgram(picture);
+            auto w = windowfixture::startAsTheProgram(picture);
             waitUntilBuilt(w.get());
             if (QTest::currentTestFailed())
                 return;
@@ -144,7 +133,7 @@ private slots:
         const QString dir = tmp.filePath(QStringLiteral("photos"));
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(fixtures::writeFile(dir + QStringLiteral("/photo.jpg"), photoWithExif()));
-        auto w = startAsTheProgram(dir + QStringLiteral("/photo.jpg"));
+        auto w = windowfixture::startAsTheProgram(dir + QStringLiteral("/photo.jpg"));
         waitUntilBuilt(w.get());
         if (QTest::currentTestFailed())
             return;

@@ -90,15 +90,6 @@ class TestMainWindowStartup : public QObject
         return dir;
     }
 
-    static std::unique_ptr<MainWindow> startedAsTheProgramStarts(const QString &argument)
-    {
-        windowfixture::settle();
-        auto w = std::make_unique<MainWindow>();
-        testsupport::holdVolumeCount(w.get());
-        w->start(argument, false);
-        return w;
-    }
-
 private slots:
     void init() { windowfixture::forgetSettings(); }
 
@@ -170,7 +161,7 @@ private slots:
     void theWindowIsBuiltBehindItsFirstFrame()
     {
         const QString dir = makePictures(QStringLiteral("behind-first-frame"));
-        auto w = startedAsTheProgramStarts(dir + "/b.jpg");
+        auto w = windowfixture::startAsTheProgram(dir + "/b.jpg");
         if (!w->first_paint_pending)
             QSKIP("the platform showed the window at once");
         QVERIFY(w->isVisible());
@@ -192,7 +183,7 @@ private slots:
     void closedBeforeItIsBuilt()
     {
         const QString dir = makePictures(QStringLiteral("closed-early"));
-        auto w = startedAsTheProgramStarts(dir + "/b.jpg");
+        auto w = windowfixture::startAsTheProgram(dir + "/b.jpg");
         if (!w->first_paint_pending)
             QSKIP("the platform showed the window at once");
         w->close();

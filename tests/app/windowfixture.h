@@ -57,6 +57,17 @@ inline std::unique_ptr<MainWindow> startWindow()
     return w;
 }
 
+// The window as main() starts it: shown, its frame painted, then built behind that frame and the
+// argument (or the start folder) opened.
+inline std::unique_ptr<MainWindow> startAsTheProgram(const QString &argument)
+{
+    settle();
+    auto w = std::make_unique<MainWindow>();
+    testsupport::holdVolumeCount(w.get());
+    w->start(argument, false);
+    return w;
+}
+
 // Closes the window as the user does (which writes the folder's list), then starts a new one.
 inline std::unique_ptr<MainWindow> restart(std::unique_ptr<MainWindow> w)
 {
