@@ -76,11 +76,18 @@ private:
     int at = 0;
 };
 
+// An item's position and size in its dock area, then its minimum and maximum, which may add up
+// beyond any screen.
+bool placeInArea(Fields &f)
+{
+    return f.coordinates(2) && f.i32() && f.i32();
+}
+
 // One dock area's items (QDockAreaLayoutInfo): a tab group or a sequence of widgets and
 // nested sequences.
 bool dockAreaInfo(Fields &f, int depth)
 {
-    enum : quint8 { Sequence = 0xfc, Tabs = 0xfa, Widget = 0xfb };
+    enum : quint8 { Sequence = 0xfc, Tabs = 0xfa, Widget = 0xfb, Floating = 0x2 };
     if (depth > Nesting)
         return false;
     quint8 marker = 0, orientation = 0;
@@ -98,11 +105,15 @@ bool dockAreaInfo(Fields &f, int depth)
         if (!f.u8(&item))
             return false;
         if (item == Widget) {
-            // Name, flags, then the floating rectangle or the position and size in the area.
-            if (!f.string() || !f.u8() || !f.coordinates(4))
+            // Name and flags, then the floating rectangle, or the position and size in the area
+            // with its minimum and maximum (which the restore skips).
+            quint8 flags = 0;
+            if (!f.string() || !f.u8(&flags))
+                return false;
+            if ((flags & Floating) ? !f.coordinates(4) : !placeInArea(f))
                 return false;
         } else if (item == Sequence) {
-            if (!f.coordinates(4) || !dockAreaInfo(f, depth + 1))
+            if (!placeInArea(f) || !dockAreaInfo(f, depth + 1))
                 return false;
         } else {
             return false;
