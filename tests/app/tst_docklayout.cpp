@@ -115,8 +115,10 @@ private slots:
             waitUntilBuilt(w.get());
             if (QTest::currentTestFailed())
                 return;
-            if (boxAtStart)
-                QCOMPARE(answers.left(), 0);
+            if (boxAtStart) {
+                QTRY_COMPARE(answers.left(), 0);
+                layoutcheck::settle(w.get());
+            }
             QCOMPARE(answers.unexpected, 0);
             const Widths now = widthsOf(w.get());
             QVERIFY2(near(now, left), qPrintable(QStringLiteral("start %1: %2, left with %3")
