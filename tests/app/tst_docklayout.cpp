@@ -11,6 +11,7 @@
 
 #include <QMessageBox>
 #include <QTabBar>
+#include <QTableWidget>
 
 #include <memory>
 

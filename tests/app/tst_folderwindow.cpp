@@ -5,6 +5,8 @@
 #include "app/mainwindow.h"
 #include "mainwindowfixture.h"
 #include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
+#include "browse/treemodel.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/thumbnailname.h"
