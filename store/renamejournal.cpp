@@ -34,6 +34,22 @@ QByteArray digest(const QByteArray &bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5);
 }
 
+// A text or byte array whose stated length the data holds: the stream would allocate the length
+// first, whatever follows.
+template <typename T> bool readBounded(QDataStream &in, T *out)
+{
+    QIODevice *device = in.device();
+    const QByteArray head = device->peek(4);
+    if (head.size() < 4)
+        return false;
+    const quint32 n = quint32(uchar(head[0])) << 24 | quint32(uchar(head[1])) << 16 |
+                      quint32(uchar(head[2])) << 8 | quint32(uchar(head[3]));
+    if (n != 0xffffffffu && quint64(n) + 4 > quint64(device->bytesAvailable()))
+        return false;
+    in >> *out;
+    return in.status() == QDataStream::Ok;
+}
+
 bool read(const QString &path, QByteArray *base, QList<Planned> *plan)
 {
     QByteArray bytes;
@@ -42,13 +58,16 @@ bool read(const QString &path, QByteArray *base, QList<Planned> *plan)
     QDataStream in(bytes);
     in.setVersion(ljifile::StreamVersion);
     quint32 magic = 0, count = 0;
-    in >> magic >> *base >> count;
-    if (in.status() != QDataStream::Ok || magic != Magic)
+    in >> magic;
+    if (in.status() != QDataStream::Ok || magic != Magic || !readBounded(in, base))
         return false;
+    in >> count;
     // The count is not trusted: entries are read until it or the data ends.
     for (quint32 i = 0; i < count && !in.atEnd(); ++i) {
         Planned p;
-        in >> p.from >> p.to >> p.device >> p.inode;
+        if (!readBounded(in, &p.from) || !readBounded(in, &p.to))
+            break;
+        in >> p.device >> p.inode;
         if (in.status() != QDataStream::Ok)
             break;
         plan->append(p);

@@ -25,6 +25,20 @@ QColor centre(const ImageViewer *viewer)
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
 }
 
+// Starts the program on `picture` with its own home (and shared temporary folder, when given),
+// seeing the held reader.
+void startProgram(QProcess &p, const QString &home, const QString &picture,
+                  const QString &tempDir = QString())
+{
+    QProcessEnvironment env = testsupport::programEnvironment(home);
+    env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
+    if (!tempDir.isEmpty())
+        env.insert("TMPDIR", tempDir);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral(VEMLARIX_PROGRAM), {picture});
+}
+
 } // namespace
 
 class TestQuitDuringDecode : public QObject
@@ -113,13 +127,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         heldpicture::Hold hold(tmp.filePath("hold-sweep"));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(400, 300), hold, 1));
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
-        env.insert("TMPDIR", shared.path());
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), {dir + "/m.dds"});
+        startProgram(p, home.path(), dir + "/m.dds", shared.path());
         QVERIFY(p.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
         hold.release();
@@ -228,12 +237,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         heldpicture::Hold hold(tmp.filePath("hold-quit"));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold, 2));
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), {dir + "/m.dds"});
+        startProgram(p, home.path(), dir + "/m.dds");
         QVERIFY(p.waitForStarted());
 
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);

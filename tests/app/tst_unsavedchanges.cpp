@@ -2,7 +2,7 @@
 // nothing throws them away without asking.
 
 #include "../metadata/modalhelpers.h"
-#include "killpoints.h"
+#include "filemodes.h"
 #include "windowfixture.h"
 
 #include <QActionGroup>

@@ -377,7 +377,7 @@ private slots:
         select({"a.jpg"});
         testsupport::FileModesApply modes;
         if (immutable) {
-            if (QProcess::execute("chattr", {"+i", path("A/a.jpg")}) != 0)
+            if (!testsupport::setImmutable(path("A/a.jpg"), true))
                 QSKIP("no immutable files on this file system");
         } else {
             QVERIFY(QFile::setPermissions(path("A"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
@@ -397,7 +397,7 @@ private slots:
         });
         w->actionDelete->trigger();
         if (immutable)
-            QProcess::execute("chattr", {"-i", path("A/a.jpg")});
+            testsupport::setImmutable(path("A/a.jpg"), false);
         else
             QFile::setPermissions(path("A"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QtTest>
 
@@ -66,14 +65,6 @@ inline QList<JpgInfo> recordsAfterRestart(const QString &dir, const QStringList 
     lji.name_filters_ptr = &nameFilters;
     QString last;
     return lji.scan_list_jpginfo(dir, last, true);
-}
-
-// Sets or clears the immutable flag of a file: it can then be neither replaced nor removed, by
-// root too. False where the file system or the process cannot.
-inline bool setImmutable(const QString &path, bool on)
-{
-    return QProcess::execute(QStringLiteral("chattr"),
-                             {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
 }
 
 } // namespace testsupport
