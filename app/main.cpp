@@ -2,6 +2,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char *argv[])
     platform::installQuietMessageHandler();
     QApplication app(argc, argv);
     platform::installFileNameCodec();
+    // The private temporary folders of runs that ended without removing them (a crash, a kill).
+    leftovers::sweepTemporaryFolders();
     QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));

@@ -59,6 +59,7 @@ class QActionGroup;
 class QCloseEvent;
 class QMouseEvent;
 class lastModifiedDialog;
+class QLabel;
 class QMenu;
 class QComboBox;
 class QCompleter;
@@ -700,6 +701,14 @@ public slots:
     void init_lji_warnings();
     void warn_lji(const QString &text);
 
+public:
+    // Folders whose information file could not be written: their changes live in memory only,
+    // which the status bar says, and a reload or another folder asks before throwing them away.
+    QStringList unsaved_dirs;
+    QLabel *unsaved_label = nullptr;
+    void show_unsaved_mark();
+    bool may_leave_unsaved();
+
     // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
 public:
     // The internal clipboard; the system clipboard is never used for files.
@@ -731,7 +740,10 @@ public:
     QModelIndexList sorted_unique_row_indexes(const QModelIndexList &indexes) const;
     void fill_copy_cut_list(const QModelIndexList &indexes, bool copy);
     bool remove_index(QList<QPersistentModelIndex> &indexes, const QString &name);
-    static bool is_dir_writable(const QString &folder);
+    // *reason, when given, receives the system's words for why the folder is not writable.
+    static bool is_dir_writable(const QString &folder, QString *reason = nullptr);
+    // The "Impossible" warning of a folder that failed the writability test, with the reason.
+    void warn_impossible(const QString &text, const QString &reason);
     int count_picture_files(const QString &folder) const;
     int paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                    const QString &dest_dir, QList<JpgInfo> &dest_list,
@@ -846,7 +858,6 @@ public slots:
     void batch_rename();
 
 private:
-    bool is_dir_writable_for_rename(const QString &folder) const;
     void rename_visited_dirs(const QString &oldPath, const QString &newPath);
     void notify_list_renamed();
     void reselect_rows_from(int row);

@@ -7,6 +7,8 @@
 #include "browse/treemodel.h"
 #include "fileops/fileprogresswidget.h"
 #include "fileops/waitmsec.h"
+#include "platform/failurebox.h"
+#include "platform/files.h"
 #include "platform/logging.h"
 #include "platform/trash.h"
 #include "prefs/preferencedlg.h"
@@ -26,6 +28,8 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -307,14 +311,22 @@ bool MainWindow::remove_files(const QStringList &paths)
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isFile() || info.isSymLink()) {
-            QFile::remove(path);
-            for (int attempt = 1; attempt <= 8 && QFileInfo(path).exists(); ++attempt) {
+            // Only a busy file is worth the waits; a refusal is told at once, with its reason.
+            const QByteArray local = QFile::encodeName(path);
+            int err = 0;
+            for (int attempt = 1;; ++attempt) {
+                err = ::unlink(local.constData()) == 0 || errno == ENOENT ? 0 : errno;
+                if (err == 0 || !platform::isTransientError(err) || attempt > 8)
+                    break;
                 wait_msec(100 * attempt);
-                QFile::remove(path);
             }
-            if (QFileInfo(path).exists() || QFileInfo(path).isSymLink()) {
+            if (err != 0) {
+                const QString text =
+                    platform::isTransientError(err)
+                        ? tr("Could not delete %1. You may try again shortly after.").arg(path)
+                        : tr("Could not delete %1").arg(path);
                 QMessageBox::warning(this, tr("Failed to Delete"),
-                                     tr("Could not delete %1. You may try again shortly after.").arg(path),
+                                     platform::withReason(text, platform::systemReason(err)),
                                      QMessageBox::Ok);
                 return false;
             }

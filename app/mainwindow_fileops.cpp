@@ -16,6 +16,7 @@
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
 #include "platform/files.h"
+#include "platform/leftovers.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -36,8 +37,10 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <functional>
+#include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -302,11 +305,30 @@ bool MainWindow::remove_index(QList<QPersistentModelIndex> &indexes, const QStri
     return false;
 }
 
-bool MainWindow::is_dir_writable(const QString &folder)
+bool MainWindow::is_dir_writable(const QString &folder, QString *reason)
 {
     // Asks the system; nothing is created in the folder.
-    return !folder.isEmpty() && QFileInfo(folder).isDir() &&
-           ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+    int err = ENOENT;
+    if (!folder.isEmpty()) {
+        struct stat st;
+        const QByteArray local = QFile::encodeName(folder);
+        if (::stat(local.constData(), &st) != 0)
+            err = errno;
+        else if (!S_ISDIR(st.st_mode))
+            err = ENOTDIR;
+        else if (::faccessat(AT_FDCWD, local.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+            return true;
+        else
+            err = errno;
+    }
+    if (reason)
+        *reason = platform::systemReason(err);
+    return false;
+}
+
+void MainWindow::warn_impossible(const QString &text, const QString &reason)
+{
+    QMessageBox::warning(this, tr("Impossible"), platform::withReason(text, reason), QMessageBox::Cancel);
 }
 
 void MainWindow::update_pasting_dir(const QString &dirdn)
@@ -683,12 +705,13 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
         dest = dest_dir_tmp;
         break;
     }
-    if (!is_dir_writable(dest)) {
-        QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 is not writable").arg(dest),
-                             QMessageBox::Cancel);
+    QString reason;
+    if (!is_dir_writable(dest, &reason)) {
+        warn_impossible(tr("Folder %1 is not writable").arg(dest), reason);
         return false;
     }
     paste_dest_dir_last = dest;
+    leftovers::sweepFolder(dest);
 
     // Folders come first on the clipboard; the first file ends them.
     const QStringList clipboard = copy_cut_src_dirdfn_list;
@@ -709,16 +732,14 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
 
     if (!copy_flag) {
         for (const QString &parent : qAsConst(parents)) {
-            if (!is_dir_writable(parent)) {
-                QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 is not writable").arg(parent),
-                                     QMessageBox::Cancel);
+            if (!is_dir_writable(parent, &reason)) {
+                warn_impossible(tr("Folder %1 is not writable").arg(parent), reason);
                 return false;
             }
         }
         for (const QString &dir : qAsConst(dirs)) {
-            if (!is_dir_writable(dir)) {
-                QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 is not movable").arg(dir),
-                                     QMessageBox::Cancel);
+            if (!is_dir_writable(dir, &reason)) {
+                warn_impossible(tr("Folder %1 is not movable").arg(dir), reason);
                 return false;
             }
         }

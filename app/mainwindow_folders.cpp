@@ -10,6 +10,7 @@
 #include "browse/treemodel.h"
 #include "platform/files.h"
 #include "platform/folderwatch.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
@@ -93,6 +94,8 @@ void MainWindow::dirSelected(const QModelIndex &index)
         return;
     }
     qCDebug(lcBrowse) << "dirSelected" << path << startup_timer->elapsed() << "ms";
+    if (!may_leave_unsaved())
+        return;
 
     iconView->stop_viewport_threads();
     unload_moviePlayer();
@@ -114,6 +117,9 @@ void MainWindow::dirSelected(const QModelIndex &index)
     current_viewer = image_viewer[0];
 
     add_visited_dir(current_dir);
+    // What a killed copy into this folder left behind.
+    leftovers::sweepFolder(current_dir);
+    show_unsaved_mark();
 
     // Re-setting the same source model is a no-op for the proxy in Qt 5.15; one model reset tells
     // the proxy and both views, nothing row by row. The scan is inside it: its write of the list

@@ -11,10 +11,12 @@
 #include "fileops/batchrename.h"
 #include "fileops/renamedlg.h"
 #include "fileops/renamerules.h"
+#include "platform/failurebox.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "store/renamejournal.h"
 #include "viewer/imageviewer.h"
 #include "widgets/filetreewidget.h"
 
@@ -39,11 +41,6 @@ void MainWindow::create_rename_actions()
     // actionRename reaches rename() through the key-action table.
     connect(actionDir_Rename, &QAction::triggered, this, &MainWindow::rename_dir);
     connect(actionBatch_Rename, &QAction::triggered, this, &MainWindow::batch_rename);
-}
-
-bool MainWindow::is_dir_writable_for_rename(const QString &folder) const
-{
-    return is_dir_writable(folder);
 }
 
 void MainWindow::rename_visited_dirs(const QString &oldPath, const QString &newPath)
@@ -117,14 +114,13 @@ bool MainWindow::rename_folder(const QString &folderPath)
     const QString oldName = info.fileName();
     if (oldName.isEmpty() || !info.isDir())
         return false;
-    if (!is_dir_writable_for_rename(parent)) {
-        QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 is not writable").arg(parent),
-                             QMessageBox::Cancel);
+    QString reason;
+    if (!is_dir_writable(parent, &reason)) {
+        warn_impossible(tr("Folder %1 is not writable").arg(parent), reason);
         return false;
     }
-    if (!is_dir_writable_for_rename(path)) {
-        QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 cannot be renamed").arg(path),
-                             QMessageBox::Cancel);
+    if (!is_dir_writable(path, &reason)) {
+        warn_impossible(tr("Folder %1 cannot be renamed").arg(path), reason);
         return false;
     }
     bool ok = false;
@@ -144,7 +140,14 @@ bool MainWindow::rename_folder(const QString &folderPath)
         dirSelected(parent);
     const QString newPath = parent + slash + newName;
     QString error;
+    if (!lji_manager_ptr->plan_renames(parent, {oldName}, {newName}, &error)) {
+        platform::showFailure(
+            this, tr("Failed"),
+            platform::withReason(tr("Fail to rename %1\n to %2.").arg(path, newPath), error));
+        return false;
+    }
     if (!platform::renameNoReplace(path, newPath, &error)) {
+        lji_manager_ptr->drop_renames(parent);
         qCDebug(lcFileops) << "rename_folder" << error;
         QString text =
             tr("Fail to rename %1\n to %2.\n Check if other applications use %3.").arg(path, newPath, path);
@@ -153,6 +156,7 @@ bool MainWindow::rename_folder(const QString &folderPath)
         QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
         return false;
     }
+    renamejournal::stepTaken();
 
     treeModel->refresh();
     Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
@@ -172,9 +176,9 @@ bool MainWindow::rename_file(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!is_dir_writable_for_rename(folder)) {
-        QMessageBox::warning(this, tr("Impossible"), tr("Folder %1 is not writable").arg(folder),
-                             QMessageBox::Cancel);
+    QString reason;
+    if (!is_dir_writable(folder, &reason)) {
+        warn_impossible(tr("Folder %1 is not writable").arg(folder), reason);
         return false;
     }
     if (folder != current_dir || !info.isFile())
@@ -201,7 +205,14 @@ bool MainWindow::rename_file(const QString &path)
 
     // The animation player lets go of the file here once it exists.
     QString error;
+    if (!lji_manager_ptr->plan_renames(folder, {oldName}, {newName}, &error)) {
+        platform::showFailure(
+            this, tr("Failed"),
+            platform::withReason(tr("%1 could not be renamed to %2").arg(path, newPath), error));
+        return false;
+    }
     if (!platform::renameNoReplace(path, newPath, &error)) {
+        lji_manager_ptr->drop_renames(folder);
         qCDebug(lcFileops) << "rename_file" << error;
         QString text = tr("%1 could not be renamed to %2").arg(path, newPath);
         if (renamerules::existsOnDisk(newPath))
@@ -209,6 +220,7 @@ bool MainWindow::rename_file(const QString &path)
         QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
         return false;
     }
+    renamejournal::stepTaken();
 
     Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
     QList<JpgInfo> copy = *list_jpginfo;

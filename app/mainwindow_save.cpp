@@ -8,6 +8,7 @@
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
 #include "platform/failurebox.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "saveas/saveasdialog.h"
@@ -35,7 +36,7 @@ namespace {
 // One page of the picture's size at 72/96 points per pixel, the picture fitted into it.
 bool pdfBytes(const QImage &image, QByteArray *bytes, QString *error)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(leftovers::privateTemplate());
     if (!dir.isValid()) {
         *error = dir.errorString();
         return false;

@@ -1,5 +1,6 @@
 #include "browse/thumbnailcache.h"
 
+#include "platform/leftovers.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -48,7 +49,8 @@ int trim(const QString &thumbFolder, qint64 capacityMiB, const QDateTime &now)
     // An empty path would be the working folder.
     if (thumbFolder.isEmpty())
         return 0;
-    int removed = 0;
+    // The temporaries of writes a kill cut short go too.
+    int removed = leftovers::sweepThumbnails(thumbFolder);
     qint64 total = 0;
     for (const QFileInfo &info : thumbnails(thumbFolder)) {
         const QDateTime used = lastUse(info);

@@ -3,6 +3,7 @@
 
 #include "convert/convertdlg.h"
 #include "imageformats/decodecheck.h"
+#include "platform/leftovers.h"
 
 #include "convert/convertengine.h"
 #include "convert/imagecomposer.h"
@@ -20,12 +21,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 QString ConvertDlg::previewFolder()
 {
-    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/vemlarix-preview-XXXXXX"));
-    return dir.isValid() ? dir.path() : QString();
+    return leftovers::sessionFolder(QStringLiteral("convert-preview"));
 }
 
 QString ConvertDlg::currentRowPath() const

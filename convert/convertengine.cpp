@@ -3,6 +3,7 @@
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "metadata/exifsegment.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 
 #include <QBuffer>
@@ -223,7 +224,7 @@ QByteArray encodePdf(const QImage &image, QString *error)
         return QByteArray();
     }
     // The printer writes to a file: a private one, read back so that the output is written atomically.
-    QTemporaryDir dir;
+    QTemporaryDir dir(leftovers::privateTemplate());
     if (!dir.isValid()) {
         if (error)
             *error = dir.errorString();

@@ -28,4 +28,10 @@ renamerules::NamePairs renameBackwards(const renamerules::NamePairs &pairs, QLis
 // write per folder however many files it holds.
 void updateInfoFiles(Lji_manager *lji, const renamerules::NamePairs &renamed);
 
+// The whole pass: plans each folder's renames beside its information file, renames backwards and
+// updates the information files, so that no record is lost wherever the pass is stopped. A
+// folder whose plan cannot be kept renames nothing.
+renamerules::NamePairs renameWithRecords(Lji_manager *lji, const renamerules::NamePairs &pairs,
+                                         QList<Failure> *failed);
+
 } // namespace batchrename

@@ -65,11 +65,9 @@ bool sameEntry(const QString &a, const QString &b)
     return platform::sameFile(a, b);
 }
 
-// Errors that can pass (a busy file, a short resource); everything else fails at once.
 bool transient(int err)
 {
-    return err == EBUSY || err == ETXTBSY || err == EAGAIN || err == EINTR || err == EMFILE ||
-           err == ENFILE || err == ENOMEM;
+    return platform::isTransientError(err);
 }
 
 QString parentOf(const QString &path)

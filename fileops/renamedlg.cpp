@@ -413,8 +413,7 @@ void RenameDlg::rename()
         if (p.second != QFileInfo(p.first).fileName())
             kept.append(p);
     failed.clear();
-    renamed = batchrename::renameBackwards(kept, &failed);
-    batchrename::updateInfoFiles(lji_manager, renamed);
+    renamed = batchrename::renameWithRecords(lji_manager, kept, &failed);
     changed_since_preview.clear();
     for (const auto &p : qAsConst(renamed)) {
         const auto shown = previewed.constFind(p.first);

@@ -1,5 +1,7 @@
 #include "platform/detachedthreads.h"
 
+#include "platform/leftovers.h"
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -79,6 +81,8 @@ void leaveRunning()
 
 void exitNow(int code)
 {
+    // The static destructors that would remove them do not run.
+    leftovers::removeSessionFolders();
     std::fflush(stdout);
     std::fflush(stderr);
     ::_exit(code);

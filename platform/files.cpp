@@ -172,6 +172,12 @@ bool deviceOf(const QString &path, dev_t *device)
 
 } // namespace
 
+bool isTransientError(int err)
+{
+    return err == EBUSY || err == ETXTBSY || err == EAGAIN || err == EINTR || err == EMFILE ||
+           err == ENFILE || err == ENOMEM;
+}
+
 bool renameNoReplace(const QString &from, const QString &to, QString *error)
 {
     if (from.isEmpty() || to.isEmpty())

@@ -15,6 +15,10 @@ bool renameNoReplace(const QString &from, const QString &to, QString *error = nu
 // Exposed so that the fallback can be tested on any file system.
 bool renameNoReplaceFallback(const QString &from, const QString &to, QString *error = nullptr);
 
+// Errors that can pass (a busy file, a short resource): worth a retry after a wait. Everything
+// else fails at once.
+bool isTransientError(int err);
+
 // Sets the modification time (and the access time when `accessed` is valid) of a file or folder
 // from a local date and time (UTC or local times alike). The file is neither opened for
 // writing nor truncated; its contents are not touched. Fails for a missing path or an invalid time.

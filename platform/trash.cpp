@@ -1,6 +1,7 @@
 #include "platform/trash.h"
 
 #include "platform/files.h"
+#include "platform/leftovers.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -170,6 +171,7 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
     const QString infoDir = trash + QStringLiteral("/info");
     if (!ownFolder(filesDir, &why) || !ownFolder(infoDir, &why))
         return fail(error, tr("Cannot use the trash %1: %2").arg(trash, why));
+    leftovers::sweepTrash(trash);
 
     // The information file comes first and, made exclusively, reserves the name.
     QString name;
@@ -187,6 +189,7 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
     }
     if (fd < 0)
         return fail(error, tr("No free name in the trash for %1.").arg(path));
+    const QString mark = leftovers::beginTrashMove(trash, QFile::decodeName(infoName));
 
     const QByteArray info =
         "[Trash Info]\nPath=" + QFile::encodeName(original).toPercentEncoding("/") + "\nDeletionDate=" +
@@ -195,15 +198,18 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
     const int writeErrno = errno;
     if (::close(fd) != 0 || !written) {
         ::unlink(infoName.constData());
+        leftovers::endTrashMove(mark);
         return fail(error, tr("Cannot write the trash information for %1: %2")
                                .arg(path, qt_error_string(written ? errno : writeErrno)));
     }
 
     const QString target = filesDir + QLatin1Char('/') + name;
-    if (!renameNoReplace(absolute, target, &why)) {
+    const bool moved = renameNoReplace(absolute, target, &why);
+    if (!moved)
         ::unlink(infoName.constData());
+    leftovers::endTrashMove(mark);
+    if (!moved)
         return fail(error, tr("Cannot move %1 to the trash: %2").arg(path, why));
-    }
     if (trashedPath)
         *trashedPath = target;
     return true;

@@ -5,6 +5,7 @@
 #include "convert/convertengine.h"
 #include "imageformats/decodecheck.h"
 #include "platform/failurebox.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "viewer/comparetwo.h"
@@ -101,7 +102,7 @@ QImage ContactSheetDlg::previewInfo(const QString &name, const QImage &sheet)
 {
     const QString ext = currentFormatKey();
     if (!preview_folder)
-        preview_folder.reset(new QTemporaryDir);
+        preview_folder.reset(new QTemporaryDir(leftovers::privateTemplate()));
     // Each preview replaces the one before.
     if (!preview_file.isEmpty())
         QFile::remove(preview_file);

@@ -1,6 +1,7 @@
 #include "saveas/saveoptiondlg.h"
 
 #include "imageformats/decodecheck.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/storedstate.h"
 #include "saveas/captions.h"
@@ -30,7 +31,6 @@
 #include <QSlider>
 #include <QSpacerItem>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -70,9 +70,8 @@ SaveOptionDlg::~SaveOptionDlg()
 
 QString SaveOptionDlg::preview_folder()
 {
-    // Removed with its contents when the program ends; never a fixed name in the shared folder.
-    static QTemporaryDir dir;
-    return dir.isValid() ? dir.path() : QString();
+    // Removed with its contents on every way out; never a fixed name in the shared folder.
+    return leftovers::sessionFolder(QStringLiteral("saveas-preview"));
 }
 
 void SaveOptionDlg::buildWidgets()

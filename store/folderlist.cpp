@@ -1,5 +1,8 @@
 #include "store/folderlist.h"
 
+#include <QHash>
+#include <QVector>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -123,6 +126,36 @@ int findFolderThenFile(const QList<JpgInfo> &list, const QString &name)
     const int split = folderBlockEnd(list);
     const int i = search(list, name, 0, split - 1);
     return i >= 0 ? i : search(list, name, split, list.size() - 1);
+}
+
+bool renameEntries(QList<JpgInfo> &list, const QStringList &from, const QStringList &to)
+{
+    QHash<QString, int> index;
+    index.reserve(list.size());
+    for (int i = list.size() - 1; i >= 0; --i)
+        index.insert(list.at(i).filename, i); // the first of duplicate names wins
+    QVector<bool> stale(list.size(), false);
+    bool changed = false;
+    for (int k = 0; k < from.size() && k < to.size(); ++k) {
+        const auto it = index.find(from.at(k));
+        if (it == index.end())
+            continue;
+        const int i = it.value();
+        index.erase(it);
+        const auto taken = index.constFind(to.at(k));
+        if (taken != index.constEnd())
+            stale[taken.value()] = true;
+        list[i].filename = to.at(k);
+        index.insert(to.at(k), i);
+        changed = true;
+    }
+    if (!changed)
+        return false;
+    for (int i = list.size() - 1; i >= 0; --i)
+        if (stale.at(i))
+            list.removeAt(i);
+    sortList(list);
+    return true;
 }
 
 } // namespace folderlist

@@ -35,4 +35,9 @@ int findFileThenFolder(const QList<JpgInfo> &list, const QString &name);
 // Searches the folder block first, then the file block; -1 when absent.
 int findFolderThenFile(const QList<JpgInfo> &list, const QString &name);
 
+// Renames entries in the order the renames were carried out, each found by its exact name, and
+// sorts the list again. A record already under a new name describes no file (a rename never
+// replaces one) and gives way. True when an entry was renamed.
+bool renameEntries(QList<JpgInfo> &list, const QStringList &from, const QStringList &to);
+
 } // namespace folderlist

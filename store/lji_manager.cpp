@@ -1,9 +1,11 @@
 #include "store/lji_manager.h"
 
+#include "platform/failurebox.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "store/ljifile.h"
 #include "store/ljiquarantine.h"
+#include "store/renamejournal.h"
 #include "store/richtext.h"
 
 #include <QCryptographicHash>
@@ -162,8 +164,17 @@ QList<JpgInfo> Lji_manager::take_list(const QString &dir) const
 {
     if (is_current_dir(dir) && list_jpginfo_ptr)
         return *list_jpginfo_ptr;
+    return stored_list(dir);
+}
+
+QList<JpgInfo> Lji_manager::stored_list(const QString &dir) const
+{
+    const QString path = lji_path(dir);
     QList<JpgInfo> list;
-    ljifile::readFile(lji_path(dir), &list, nullptr);
+    QByteArray bytes;
+    const ljifile::FileState state = ljifile::readFileState(path, &list, nullptr, &bytes);
+    if (state == ljifile::FileState::Read || state == ljifile::FileState::Damaged)
+        renamejournal::replay(path, bytes, &list);
     return list;
 }
 
@@ -267,7 +278,8 @@ bool Lji_manager::merge_stored(const QString &dir, QList<JpgInfo> &list_scanned,
     if (remember_file)
         remember(path, seen);
     last_fn = seen.last_fn;
-    const QList<JpgInfo> &stored = seen.records;
+    QList<JpgInfo> stored = seen.records;
+    renamejournal::replay(path, bytes, &stored);
     if (stored.isEmpty())
         return false;
     const int storedSplit = folderlist::folderBlockEnd(stored);
@@ -320,8 +332,12 @@ bool Lji_manager::keep_damaged(const QString &dir, const QString &path, const QB
     return true;
 }
 
-void Lji_manager::report_failure(const QString &dir, const QList<JpgInfo> &list)
+void Lji_manager::report_failure(const QString &dir, const QList<JpgInfo> &list, const QString &reason)
 {
+    {
+        QMutexLocker lock(&state_lock);
+        last_failure = reason;
+    }
     if (!holdsUserData(list))
         return;
     {
@@ -331,7 +347,24 @@ void Lji_manager::report_failure(const QString &dir, const QList<JpgInfo> &list)
         reported_dirs.insert(dir);
     }
     if (save_failed)
-        save_failed(dir);
+        save_failed(dir, reason);
+}
+
+void Lji_manager::report_success(const QString &dir)
+{
+    {
+        QMutexLocker lock(&state_lock);
+        if (!reported_dirs.remove(dir))
+            return;
+    }
+    if (save_recovered)
+        save_recovered(dir);
+}
+
+QString Lji_manager::last_save_reason() const
+{
+    QMutexLocker lock(&state_lock);
+    return last_failure;
 }
 
 bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bool sort,
@@ -352,7 +385,7 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
         listed ? ljifile::readBytes(path, &old) : ljifile::FileState::Untouchable;
     if (state == ljifile::FileState::Untouchable) {
         qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: left alone" << path;
-        report_failure(dir, list);
+        report_failure(dir, list, platform::systemReason(EACCES));
         return false;
     }
     const bool exists = state == ljifile::FileState::Read;
@@ -374,16 +407,22 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
         for (const JpgInfo &e : qAsConst(list))
             worthKeeping = worthKeeping || e.rating != 0 || !e.categories.isEmpty();
         if (!worthKeeping) {
-            if (!exists)
+            if (!exists) {
+                renamejournal::remove(path);
                 return true;
+            }
             if (holding().damaged && !keep_damaged(dir, path, old)) {
-                report_failure(dir, list);
+                report_failure(dir, list, QString());
                 return false;
             }
             firstWrite();
             if (QFile::remove(path)) {
-                QMutexLocker lock(&state_lock);
-                seen_files.remove(path);
+                renamejournal::remove(path);
+                {
+                    QMutexLocker lock(&state_lock);
+                    seen_files.remove(path);
+                }
+                report_success(dir);
                 return true;
             }
             qCDebug(lcStore) << "Lji_manager::save_list_jpginfo: cannot remove" << path;
@@ -401,15 +440,21 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
     // change notice for the folder, no wait for the disk.
     const bool replacing = !exists || written.bytes != old;
     if (replacing && exists && holding().damaged && !keep_damaged(dir, path, old)) {
-        report_failure(dir, list);
+        report_failure(dir, list, QString());
         return false;
     }
     if (exists)
         firstWrite();
-    if (replacing && !ljifile::writeBytes(path, written.bytes)) {
-        report_failure(dir, list);
+    QString error;
+    if (replacing && !ljifile::writeBytes(path, written.bytes, &error)) {
+        report_failure(dir, list, error);
         return false;
     }
+    report_success(dir);
+    // The file holds the new names now, of every rename planned and carried out.
+    if (replacing && renamejournal::exists(path))
+        renamejournal::stepTaken();
+    renamejournal::remove(path);
     written.records = list;
     written.last_fn = name;
     remember(path, written);
@@ -429,6 +474,46 @@ bool Lji_manager::rename_list_jpginfo(QList<JpgInfo> &list, const QString &fn_ol
     list[i].filename = fn_new;
     folderlist::sortList(list);
     return true;
+}
+
+bool Lji_manager::plan_renames(const QString &dir, const QStringList &from, const QStringList &to,
+                               QString *reason)
+{
+    if (!saving_on())
+        return true;
+    const QString path = lji_path(dir);
+    QByteArray bytes;
+    // With no file there is no record on disk to lose.
+    if (ljifile::readBytes(path, &bytes) != ljifile::FileState::Read)
+        return true;
+    if (renamejournal::exists(path)) {
+        // An earlier plan is carried into the file first: the new one replaces it.
+        QList<JpgInfo> list = stored_list(dir);
+        if (is_current_dir(dir) && list_jpginfo_ptr)
+            list = *list_jpginfo_ptr;
+        if (!save_list_jpginfo(dir, list, false, KeepNameMarker) && renamejournal::exists(path)) {
+            if (reason)
+                *reason = last_save_reason();
+            return false;
+        }
+        if (ljifile::readBytes(path, &bytes) != ljifile::FileState::Read)
+            return true;
+    }
+    QList<renamejournal::Planned> plan;
+    for (int i = 0; i < from.size() && i < to.size(); ++i) {
+        struct stat st;
+        if (::lstat(QFile::encodeName(dir + slash + from.at(i)).constData(), &st) != 0)
+            continue;
+        plan.append({from.at(i), to.at(i), quint64(st.st_dev), quint64(st.st_ino)});
+    }
+    if (plan.isEmpty())
+        return true;
+    return renamejournal::write(path, bytes, plan, reason);
+}
+
+void Lji_manager::drop_renames(const QString &dir)
+{
+    renamejournal::remove(lji_path(dir));
 }
 
 QList<JpgInfo> Lji_manager::refresh_list_jpginfo(const QString &dir)

@@ -41,8 +41,11 @@ public:
     QString damaged_backup_dir;
     // Called from a save (GUI thread) once per damaged file kept, with the folder and the copy.
     std::function<void(const QString &dir, const QString &copy)> damaged_file_kept;
-    // Called once per folder when a list holding user data could not be written.
-    std::function<void(const QString &dir)> save_failed;
+    // Called once per folder when a list holding user data could not be written, with the
+    // system's reason.
+    std::function<void(const QString &dir, const QString &reason)> save_failed;
+    // Called when a list of the folder was written after a failed save of it.
+    std::function<void(const QString &dir)> save_recovered;
 
     JpgInfo get_jpginfo(const QString &dir, const QString &fn) const;
     JpgInfo get_jpginfo_by_path(const QString &dirfn) const;
@@ -57,6 +60,16 @@ public:
     QList<JpgInfo> scan_list_jpginfo(const QString &dir, QString &last_fn, bool save);
     static int find_jpginfo_index(const QList<JpgInfo> &list, const QString &fn);
 
+    // Renames of entries of one folder: planned before the first of them, so that their records
+    // survive a kill or a failed write until a save of the folder holds the new names. False, with
+    // the system's reason, when the plan cannot be kept; then nothing may be renamed.
+    bool plan_renames(const QString &dir, const QStringList &from, const QStringList &to,
+                      QString *reason = nullptr);
+    // The system's reason of the last save that failed.
+    QString last_save_reason() const;
+    // Forgets a plan none of whose renames was carried out.
+    void drop_renames(const QString &dir);
+
     QString lji_path(const QString &dir) const;
 
 private:
@@ -64,6 +77,9 @@ private:
     bool is_current_dir(const QString &dir) const { return current_dir_ptr && dir == *current_dir_ptr; }
     // The folder's list: a copy of the main window's for the folder on show, else its file's.
     QList<JpgInfo> take_list(const QString &dir) const;
+    // The records of the folder's information file as the disk stands: renames planned and carried
+    // out are given their new names.
+    QList<JpgInfo> stored_list(const QString &dir) const;
     bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
     // Reads the folder's information file for a merge; a saving scan remembers what it read.
     bool merge_stored(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn,
@@ -81,12 +97,14 @@ private:
     void remember(const QString &path, const SeenFile &seen) const;
     // Before a damaged file is replaced or deleted a copy of it is kept; false when none could be.
     bool keep_damaged(const QString &dir, const QString &path, const QByteArray &bytes);
-    void report_failure(const QString &dir, const QList<JpgInfo> &list);
+    void report_failure(const QString &dir, const QList<JpgInfo> &list, const QString &reason);
+    void report_success(const QString &dir);
 
     mutable QMutex state_lock;   // the search thread scans too
     QSet<QString> unlisted_dirs; // folders whose last saving scan could not list them
     QSet<QString> kept_damaged;  // path and content hash of damaged files already copied
     QSet<QString> reported_dirs; // folders whose failed save was reported
+    QString last_failure;
     // The information files last read or written by saving scans and saves, by path: a few
     // folders only. An entry is used only for a file whose content is byte for byte the same.
     mutable QHash<QString, SeenFile> seen_files;

@@ -309,10 +309,10 @@ bool writeFile(const QString &path, const QList<JpgInfo> &list, const QString &l
     return writeBytes(path, serialize(list, lastName));
 }
 
-bool writeBytes(const QString &path, const QByteArray &bytes)
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return platform::saveRegularFile(path,
-                                     [&](QIODevice &device) { return device.write(bytes) == bytes.size(); });
+    return platform::saveRegularFile(
+        path, [&](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
 }
 
 } // namespace ljifile

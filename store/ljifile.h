@@ -46,6 +46,6 @@ QByteArray serialize(const QList<JpgInfo> &list, const QString &lastName);
 // Replaces the file atomically; on failure the old file stays whole and false is returned.
 // A path that is a link or not a regular file is never written through.
 bool writeFile(const QString &path, const QList<JpgInfo> &list, const QString &lastName);
-bool writeBytes(const QString &path, const QByteArray &bytes);
+bool writeBytes(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 } // namespace ljifile

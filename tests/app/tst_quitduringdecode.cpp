@@ -4,9 +4,16 @@
 #include "heldpicture.h"
 #include "windowfixture.h"
 
+#include "convert/convertdlg.h"
+#include "platform/detachedthreads.h"
+#include "saveas/saveoptiondlg.h"
 #include "viewer/imageviewer.h"
 
 #include <QProcess>
+
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utime.h>
 
 using namespace windowfixture;
 
@@ -16,6 +23,20 @@ QColor centre(const ImageViewer *viewer)
 {
     const QImage image = viewer->get_current_pixmap().toImage();
     return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+// Starts the program on `picture` with its own home (and shared temporary folder, when given),
+// seeing the held reader.
+void startProgram(QProcess &p, const QString &home, const QString &picture,
+                  const QString &tempDir = QString())
+{
+    QProcessEnvironment env = testsupport::programEnvironment(home);
+    env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
+    if (!tempDir.isEmpty())
+        env.insert("TMPDIR", tempDir);
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral(VEMLARIX_PROGRAM), {picture});
 }
 
 } // namespace
@@ -35,6 +56,92 @@ private slots:
     }
 
     void init() { forgetSettings(); }
+
+    // The quick way out, taken while a decode still runs, after the save options and the batch
+    // convert preview made their private folders (the save options keep a full copy of the
+    // picture there): the folders go with the program. Run in a child process, which ends there.
+    void quickExitRemovesPrivateFolders()
+    {
+        int fds[2];
+        QVERIFY(::pipe(fds) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(fds[0]);
+            QByteArray paths;
+            for (const QString &dir : {SaveOptionDlg::preview_folder(), ConvertDlg::previewFolder()}) {
+                QFile copy(dir + "/picture.jpg");
+                if (!dir.isEmpty() && copy.open(QIODevice::WriteOnly) && copy.write("a picture") > 0)
+                    paths += QFile::encodeName(dir) + '\n';
+                copy.close();
+            }
+            (void)!::write(fds[1], paths.constData(), size_t(paths.size()));
+            ::close(fds[1]);
+            detachedthreads::exitNow(0);
+        }
+        ::close(fds[1]);
+        QByteArray paths;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+            paths.append(buffer, int(n));
+        ::close(fds[0]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        const QList<QByteArray> made = paths.trimmed().split('\n');
+        QCOMPARE(made.size(), 2);
+        for (const QByteArray &dir : made) {
+            QVERIFY2(QFileInfo(QFile::decodeName(dir)).fileName().startsWith("vemlarix-"), dir.constData());
+            QVERIFY2(!QFileInfo::exists(QFile::decodeName(dir)), dir.constData());
+        }
+    }
+
+    // A start after a crash: the private folders of runs that are gone are swept; those of a run
+    // still alive and anything not named as ours stay.
+    void startSweepsDeadRunsFolders()
+    {
+        QTemporaryDir home, shared;
+        const QString dead = shared.filePath("vemlarix-4194305-Ab12Cd");
+        const QString alive =
+            shared.filePath(QStringLiteral("vemlarix-%1-Ef34Gh").arg(QCoreApplication::applicationPid()));
+        const QStringList others{shared.filePath("vemlarix-notours"),
+                                 shared.filePath("other-4194305-Ab12Cd")};
+        for (const QString &dir : QStringList{dead, alive} + others) {
+            QVERIFY(QDir().mkpath(dir));
+            QFile f(dir + "/picture.jpg");
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("a picture") > 0);
+        }
+        // A thumbnail write cut short by a kill long ago, and one of a run that may be under way.
+        const QString thumbs = home.path() + "/.local/share/Vemlarix/thumbnails";
+        const QString staleThumb = thumbs + "/0123456789abcdef0123456789abcdef.png.1a2b3c4d.tmp";
+        const QString freshThumb = thumbs + "/fedcba9876543210fedcba9876543210.png.5e6f7a8b.tmp";
+        QVERIFY(QDir().mkpath(thumbs));
+        for (const QString &file : {staleThumb, freshThumb}) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("png") > 0);
+        }
+        const time_t then = time(nullptr) - 2 * 3600;
+        const utimbuf times{then, then};
+        QVERIFY(::utime(QFile::encodeName(staleThumb).constData(), &times) == 0);
+        const QString dir = tmp.filePath("sweep");
+        QVERIFY(QDir().mkpath(dir));
+        heldpicture::Hold hold(tmp.filePath("hold-sweep"));
+        QVERIFY(heldpicture::write(dir + "/m.dds", QSize(400, 300), hold, 1));
+        QProcess p;
+        startProgram(p, home.path(), dir + "/m.dds", shared.path());
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);
+        hold.release();
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(!QFileInfo::exists(dead));
+        QVERIFY(QFileInfo::exists(alive + "/picture.jpg"));
+        for (const QString &other : others)
+            QVERIFY2(QFileInfo::exists(other + "/picture.jpg"), qPrintable(other));
+        QVERIFY(!QFileInfo::exists(staleThumb));
+        QVERIFY(QFileInfo::exists(freshThumb));
+        // And the run itself left none of its own.
+        QCOMPARE(QDir(shared.path()).entryList({"vemlarix-*"}, QDir::Dirs).size(), 2);
+    }
 
     void steppingOnLeavesTheDecodeBehind_data()
     {
@@ -130,12 +237,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         heldpicture::Hold hold(tmp.filePath("hold-quit"));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold, 2));
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("QT_PLUGIN_PATH", VEMLARIX_TEST_PLUGINS);
         QProcess p;
-        p.setProcessEnvironment(env);
-        p.setProcessChannelMode(QProcess::ForwardedChannels);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), {dir + "/m.dds"});
+        startProgram(p, home.path(), dir + "/m.dds");
         QVERIFY(p.waitForStarted());
 
         QTRY_VERIFY_WITH_TIMEOUT(p.state() == QProcess::NotRunning, 20000);

@@ -94,6 +94,13 @@ public:
     }
     bool mounted() const { return ok; }
     QString path() const { return dir.path(); }
+    // Mounts it again with other options ("ro" makes it read-only).
+    bool remount(const QString &options)
+    {
+        return ok && QProcess::execute(
+                         QStringLiteral("mount"),
+                         {QStringLiteral("-o"), QStringLiteral("remount,") + options, dir.path()}) == 0;
+    }
 
 private:
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "filemodes.h"
 #include "fileopsfixtures.h"
 #include "windowfixture.h"
 
@@ -15,6 +16,9 @@
 #include <QSettings>
 #include <QTreeView>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 using namespace fixtures;
 
 namespace {
@@ -27,6 +31,36 @@ void answer(QWidget *w, QMessageBox::StandardButton which)
     QVERIFY(button);
     button->click();
 }
+
+// Makes a file or folder look as old as a leftover of an earlier run.
+bool age(const QString &path, int hours)
+{
+    const time_t then = time(nullptr) - hours * 3600;
+    const utimbuf times{then, then};
+    return ::utime(QFile::encodeName(path).constData(), &times) == 0;
+}
+
+// Counts the passes of the event loop, and the count when a message box showed up.
+class LoopCounter : public QObject
+{
+public:
+    LoopCounter()
+    {
+        connect(&timer, &QTimer::timeout, this, [this] { ++passes; });
+        timer.start(0);
+        qApp->installEventFilter(this);
+    }
+    ~LoopCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<QMessageBox *>(o))
+            shownAt.append(passes);
+        return false;
+    }
+    QTimer timer;
+    qint64 passes = 0;
+    QList<qint64> shownAt;
+};
 
 QString trashDir()
 {
@@ -323,6 +357,112 @@ private slots:
             names.append(record.filename);
         QVERIFY2(!names.contains("x.jpg") && names.contains("y.jpg"), qPrintable(names.join(',')));
         QVERIFY(w->row_of_fn("a.jpg") >= 0);
+    }
+
+    void undeletable_file_says_why_at_once_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("folder of mode 555") << false;
+        QTest::newRow("immutable file") << true;
+    }
+
+    // With the trash off, a file the system will not delete: the reason is said at once, with no
+    // waits for a refusal that will not pass.
+    void undeletable_file_says_why_at_once()
+    {
+        QFETCH(bool, immutable);
+        setTrash(false);
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        open("A");
+        select({"a.jpg"});
+        testsupport::FileModesApply modes;
+        if (immutable) {
+            if (!testsupport::setImmutable(path("A/a.jpg"), true))
+                QSKIP("no immutable files on this file system");
+        } else {
+            QVERIFY(QFile::setPermissions(path("A"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        }
+        QString text, title;
+        qint64 answeredAt = -1;
+        LoopCounter loop;
+        DialogAnswerer answerer;
+        answerer.add([&](QWidget *box) {
+            answeredAt = loop.passes;
+            answer(box, QMessageBox::Yes);
+        });
+        answerer.add([&](QWidget *box) {
+            text = qobject_cast<QMessageBox *>(box)->text();
+            title = box->windowTitle();
+            answer(box, QMessageBox::Ok);
+        });
+        w->actionDelete->trigger();
+        if (immutable)
+            testsupport::setImmutable(path("A/a.jpg"), false);
+        else
+            QFile::setPermissions(path("A"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QCOMPARE(answerer.answered(), 2);
+        QCOMPARE(title, QStringLiteral("Failed to Delete"));
+        const QString reason = immutable ? "Operation not permitted" : "Permission denied";
+        QCOMPARE(text, QStringLiteral("Could not delete %1: %2").arg(path("A/a.jpg"), reason));
+        QVERIFY(QFileInfo::exists(path("A/a.jpg")));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        // The question, the wait box, the failure: between the answer and the failure the event
+        // loop ran only for the wait box, never through rounds of retries.
+        QVERIFY(answeredAt >= 0);
+        QVERIFY(!loop.shownAt.isEmpty());
+        QVERIFY2(loop.shownAt.last() - answeredAt < 50,
+                 qPrintable(QString::number(loop.shownAt.last() - answeredAt)));
+    }
+
+    // A copy killed in this folder left its part file and incoming folder; an older run's kept
+    // target and the user's own hidden files are not ours to take.
+    void stale_leftovers_are_swept_on_visit()
+    {
+        const QStringList swept{".big.jpg.vemlarix-part-1x2y3z", ".trip.vemlarix-new-k9"};
+        const QStringList kept{".fresh.jpg.vemlarix-part-abc", ".pic.jpg.vemlarix-old-q1",
+                               ".big.jpg.vemlarix-partial", "a.jpg"};
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        QVERIFY(writeFile(path("A/.big.jpg.vemlarix-part-1x2y3z"), "half a copy"));
+        QVERIFY(writeFile(path("A/.trip.vemlarix-new-k9/x.jpg"), "x"));
+        QVERIFY(writeFile(path("A/.fresh.jpg.vemlarix-part-abc"), "a copy under way"));
+        QVERIFY(writeFile(path("A/.pic.jpg.vemlarix-old-q1"), "the old picture"));
+        QVERIFY(writeFile(path("A/.big.jpg.vemlarix-partial"), "the user's"));
+        for (const QString &name : swept + kept)
+            if (!name.startsWith(".fresh"))
+                QVERIFY(age(path("A/" + name), 2));
+        open("A");
+        for (const QString &name : swept)
+            QVERIFY2(!QFileInfo::exists(path("A/" + name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFileInfo::exists(path("A/" + name)), qPrintable(name));
+    }
+
+    // A move to the trash killed between its two steps left an information file without its
+    // entry; the next move to the trash takes it away, and nobody else's.
+    void our_orphaned_trash_info_is_swept()
+    {
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        QVERIFY(writeFile(trashDir() + "/info/x.jpg.trashinfo", "[Trash Info]\nPath=/gone/x.jpg\n"));
+        QVERIFY(writeFile(trashDir() + "/info/y.jpg.trashinfo", "[Trash Info]\nPath=/gone/y.jpg\n"));
+        QVERIFY(QDir().mkpath(trashDir() + "/files"));
+        struct stat st;
+        QVERIFY(::lstat(QFile::encodeName(trashDir() + "/info/x.jpg.trashinfo").constData(), &st) == 0);
+        // The mark the killed run left, its process long gone (beyond any process id).
+        QVERIFY(writeFile(trashDir() + "/.vemlarix-trashing-4194305-Ab12Cd",
+                          QFile::encodeName(trashDir() + "/info/x.jpg.trashinfo") + "\n" +
+                              QByteArray::number(quint64(st.st_dev)) + " " +
+                              QByteArray::number(quint64(st.st_ino)) + "\n"));
+        open("A");
+        select({"a.jpg"});
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(!trashInfoOf("a.jpg").isEmpty());
+        QVERIFY(trashInfoOf("x.jpg").isEmpty());
+        QVERIFY(!trashInfoOf("y.jpg").isEmpty());
+        QVERIFY(QDir(trashDir()).entryList({".vemlarix-trashing-*"}, QDir::Files | QDir::Hidden).isEmpty());
     }
 
     void empty_first_entry_does_nothing()

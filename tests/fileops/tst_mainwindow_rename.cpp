@@ -1,6 +1,9 @@
 #include "testsupport.h"
 
 #include "../metadata/modalhelpers.h"
+#include "filemodes.h"
+#include "fileopsfixtures.h"
+#include "killpoints.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -259,6 +262,115 @@ private slots:
         QCOMPARE(contents(album + "/" + target), before);
         QVERIFY(!QFileInfo::exists(album + "/" + target + "/" + entry));
         QVERIFY(w->row_of_fn(entry) >= 0);
+    }
+
+    void killedOrFailedRenameKeepsTheRecord_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("renamed");
+        QTest::newRow("file") << "beach.2018.jpg"
+                              << "sea"
+                              << "sea.2018.jpg";
+        QTest::newRow("folder") << "holiday"
+                                << "trip"
+                                << "trip";
+    }
+    // F2 with a rating on the entry: a kill right after the rename on disk, or an information
+    // file that cannot be written then, and the next start still shows the rating on the new name.
+    void killedOrFailedRenameKeepsTheRecord()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, typed);
+        QFETCH(QString, renamed);
+        const QString lji = album + "/.showInfo.lji";
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        (*w->list_jpginfo)[w->row_of_fn(entry)].rating = 4;
+        QList<JpgInfo> copy = *w->list_jpginfo;
+        QVERIFY(w->lji_manager_ptr->save_list_jpginfo(album, copy, false, Lji_manager::KeepNameMarker));
+        selectRow(w.get(), entry);
+
+        QTemporaryDir kills;
+        bool locked = false;
+        QString text;
+        {
+            // After the rename itself the information file is made unwritable.
+            testsupport::KillPoints points(album, kills.path(), [&] {
+                if (points.kept.size() == 2)
+                    locked = testsupport::setImmutable(lji, true);
+            });
+            testmodal::ModalAnswer answer({typeName(typed), testmodal::pressOk(&text)});
+            QVERIFY(w->rename());
+            testsupport::setImmutable(lji, false);
+            if (!locked)
+                QSKIP("no immutable files on this file system");
+            QCOMPARE(answer.answered, 2);
+            // The plan, then the rename.
+            QCOMPARE(points.kept.size(), 2);
+            const QString kill = points.kept.last();
+            if (entry.endsWith(".jpg")) {
+                QVERIFY(QFileInfo::exists(kill + "/" + renamed));
+                const QList<JpgInfo> records = testsupport::recordsAfterRestart(kill, w->name_filters);
+                const int i = Lji_manager::find_jpginfo_index(records, renamed);
+                QVERIFY(i >= 0);
+                QCOMPARE(int(records.at(i).rating), 4);
+            }
+        }
+        QVERIFY2(text.contains(QStringLiteral("Operation not permitted")), qPrintable(text));
+        w->fsWatcherTimer->stop();
+        const QList<JpgInfo> records = testsupport::recordsAfterRestart(album, w->name_filters);
+        const int i = Lji_manager::find_jpginfo_index(records, renamed);
+        QVERIFY(i >= 0);
+        QCOMPARE(int(records.at(i).rating), 4);
+        QVERIFY(Lji_manager::find_jpginfo_index(records, entry) < 0);
+    }
+
+    void notWritableSaysWhy_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("mount");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("file, folder of mode 555") << "beach.2018.jpg" << false << "Permission denied";
+        QTest::newRow("folder, folder of mode 555") << "holiday" << false << "Permission denied";
+        QTest::newRow("file, read-only mount") << "beach.2018.jpg" << true << "Read-only file system";
+        QTest::newRow("folder, read-only mount") << "holiday" << true << "Read-only file system";
+    }
+    // F2 where the folder cannot be written: the warning says the system's reason.
+    void notWritableSaysWhy()
+    {
+        QFETCH(QString, entry);
+        QFETCH(bool, mount);
+        QFETCH(QString, reason);
+        fixtures::Tmpfs fs;
+        if (mount) {
+            REQUIRE_TMPFS(fs);
+            album = fs.path() + "/album";
+            QVERIFY(QDir().mkpath(album + "/holiday"));
+            QVERIFY(!testsupport::writePicture(album, "beach.2018.jpg", QSize(64, 48), "JPG").isEmpty());
+        }
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        selectRow(w.get(), entry);
+        testsupport::FileModesApply modes;
+        if (mount)
+            QVERIFY(fs.remount("ro"));
+        else
+            QVERIFY(QFile::setPermissions(album, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                     QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                     QFileDevice::ReadOther | QFileDevice::ExeOther));
+        QString text, title;
+        testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
+        const bool done = w->rename();
+        if (!mount)
+            QFile::setPermissions(album,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        w->dirSelected(testsupport::homePath());
+        QVERIFY(!done);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(title, QStringLiteral("Impossible"));
+        QCOMPARE(text, QStringLiteral("Folder %1 is not writable: %2").arg(album, reason));
+        QVERIFY(QFileInfo::exists(album + "/" + entry));
     }
 
     void unusableNamesAreRefused_data()

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "../metadata/modalhelpers.h"
+#include "killpoints.h"
 
 #include "fileops/renamedlg.h"
 #include "store/lji_manager.h"
@@ -84,6 +85,19 @@ std::unique_ptr<RenameDlg> openDialog(Folder &f, const QStringList &names)
     dlg->readSettings_find_replace();
     dlg->fileTreeWidget->setItems(names);
     return dlg;
+}
+
+// The folder as a fresh start of the program loads it: every picture's rating, by the content
+// each fixture file was made with (its first name).
+QMap<QString, int> ratingsAfterRestart(const QString &dir, const QStringList &filters)
+{
+    QMap<QString, int> ratings;
+    for (const JpgInfo &e : testsupport::recordsAfterRestart(dir, filters)) {
+        QFile f(dir + "/" + e.filename);
+        if (f.open(QIODevice::ReadOnly))
+            ratings.insert(QString::fromUtf8(f.readAll()), e.rating);
+    }
+    return ratings;
 }
 
 } // namespace
@@ -262,6 +276,55 @@ private slots:
         QCOMPARE(int(f.list.at(1).rating), 2);
         QCOMPARE(dlg->renamed.size(), 2);
         QVERIFY(dlg->failed.isEmpty());
+    }
+
+    void killedPassLosesNoRecord_data()
+    {
+        QTest::addColumn<bool>("shownFolder");
+        QTest::newRow("the window's folder") << true;
+        QTest::newRow("a sub-folder") << false;
+    }
+
+    // A kill at any moment of the pass: the next start shows every picture with its record.
+    void killedPassLosesNoRecord()
+    {
+        QFETCH(bool, shownFolder);
+        Folder f;
+        QTemporaryDir kills;
+        const QString dir = shownFolder ? f.current : f.current + "/sub";
+        const QStringList names{"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg", "p5.jpg"};
+        QList<JpgInfo> records;
+        QMap<QString, int> expected;
+        for (int i = 0; i < names.size(); ++i) {
+            f.make((shownFolder ? "" : "sub/") + names.at(i));
+            JpgInfo e = JpgInfo::newEntry(names.at(i), false);
+            e.rating = qint8(i + 1);
+            records.append(e);
+            expected.insert((shownFolder ? "" : "sub/") + names.at(i), i + 1);
+        }
+        QList<JpgInfo> copy = records;
+        QVERIFY(f.lji.save_list_jpginfo(dir, copy, false, "p1.jpg"));
+        if (shownFolder)
+            f.list = records;
+
+        auto dlg = openDialog(f, shownFolder ? names : QStringList{"sub"});
+        dlg->comboBox_template->setEditText("z#");
+        dlg->show();
+        {
+            testsupport::KillPoints points(dir, kills.path());
+            QTest::mouseClick(dlg->pushButton_rename, Qt::LeftButton);
+            // The plan, each of the five renames and the information file written.
+            QCOMPARE(points.kept.size(), names.size() + 2);
+            for (const QString &at : qAsConst(points.kept)) {
+                QCOMPARE(ratingsAfterRestart(at, f.filters), expected);
+                // The restart carried the renames into the information file; a second one agrees.
+                QVERIFY(!QFileInfo::exists(at + "/.showInfo.lji.renames"));
+                QCOMPARE(ratingsAfterRestart(at, f.filters), expected);
+            }
+        }
+        QCOMPARE(dlg->renamed.size(), names.size());
+        QCOMPARE(ratingsAfterRestart(dir, f.filters), expected);
+        QVERIFY(!QFileInfo::exists(dir + "/.showInfo.lji.renames"));
     }
 
     void failedFileIsReportedAndKeepsItsRecord()

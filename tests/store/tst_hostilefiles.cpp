@@ -102,7 +102,7 @@ struct Fixture
         store.categories_hash_ptr = &categories;
         store.damaged_backup_dir = tmp.path() + "/data/backupLji";
         store.damaged_file_kept = [this](const QString &d, const QString &copy) { kept << d << copy; };
-        store.save_failed = [this](const QString &d) { failed << d; };
+        store.save_failed = [this](const QString &d, const QString &) { failed << d; };
     }
     QString lji() const { return dir + "/.showInfo.lji"; }
     QString path(const QString &name) const { return dir + "/" + name; }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QProcess>
+#include <QString>
+
 #include <cstring>
 
 #include <linux/capability.h>
@@ -46,5 +49,13 @@ private:
     bool ok = false;
     bool dropped = false;
 };
+
+// Sets or clears the immutable flag of a file: it can then be neither replaced nor removed, by
+// root too. False where the file system or the process cannot.
+inline bool setImmutable(const QString &path, bool on)
+{
+    return QProcess::execute(QStringLiteral("chattr"),
+                             {on ? QStringLiteral("+i") : QStringLiteral("-i"), path}) == 0;
+}
 
 } // namespace testsupport

@@ -1,0 +1,124 @@
+// Changes that the disk refuses: the user is told why, the window says they are not saved, and
+// nothing throws them away without asking.
+
+#include "../metadata/modalhelpers.h"
+#include "filemodes.h"
+#include "windowfixture.h"
+
+#include <QActionGroup>
+#include <QLabel>
+#include <QStatusBar>
+
+using namespace windowfixture;
+
+namespace {
+
+std::function<void(QWidget *)> press(QMessageBox::StandardButton which, QString *text)
+{
+    return [which, text](QWidget *w) {
+        auto *box = qobject_cast<QMessageBox *>(w);
+        if (!box) {
+            w->close();
+            return;
+        }
+        *text = box->text();
+        box->button(which)->click();
+    };
+}
+
+// Keeps a file from being replaced while it lives.
+struct Locked
+{
+    QString path;
+    bool ok;
+    explicit Locked(const QString &file) : path(file), ok(testsupport::setImmutable(file, true)) {}
+    ~Locked() { release(); }
+    void release() { testsupport::setImmutable(path, false); }
+};
+
+QString statusText(MainWindow *w)
+{
+    const QList<QLabel *> labels = w->statusBar()->findChildren<QLabel *>();
+    QStringList texts;
+    for (const QLabel *l : labels)
+        texts << l->text();
+    return texts.join(QLatin1Char('|'));
+}
+
+} // namespace
+
+class TestUnsavedChanges : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir tmp;
+
+private slots:
+    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void init() { forgetSettings(); }
+
+    void refusedWriteIsToldAndKept_data()
+    {
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("No: the folder stays with its stars") << false;
+        QTest::newRow("Yes: the changes are given up") << true;
+    }
+
+    // A rating the information file cannot take: the message says the system's reason, the
+    // status bar says the changes are not saved, and leaving the folder asks first.
+    void refusedWriteIsToldAndKept()
+    {
+        QFETCH(bool, goOn);
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
+        const QString other = makeFolder(tmp, files({"c.png"}));
+        QVERIFY(w->dirSelected(dir));
+        selectNames(w.get(), {"a.png"});
+        Locked locked(dir + "/.showInfo.lji");
+        if (!locked.ok)
+            QSKIP("no immutable files on this file system");
+
+        QString told;
+        {
+            testmodal::ModalAnswer answer(press(QMessageBox::Ok, &told));
+            w->actionGroup_filesRating->actions().at(4)->trigger();
+            QCOMPARE(answer.answered, 1);
+        }
+        QVERIFY2(
+            told.startsWith(QStringLiteral("The captions, ratings, categories and tags of %1 could not be "
+                                           "saved.\n")
+                                .arg(dir)),
+            qPrintable(told));
+        QVERIFY2(told.endsWith(QStringLiteral("Operation not permitted")), qPrintable(told));
+        QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+        QVERIFY(w->statusBar()->isVisible());
+        QVERIFY2(statusText(w.get()).contains(QStringLiteral("The changes in %1 are not saved").arg(dir)),
+                 qPrintable(statusText(w.get())));
+
+        QString asked;
+        {
+            testmodal::ModalAnswer answer(press(goOn ? QMessageBox::Yes : QMessageBox::No, &asked));
+            w->dirSelected(other);
+            QCOMPARE(answer.answered, 1);
+        }
+        QVERIFY2(asked.endsWith(QStringLiteral("Go on and lose them?")), qPrintable(asked));
+        if (goOn) {
+            QCOMPARE(w->current_dir, other);
+            QVERIFY(!w->statusBar()->isVisible());
+            return;
+        }
+        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+        QVERIFY(w->statusBar()->isVisible());
+
+        // Once the disk takes it again, leaving writes it and asks nothing.
+        locked.release();
+        w->dirSelected(other);
+        QCOMPARE(w->current_dir, other);
+        QCOMPARE(int(stored(dir).value("a.png").rating), 4);
+        QVERIFY(!w->statusBar()->isVisible());
+    }
+};
+
+VEMLARIX_TEST_MAIN(TestUnsavedChanges)
+#include "tst_unsavedchanges.moc"
