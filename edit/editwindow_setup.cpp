@@ -92,6 +92,20 @@ void EditWindow::setupUi()
     groupBox_options = new QGroupBox(QString());
     gridLayout_options = new QGridLayout(groupBox_options);
     gridLayout_options->setContentsMargins(2, 2, 2, 2);
+    // One height for every panel, three rows of the tallest control, so that the views above keep
+    // their place when the tool changes.
+    {
+        int row = 0, tallest = 0;
+        for (QWidget *w : qAsConst(option_widgets))
+            tallest = qMax(tallest, w->sizeHint().height());
+        for (QWidget *w : {static_cast<QWidget *>(textToolBar), static_cast<QWidget *>(drawToolBar),
+                           static_cast<QWidget *>(drawToolBar_shape), static_cast<QWidget *>(apply_button),
+                           static_cast<QWidget *>(ssw_red), static_cast<QWidget *>(comboBox_bit)})
+            row = qMax(row, w->sizeHint().height());
+        const int spacing = qMax(0, gridLayout_options->verticalSpacing());
+        groupBox_options->setFixedHeight(groupBox_options->sizeHint().height() +
+                                         qMax(3 * row + 2 * spacing, tallest));
+    }
 
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);
