@@ -5,6 +5,8 @@
 #include "platform/logging.h"
 #include "saveas/saveasdialog.h"
 #include "viewer/comparetwo.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
 #include "widgets/udtabledlg.h"
 
 #include <QAction>
@@ -92,19 +94,20 @@ void EditWindow::setupUi()
     groupBox_options = new QGroupBox(QString());
     gridLayout_options = new QGridLayout(groupBox_options);
     gridLayout_options->setContentsMargins(2, 2, 2, 2);
-    // One height for every panel, three rows of the tallest control, so that the views above keep
-    // their place when the tool changes.
+    // One height for every panel, so that the views above keep their place when the tool
+    // changes: three rows of the tallest control, or the canvas boxes that span them.
     {
-        int row = 0, tallest = 0;
+        const QWidget *spanning[] = {widget_resizeCanvas_addspace, widget_resizeCanvas_buttons9};
+        int row = 0;
         for (QWidget *w : qAsConst(option_widgets))
-            tallest = qMax(tallest, w->sizeHint().height());
-        for (QWidget *w : {static_cast<QWidget *>(textToolBar), static_cast<QWidget *>(drawToolBar),
-                           static_cast<QWidget *>(drawToolBar_shape), static_cast<QWidget *>(apply_button),
-                           static_cast<QWidget *>(ssw_red), static_cast<QWidget *>(comboBox_bit)})
-            row = qMax(row, w->sizeHint().height());
+            if (w != spanning[0] && w != spanning[1])
+                row = qMax(row, w->sizeHint().height());
+        for (QToolBar *bar : {textToolBar, drawToolBar, drawToolBar_shape})
+            row = qMax(row, bar->sizeHint().height());
         const int spacing = qMax(0, gridLayout_options->verticalSpacing());
         groupBox_options->setFixedHeight(groupBox_options->sizeHint().height() +
-                                         qMax(3 * row + 2 * spacing, tallest));
+                                         std::max({3 * row + 2 * spacing, spanning[0]->sizeHint().height(),
+                                                   spanning[1]->sizeHint().height()}));
     }
 
     auto *column = new QWidget;
