@@ -1,15 +1,21 @@
 #include "transformfixture.h"
 
+#include "../metadata/exiffixtures.h"
+
 #include "modalanswers.h"
 
 #include "convert/previewdlg.h"
+#include "metadata/exifinfo.h"
+#include "metadata/exifsegment.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 
+#include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -561,6 +567,62 @@ private slots:
         f.dlg->convert();
         QVERIFY(f.dlg->failed_files.isEmpty());
         QCOMPARE(QImage(f.out + QStringLiteral("/r.png")).size(), QSize(30, 40));
+    }
+
+    // A JPEG converted with the camera's Exif segment: once a transform changed its pixels, the
+    // old embedded thumbnail is gone and the segment tells the written size; a plain copy keeps
+    // the segment whole.
+    void exifSegmentFitsTheConvertedPicture_data()
+    {
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("turned") << true;
+        QTest::newRow("no transform") << false;
+    }
+    void exifSegmentFitsTheConvertedPicture()
+    {
+        QFETCH(bool, rotate);
+        Fixture f;
+        if (rotate) {
+            f.check(QStringLiteral("checkBox_rotate"));
+            f.ui().groupBox_rotate_rotate->setChecked(true);
+            f.ui().radioButton_rotate_right->setChecked(true);
+        }
+        QByteArray thumbnail, picture;
+        {
+            QBuffer buffer(&thumbnail);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(testsupport::makePicture(QSize(160, 120)).save(&buffer, "JPG", 90));
+        }
+        {
+            QBuffer buffer(&picture);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(testsupport::makePicture(QSize(40, 30)).save(&buffer, "JPG", 90));
+        }
+        QByteArray exif;
+        char length[2];
+        QVERIFY(exifsegment::find(fixtures::jpegWith({fixtures::app1(
+                                      fixtures::cameraBlockWithThumbnail(false, QSize(40, 30), thumbnail))}),
+                                  exif, length));
+        QByteArray source;
+        QVERIFY(exifsegment::replace(picture, exif, length, &source));
+        QVERIFY(fixtures::writeFile(f.pics + QStringLiteral("/c.jpg"), source));
+        f.setOutput(f.out);
+        f.setType("JPG image (*.jpg)");
+        f.dlg->setItems({QStringLiteral("c.jpg")});
+        f.dlg->convert();
+        QVERIFY(f.dlg->failed_files.isEmpty());
+        const QString written = f.out + QStringLiteral("/c.jpg");
+        const QByteArray out = fixtures::readFile(written);
+        QByteArray carried;
+        char carriedLength[2];
+        QVERIFY(exifsegment::find(out, carried, carriedLength));
+        ExifInfo info;
+        QVERIFY(info.parse_file(written));
+        QCOMPARE(info.make, QStringLiteral("Turvacam"));
+        QCOMPARE(QSize(int(info.image_width), int(info.image_height)), QImageReader(written).size());
+        QCOMPARE(out.contains(thumbnail), !rotate);
+        if (!rotate)
+            QCOMPARE(carried, exif);
     }
 
     void canvas_data()
