@@ -11,7 +11,6 @@
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
 
-#include <QBuffer>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -587,24 +586,12 @@ private slots:
             f.ui().groupBox_rotate_rotate->setChecked(true);
             f.ui().radioButton_rotate_right->setChecked(true);
         }
-        QByteArray thumbnail, picture;
-        {
-            QBuffer buffer(&thumbnail);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testsupport::makePicture(QSize(160, 120)).save(&buffer, "JPG", 90));
-        }
-        {
-            QBuffer buffer(&picture);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testsupport::makePicture(QSize(40, 30)).save(&buffer, "JPG", 90));
-        }
+        const QByteArray thumbnail = fixtures::encodedJpeg(testsupport::makePicture(QSize(160, 120)));
+        const QByteArray source =
+            fixtures::cameraJpeg(testsupport::makePicture(QSize(40, 30)), thumbnail, false);
         QByteArray exif;
         char length[2];
-        QVERIFY(exifsegment::find(fixtures::jpegWith({fixtures::app1(
-                                      fixtures::cameraBlockWithThumbnail(false, QSize(40, 30), thumbnail))}),
-                                  exif, length));
-        QByteArray source;
-        QVERIFY(exifsegment::replace(picture, exif, length, &source));
+        QVERIFY(exifsegment::find(source, exif, length));
         QVERIFY(fixtures::writeFile(f.pics + QStringLiteral("/c.jpg"), source));
         f.setOutput(f.out);
         f.setType("JPG image (*.jpg)");

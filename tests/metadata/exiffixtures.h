@@ -176,6 +176,23 @@ inline QByteArray cameraBlockWithThumbnail(bool intel, const QSize &size, const 
     return t.block();
 }
 
+// The picture as the JPEG writer saves it.
+inline QByteArray encodedJpeg(const QImage &picture, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+// A camera's JPEG: the picture behind the Exif block above, with `thumbnail` embedded.
+inline QByteArray cameraJpeg(const QImage &picture, const QByteArray &thumbnail, bool intel = true)
+{
+    return QByteArray("\xFF\xD8", 2) + app1(cameraBlockWithThumbnail(intel, picture.size(), thumbnail)) +
+           encodedJpeg(picture).mid(2);
+}
+
 inline QByteArray xmpApp1()
 {
     return app1(QByteArray("http://ns.adobe.com/xap/1.0/\0<x:xmpmeta>GPS?</x:xmpmeta>", 56));

@@ -441,26 +441,9 @@ private slots:
     void previewCarriesTheExifBlock()
     {
         QFETCH(int, rotation);
-        QByteArray thumbnail;
-        {
-            QBuffer buffer(&thumbnail);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testsupport::makePicture(QSize(400, 300)).save(&buffer, "JPG", 100));
-        }
+        const QByteArray thumbnail = fixtures::encodedJpeg(testsupport::makePicture(QSize(400, 300)), 100);
         QVERIFY(thumbnail.size() > 8 * 1024);
-        QByteArray source;
-        {
-            QBuffer buffer(&source);
-            buffer.open(QIODevice::WriteOnly);
-            QVERIFY(testsupport::makePicture(QSize(64, 48)).save(&buffer, "JPG", 90));
-        }
-        QByteArray exif;
-        char length[2];
-        QVERIFY(exifsegment::find(fixtures::jpegWith({fixtures::app1(
-                                      fixtures::cameraBlockWithThumbnail(true, QSize(64, 48), thumbnail))}),
-                                  exif, length));
-        QByteArray withExif;
-        QVERIFY(exifsegment::replace(source, exif, length, &withExif));
+        const QByteArray withExif = fixtures::cameraJpeg(testsupport::makePicture(QSize(64, 48)), thumbnail);
         QVERIFY(fixtures::writeFile(dir + QStringLiteral("/cam.jpg"), withExif));
         QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
         (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("cam.jpg"))].rotation = qint16(rotation);
