@@ -156,6 +156,11 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
         options->jpginfo = jpginfo;
     }
     options->imageViewer_ptr = current_viewer;
+    // A JPEG written from the viewer or the editor carries the source's Exif segment, fitted to
+    // the pixels written: turned by the record, or edited.
+    options->exif_source = mode <= 1 ? dirfn_src : QString();
+    options->exif_turned = !src_record.isUntouched();
+    options->exif_changed = mode == 1 || options->exif_turned;
 
     dialog->prepare(dirfn_src);
     if (mode >= 2)
@@ -177,16 +182,6 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     const bool isJpeg = format == QLatin1String("jpg") || format == QLatin1String("jpeg");
     const bool isPdf = format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 
-    // The source's Exif segment is taken before anything is written, since the source may be the target.
-    QByteArray exif;
-    char exif_length[2] = {0, 0};
-    bool have_exif = false;
-    if (isJpeg && mode <= 1) {
-        QFile src(dirfn_src);
-        if (src.open(QIODevice::ReadOnly))
-            have_exif = exifsegment::find(src.readAll(), exif, exif_length);
-    }
-
     auto fail = [&](const QString &reason) {
         platform::showFailure(this, tr("Failed"),
                               tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
@@ -194,6 +189,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     };
 
     QByteArray bytes;
+    QSize written;
     const QString preview = isPdf ? QString() : options->preview_file_for(format);
     if (!preview.isEmpty()) {
         // The preview already holds this picture encoded with the chosen options and captions.
@@ -203,6 +199,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
             return;
         }
         bytes = file.readAll();
+        written = options->image1.size();
     } else {
         QImage picture = mode == 0 ? get_transformed_image(dirfn_src) : options->image0;
         if (picture.isNull()) {
@@ -211,6 +208,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
         }
         const float ratio = current_viewer ? current_viewer->get_ratio_to_original() : 1.0f;
         picture = options->prepare_image(picture, out, ratio);
+        written = picture.size();
         if (isPdf) {
             QString error;
             if (!pdfBytes(picture, &bytes, &error)) {
@@ -232,11 +230,10 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
         }
     }
 
-    if (have_exif) {
-        // The written pixels carry the record's turn and mirror: the copied segment must not turn
-        // them a second time.
-        if (!src_record.isUntouched())
-            exifsegment::setOrientationNormal(exif);
+    // Taken before anything is written, since the source may be the target.
+    QByteArray exif;
+    char exif_length[2] = {0, 0};
+    if (isJpeg && options->carried_exif(written, &exif, exif_length)) {
         QByteArray with_exif;
         if (exifsegment::replace(bytes, exif, exif_length, &with_exif))
             bytes = with_exif;

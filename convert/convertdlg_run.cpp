@@ -212,7 +212,9 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     if (hasExif) {
         const bool turned =
             !jpginfo_src.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
-        convertengine::addExif(r.bytes, exifData, exifLength, turned);
+        // Any transform gives pixels that the source's thumbnail and pixel size no longer describe.
+        convertengine::addExif(r.bytes, exifData, exifLength, turned, turned || !transforms.isEmpty(),
+                               image.size());
     }
     r.ok = true;
     return r;

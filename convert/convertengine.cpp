@@ -269,12 +269,14 @@ QByteArray encodePdf(const QImage &image, QString *error)
     return bytes;
 }
 
-bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool resetOrientation)
+bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool turned, bool changed,
+             const QSize &size)
 {
-    if (resetOrientation)
-        exifsegment::setOrientationNormal(exifData);
+    char fitted[2] = {length[0], length[1]};
+    if (!exifsegment::carryOver(exifData, fitted, turned, changed, size))
+        return false;
     QByteArray out;
-    if (!exifsegment::replace(jpeg, exifData, length, &out))
+    if (!exifsegment::replace(jpeg, exifData, fitted, &out))
         return false;
     jpeg = out;
     return true;

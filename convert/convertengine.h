@@ -101,7 +101,8 @@ struct Rendered
 QByteArray encodePdf(const QImage &image, QString *error);
 
 // Puts the Exif segment (data after "Exif" and its length bytes) behind the SOI of an encoded
-// JPEG, dropping any the encoder wrote; with resetOrientation its Orientation becomes 1.
-bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool resetOrientation);
+// JPEG, dropping any the encoder wrote; fitted to the written picture as exifsegment::carryOver says.
+bool addExif(QByteArray &jpeg, QByteArray exifData, const char length[2], bool turned, bool changed,
+             const QSize &size);
 
 } // namespace convertengine

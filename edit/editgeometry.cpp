@@ -118,16 +118,6 @@ QImage tiltedImage(const QImage &image, double degrees)
     return image.transformed(turn, Qt::SmoothTransformation);
 }
 
-QSize truncatedSize(const QSizeF &size)
-{
-    auto side = [](double v) {
-        if (!std::isfinite(v) || v <= 0)
-            return 0;
-        return v >= 2147483647.0 ? 2147483647 : int(v);
-    };
-    return QSize(side(size.width()), side(size.height()));
-}
-
 QImage scaledImage(const QImage &image, const QSize &target, qint64 budget)
 {
     if (image.isNull() || !sizeAllowed(target, budget))
@@ -221,14 +211,14 @@ QSizeF addedSpace(int top, int left, int right, int bottom, bool percent, const 
     return space;
 }
 
-QSize canvasPixelSize(const QSizeF &canvas)
+QSize pixelSize(const QSizeF &size)
 {
     auto side = [](double v) {
         if (!std::isfinite(v) || v < -2e9 || v > 2e9)
             return 0;
         return qRound(v);
     };
-    return QSize(side(canvas.width()), side(canvas.height()));
+    return QSize(side(size.width()), side(size.height()));
 }
 
 namespace {
@@ -283,7 +273,7 @@ bool copyOntoCanvas(QImage &result, const QImage &base, int dx, int dy, const QC
 QImage canvasImage(const QImage &base, const QSizeF &canvas, const QPointF &offset, const QColor &background,
                    qint64 budget)
 {
-    const QSize size = canvasPixelSize(canvas);
+    const QSize size = pixelSize(canvas);
     if (!sizeAllowed(size, budget))
         return QImage();
     QImage result(size, QImage::Format_ARGB32);

@@ -43,9 +43,6 @@ QSizeF tiltFrameSize(double degrees, const QSize &size);
 // The picture turned by `degrees` (clockwise on screen), smoothly, on its bounding box.
 QImage tiltedImage(const QImage &image, double degrees);
 
-// A size field pair as whole pixels: fractions cut off.
-QSize truncatedSize(const QSizeF &size);
-
 // Whether a picture of this size may be made: both sides at least 1 and within the budget.
 bool sizeAllowed(const QSize &size, qint64 budget);
 
@@ -71,8 +68,9 @@ QPointF anchorOffset(int id, const QSize &base, const QSizeF &canvas);
 QPointF addSpaceOffset(int top, int left, bool percent, const QSizeF &original);
 QSizeF addedSpace(int top, int left, int right, int bottom, bool percent, const QSizeF &original);
 
-// The canvas in whole pixels (toolkit rounding).
-QSize canvasPixelSize(const QSizeF &canvas);
+// A size in whole pixels (toolkit rounding, halves up): what the size fields show and what the
+// scale and canvas tools make; 0 for a side that is not a number or out of range.
+QSize pixelSize(const QSizeF &size);
 
 // `base` drawn at `offset` on a canvas filled with `background` (alpha included); null when
 // the canvas is refused.

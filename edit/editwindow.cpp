@@ -12,6 +12,7 @@
 #include "edit/resizingitem.h"
 #include "platform/logging.h"
 #include "viewer/comparetwo.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -166,6 +167,11 @@ void EditWindow::loadPicture(const QImage &picture, const JpgInfo &record, const
                              : picture.convertToFormat(QImage::Format_ARGB32);
     editView->dirfn = path;
     editView->clearItems();
+    dropPendingRuns();
+    // Every picture opens with both sides, whatever the one before (a screen shot) hid.
+    for (QGroupBox *side : compareTwo->sides)
+        if (side)
+            side->show();
     showSide(image, 0);
     showSide(image, 1);
     original_image = image;
@@ -176,6 +182,12 @@ void EditWindow::loadPicture(const QImage &picture, const JpgInfo &record, const
     screenshot_crop_pending = false;
     // Nothing of the picture before stays in sight: the view fits this one, the readouts are empty.
     compareTwo->zoomFit();
+    clearCropReadout();
+    showSizeCaptions();
+}
+
+void EditWindow::clearCropReadout()
+{
     label_crop_geometry->clear();
     widget_crop_dpi->setValue(QRectF());
 }
@@ -230,10 +242,6 @@ void EditWindow::setNewImage(QSize size, QColor color)
         return;
     canvas.fill(color);
     loadPicture(canvas, defaultRecord(QStringLiteral("newImage.jpg")), QString(), true);
-    label_before->setText(tr("Before") +
-                          QStringLiteral(" %1 x %2").arg(base_image.width()).arg(base_image.height()));
-    label_after->setText(tr("After") +
-                         QStringLiteral(" %1 x %2").arg(current_image.width()).arg(current_image.height()));
 }
 
 void EditWindow::restoreTool()
@@ -326,7 +334,12 @@ void EditWindow::undo()
     forgetCropUndo();
     if (resized)
         compareTwo->zoomFit();
-    label_after->setText(tr("After"));
+    showSizeCaptions();
+    clearCropReadout();
+    // The controls of the effect taken back show what the picture now is: no effect. The scale
+    // tool's check boxes are choices, not an effect, and stay.
+    if (last_adjust_type != ScaleImage)
+        putToolDefaults(last_adjust_type);
     setUndoEnabled(false);
 }
 
@@ -341,7 +354,8 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
     current_image = original_image;
     current_record = original_record;
     setBaseImage(original_image, original_record);
-    label_after->setText(tr("After"));
+    showSizeCaptions();
+    clearCropReadout();
     modified_flag = false;
     setUndoEnabled(false);
     if (compareTwo->fit_mode) {
@@ -527,8 +541,19 @@ void EditWindow::closeEvent(QCloseEvent *event)
     }
 }
 
+void EditWindow::dropPendingRuns()
+{
+    // A value change still waiting for its run belongs to the picture before: the next one opens
+    // untouched, and closing it asks nothing.
+    for (QWidget *widget : qAsConst(option_widgets))
+        if (auto *ssw = qobject_cast<SliderSpinWidget *>(widget))
+            ssw->timer.stop();
+    pending_effect = nullptr;
+}
+
 void EditWindow::clearImage()
 {
+    dropPendingRuns();
     if (editView->scene())
         editView->scene()->clearSelection();
     editView->dirfn.clear();

@@ -331,6 +331,12 @@ private:
     void placeButtons(int row, bool withApply, bool withDefault, bool withUndo);
     void putIntoToolBar(QToolBar *bar, const QList<QWidget *> &widgets);
     void showSizeCaptions();
+    // Forgets effect runs still waiting for a value change to settle.
+    void dropPendingRuns();
+    // The crop readout emptied: nothing is selected on the picture now shown.
+    void clearCropReadout();
+    // Puts a tool's controls back to their defaults without running its effect.
+    void putToolDefaults(int tool);
     void paintItemColorButtons(int id);
     QList<QWidget *> option_widgets;
     QHash<QWidget *, QWidgetAction *> toolbar_actions;

@@ -446,7 +446,6 @@ void EditWindow::setPixmapItemAlpha()
 
 void EditWindow::default_button_clicked()
 {
-    apply_set_flag = false;
     static const int order[] = {1, 2, 3, 4, 5, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24};
     int tool = 0;
     for (int id : order) {
@@ -456,6 +455,16 @@ void EditWindow::default_button_clicked()
             break;
         }
     }
+    // The picture follows the controls: this tool's effect on it goes with its values.
+    if (tool != 0 && tool != ScaleImage && tool == last_adjust_type && undo_button->isEnabled())
+        undo();
+    else
+        putToolDefaults(tool);
+}
+
+void EditWindow::putToolDefaults(int tool)
+{
+    apply_set_flag = false;
     switch (tool) {
     case 1:
         putBackDefault(ssw_red);

@@ -3,6 +3,7 @@
 #include "edit/editview.h"
 #include "edit/editwindow.h"
 #include "platform/logging.h"
+#include "widgets/colorbuttonwidget.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAction>
@@ -32,15 +33,6 @@ qint32 valueOf(const QComboBox *combo)
 qint32 valueOf(const QAbstractButton *box)
 {
     return box->isChecked() ? 1 : 0;
-}
-
-QString rgbaSheet(const QColor &c)
-{
-    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
 }
 
 QString grayTextSheet(const QColor &c)
@@ -84,7 +76,7 @@ void EditWindow::pushDrawDefaults()
 {
     if (!imageEffects)
         return;
-    button_sepia->setStyleSheet(rgbaSheet(SepiaTone));
+    button_sepia->setStyleSheet(ColorButtonWidget::styleSheetFor(SepiaTone));
     editView->myThickness = thicknessCombo->currentText().toInt();
     editView->myItemColor = colorFromStyleSheet(itemColor_button);
     editView->myBgColor = colorFromStyleSheet(itemColorBg_button);
@@ -267,7 +259,7 @@ void EditWindow::setSepia()
             button_sepia->setChecked(false);
             return;
         }
-        button_sepia->setStyleSheet(rgbaSheet(tone));
+        button_sepia->setStyleSheet(ColorButtonWidget::styleSheetFor(tone));
     }
     runEffectTool(9, effectOptions(9));
 }
@@ -439,7 +431,7 @@ void EditWindow::buttonColorAreaClicked()
     ssw_colorArea_alpha->resetting = true;
     ssw_colorArea_alpha->slider->setValue(color.alpha() * ssw_colorArea_alpha->factor);
     ssw_colorArea_alpha->resetting = false;
-    button_colorArea->setStyleSheet(rgbaSheet(color));
+    button_colorArea->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     setColorArea();
 }
 
@@ -447,6 +439,6 @@ void EditWindow::colorArea_alpha()
 {
     QColor color = colorFromStyleSheet(button_colorArea);
     color.setAlpha(valueOf(ssw_colorArea_alpha));
-    button_colorArea->setStyleSheet(rgbaSheet(color));
+    button_colorArea->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     setColorArea();
 }

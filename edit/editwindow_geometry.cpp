@@ -55,11 +55,6 @@ RectCropItem *asCropFrame(QGraphicsItem *item)
     return static_cast<RectCropItem *>(static_cast<QGraphicsRectItem *>(item));
 }
 
-QString sizeText(const QImage &image)
-{
-    return QStringLiteral(" %1 x %2").arg(image.width()).arg(image.height());
-}
-
 } // namespace
 
 void EditWindow::registerGeometryTools()
@@ -293,8 +288,8 @@ bool EditWindow::crop(QRectF rect, QPainterPath path)
     crop_undo_shift += rect.topLeft();
 
     showSide(current_image, 1);
-    label_before->setText(tr("Before") + sizeText(base_image));
-    label_after->setText(tr("After") + sizeText(current_image));
+    showSizeCaptions();
+    clearCropReadout();
     editgeometry::cropCaptions(current_record.list_tiption, rect);
     return true;
 }
@@ -339,8 +334,7 @@ void EditWindow::setTilt()
 
 bool EditWindow::setScaleImage()
 {
-    const QSize target = editgeometry::truncatedSize(
-        QSizeF(widget_scale_pixel->currentWidth, widget_scale_pixel->currentHeight));
+    const QSize target = widget_scale_pixel->pixelSize();
     if (!editgeometry::sizeAllowed(target, PixelBudget)) {
         geometry_refusal =
             tr("A picture of %1 x %2 pixels cannot be made.").arg(target.width()).arg(target.height());
@@ -391,8 +385,7 @@ bool EditWindow::setScaleImage()
     }
     editgeometry::scaleCaptions(current_record.list_tiption, sw, sh);
     showSide(current_image, 1);
-    label_before->setText(tr("Before") + sizeText(base_image));
-    label_after->setText(tr("After") + sizeText(current_image));
+    showSizeCaptions();
     return true;
 }
 
@@ -412,14 +405,14 @@ bool EditWindow::setResizeCanvas()
     const QImage image =
         editgeometry::canvasImage(base_image, canvas, offset, resizeCanvas_bgColor->bgColor, PixelBudget);
     if (base_image.isNull() || image.isNull()) {
-        const QSize pixels = editgeometry::canvasPixelSize(canvas);
+        const QSize pixels = editgeometry::pixelSize(canvas);
         geometry_refusal =
             tr("A canvas of %1 x %2 pixels cannot be made.").arg(pixels.width()).arg(pixels.height());
         return false;
     }
     current_image = image;
     showSide(current_image, 1);
-    label_after->setText(tr("After") + sizeText(current_image));
+    showSizeCaptions();
     // Always from the base picture and the record that belongs to it, so previews never add up.
     JpgInfo record = saved_record;
     editgeometry::canvasCaptions(record.list_tiption, offset, canvas);

@@ -22,19 +22,6 @@
 #include <QToolBar>
 #include <QWidgetAction>
 
-namespace {
-
-QString rgbaSheet(const QColor &c)
-{
-    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
-
-} // namespace
-
 void EditWindow::placeOption(QWidget *widget, int row, int column, int rowSpan, int columnSpan,
                              Qt::Alignment alignment)
 {
@@ -96,14 +83,14 @@ void EditWindow::showSizeCaptions()
 
 void EditWindow::paintItemColorButtons(int id)
 {
-    itemColor_button->setStyleSheet(rgbaSheet(editView->myItemColor));
+    itemColor_button->setStyleSheet(ColorButtonWidget::styleSheetFor(editView->myItemColor));
     if (id < PathDraw)
         return;
     const bool fill = id >= RectFillDraw || checkBox_is_closed->isChecked();
     if (fill) {
-        itemColorBg_button->setStyleSheet(rgbaSheet(editView->myBgColor));
+        itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(editView->myBgColor));
     } else {
-        itemColorBg_button->setStyleSheet(rgbaSheet(QColor(255, 255, 255, 0)));
+        itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(QColor(255, 255, 255, 0)));
     }
     // Until the drawing tools bring their slots, the background controls stay off.
     const bool commands = !itemColorBg_button->property("command_missing").toBool();

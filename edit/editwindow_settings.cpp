@@ -84,15 +84,6 @@ int sliderValue(const SliderSpinWidget *ssw)
     return int(ssw->spinBox->value());
 }
 
-QString plainSheet(const QColor &c)
-{
-    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
-        .arg(c.red())
-        .arg(c.green())
-        .arg(c.blue())
-        .arg(c.alpha());
-}
-
 QString graySheet(const QColor &c)
 {
     return QStringLiteral("QPushButton {background-color: rgba(%1, %2, %3, %4); color: gray;}")
@@ -245,7 +236,7 @@ void EditWindow::presetToControls(const EditWindowSettings &r)
     button_replceColor_target->setStyleSheet(graySheet(r.button_replceColor_target));
     spinBox_replceColor_range->setValue(r.spinBox_replceColor_range);
     putSlider(ssw_colorArea_alpha, r.ssw_colorArea_alpha);
-    button_colorArea->setStyleSheet(plainSheet(r.button_colorArea));
+    button_colorArea->setStyleSheet(ColorButtonWidget::styleSheetFor(r.button_colorArea));
     putSlider(ssw_blur, r.ssw_blur);
     putSlider(ssw_sharpen, r.ssw_sharpen);
     putIndex(comboBox_sketch_level, r.comboBox_sketch_level, d.comboBox_sketch_level);
@@ -269,9 +260,9 @@ void EditWindow::presetToControls(const EditWindowSettings &r)
     italicAction->setChecked(r.italicAction);
     underlineAction->setChecked(r.underlineAction);
     alpha_slider->setValue(r.alpha_slider);
-    itemColor_button->setStyleSheet(plainSheet(r.itemColor_button));
+    itemColor_button->setStyleSheet(ColorButtonWidget::styleSheetFor(r.itemColor_button));
     alphaBg_slider->setValue(r.alphaBg_slider);
-    itemColorBg_button->setStyleSheet(plainSheet(r.itemColorBg_button));
+    itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(r.itemColorBg_button));
     putIndex(thicknessCombo, r.thicknessCombo, d.thicknessCombo);
     checkBox_with_arrow->setChecked(r.checkBox_with_arrow);
     checkBox_is_closed->setChecked(r.checkBox_is_closed);

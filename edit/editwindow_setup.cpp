@@ -5,6 +5,8 @@
 #include "platform/logging.h"
 #include "saveas/saveasdialog.h"
 #include "viewer/comparetwo.h"
+#include "widgets/addspacewidget.h"
+#include "widgets/buttons9widget.h"
 #include "widgets/udtabledlg.h"
 
 #include <QAction>
@@ -92,6 +94,21 @@ void EditWindow::setupUi()
     groupBox_options = new QGroupBox(QString());
     gridLayout_options = new QGridLayout(groupBox_options);
     gridLayout_options->setContentsMargins(2, 2, 2, 2);
+    // One height for every panel, so that the views above keep their place when the tool
+    // changes: three rows of the tallest control, or the canvas boxes that span them.
+    {
+        const QWidget *spanning[] = {widget_resizeCanvas_addspace, widget_resizeCanvas_buttons9};
+        int row = 0;
+        for (QWidget *w : qAsConst(option_widgets))
+            if (w != spanning[0] && w != spanning[1])
+                row = qMax(row, w->sizeHint().height());
+        for (QToolBar *bar : {textToolBar, drawToolBar, drawToolBar_shape})
+            row = qMax(row, bar->sizeHint().height());
+        const int spacing = qMax(0, gridLayout_options->verticalSpacing());
+        groupBox_options->setFixedHeight(groupBox_options->sizeHint().height() +
+                                         std::max({3 * row + 2 * spacing, spanning[0]->sizeHint().height(),
+                                                   spanning[1]->sizeHint().height()}));
+    }
 
     auto *column = new QWidget;
     auto *columnLayout = new QVBoxLayout(column);

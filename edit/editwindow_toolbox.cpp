@@ -285,6 +285,9 @@ void EditWindow::setupOptionWidgets()
         comboBox_redeye_blur->addItem(tr("Blur Level") + QStringLiteral("  ") + QString::number(level));
 
     label_crop_geometry = new QLabel;
+    // Room for the longest readout from the start, so that filling it moves nothing beside it.
+    label_crop_geometry->setMinimumWidth(label_crop_geometry->fontMetrics().horizontalAdvance(
+        QStringLiteral("  (99999, 99999)  99999 x 99999  ") + tr("Pixels") + QStringLiteral("    ")));
     keep(label_crop_geometry);
     widget_crop_dpi = new CropDPIWidget;
     keep(widget_crop_dpi);

@@ -1,5 +1,7 @@
 #include "edit/resizepixelwidget.h"
 
+#include "edit/editgeometry.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -86,11 +88,17 @@ void ResizePixelWidget::heightChanged()
     emit valueEdited(QSizeF(currentWidth, currentHeight));
 }
 
+QSize ResizePixelWidget::pixelSize() const
+{
+    return editgeometry::pixelSize(QSizeF(currentWidth, currentHeight));
+}
+
 void ResizePixelWidget::writeSize()
 {
     if (unitCombo->currentIndex() == 0) {
-        widthField->setText(QString::number(currentWidth, 'f', 0));
-        heightField->setText(QString::number(currentHeight, 'f', 0));
+        const QSize pixels = pixelSize();
+        widthField->setText(QString::number(pixels.width()));
+        heightField->setText(QString::number(pixels.height()));
     } else if (originalWidth != 0 && originalHeight != 0) {
         widthField->setText(QString::number(currentWidth / originalWidth * 100, 'f', 2));
         heightField->setText(QString::number(currentHeight / originalHeight * 100, 'f', 2));

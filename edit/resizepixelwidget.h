@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QSizeF>
 #include <QWidget>
 
@@ -27,6 +28,9 @@ public:
     QLineEdit *widthField = nullptr;
     QLineEdit *heightField = nullptr;
     QComboBox *unitCombo = nullptr; // "Pixels", "%"
+
+    // The current size in whole pixels: what the fields show in "Pixels" and what a tool makes.
+    QSize pixelSize() const;
 
 signals:
     void valueEdited(QSizeF size);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 // Byte-level operations on the Exif APP1 segment (an APP1 whose data begins with "Exif") of JPEG files.
@@ -30,6 +31,11 @@ bool remove(const QByteArray &jpeg, QByteArray *out, int *removed);
 // byte order; the length stays. False, data unchanged, when no IFD0 can be read; *found tells
 // whether the tag was there (data without it is left as it is).
 bool setOrientationNormal(QByteArray &data, bool *found = nullptr);
+// Makes such data fit the picture it is written with: with `turned` its Orientation becomes 1; with
+// `changed` (pixels that are not the source's) the embedded thumbnail (IFD1) is left out and
+// PixelXDimension/PixelYDimension become `size`; every other tag stays. `length` receives the
+// length bytes for the new data. False when the data cannot be read or no longer fits a segment.
+bool carryOver(QByteArray &data, char length[2], bool turned, bool changed, const QSize &size);
 // IFD0's Orientation in such data; 0 when there is none or the data is damaged.
 int orientation(const QByteArray &data);
 } // namespace exifsegment

@@ -1,6 +1,7 @@
 #include "saveas/previewencoder.h"
 
 #include "imageformats/decodecheck.h"
+#include "metadata/exifsegment.h"
 #include "platform/logging.h"
 
 #include <QBuffer>
@@ -140,6 +141,10 @@ PreviewResult PreviewEncoder::encode(const PreviewJob &job)
         if (!writer.write(image))
             r.error = writer.errorString();
     }
+    QByteArray withExif;
+    if (r.error.isEmpty() && !job.exif.isEmpty() &&
+        exifsegment::replace(bytes, job.exif, job.exifLength, &withExif))
+        bytes = withExif;
     if (r.error.isEmpty()) {
         QFile file(job.path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||

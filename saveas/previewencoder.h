@@ -33,6 +33,9 @@ struct PreviewJob
     QString format;
     PreviewWriterOptions options;
     QString key; // what the preview is made of: picture, format and options
+    // The Exif segment the save carries (data after "Exif" and its length bytes); empty for none.
+    QByteArray exif;
+    char exifLength[2] = {0, 0};
 };
 
 struct PreviewResult

@@ -1,8 +1,10 @@
 #include "saveas/saveasdialog.h"
 
+#include "platform/detachedthreads.h"
 #include "platform/gvar.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
+#include "viewer/backgrounddecode.h"
 #include "viewer/comparetwo.h"
 
 #include <QAction>
@@ -27,6 +29,9 @@
 #include <QStorageInfo>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -100,8 +105,10 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     tableView->setPalette(palette);
     tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     tableView->setSelectionMode(QAbstractItemView::SingleSelection);
-    tableView->horizontalHeader()->setStretchLastSection(true);
     tableView->setModel(proxyModel);
+    // The name takes what the other columns leave, so that all four fit without a sideways scroll.
+    tableView->horizontalHeader()->setStretchLastSection(false);
+    tableView->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     // The header's order applies to the model only once the view has it.
     tableView->sortByColumn(0, Qt::AscendingOrder);
     tableView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -271,7 +278,16 @@ void SaveAsDialog::prepare(const QString &dirfn)
     }
     refill_places();
     dn_history_index = -1;
-    dirfn_proposed = fromMode <= 1 ? dirfn : unique_proposal(last_saved_dirfn);
+    if (fromMode <= 1) {
+        dirfn_proposed = dirfn;
+    } else if (fromMode == 4 && !dirfn.isEmpty()) {
+        // An animation's frame: beside the animation, under its name, as a lossless picture.
+        const QFileInfo animation(dirfn);
+        dirfn_proposed = unique_proposal(TableModelSaveAs::join(
+            animation.absolutePath(), animation.completeBaseName() + QStringLiteral(".png")));
+    } else {
+        dirfn_proposed = unique_proposal(last_saved_dirfn);
+    }
     const QFileInfo proposed(dirfn_proposed);
     lineEdit_fileName->setText(dirfn_proposed.isEmpty() ? QString() : proposed.fileName());
 
@@ -376,7 +392,7 @@ void SaveAsDialog::show_optionWidgets()
     } else if (format == QLatin1String("tif") || format == QLatin1String("tiff")) {
         widgets << o->checkBox_compression;
     } else if (format == QLatin1String("webp")) {
-        widgets << o->spinBox_quality;
+        widgets << o->label_quality << o->spinBox_quality;
     }
     for (QWidget *w : widgets) {
         add(w);
@@ -405,6 +421,27 @@ void SaveAsDialog::openSaveOptionDlg()
     o->exec();
 }
 
+void SaveAsDialog::decode_icon_later(QMessageBox *box, const QString &path)
+{
+    struct Job
+    {
+        std::atomic_bool done{false};
+        QImage image;
+    };
+    auto job = std::make_shared<Job>();
+    const JpgInfo record = thumb_record(path);
+    // The connection ends with the box; a decode still running then finishes unseen.
+    connect(DecodeEvents::instance(), &DecodeEvents::decoded, box, [box, job] {
+        if (job->done.load() && !job->image.isNull())
+            box->setIconPixmap(QPixmap::fromImage(job->image));
+    });
+    detachedthreads::run([job, path, record] {
+        job->image = decode_thumb(path, record);
+        job->done.store(true);
+        DecodeEvents::post();
+    });
+}
+
 bool SaveAsDialog::name_acceptable(const QString &name, const QString &title)
 {
     if (!name.contains(QLatin1Char('/')) && name != QLatin1String(".") && name != QLatin1String(".."))
@@ -418,6 +455,14 @@ void SaveAsDialog::saveClicked()
 {
     if (!name_acceptable(lineEdit_fileName->text(), tr("Invalid File Name")))
         return;
+    // A typed suffix of a type the list offers chooses that type: the name typed is the file made.
+    const QString typed = lineEdit_fileName->text();
+    const int dot = typed.lastIndexOf(QLatin1Char('.'));
+    const int typedType = dot < 0 ? -1 : comboBox_type->findData(typed.mid(dot + 1).toLower());
+    if (typedType >= 0 && typedType != comboBox_type->currentIndex()) {
+        comboBox_type->setCurrentIndex(typedType);
+        lineEdit_fileName->setText(typed);
+    }
     const QString path = get_dirfn_to_save();
     if (path.isEmpty() || base_of_field().isEmpty()) {
         QMessageBox::warning(this, tr("Empty File Name") + QStringLiteral("..."),
@@ -428,12 +473,17 @@ void SaveAsDialog::saveClicked()
         QMessageBox box(nullptr);
         box.setWindowTitle(tr("File Exists"));
         box.setText(tr("Do you want to overwrite\n %1?").arg(path));
-        const QImage picture(path);
-        if (!picture.isNull())
-            box.setIconPixmap(
-                QPixmap::fromImage(picture.scaled(120, 84, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // The question is up at once: a large picture's icon is decoded on a worker and shown
+        // when it is ready, so that a Return meant for this dialog never meets an unseen question.
+        const QImage stored = stored_thumb(path);
+        if (!stored.isNull())
+            box.setIconPixmap(QPixmap::fromImage(stored));
+        else
+            decode_icon_later(&box, path);
         box.addButton(tr("Yes"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(tr("No"), QMessageBox::YesRole);
+        // Overwriting takes a deliberate choice.
+        box.setDefaultButton(no);
         box.exec();
         if (box.clickedButton() == no || !box.clickedButton())
             return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/jpginfo.h"
+
 #include <QDialog>
 #include <QIcon>
 #include <QList>
@@ -18,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QMessageBox;
 class QPushButton;
 class SaveOptionDlg;
 class SortFilterProxyModel;
@@ -124,6 +127,14 @@ private:
     QIcon place_icon(const QString &path, const QIcon &fallback) const;
     void update_history_buttons();
     QString current_row_name() const;
+    // The thumbnail file of a picture, and the picture's thumbnail if one is stored.
+    QString thumb_path(const QString &path) const;
+    QImage stored_thumb(const QString &path) const;
+    JpgInfo thumb_record(const QString &path) const;
+    // The picture fitted to 120 x 84 and turned as its record says; any thread.
+    static QImage decode_thumb(const QString &path, const JpgInfo &record);
+    // Decodes the overwrite question's icon on a worker and shows it in `box` if still open.
+    void decode_icon_later(QMessageBox *box, const QString &path);
     // Whether a typed name can name a file or folder inside the current folder; else says why.
     bool name_acceptable(const QString &name, const QString &title);
 };

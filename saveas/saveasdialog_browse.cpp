@@ -214,23 +214,35 @@ void SaveAsDialog::showThumb()
     }
 }
 
-QImage SaveAsDialog::get_current_thumb(const QString &path)
+QString SaveAsDialog::thumb_path(const QString &path) const
+{
+    if (!thumb_folder_ptr || thumb_folder_ptr->isEmpty())
+        return QString();
+    return *thumb_folder_ptr + QLatin1Char('/') +
+           QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
+           QStringLiteral(".png");
+}
+
+QImage SaveAsDialog::stored_thumb(const QString &path) const
+{
+    const QString thumbPath = thumb_path(path);
+    if (thumbPath.isEmpty() || !QFileInfo(thumbPath).isFile())
+        return QImage();
+    const QImage stored(thumbPath);
+    return stored.width() == 120 || stored.height() == 84 ? stored : QImage();
+}
+
+JpgInfo SaveAsDialog::thumb_record(const QString &path) const
 {
     const QFileInfo info(path);
-    if (!info.exists() || info.isDir() || !info.isFile() || !thumb_folder_ptr || thumb_folder_ptr->isEmpty())
-        return QImage();
-    const QString thumbPath =
-        *thumb_folder_ptr + QLatin1Char('/') +
-        QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
-        QStringLiteral(".png");
-    if (QFileInfo(thumbPath).isFile()) {
-        const QImage stored(thumbPath);
-        if (stored.width() == 120 || stored.height() == 84)
-            return stored;
-    }
-    const JpgInfo record =
-        lji_manager_ptr ? lji_manager_ptr->get_jpginfo(info.absolutePath(), info.fileName()) : JpgInfo();
+    return lji_manager_ptr ? lji_manager_ptr->get_jpginfo(info.absolutePath(), info.fileName()) : JpgInfo();
+}
+
+QImage SaveAsDialog::decode_thumb(const QString &path, const JpgInfo &record)
+{
     QImageReader reader(path);
+    // The icon of whatever the file holds, whatever its name says.
+    reader.setDecideFormatFromContent(true);
     const QSize size = reader.size();
     // A reader that cannot tell the size gives no thumbnail.
     if (size.width() <= 0 || size.height() <= 0)
@@ -241,12 +253,23 @@ QImage SaveAsDialog::get_current_thumb(const QString &path)
     const double ratio = std::min(120.0 / dw, 84.0 / dh);
     const QSize scaled(std::max(1, int(std::floor(size.width() * ratio + 0.5))),
                        std::max(1, int(std::floor(size.height() * ratio + 0.5))));
-    QImage image = decodecheck::read(reader, scaled);
+    const QImage image = decodecheck::read(reader, scaled);
+    return image.isNull() ? QImage() : image.transformed(viewTransform(record), Qt::FastTransformation);
+}
+
+QImage SaveAsDialog::get_current_thumb(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir() || !info.isFile() || thumb_path(path).isEmpty())
+        return QImage();
+    const QImage stored = stored_thumb(path);
+    if (!stored.isNull())
+        return stored;
+    const QImage image = decode_thumb(path, thumb_record(path));
     if (image.isNull())
         return QImage();
-    image = image.transformed(viewTransform(record), Qt::FastTransformation);
     QDir().mkpath(*thumb_folder_ptr);
-    ThumbnailWriter::savePng(image, thumbPath);
+    ThumbnailWriter::savePng(image, thumb_path(path));
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "saveas/saveoptiondlg.h"
 
 #include "imageformats/decodecheck.h"
+#include "metadata/exifsegment.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/storedstate.h"
@@ -451,6 +452,12 @@ QImage SaveOptionDlg::prepare_image(const QImage &source, const JpgInfo &record,
         .convertToFormat(QImage::Format(comboBox_imageFormat->currentIndex() + 1));
 }
 
+bool SaveOptionDlg::carried_exif(const QSize &size, QByteArray *data, char length[2]) const
+{
+    return !exif_source.isEmpty() && find_exif_app1(exif_source, *data, length) &&
+           exifsegment::carryOver(*data, length, exif_turned, exif_changed, size);
+}
+
 QString SaveOptionDlg::size_text(qint64 kbNew, qint64 kbSrc)
 {
     return tr("Image to save") + QString(12, QLatin1Char(' ')) + tr("File Size") +
@@ -462,13 +469,16 @@ QString SaveOptionDlg::preview_key(const QString &format) const
 {
     const bool embed = checkBox_embed_tiption->isChecked();
     const float ratio = embed && imageViewer_ptr ? imageViewer_ptr->get_ratio_to_original() : 1.0f;
-    return QStringLiteral("%1|%2|%3|%4|%5|%6")
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7%8%9")
         .arg(picture_serial)
         .arg(format)
         .arg(comboBox_imageFormat->currentIndex())
         .arg(int(embed))
         .arg(double(ratio))
-        .arg(writer_options(format).text());
+        .arg(writer_options(format).text())
+        .arg(exif_source)
+        .arg(int(exif_turned))
+        .arg(int(exif_changed));
 }
 
 void SaveOptionDlg::finish_preview()
@@ -526,6 +536,9 @@ void SaveOptionDlg::setImage1()
     job.format = suffix;
     job.options = writer_options(suffix);
     job.key = preview_key(suffix);
+    // The preview carries what the save will, so that its size is the file's.
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        carried_exif(image0.size(), &job.exif, job.exifLength);
     encoder->request(std::move(job));
 }
 

@@ -62,6 +62,9 @@ public:
     QString preview_file_for(const QString &format);
     // Waits for the encode in flight (a pending timer fires at once) and shows its result.
     void finish_preview();
+    // The Exif segment a JPEG save carries over from `exif_source`, fitted to a written picture of
+    // `size`; false when there is none.
+    bool carried_exif(const QSize &size, QByteArray *data, char length[2]) const;
     // The right caption text for the two sizes in KB.
     static QString size_text(qint64 kbNew, qint64 kbSrc);
 
@@ -77,6 +80,11 @@ public:
     QString suffix;
     QString dirfn_image1;
     int image_from_caller = 1;
+    // The file whose Exif segment a JPEG save carries (empty: none), and whether the pixels
+    // written are turned, or otherwise not that file's own.
+    QString exif_source;
+    bool exif_turned = false;
+    bool exif_changed = false;
     JpgInfo jpginfo;
     QImage image0;
     QImage image1;

@@ -32,7 +32,18 @@ Buttons9Widget::Buttons9Widget(int iconEdge, QWidget *parent) : QWidget(parent)
         button->setCheckable(true);
         buttonGroup->addButton(button, id);
         const QImage icon = positionImage(id).scaled(edge, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        button->setIcon(QIcon(QPixmap::fromImage(icon)));
+        // The chosen position reads at a glance: the base style marks a checked tool button
+        // with little more than a faint frame.
+        QImage chosen = icon.convertToFormat(QImage::Format_RGB32);
+        {
+            QPainter painter(&chosen);
+            painter.fillRect(chosen.rect(), QColor(30, 30, 30));
+            const int inset = qMax(2, iconEdge / 8);
+            painter.drawImage(chosen.rect().adjusted(inset, inset, -inset, -inset), icon.rgbSwapped());
+        }
+        QIcon both(QPixmap::fromImage(icon));
+        both.addPixmap(QPixmap::fromImage(chosen), QIcon::Normal, QIcon::On);
+        button->setIcon(both);
         button->setIconSize(edge);
         layout->addWidget(button, id / 3, id % 3);
     }

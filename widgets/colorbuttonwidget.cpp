@@ -9,7 +9,8 @@
 
 QString ColorButtonWidget::styleSheetFor(const QColor &color)
 {
-    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
+    // Scoped to the button: a bare rule would also paint the button's tool tip in its colour.
+    return QStringLiteral("QPushButton {background: rgba(%1, %2, %3, %4);}")
         .arg(color.red())
         .arg(color.green())
         .arg(color.blue())

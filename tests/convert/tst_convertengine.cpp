@@ -354,7 +354,7 @@ private slots:
         buffer.open(QIODevice::WriteOnly);
         QVERIFY(testsupport::makePicture(QSize(8, 8)).save(&buffer, "JPG"));
         const QByteArray plain = out;
-        QVERIFY(convertengine::addExif(out, found, length, reset));
+        QVERIFY(convertengine::addExif(out, found, length, reset, false, QSize(8, 8)));
         QByteArray copied;
         char copiedLength[2];
         QVERIFY(exifsegment::find(out, copied, copiedLength));

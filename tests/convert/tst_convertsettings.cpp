@@ -83,7 +83,7 @@ private slots:
         QCOMPARE(d->text_font_color, QColor(0, 0, 255, 200));
         QCOMPARE(d->text_bg_color, QColor(255, 255, 255, 200));
         QCOMPARE(t.pushButton_text_fontColor->styleSheet(),
-                 QStringLiteral("background: rgba(0, 0, 255, 200);"));
+                 QStringLiteral("QPushButton {background: rgba(0, 0, 255, 200);}"));
         QVERIFY(t.pushButton_text_alightRight->isChecked());
         QCOMPARE(t.textEdit_text->alignment(), Qt::AlignRight);
         QVERIFY(t.checkBox_text_smartSizeHint->isChecked());
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(f.dlg->text_font_color, QColor(1, 2, 3, 120));
         QCOMPARE(f.dlg->widget_resizeCanvas_bgColor->bgColor, QColor(9, 8, 7, 33));
         QCOMPARE(f.dlg->widget_resizeCanvas_bgColor->button_bgColor->styleSheet(),
-                 QStringLiteral("background: rgba(9, 8, 7, 33);"));
+                 QStringLiteral("QPushButton {background: rgba(9, 8, 7, 33);}"));
     }
 
     void transformResetTouchesOneGroup_data()

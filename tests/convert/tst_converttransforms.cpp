@@ -1,8 +1,12 @@
 #include "transformfixture.h"
 
+#include "../metadata/exiffixtures.h"
+
 #include "modalanswers.h"
 
 #include "convert/previewdlg.h"
+#include "metadata/exifinfo.h"
+#include "metadata/exifsegment.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/colorbuttonwidget.h"
@@ -10,6 +14,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -561,6 +566,50 @@ private slots:
         f.dlg->convert();
         QVERIFY(f.dlg->failed_files.isEmpty());
         QCOMPARE(QImage(f.out + QStringLiteral("/r.png")).size(), QSize(30, 40));
+    }
+
+    // A JPEG converted with the camera's Exif segment: once a transform changed its pixels, the
+    // old embedded thumbnail is gone and the segment tells the written size; a plain copy keeps
+    // the segment whole.
+    void exifSegmentFitsTheConvertedPicture_data()
+    {
+        QTest::addColumn<bool>("rotate");
+        QTest::newRow("turned") << true;
+        QTest::newRow("no transform") << false;
+    }
+    void exifSegmentFitsTheConvertedPicture()
+    {
+        QFETCH(bool, rotate);
+        Fixture f;
+        if (rotate) {
+            f.check(QStringLiteral("checkBox_rotate"));
+            f.ui().groupBox_rotate_rotate->setChecked(true);
+            f.ui().radioButton_rotate_right->setChecked(true);
+        }
+        const QByteArray thumbnail = fixtures::encodedJpeg(testsupport::makePicture(QSize(160, 120)));
+        const QByteArray source =
+            fixtures::cameraJpeg(testsupport::makePicture(QSize(40, 30)), thumbnail, false);
+        QByteArray exif;
+        char length[2];
+        QVERIFY(exifsegment::find(source, exif, length));
+        QVERIFY(fixtures::writeFile(f.pics + QStringLiteral("/c.jpg"), source));
+        f.setOutput(f.out);
+        f.setType("JPG image (*.jpg)");
+        f.dlg->setItems({QStringLiteral("c.jpg")});
+        f.dlg->convert();
+        QVERIFY(f.dlg->failed_files.isEmpty());
+        const QString written = f.out + QStringLiteral("/c.jpg");
+        const QByteArray out = fixtures::readFile(written);
+        QByteArray carried;
+        char carriedLength[2];
+        QVERIFY(exifsegment::find(out, carried, carriedLength));
+        ExifInfo info;
+        QVERIFY(info.parse_file(written));
+        QCOMPARE(info.make, QStringLiteral("Turvacam"));
+        QCOMPARE(QSize(int(info.image_width), int(info.image_height)), QImageReader(written).size());
+        QCOMPARE(out.contains(thumbnail), !rotate);
+        if (!rotate)
+            QCOMPARE(carried, exif);
     }
 
     void canvas_data()

@@ -8,9 +8,11 @@
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QTextEdit>
 
 using namespace transformtest;
@@ -180,6 +182,31 @@ private slots:
         if (!f.dlg->image_watermark.isNull())
             QCOMPARE(qAlpha(f.dlg->image_watermark.pixel(0, 0)), 51);
         QCOMPARE(f.dlg->image_watermark_src.size(), QSize(400, 200));
+    }
+
+    // The chosen file's name can be read in the shown window, and its whole path is the field's
+    // tool tip.
+    void chosenFileNameIsReadable()
+    {
+        Fixture f;
+        const QString path = f.root + QStringLiteral("/logo.png");
+        QVERIFY(logo(40, 20).save(path));
+        TransformDlg *window = f.dlg->transformDialog;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        f.ui().stackedWidget->setCurrentWidget(f.ui().groupBox_watermark_main->parentWidget());
+        f.ui().groupBox_watermark_main->setEnabled(true);
+        {
+            ModalAnswers modals({chooseFile(path)});
+            f.ui().pushButton_watermark_browse->click();
+            QCOMPARE(modals.left(), 0);
+        }
+        QLineEdit *field = f.ui().lineEdit_watermark_dirfn;
+        QCOMPARE(field->toolTip(), path);
+        QTRY_VERIFY(field->isVisible());
+        const int needed = field->fontMetrics().horizontalAdvance(QStringLiteral("/logo.png")) * 2;
+        QVERIFY2(field->width() >= needed,
+                 qPrintable(QStringLiteral("%1 < %2").arg(field->width()).arg(needed)));
     }
 
     void browseChoosesAndCancelKeeps()

@@ -84,6 +84,16 @@ private slots:
         QCOMPARE(window->result(), 0);
     }
 
+    void rotateChoicesHaveNoLeadingBlank()
+    {
+        Fixture f;
+        const Ui::TransformDlg &t = f.ui();
+        for (QRadioButton *choice :
+             {t.radioButton_rotate_right, t.radioButton_rotate_left, t.radioButton_rotate_180})
+            QCOMPARE(choice->text(), choice->text().trimmed());
+        QCOMPARE(t.radioButton_rotate_180->text(), QStringLiteral("180 degree"));
+    }
+
     void buttonOpensTheWindow()
     {
         Fixture f;
@@ -389,10 +399,10 @@ private slots:
         }
         QCOMPARE(f.dlg->text_font_color, QColor(10, 20, 30, 120));
         QCOMPARE(t.pushButton_text_fontColor->styleSheet(),
-                 QStringLiteral("background: rgba(10, 20, 30, 120);"));
+                 QStringLiteral("QPushButton {background: rgba(10, 20, 30, 120);}"));
         t.horizontalSlider_text_alpha->setValue(0);
         QCOMPARE(t.pushButton_text_fontColor->styleSheet(),
-                 QStringLiteral("background: rgba(10, 20, 30, 0);"));
+                 QStringLiteral("QPushButton {background: rgba(10, 20, 30, 0);}"));
         // A cancelled dialog changes nothing.
         {
             ModalAnswers cancel({ModalAnswers::reject()});

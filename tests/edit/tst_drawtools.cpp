@@ -326,7 +326,8 @@ private slots:
         v()->myItemColor = QColor(10, 20, 30, 255);
         w()->alpha_slider->setValue(40);
         QCOMPARE(line->pen().color(), QColor(10, 20, 30, 40));
-        QCOMPARE(w()->itemColor_button->styleSheet(), QStringLiteral("background: rgba(10, 20, 30, 40);"));
+        QCOMPARE(w()->itemColor_button->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(10, 20, 30, 40);}"));
         w()->thicknessCombo->setCurrentIndex(w()->thicknessCombo->findText(QStringLiteral("12")));
         QCOMPARE(line->pen().width(), 12);
         w()->apply_set_flag = false;

@@ -189,22 +189,6 @@ private slots:
         QCOMPARE(qAlpha(turned.pixel(turned.width() / 2, turned.height() / 2)), 255);
     }
 
-    void truncation_data()
-    {
-        QTest::addColumn<QSizeF>("in");
-        QTest::addColumn<QSize>("out");
-        QTest::newRow("640.9 x 480.2") << QSizeF(640.9, 480.2) << QSize(640, 480);
-        QTest::newRow("333.6") << QSizeF(333.6, 10) << QSize(333, 10);
-        QTest::newRow("under one") << QSizeF(0.9, 10) << QSize(0, 10);
-        QTest::newRow("negative") << QSizeF(-5, 10) << QSize(0, 10);
-    }
-    void truncation()
-    {
-        QFETCH(QSizeF, in);
-        QFETCH(QSize, out);
-        QCOMPARE(truncatedSize(in), out);
-    }
-
     void scaleRefusals()
     {
         QImage image(100, 50, QImage::Format_ARGB32);
@@ -320,19 +304,23 @@ private slots:
         QCOMPARE(anchorOffset(id, base, canvas), offset);
     }
 
-    void canvasRounding_data()
+    // Scale and canvas sizes alike: the whole pixels the size fields show.
+    void pixelRounding_data()
     {
         QTest::addColumn<QSizeF>("canvas");
         QTest::addColumn<QSize>("pixels");
+        QTest::newRow("640.9 x 480.2") << QSizeF(640.9, 480.2) << QSize(641, 480);
+        QTest::newRow("333.6") << QSizeF(333.6, 10) << QSize(334, 10);
+        QTest::newRow("166.5") << QSizeF(166.5, 10) << QSize(167, 10);
         QTest::newRow("100.5") << QSizeF(100.5, 10) << QSize(101, 10);
         QTest::newRow("100.4") << QSizeF(100.4, 10) << QSize(100, 10);
         QTest::newRow("-0.5") << QSizeF(-0.5, -1.5) << QSize(0, -1);
     }
-    void canvasRounding()
+    void pixelRounding()
     {
         QFETCH(QSizeF, canvas);
         QFETCH(QSize, pixels);
-        QCOMPARE(canvasPixelSize(canvas), pixels);
+        QCOMPARE(pixelSize(canvas), pixels);
     }
 
     void canvasCaptionsMove_data()
@@ -424,7 +412,7 @@ private slots:
         QFETCH(QPointF, offset);
         QFETCH(QColor, background);
         const QImage made = canvasImage(base, canvas, offset, background, Budget);
-        const QImage expected = paintedCanvas(base, canvasPixelSize(canvas), offset, background);
+        const QImage expected = paintedCanvas(base, pixelSize(canvas), offset, background);
         QCOMPARE(made.format(), QImage::Format_ARGB32);
         QCOMPARE(made.size(), expected.size());
         for (int y = 0; y < made.height(); ++y)

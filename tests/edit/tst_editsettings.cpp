@@ -130,6 +130,50 @@ private slots:
     }
     void cleanup() { f.reset(); }
 
+    // An effect's value from the last session, stored or still waiting for its run when the
+    // window closed, is not applied to the next picture: a picture opened and closed at once asks
+    // nothing, and it is the picture opened.
+    void lastSessionsEffectLeavesAFreshPictureClean_data()
+    {
+        QTest::addColumn<bool>("sameWindow");
+        QTest::newRow("window opened again") << true;
+        QTest::newRow("new window from the store") << false;
+    }
+    void lastSessionsEffectLeavesAFreshPictureClean()
+    {
+        QFETCH(bool, sameWindow);
+        const QImage first = testsupport::makePicture(QSize(50, 30)).convertToFormat(QImage::Format_ARGB32);
+        f->addTool(12)->click();
+        w()->setImage(first, EditWindow::defaultRecord(QStringLiteral("o.png")), QString());
+        w()->ssw_blur->spinBox->setValue(8);
+        {
+            QString asked;
+            testmodal::ModalAnswer answer(testmodal::pressOk(&asked));
+            QVERIFY(w()->close());
+        }
+        if (!sameWindow) {
+            makeWindow();
+            f->addTool(12);
+        }
+        const QImage picture = testsupport::makePicture(QSize(60, 40)).convertToFormat(QImage::Format_ARGB32);
+        w()->init(nullptr);
+        w()->setImage(picture, EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        w()->restoreTool();
+        w()->show();
+        QVERIFY(w()->buttonGroup->button(12)->isChecked());
+        QCOMPARE(w()->ssw_blur->spinBox->value(), 8.0);
+        QTRY_VERIFY(!w()->ssw_blur->timer.isActive() && !w()->isBusy());
+        QCoreApplication::processEvents();
+        QVERIFY(!w()->modified_flag);
+        QCOMPARE(w()->current_image, picture);
+        QString asked;
+        {
+            testmodal::ModalAnswer answer(testmodal::pressOk(&asked));
+            QVERIFY(w()->close());
+        }
+        QCOMPARE(asked, QString());
+    }
+
     void emptyStoreGivesDefaults()
     {
         for (SliderSpinWidget *s :

@@ -403,6 +403,43 @@ private slots:
         QCOMPARE(w()->editView->dirfn, QStringLiteral("/pics/capture.jpg"));
     }
 
+    // After a screen shot, the next picture opens with both sides again, and its size captions.
+    void pictureAfterScreenShotShowsBothSides()
+    {
+        w()->setScreenShot(P, QStringLiteral("/pics/capture.jpg"));
+        QVERIFY(!w()->compareTwo->sides[0]->isVisible());
+        w()->setImage(Q, EditWindow::defaultRecord(QStringLiteral("q.png")), QString());
+        QVERIFY(w()->compareTwo->sides[0]->isVisible());
+        QVERIFY(w()->compareTwo->sides[1]->isVisible());
+        const QString size = QStringLiteral(" %1 x %2").arg(Q.width()).arg(Q.height());
+        QCOMPARE(w()->label_before->text(), "Before" + size);
+        QCOMPARE(w()->label_after->text(), "After" + size);
+    }
+
+    // A crop and its Undo leave the captions with the sizes shown and no stale crop readout.
+    void cropAndUndoKeepTheReadoutsCurrent()
+    {
+        w()->setImage(Q, EditWindow::defaultRecord(QStringLiteral("q.png")), QString());
+        f->addTool(EditWindow::Crop);
+        w()->showTool(4, EditWindow::Crop);
+        auto *area = new RectSelectItem(&w()->select_draw_mode, &w()->new_edit, nullptr, &w()->rect_ratio);
+        area->setRect(2, 2, 10, 5);
+        area->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        f->scene()->addItem(area);
+        area->setSelected(true);
+        w()->geometryChanged(area);
+        QVERIFY(!w()->label_crop_geometry->text().isEmpty());
+        w()->do_button->click();
+        QCOMPARE(w()->current_image.size(), QSize(10, 5));
+        QCOMPARE(w()->label_crop_geometry->text(), QString());
+        QCOMPARE(w()->label_after->text(), QStringLiteral("After 10 x 5"));
+        w()->undo_button->click();
+        const QString size = QStringLiteral(" %1 x %2").arg(Q.width()).arg(Q.height());
+        QCOMPARE(w()->label_before->text(), "Before" + size);
+        QCOMPARE(w()->label_after->text(), "After" + size);
+        QCOMPARE(w()->label_crop_geometry->text(), QString());
+    }
+
     void newCanvasLabels()
     {
         w()->setNewImage(QSize(400, 300), QColor(10, 20, 30, 40));

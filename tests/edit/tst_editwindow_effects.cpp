@@ -143,6 +143,47 @@ private slots:
         f.reset();
     }
 
+    // The user types a value for a live effect and then takes it back with Default or Undo: the
+    // picture and the slider agree again, the picture as it was and the slider at its default.
+    void controlsAndPictureAgree_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("blur, Default") << 12 << "ssw_blur"
+                                       << "default";
+        QTest::newRow("blur, Undo") << 12 << "ssw_blur"
+                                    << "undo";
+        QTest::newRow("brightness, Default") << 2 << "ssw_brightness"
+                                             << "default";
+        QTest::newRow("brightness, Undo") << 2 << "ssw_brightness"
+                                          << "undo";
+    }
+    void controlsAndPictureAgree()
+    {
+        QFETCH(int, tool);
+        QFETCH(QString, control);
+        QFETCH(QString, back);
+        const QImage before = testsupport::makePicture(QSize(64, 48)).convertToFormat(QImage::Format_ARGB32);
+        w()->setImage(before, EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        f->addTool(tool)->click();
+        auto *ssw = static_cast<SliderSpinWidget *>(optionControls(w()).value(control));
+        QVERIFY(ssw && ssw->isVisible());
+        const double start = ssw->spinBox->value();
+        QApplication::setActiveWindow(w());
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        ssw->spinBox->setFocus();
+        ssw->spinBox->selectAll();
+        QTest::keyClicks(ssw->spinBox, QStringLiteral("30"));
+        QTest::keyClick(ssw->spinBox, Qt::Key_Return);
+        QTRY_VERIFY(w()->current_image != before && !w()->isBusy());
+        (back == QLatin1String("default") ? w()->default_button : w()->undo_button)->click();
+        QCOMPARE(ssw->spinBox->value(), start);
+        QCOMPARE(ssw->slider->value(), int(start * ssw->factor));
+        QCOMPARE(w()->current_image, before);
+        QVERIFY(!w()->undo_button->isEnabled());
+    }
+
     void slotsAndOptionArrays_data()
     {
         QTest::addColumn<QString>("slot");
@@ -331,7 +372,8 @@ private slots:
             QCOMPARE(w()->last_adjust_type, 0);
             return;
         }
-        QCOMPARE(w()->button_sepia->styleSheet(), QStringLiteral("background: rgba(200, 100, 50, 255);"));
+        QCOMPARE(w()->button_sepia->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(200, 100, 50, 255);}"));
         QCOMPARE(w()->current_image, engineResult(P, 9, {0, 1, 200, 100, 50}));
         // Unchecking shows the base picture again.
         w()->button_sepia->click();
@@ -429,7 +471,8 @@ private slots:
         testmodal::ModalAnswer dialog(chooseColor(QColor(10, 20, 30, 100)));
         w()->button_colorArea->click();
         QCOMPARE(dialog.answered, 1);
-        QCOMPARE(w()->button_colorArea->styleSheet(), QStringLiteral("background: rgba(10, 20, 30, 100);"));
+        QCOMPARE(w()->button_colorArea->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(10, 20, 30, 100);}"));
         QCOMPARE(w()->ssw_colorArea_alpha->spinBox->value(), 100.0);
         QCOMPARE(w()->current_image, engineResult(P, 11, {0, 10, 20, 30, 100}));
         // The value was put back without the slider's delayed signal.
@@ -437,7 +480,8 @@ private slots:
         // The opacity slider restyles the button and colours again.
         setSlider(w()->ssw_colorArea_alpha, 200);
         emit w()->ssw_colorArea_alpha->valueChanged();
-        QCOMPARE(w()->button_colorArea->styleSheet(), QStringLiteral("background: rgba(10, 20, 30, 200);"));
+        QCOMPARE(w()->button_colorArea->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(10, 20, 30, 200);}"));
         QCOMPARE(w()->current_image, engineResult(P, 11, {0, 10, 20, 30, 200}));
     }
 
@@ -486,7 +530,8 @@ private slots:
         w()->checkBox_is_closed->setChecked(true);
         // init() runs this after putting the stored values back into the controls.
         w()->pushDrawDefaults();
-        QCOMPARE(w()->button_sepia->styleSheet(), QStringLiteral("background: rgba(162, 128, 101, 255);"));
+        QCOMPARE(w()->button_sepia->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(162, 128, 101, 255);}"));
         QCOMPARE(f->view()->myThickness, 14);
         QCOMPARE(f->view()->myItemColor, QColor(1, 2, 3, 4));
         QCOMPARE(f->view()->myBgColor, QColor(5, 6, 7, 8));

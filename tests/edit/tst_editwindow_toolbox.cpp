@@ -7,6 +7,7 @@
 #include "editwindowfixture.h"
 #include "layoutcheck.h"
 
+#include "edit/rectitems.h"
 #include "widgets/udtabledlg.h"
 
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QToolBox>
+#include <QToolTip>
 
 namespace {
 
@@ -731,10 +733,11 @@ private slots:
         f->view()->myBgColor = QColor(5, 6, 7, 8);
         w()->checkBox_is_closed->setChecked(closed);
         w()->showOptionPanel(id);
-        QCOMPARE(w()->itemColor_button->styleSheet(), QStringLiteral("background: rgba(1, 2, 3, 4);"));
+        QCOMPARE(w()->itemColor_button->styleSheet(),
+                 QStringLiteral("QPushButton {background: rgba(1, 2, 3, 4);}"));
         QCOMPARE(w()->itemColorBg_button->styleSheet(),
-                 fill ? QStringLiteral("background: rgba(5, 6, 7, 8);")
-                      : QStringLiteral("background: rgba(255, 255, 255, 0);"));
+                 fill ? QStringLiteral("QPushButton {background: rgba(5, 6, 7, 8);}")
+                      : QStringLiteral("QPushButton {background: rgba(255, 255, 255, 0);}"));
         if (!fill) {
             QVERIFY(!w()->itemColorBg_button->isEnabled());
             QVERIFY(!w()->alphaBg_slider->isEnabled());
@@ -749,6 +752,90 @@ private slots:
                  QList<QWidget *>({w()->thicknessCombo, w()->itemColor_button, w()->alpha_slider,
                                    w()->itemColorBg_button, w()->alphaBg_slider}));
         QVERIFY(w()->itemColor_button->isVisible());
+    }
+
+    // The colour buttons' tool tips are drawn in the tool tip's own colours, not the button's.
+    void colourButtonToolTipsKeepTheirColours_data()
+    {
+        QTest::addColumn<bool>("background");
+        QTest::newRow("colour") << false;
+        QTest::newRow("background colour") << true;
+    }
+    void colourButtonToolTipsKeepTheirColours()
+    {
+        QFETCH(bool, background);
+        const QColor red(255, 0, 0, 255);
+        f->view()->myItemColor = red;
+        f->view()->myBgColor = red;
+        w()->showOptionPanel(33);
+        QPushButton *b = background ? w()->itemColorBg_button : w()->itemColor_button;
+        QVERIFY(!b->toolTip().isEmpty());
+        QToolTip::showText(b->mapToGlobal(QPoint(2, 2)), b->toolTip(), b);
+        QWidget *tip = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *t : QApplication::topLevelWidgets())
+                if (t->objectName() == QLatin1String("qtooltip_label") && t->isVisible())
+                    tip = t;
+            return tip != nullptr;
+        }());
+        const QImage shown = tip->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int redPixels = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                redPixels += QColor(shown.pixel(x, y)) == red;
+        QToolTip::hideText();
+        QVERIFY2(redPixels < shown.width() * shown.height() / 10, qPrintable(QString::number(redPixels)));
+    }
+
+    // The picture's views keep their place whatever tool is chosen.
+    void viewsKeepTheirPlaceAcrossTools()
+    {
+        w()->setImage(EditWindowFixture::picture(QSize(300, 200), Qt::white),
+                      EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        const int tools[] = {1,  2,  3,  4,  5,  6,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                             20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 1};
+        QRect first;
+        for (int id : tools) {
+            f->addTool(id)->click();
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QRect views(w()->compareTwo->mapTo(w(), QPoint(0, 0)), w()->compareTwo->size());
+            if (first.isNull())
+                first = views;
+            QVERIFY2(views == first, qPrintable(QStringLiteral("tool %1: %2,%3 %4x%5 instead of %6,%7 %8x%9")
+                                                    .arg(id)
+                                                    .arg(views.x())
+                                                    .arg(views.y())
+                                                    .arg(views.width())
+                                                    .arg(views.height())
+                                                    .arg(first.x())
+                                                    .arg(first.y())
+                                                    .arg(first.width())
+                                                    .arg(first.height())));
+        }
+    }
+
+    // Filling the crop readout moves none of the controls beside it.
+    void cropReadoutMovesNothing()
+    {
+        w()->setImage(EditWindowFixture::picture(QSize(3000, 2000), Qt::white),
+                      EditWindow::defaultRecord(QStringLiteral("p.png")), QString());
+        f->addTool(EditWindow::Crop)->click();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<QWidget *> beside{w()->label_option, w()->comboBox_rectRatio, w()->do_button};
+        QList<QRect> before;
+        for (QWidget *c : beside)
+            before << QRect(c->mapTo(w(), QPoint(0, 0)), c->size());
+        auto *area = new RectSelectItem(&w()->select_draw_mode, &w()->new_edit, nullptr, &w()->rect_ratio);
+        area->setRect(1234, 1234, 1765, 765);
+        f->scene()->addItem(area);
+        w()->geometryChanged(area);
+        QVERIFY(w()->label_crop_geometry->text().contains(QStringLiteral("1765 x 765")));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < beside.size(); ++i)
+            QCOMPARE(QRect(beside.at(i)->mapTo(w(), QPoint(0, 0)), beside.at(i)->size()), before.at(i));
     }
 
     // The drawing controls move between the tool bars as the panels change.

@@ -305,15 +305,15 @@ private slots:
         QVERIFY(!w()->modified_flag);
     }
 
-    void scaleTruncates()
+    void scaleMakesTheRoundedSize()
     {
         open(QSize(800, 600));
         chooseTool(24);
         w()->checkBox_scale_directly_from_source->setChecked(false);
-        w()->widget_scale_pixel->currentWidth = 640.9;
-        w()->widget_scale_pixel->currentHeight = 480.2;
+        w()->widget_scale_pixel->setValue(QSizeF(640.9, 480.2));
+        QCOMPARE(w()->widget_scale_pixel->widthField->text(), QStringLiteral("641"));
         QCOMPARE(pressDo(), QString());
-        QCOMPARE(w()->current_image.size(), QSize(640, 480));
+        QCOMPARE(w()->current_image.size(), QSize(641, 480));
         QCOMPARE(w()->current_image.format(), QImage::Format_ARGB32);
         QCOMPARE(w()->last_adjust_type, 24);
     }
@@ -541,19 +541,37 @@ private slots:
         QCOMPARE(captionPositions(w()->current_record), (QList<QPoint>{QPoint(150, 150), QPoint(10, 10)}));
     }
 
-    // The user types one side, tabs on through the other and presses Do: the picture made has the
-    // typed side and the other from the aspect, as the fields read.
+    // The user types into one of the size fields, tabs on through the others and presses Do: the
+    // picture made is the pair the pixel fields show, whichever field was typed.
     void typedScaleIsTheSizeMade_data()
     {
-        QTest::addColumn<bool>("typeWidth");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("dpi");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QSize>("made");
-        QTest::newRow("width") << true << "200" << QSize(200, 150);
-        QTest::newRow("height") << false << "100" << QSize(133, 100);
+        QTest::newRow("width") << "pixel width" << 0 << "72"
+                               << "200" << QSize(200, 150);
+        QTest::newRow("height 100") << "pixel height" << 0 << "72"
+                                    << "100" << QSize(133, 100);
+        QTest::newRow("height 150") << "pixel height" << 0 << "72"
+                                    << "150" << QSize(200, 150);
+        QTest::newRow("percent width") << "pixel width" << 1 << "72"
+                                       << "60.5" << QSize(199, 149);
+        QTest::newRow("cm width at 300") << "length width" << 0 << "300"
+                                         << "1.69" << QSize(200, 150);
+        QTest::newRow("cm height at 300") << "length height" << 0 << "300"
+                                          << "1.27" << QSize(200, 150);
+        QTest::newRow("mm width at 96") << "length width" << 1 << "96"
+                                        << "40.5" << QSize(153, 115);
+        QTest::newRow("inch height at 120") << "length height" << 2 << "120"
+                                            << "1.13" << QSize(181, 136);
     }
     void typedScaleIsTheSizeMade()
     {
-        QFETCH(bool, typeWidth);
+        QFETCH(QString, field);
+        QFETCH(int, unit);
+        QFETCH(QString, dpi);
         QFETCH(QString, typed);
         QFETCH(QSize, made);
         open(QSize(329, 247));
@@ -563,16 +581,23 @@ private slots:
         QApplication::setActiveWindow(w());
         QVERIFY(QTest::qWaitForWindowActive(w()));
         ResizePixelWidget *pixel = w()->widget_scale_pixel;
-        QLineEdit *field = typeWidth ? pixel->widthField : pixel->heightField;
-        field->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(field));
-        field->selectAll();
-        QTest::keyClicks(field, typed);
-        QVERIFY(testkeys::tabThrough({pixel->widthField, pixel->heightField}));
-        QCOMPARE(pixel->widthField->text(), QString::number(made.width()));
-        QCOMPARE(pixel->heightField->text(), QString::number(made.height()));
+        ResizeDPIWidget *length = w()->widget_scale_dpi;
+        const bool inPixels = field.startsWith(QLatin1String("pixel"));
+        (inPixels ? pixel->unitCombo : length->unitCombo)->setCurrentIndex(unit);
+        length->resolutionCombo->setCurrentText(dpi);
+        QLineEdit *typedField =
+            inPixels ? (field.endsWith(QLatin1String("width")) ? pixel->widthField : pixel->heightField)
+                     : (field.endsWith(QLatin1String("width")) ? length->widthField : length->heightField);
+        typedField->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(typedField));
+        typedField->selectAll();
+        QTest::keyClicks(typedField, typed);
+        QVERIFY(testkeys::tabThrough({typedField}));
+        pixel->unitCombo->setCurrentIndex(0);
+        const QSize shown(pixel->widthField->text().toInt(), pixel->heightField->text().toInt());
+        QCOMPARE(shown, made);
         QCOMPARE(pressDo(), QString());
-        QCOMPARE(w()->current_image.size(), made);
+        QCOMPARE(w()->current_image.size(), shown);
     }
 
     // Undo after one or two crops: the whole picture again, the drawn items where they stood on

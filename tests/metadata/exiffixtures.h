@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QList>
+#include <QSize>
 #include <QVector>
 
 namespace fixtures {
@@ -61,6 +62,8 @@ public:
     {
         add(ifd, tag, format, quint32(values.size()), rationals(values));
     }
+    // An embedded thumbnail: IFD1 with the JPEG's offset and length, both behind everything else.
+    void setThumbnail(const QByteArray &jpeg) { m_thumbnail = jpeg; }
     // Replaces the pointer that IFD0 would get to a sub-directory.
     void setPointer(Ifd ifd, quint32 value) { (ifd == ExifIfd ? m_exifPointer : m_gpsPointer) = value; }
 
@@ -111,6 +114,16 @@ public:
         if (!dirs[GpsIfd].isEmpty())
             tiff += writeDir(dirs[GpsIfd]);
         tiff += data;
+        if (!m_thumbnail.isEmpty()) {
+            const quint32 ifd1At = quint32(tiff.size());
+            tiff.replace(int(ifd0At) + 2 + 12 * n0, 4, u32(ifd1At));
+            tiff += u16(3);
+            tiff += u16(0x0103) + u16(3) + u32(1) + u16(6) + u16(0);
+            tiff += u16(0x0201) + u16(4) + u32(1) + u32(ifd1At + dirSize(3));
+            tiff += u16(0x0202) + u16(4) + u32(1) + u32(quint32(m_thumbnail.size()));
+            tiff += u32(0);
+            tiff += m_thumbnail;
+        }
         return QByteArray("Exif\0\0", 6) + tiff;
     }
 
@@ -129,6 +142,7 @@ private:
     QVector<Entry> m_entries;
     qint64 m_exifPointer = -1;
     qint64 m_gpsPointer = -1;
+    QByteArray m_thumbnail;
 };
 
 inline QByteArray segment(quint8 marker, const QByteArray &payload)
@@ -145,6 +159,38 @@ inline QByteArray segment(quint8 marker, const QByteArray &payload)
 inline QByteArray app1(const QByteArray &payload)
 {
     return segment(0xE1, payload);
+}
+
+// A camera's Exif block: make, model, PixelXDimension x PixelYDimension of `size` and an embedded
+// thumbnail, the given JPEG.
+inline QByteArray cameraBlockWithThumbnail(bool intel, const QSize &size, const QByteArray &thumbnail)
+{
+    TiffBuilder t(intel);
+    t.ascii(Ifd0, 0x010f, "Turvacam");
+    t.ascii(Ifd0, 0x0110, "Model 7");
+    t.shortValue(Ifd0, 0x0112, 1);
+    t.ascii(ExifIfd, 0x9003, "2024:05:06 07:08:09");
+    t.shortValue(ExifIfd, 0xA002, quint16(size.width()));
+    t.longValue(ExifIfd, 0xA003, quint32(size.height()));
+    t.setThumbnail(thumbnail);
+    return t.block();
+}
+
+// The picture as the JPEG writer saves it.
+inline QByteArray encodedJpeg(const QImage &picture, int quality = 90)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG", quality);
+    return bytes;
+}
+
+// A camera's JPEG: the picture behind the Exif block above, with `thumbnail` embedded.
+inline QByteArray cameraJpeg(const QImage &picture, const QByteArray &thumbnail, bool intel = true)
+{
+    return QByteArray("\xFF\xD8", 2) + app1(cameraBlockWithThumbnail(intel, picture.size(), thumbnail)) +
+           encodedJpeg(picture).mid(2);
 }
 
 inline QByteArray xmpApp1()

@@ -42,6 +42,8 @@ private slots:
     void copyCarriesCameraAndGps();
     void deleteRemovesExif_data();
     void deleteRemovesExif();
+    void carriedOverSegmentFitsThePicture_data();
+    void carriedOverSegmentFitsThePicture();
 };
 
 void TestExifSegment::find_data()
@@ -212,6 +214,56 @@ void TestExifSegment::deleteRemovesExif()
     QCOMPARE(info.gps_latitude, 0.0);
     QVERIFY(info.make.isEmpty());
     QVERIFY(!QImage(path).isNull());
+}
+
+void TestExifSegment::carriedOverSegmentFitsThePicture_data()
+{
+    QTest::addColumn<bool>("intel");
+    QTest::addColumn<bool>("changed");
+    QTest::newRow("Intel, edited") << true << true;
+    QTest::newRow("Motorola, edited") << false << true;
+    QTest::newRow("Intel, unchanged copy") << true << false;
+    QTest::newRow("Motorola, unchanged copy") << false << false;
+}
+
+// A picture written with its source's segment: once its pixels changed, the old thumbnail and
+// pixel size go and the camera's tags stay; an unchanged copy keeps the segment as it was.
+void TestExifSegment::carriedOverSegmentFitsThePicture()
+{
+    QFETCH(bool, intel);
+    QFETCH(bool, changed);
+    QByteArray thumbnail;
+    {
+        QBuffer buffer(&thumbnail);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(testsupport::makePicture(QSize(160, 120)).save(&buffer, "JPG", 80));
+    }
+    const QByteArray block = cameraBlockWithThumbnail(intel, QSize(4000, 3000), thumbnail);
+    QByteArray data;
+    char length[2];
+    QVERIFY(exifsegment::find(jpegWith({app1(block)}), data, length));
+    const QByteArray source = data;
+
+    QVERIFY(exifsegment::carryOver(data, length, false, changed, QSize(70000, 1500)));
+    QByteArray written;
+    QVERIFY(exifsegment::replace(plainJpeg(), data, length, &written));
+    ExifInfo info;
+    QVERIFY(info.parse_buffer(reinterpret_cast<const uchar *>(written.constData()), written.size()) ==
+            ExifInfo::Success);
+    QCOMPARE(info.make, QStringLiteral("Turvacam"));
+    QCOMPARE(info.model, QStringLiteral("Model 7"));
+    QCOMPARE(info.date_time_original, QStringLiteral("2024:05:06 07:08:09"));
+    if (changed) {
+        QVERIFY(!written.contains(thumbnail));
+        QVERIFY(data.size() < source.size() - thumbnail.size());
+        QCOMPARE(info.image_width, 70000u);
+        QCOMPARE(info.image_height, 1500u);
+    } else {
+        QCOMPARE(data, source);
+        QCOMPARE(info.image_width, 4000u);
+        QCOMPARE(info.image_height, 3000u);
+    }
+    QVERIFY(!QImage::fromData(written).isNull());
 }
 
 VEMLARIX_TEST_MAIN(TestExifSegment)

@@ -1,10 +1,13 @@
+#include "../metadata/exiffixtures.h"
 #include "filemodes.h"
+#include "gifwriter.h"
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
+#include "metadata/exifinfo.h"
 #include "metadata/exifsegment.h"
 #include "prefs/movieplayer.h"
 #include "saveas/saveasdialog.h"
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -239,6 +243,29 @@ private slots:
         QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::red));
     }
 
+    // Save Current Frame of the animation player opens beside the animation with its name.
+    void animationFrameProposedBesideTheAnimation()
+    {
+        QVERIFY(
+            fixtures::writeFile(dir + QStringLiteral("/anim.gif"), gifwriter::counting(QSize(40, 30), 4)));
+        QCOMPARE(showPicture(QStringLiteral("anim.gif")), QStringLiteral("anim.gif"));
+        MoviePlayer *player = w->get_moviePlayer();
+        player->load_movie(dir + QStringLiteral("/anim.gif"));
+        QString folder, name;
+        ModalAnswers answers({[&](QWidget *d) {
+            auto *dlg = qobject_cast<SaveAsDialog *>(d);
+            if (dlg) {
+                folder = dlg->current_dn;
+                name = dlg->lineEdit_fileName->text();
+            }
+            static_cast<QDialog *>(d)->reject();
+        }});
+        player->saveButton->click();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        QCOMPARE(QDir(folder).canonicalPath(), QDir(dir).canonicalPath());
+        QCOMPARE(name, QStringLiteral("anim.png"));
+    }
+
     void exifKeptWhenUntouched()
     {
         const QString path = testsupport::writePicture(dir, QStringLiteral("cam.jpg"), QSize(32, 24), "JPG");
@@ -400,6 +427,52 @@ private slots:
         QFile out(dir + QStringLiteral("/pv2.png"));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(), previewBytes);
+    }
+
+    // A JPEG saved with its camera's Exif block and thumbnail, the options open: the preview's
+    // bytes, and so the size they show, are the file's. A turned picture's copy drops the old
+    // thumbnail and tells its own size; an untouched one keeps both.
+    void previewCarriesTheExifBlock_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("untouched") << 0;
+        QTest::newRow("turned") << 90;
+    }
+    void previewCarriesTheExifBlock()
+    {
+        QFETCH(int, rotation);
+        const QByteArray thumbnail = fixtures::encodedJpeg(testsupport::makePicture(QSize(400, 300)), 100);
+        QVERIFY(thumbnail.size() > 8 * 1024);
+        const QByteArray withExif = fixtures::cameraJpeg(testsupport::makePicture(QSize(64, 48)), thumbnail);
+        QVERIFY(fixtures::writeFile(dir + QStringLiteral("/cam.jpg"), withExif));
+        QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
+        (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("cam.jpg"))].rotation = qint16(rotation);
+        QByteArray previewBytes;
+        QString sizeText;
+        ModalAnswers answers(
+            {fillAndSave(QStringLiteral("jpg"), QStringLiteral("copy.jpg"), QString(), [&](SaveAsDialog *d) {
+                SaveOptionDlg *o = d->saveOptionDlg_ptr;
+                {
+                    ModalAnswers inner({ModalAnswers::reject()});
+                    d->openSaveOptionDlg();
+                }
+                o->finish_preview();
+                previewBytes = fixtures::readFile(o->dirfn_image1);
+                sizeText = o->label_right->text();
+            })});
+        w->saveAs();
+        QCOMPARE(answers.titles, QStringList{"Save As"});
+        const QByteArray out = fixtures::readFile(dir + QStringLiteral("/copy.jpg"));
+        QVERIFY(!out.isEmpty());
+        QCOMPARE(previewBytes, out);
+        QVERIFY2(sizeText.contains(QStringLiteral("File Size: %1 KB").arg(out.size() / 1024)),
+                 qPrintable(sizeText));
+        ExifInfo info;
+        QVERIFY(info.parse_file(dir + QStringLiteral("/copy.jpg")));
+        QCOMPARE(info.make, QStringLiteral("Turvacam"));
+        const QSize shown = QImageReader(dir + QStringLiteral("/copy.jpg")).size();
+        QCOMPARE(QSize(int(info.image_width), int(info.image_height)), shown);
+        QCOMPARE(out.contains(thumbnail), rotation == 0);
     }
 
     // A change made just before Save is in the written file, whether its encode still waits for

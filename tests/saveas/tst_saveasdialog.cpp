@@ -1,3 +1,4 @@
+#include "heldpicture.h"
 #include "layoutcheck.h"
 #include "modalanswers.h"
 #include "testsupport.h"
@@ -12,20 +13,26 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QDirIterator>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QImageWriter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -269,7 +276,8 @@ private slots:
         bool hadIcon = false;
         ModalAnswers answers({[&](QWidget *w) {
             auto *box = qobject_cast<QMessageBox *>(w);
-            hadIcon = box && !box->iconPixmap().isNull();
+            // The icon is filled in once the picture is read.
+            hadIcon = box && QTest::qWaitFor([box] { return !box->iconPixmap().isNull(); }, kTryTimeout);
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == answer)
                     b->click();
@@ -283,6 +291,121 @@ private slots:
         QCOMPARE(saved.count(), 0);
         f.dlg->report_saved();
         QCOMPARE(saved.count(), 1);
+    }
+
+    // Saving under an existing picture's name: the question is up while the picture is still
+    // being read for its icon, and Return on it answers No.
+    void overwriteQuestionComesBeforeTheDecode()
+    {
+        heldpicture::usePlugin();
+        const QString d = folder(QStringLiteral("H"));
+        heldpicture::Hold hold(QDir(d).filePath(QStringLiteral("hold")));
+        const QString path = QDir(d).filePath(QStringLiteral("big.png"));
+        QVERIFY(heldpicture::write(path, QSize(6000, 4500), hold));
+        Fixture f;
+        QSignalSpy saved(f.dlg.get(), &SaveAsDialog::savedSuccessfully);
+        f.dlg->fromMode = 0;
+        f.dlg->prepare(path);
+        f.dlg->setResult(QDialog::Rejected);
+        std::atomic_bool seen{false};
+        // A question that waits for the decode is let through at the test's limit, to fail
+        // rather than hang.
+        std::thread letGo([&] {
+            for (int waited = 0; !seen.load() && waited < kTryTimeout; waited += 10)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (!seen.load())
+                hold.release();
+        });
+        bool decodeHeld = false;
+        bool noIsDefault = false;
+        ModalAnswers answers({[&](QWidget *w) {
+            auto *box = qobject_cast<QMessageBox *>(w);
+            // The icon's read has begun and is held: the question did not wait for it.
+            decodeHeld = QTest::qWaitFor([&] { return hold.started() >= 1; }, kTryTimeout) && hold.held() &&
+                         hold.ended() == 0 && w->isVisible();
+            noIsDefault = box && box->defaultButton() && box->defaultButton()->text() == QLatin1String("No");
+            seen.store(true);
+            QTest::keyClick(w, Qt::Key_Return);
+        }});
+        f.dlg->saveClicked();
+        letGo.join();
+        QCOMPARE(answers.titles, QStringList{"File Exists"});
+        QVERIFY(decodeHeld);
+        QVERIFY(noIsDefault);
+        QCOMPARE(f.dlg->result(), int(QDialog::Rejected));
+        QCOMPARE(saved.count(), 0);
+        hold.release();
+        QTRY_COMPARE(hold.ended(), hold.started());
+    }
+
+    // At the dialog's own size every column is in sight, the size column whole, with no sideways
+    // scroll bar.
+    void columnsFitTheTable()
+    {
+        const QString d = folder(QStringLiteral("C"));
+        testsupport::writePicture(d, QStringLiteral("a rather long picture name for the table.png"),
+                                  QSize(900, 700), "PNG");
+        Fixture f;
+        f.dlg->fromMode = 0;
+        f.dlg->prepare(d + QStringLiteral("/a rather long picture name for the table.png"));
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        QHeaderView *header = f.dlg->tableView->horizontalHeader();
+        const int viewport = f.dlg->tableView->viewport()->width();
+        QTRY_VERIFY(!f.dlg->tableView->horizontalScrollBar()->isVisible());
+        for (int column = 0; column < 4; ++column) {
+            const int left = header->sectionViewportPosition(column);
+            QVERIFY2(left >= 0 && left + header->sectionSize(column) <= viewport,
+                     qPrintable(QStringLiteral("column %1 at %2 + %3 in %4")
+                                    .arg(column)
+                                    .arg(left)
+                                    .arg(header->sectionSize(column))
+                                    .arg(viewport)));
+            const QString title = f.dlg->tableView->model()->headerData(column, Qt::Horizontal).toString();
+            QVERIFY(header->sectionSize(column) > header->fontMetrics().horizontalAdvance(title));
+        }
+    }
+
+    // The type follows a known suffix the user typed; an unknown one stays part of the name.
+    void typedSuffixChoosesTheType_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("png typed, jpg chosen") << "frame1.png"
+                                               << "png"
+                                               << "frame1.png";
+        QTest::newRow("upper-case suffix") << "frame2.PNG"
+                                           << "png"
+                                           << "frame2.png";
+        QTest::newRow("same type") << "frame3.jpg"
+                                   << "jpg"
+                                   << "frame3.jpg";
+        QTest::newRow("unknown suffix") << "frame4.xyz"
+                                        << "jpg"
+                                        << "frame4.jpg";
+    }
+    void typedSuffixChoosesTheType()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, format);
+        QFETCH(QString, file);
+        const QString d = folder(QStringLiteral("T"));
+        Fixture f;
+        f.dlg->fromMode = 2;
+        f.dlg->prepare(d + QStringLiteral("/frame.jpg"));
+        f.dlg->open_dir(d, false);
+        QCOMPARE(f.dlg->get_format(), QStringLiteral("jpg"));
+        f.dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
+        f.dlg->lineEdit_fileName->selectAll();
+        QTest::keyClicks(f.dlg->lineEdit_fileName, typed);
+        ModalAnswers answers;
+        f.dlg->pushButton_save->click();
+        QCOMPARE(answers.titles, QStringList());
+        QCOMPARE(f.dlg->result(), int(QDialog::Accepted));
+        QCOMPARE(f.dlg->get_format(), format);
+        QCOMPARE(f.dlg->get_dirfn_to_save(), QDir(d).filePath(file));
     }
 
     void types_data()
@@ -712,7 +835,7 @@ private slots:
         QTest::newRow("jpg") << "jpg" << QStringList{"quality label", "quality"};
         QTest::newRow("png") << "png" << QStringList{"compression label", "compression"};
         QTest::newRow("tif") << "tif" << QStringList{"compress"};
-        QTest::newRow("webp") << "webp" << QStringList{"quality"};
+        QTest::newRow("webp") << "webp" << QStringList{"quality label", "quality"};
         QTest::newRow("bmp") << "bmp" << QStringList{};
     }
     void optionsRow()

@@ -60,6 +60,8 @@ private slots:
     void anchorCodeIsSilent();
     void anchorIcons_data();
     void anchorIcons();
+    void checkedAnchorStandsOut_data();
+    void checkedAnchorStandsOut();
     void colourAlphaControlsInStep();
     void colourBeforeChoiceUntouched();
     void colourChosen();
@@ -253,6 +255,36 @@ void TestOptionWidgets::anchorIcons()
     QCOMPARE(grid->itemAtPosition(id / 3, id % 3)->widget(), button);
 }
 
+void TestOptionWidgets::checkedAnchorStandsOut_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::newRow("top left") << 0;
+    QTest::newRow("centre") << 4;
+    QTest::newRow("bottom right") << 8;
+}
+
+// The checked position looks plainly different from itself unchecked, not just framed.
+void TestOptionWidgets::checkedAnchorStandsOut()
+{
+    QFETCH(int, id);
+    Buttons9Widget anchors(20);
+    anchors.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchors));
+    QAbstractButton *button = anchors.buttonGroup->button(id);
+    const QImage before = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    button->setChecked(true);
+    const QImage after = button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(after.size(), before.size());
+    int changed = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x) {
+            const QColor a(before.pixel(x, y)), b(after.pixel(x, y));
+            changed +=
+                qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) > 150;
+        }
+    QVERIFY2(changed > after.width() * after.height() / 4, qPrintable(QString::number(changed)));
+}
+
 void TestOptionWidgets::colourAlphaControlsInStep()
 {
     ColorButtonWidget colour;
@@ -277,7 +309,8 @@ void TestOptionWidgets::colourBeforeChoiceUntouched()
     colour.bgColor = QColor(10, 20, 30);
     colour.spinBox_alpha->setValue(40);
     QCOMPARE(colour.bgColor, QColor(10, 20, 30, 40));
-    QCOMPARE(colour.button_bgColor->styleSheet(), QStringLiteral("background: rgba(10, 20, 30, 40);"));
+    QCOMPARE(colour.button_bgColor->styleSheet(),
+             QStringLiteral("QPushButton {background: rgba(10, 20, 30, 40);}"));
 }
 
 void TestOptionWidgets::colourChosen()
@@ -287,7 +320,8 @@ void TestOptionWidgets::colourChosen()
     answerColorDialog(QColor(255, 0, 0));
     QTest::mouseClick(colour.button_bgColor, Qt::LeftButton);
     QCOMPARE(colour.bgColor, QColor(255, 0, 0, 128));
-    QCOMPARE(colour.button_bgColor->styleSheet(), QStringLiteral("background: rgba(255, 0, 0, 128);"));
+    QCOMPARE(colour.button_bgColor->styleSheet(),
+             QStringLiteral("QPushButton {background: rgba(255, 0, 0, 128);}"));
 }
 
 void TestOptionWidgets::colourCancelled()
@@ -298,7 +332,8 @@ void TestOptionWidgets::colourCancelled()
     answerColorDialog(QColor());
     colour.button_bgColor_clicked();
     QCOMPARE(colour.bgColor, QColor(0, 0, 255, 64));
-    QCOMPARE(colour.button_bgColor->styleSheet(), QStringLiteral("background: rgba(0, 0, 255, 64);"));
+    QCOMPARE(colour.button_bgColor->styleSheet(),
+             QStringLiteral("QPushButton {background: rgba(0, 0, 255, 64);}"));
 }
 
 VEMLARIX_TEST_MAIN(TestOptionWidgets)
