@@ -110,9 +110,11 @@ QString bmpKind(const QByteArray &head)
 
 QSize statedSize(QImageReader &reader)
 {
+    // Only the height is stored signed (the row order); (-1, -1) is no size at all.
     const QSize stated = reader.size();
-    const QSize size(qAbs(stated.width()), qAbs(stated.height()));
-    return size.isEmpty() ? QSize() : size;
+    if (stated.width() <= 0 || stated.height() == 0)
+        return QSize();
+    return QSize(stated.width(), qAbs(stated.height()));
 }
 
 QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix)
