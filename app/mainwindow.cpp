@@ -4,6 +4,7 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "imageformats/pictureformats.h"
 #include "metadata/exifinfo.h"
 #include "platform/gvar.h"
 #include "platform/logging.h"
@@ -134,17 +135,8 @@ void MainWindow::init()
     // The viewers connect to the cursor timer when made.
     create_mouseMovementTimer();
 
-    name_filters = QStringList{
-        QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.png"), QStringLiteral("*.gif"),
-        QStringLiteral("*.svg"),  QStringLiteral("*.bmp"),  QStringLiteral("*.pbm"), QStringLiteral("*.pgm"),
-        QStringLiteral("*.pnm"),  QStringLiteral("*.ppm"),  QStringLiteral("*.xbm"), QStringLiteral("*.xpm"),
-        QStringLiteral("*.tiff"), QStringLiteral("*.tif"),  QStringLiteral("*.ico"), QStringLiteral("*.dds"),
-        QStringLiteral("*.psd"),  QStringLiteral("*.wbmp"), QStringLiteral("*.cur"), QStringLiteral("*.webp"),
-        QStringLiteral("*.psb"),  QStringLiteral("*.svgz"), QStringLiteral("*.tga"), QStringLiteral("*.icns"),
-        QStringLiteral("*.mng"),  QStringLiteral("*.nef"),  QStringLiteral("*.orf"), QStringLiteral("*.rw2"),
-        QStringLiteral("*.pef"),  QStringLiteral("*.srw"),  QStringLiteral("*.arw"), QStringLiteral("*.raf"),
-        QStringLiteral("*.crw"),  QStringLiteral("*.cr2"),  QStringLiteral("*.erf"), QStringLiteral("*.dcr"),
-        QStringLiteral("*.mrw"),  QStringLiteral("*.dng"),  QStringLiteral("*.x3f")};
+    // Only what an installed reader opens is listed.
+    name_filters = pictureformats::nameFilters();
 
     lji_file_name = QStringLiteral(".showInfo.lji");
 

@@ -1,6 +1,7 @@
 #include "browse/customtypefile.h"
 
 #include "browse/gridcellpaint.h"
+#include "imageformats/decodecheck.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -25,22 +26,47 @@ QRect CustomTypeFile::markRect(const QRect &rect, int boxWidth, int boxHeight, i
 
 namespace {
 
+QRect brokenFrame(const QRect &box)
+{
+    const int side = qBound(12, qMin(box.width(), box.height()) / 3, 48);
+    return QRect(box.center().x() - side / 2, box.top() + qMax(2, box.height() / 8), side, side * 3 / 4);
+}
+
+} // namespace
+
+QString CustomTypeFile::shownReason() const
+{
+    // The cell has room for a few words; the tool tip and the viewer say the whole sentence.
+    return isBroken() ? decodecheck::shortText(broken_reason) : QString();
+}
+
+QRect CustomTypeFile::reasonRect(const QRect &box)
+{
+    const QRect frame = brokenFrame(box);
+    return QRect(box.left() + 2, frame.bottom() + 4, box.width() - 4, box.bottom() - frame.bottom() - 4);
+}
+
+QFont CustomTypeFile::reasonFont(const QFont &base)
+{
+    QFont font = base;
+    font.setPointSizeF(qMax(6.0, font.pointSizeF() * 0.8));
+    return font;
+}
+
+namespace {
+
 // A picture frame crossed out, with the reason below it in small type.
 void drawBrokenMark(QPainter *painter, const QRect &box, const QString &reason)
 {
-    const int side = qBound(12, qMin(box.width(), box.height()) / 3, 48);
-    const QRect frame(box.center().x() - side / 2, box.top() + qMax(2, box.height() / 8), side, side * 3 / 4);
+    const QRect frame = brokenFrame(box);
     painter->setPen(QPen(QColor(150, 40, 40), 2));
     painter->setBrush(QColor(240, 230, 230));
     painter->drawRect(frame);
     painter->drawLine(frame.topLeft(), frame.bottomRight());
     painter->drawLine(frame.topRight(), frame.bottomLeft());
-    QFont font = painter->font();
-    font.setPointSizeF(qMax(6.0, font.pointSizeF() * 0.8));
-    painter->setFont(font);
+    painter->setFont(CustomTypeFile::reasonFont(painter->font()));
     painter->setPen(QColor(90, 20, 20));
-    const QRect text(box.left() + 2, frame.bottom() + 4, box.width() - 4, box.bottom() - frame.bottom() - 4);
-    painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, reason);
+    painter->drawText(CustomTypeFile::reasonRect(box), CustomTypeFile::ReasonFlags, reason);
 }
 
 } // namespace
@@ -58,7 +84,7 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
         painter->drawPixmap(gridcell::pixmapOrigin(rect, pixmap.size(), text_height), pixmap);
     } else if (isBroken()) {
         painter->save();
-        drawBrokenMark(painter, markRect(rect, thumb_width, thumb_height, text_height), broken_reason);
+        drawBrokenMark(painter, markRect(rect, thumb_width, thumb_height, text_height), shownReason());
         painter->restore();
     }
 

@@ -2,6 +2,7 @@
 
 #include "browse/gridcellvalue.h"
 
+#include <QFont>
 #include <QMetaType>
 #include <QRect>
 #include <QSize>
@@ -27,6 +28,12 @@ public:
     static QRect markRect(const QRect &rect, int boxWidth, int boxHeight, int textHeight);
 
     bool isBroken() const { return !broken_reason.isEmpty(); }
+    // The few words the broken mark shows for the reason.
+    QString shownReason() const;
+    // Where, in what type and how the broken mark's words are laid out in the mark's box.
+    static QRect reasonRect(const QRect &box);
+    static QFont reasonFont(const QFont &base);
+    static constexpr int ReasonFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
 
     QString thumb_path;    // empty while the thumbnail does not exist
     QString broken_reason; // why no thumbnail could be made; empty when none failed

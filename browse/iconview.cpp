@@ -1,5 +1,6 @@
 #include "browse/iconview.h"
 
+#include "browse/customtypefile.h"
 #include "browse/producethumb.h"
 #include "browse/producethumbviewport.h"
 #include "browse/thumbclaims.h"
@@ -13,8 +14,10 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDropEvent>
+#include <QHelpEvent>
 #include <QSettings>
 #include <QSortFilterProxyModel>
+#include <QToolTip>
 
 namespace {
 QString text(const QString *s)
@@ -222,6 +225,25 @@ void IconView::dropEvent(QDropEvent *event)
 // The delegate sets the skip flag during a press on a check mark, after the view has asked for that
 // press's selection command; the flag serves the rest of that one click (a release on a selected
 // cell would otherwise select it alone) and must not swallow the user's next click.
+bool IconView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const QVariant cell = index.data(Qt::DecorationRole);
+        if (cell.userType() == qMetaTypeId<CustomTypeFile>()) {
+            const CustomTypeFile file = cell.value<CustomTypeFile>();
+            if (file.isBroken()) {
+                const QString text = QStringLiteral("<p>%1</p>").arg(file.broken_reason.toHtmlEscaped()) +
+                                     index.data(Qt::ToolTipRole).toString();
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+                return true;
+            }
+        }
+    }
+    return QListView::viewportEvent(event);
+}
+
 void IconView::mousePressEvent(QMouseEvent *event)
 {
     skip_next_selection = false;

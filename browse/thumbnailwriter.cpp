@@ -46,6 +46,12 @@ QMutex &largeDecodeLock()
     return lock;
 }
 
+// The run this picture belongs to was stopped, or the program is ending.
+bool stopped(const std::atomic_bool *keepRunning)
+{
+    return (keepRunning && !keepRunning->load(std::memory_order_relaxed)) || decodecheck::stopRequested();
+}
+
 bool readAll(int fd, QByteArray *bytes, qint64 size)
 {
     *bytes = QByteArray(int(size), Qt::Uninitialized);
@@ -162,7 +168,9 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
 
     reader.setScaledSize(QSize());
     reader.setFileName(path);
-    const QSize size = reader.size();
+    // A thumbnail is not worth the wait a viewer accepts.
+    const decodecheck::TimeLimitScope limit(ReadTimeLimitMs);
+    const QSize size = decodecheck::statedSize(reader);
     // The EXIF reader knows JPEG only and reads the whole file: spare it other formats.
     const QByteArray format = reader.format();
     if (job.autoRotate && record.isUntouched() && (format == "jpeg" || format == "jpg")) {
@@ -183,34 +191,52 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
             job.failures->add(path, decodecheck::takeReason());
         return Unreadable;
     };
-    const QSize scaled = scaledReadSize(size, record.rotation, job.box);
-    if (!scaled.isValid())
-        return unreadable();
+    // A reader that tells no size before reading (ICNS) is read whole, within the budget, and
+    // the picture scaled here.
+    const bool sized = size.isValid();
     const qint64 pixels = qint64(size.width()) * size.height();
-    const bool fullDecode = !decodecheck::scalesWhileDecoding(reader);
-    // Also for readers that scale while decoding: a 535-byte JPEG claiming 65500 x 65500 pixels
-    // still costs hundreds of megabytes and seconds at 1/8.
-    if (pixels > MaxFullDecodePixels) {
-        qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
-        readfailure::set(decodecheck::tooLargeText(size));
-        return unreadable();
+    const bool fullDecode = !sized || !decodecheck::scalesWhileDecoding(reader);
+    if (sized) {
+        const QSize scaled = scaledReadSize(size, record.rotation, job.box);
+        if (!scaled.isValid())
+            return unreadable();
+        // Also for readers that scale while decoding: a 535-byte JPEG claiming 65500 x 65500
+        // pixels still costs hundreds of megabytes and seconds at 1/8.
+        if (pixels > MaxFullDecodePixels) {
+            qCDebug(lcBrowse) << "ThumbnailWriter: too large to decode" << path << size;
+            readfailure::set(decodecheck::tooLargeText(size));
+            return unreadable();
+        }
+        if (!decodecheck::admit(reader, scaled))
+            return unreadable();
+        reader.setScaledSize(scaled);
     }
-    if (!decodecheck::admit(reader, scaled))
-        return unreadable();
-    reader.setScaledSize(scaled);
 
     if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
         return Stopped;
 
     bool read;
-    if (fullDecode && pixels > SerialFullDecodePixels) {
+    if (fullDecode && (!sized || pixels > SerialFullDecodePixels)) {
         QMutexLocker lock(&largeDecodeLock());
         read = reader.read(&image);
     } else {
         read = reader.read(&image);
     }
-    if (!read || image.isNull())
+    if (!read || image.isNull()) {
+        // Our readers give up when the run is stopped: that says nothing about the file.
+        if (stopped(keepRunning)) {
+            image = QImage();
+            return Stopped;
+        }
+        decodecheck::explainFailure(reader);
         return unreadable();
+    }
+    if (!sized) {
+        const QSize scaled = scaledReadSize(image.size(), record.rotation, job.box);
+        if (!scaled.isValid())
+            return unreadable();
+        image = image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return store(record, job, path, thumbPath);
 }
 
@@ -253,7 +279,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeJpegThumbnail(ThumbJpeg &jpeg, con
         return Stopped;
     image = jpeg.decode(scaled);
     if (image.isNull())
-        return unreadable();
+        return stopped(keepRunning) ? Stopped : unreadable();
     return store(record, job, path, thumbnailPath(job.thumbFolder, job.folder, record.filename));
 }
 

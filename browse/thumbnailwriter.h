@@ -41,9 +41,12 @@ public:
         Unreadable, // the picture cannot be read (missing, unsupported, corrupt, empty, too large)
         Matched,    // keepMatching: the existing thumbnail already fits the box
         KnownBad,   // the picture failed before and has not changed since
-        Stopped,    // the keep-running flag went down before decoding
+        Stopped,    // the keep-running flag went down before or during decoding: no verdict
         Skipped     // not a row of the producer's list; never returned by the writer
     };
+
+    // How long one picture may take to read for its thumbnail (where the reader can be timed).
+    static constexpr int ReadTimeLimitMs = 5000;
 
     // The picture was tried: the grid is told about it, success or not.
     static bool wasAttempted(Result result)

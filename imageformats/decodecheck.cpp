@@ -4,7 +4,11 @@
 #include "platform/logging.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+
+#include <cstring>
 
 namespace decodecheck {
 
@@ -20,7 +24,155 @@ bool isJpeg(const QByteArray &format)
     return format == "jpeg" || format == "jpg";
 }
 
+bool installed(const char *format)
+{
+    return QImageReader::supportedImageFormats().contains(QByteArray(format));
+}
+
+quint32 number(const QByteArray &b, qint64 at, int size, bool bigEndian)
+{
+    if (at < 0 || at + size > b.size())
+        return 0;
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i)
+        v = (v << 8) | uchar(b.at(int(at + (bigEndian ? i : size - 1 - i))));
+    return v;
+}
+
+// The first value of a TIFF field of the first directory; `missing` when it is not there (or
+// lies beyond what was read).
+quint32 tiffField(const QByteArray &head, quint16 tag, quint32 missing)
+{
+    const bool big = head.startsWith("MM");
+    const qint64 ifd = number(head, 4, 4, big);
+    const int count = int(number(head, ifd, 2, big));
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = ifd + 2 + qint64(i) * 12;
+        if (entry + 12 > head.size())
+            break;
+        if (number(head, entry, 2, big) != tag)
+            continue;
+        const int type = int(number(head, entry + 2, 2, big));
+        const quint32 values = number(head, entry + 4, 4, big);
+        const int size = type == 3 ? 2 : type == 4 ? 4 : type == 1 ? 1 : 0;
+        if (size == 0 || values == 0)
+            return missing;
+        const qint64 at = qint64(values) * size <= 4 ? entry + 8 : number(head, entry + 8, 4, big);
+        return at + size <= head.size() ? number(head, at, size, big) : missing;
+    }
+    return missing;
+}
+
+// What Qt's TGA reader takes: uncompressed true colour of 16, 24 or 32 bits in a version 2 file
+// (one that ends in the version's footer).
+QString tgaKind(const QByteArray &head, const QByteArray &tail)
+{
+    if (head.size() < 18)
+        return QString();
+    const int mapType = uchar(head.at(1));
+    const int type = uchar(head.at(2));
+    const int depth = uchar(head.at(16));
+    const bool header = mapType <= 1 && (type == 1 || type == 2 || type == 3 || (type >= 9 && type <= 11)) &&
+                        number(head, 12, 2, false) > 0 && number(head, 14, 2, false) > 0;
+    if (!header)
+        return QString();
+    const bool version2 = tail.endsWith(QByteArray("TRUEVISION-XFILE.\0", 18));
+    const bool taken = type == 2 && mapType == 0 && (depth == 16 || depth == 24 || depth == 32) && version2;
+    return taken ? QString() : QStringLiteral("TGA");
+}
+
+// What Qt's TIFF reader takes: integer samples of 1, 2, 4, 8 or 16 bits.
+QString tiffKind(const QByteArray &head)
+{
+    const quint32 bits = tiffField(head, 258, 1);
+    const quint32 sampleFormat = tiffField(head, 339, 1);
+    const bool integer = sampleFormat == 1 || sampleFormat == 2;
+    return integer && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) ? QString()
+                                                                                      : QStringLiteral("TIFF");
+}
+
+// What Qt's BMP reader takes: the Windows headers (and OS/2's first two) without JPEG, PNG or
+// OS/2 Huffman data.
+QString bmpKind(const QByteArray &head)
+{
+    if (head.size() < 34)
+        return QString();
+    const quint32 headerSize = number(head, 14, 4, false);
+    if (headerSize == 12)
+        return QString();
+    const quint32 compression = number(head, 30, 4, false);
+    const bool known = headerSize == 40 || headerSize == 64 || headerSize == 108 || headerSize == 124;
+    const bool os2Huffman = headerSize == 64 && compression == 3;
+    return known && compression <= 3 && !os2Huffman ? QString() : QStringLiteral("BMP");
+}
+
 } // namespace
+
+QSize statedSize(QImageReader &reader)
+{
+    // Only the height is stored signed (the row order); (-1, -1) is no size at all.
+    const QSize stated = reader.size();
+    if (stated.width() <= 0 || stated.height() == 0)
+        return QSize();
+    return QSize(stated.width(), qAbs(stated.height()));
+}
+
+QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix)
+{
+    const auto starts = [&head](const char *text, int at = 0) {
+        const int n = int(std::strlen(text));
+        return head.size() >= at + n && std::memcmp(head.constData() + at, text, size_t(n)) == 0;
+    };
+    if (starts("DDS "))
+        return installed("dds") ? QString() : QStringLiteral("DDS");
+    if (starts("RIFF") && starts("WEBP", 8))
+        return installed("webp") ? QString() : QStringLiteral("WebP");
+    if (starts("icns"))
+        return installed("icns") ? QString() : QStringLiteral("ICNS");
+    if (starts("\x8aMNG"))
+        return installed("mng") ? QString() : QStringLiteral("MNG");
+    if (starts("II*") || starts("MM"))
+        return installed("tiff") ? tiffKind(head) : QStringLiteral("TIFF");
+    if (starts("BA") || starts("CI") || starts("CP") || starts("IC") || starts("PT"))
+        return suffix == QLatin1String("bmp") ? QStringLiteral("BMP") : QString();
+    if (starts("BM"))
+        return bmpKind(head);
+    if (suffix == QLatin1String("tga"))
+        return installed("tga") ? tgaKind(head, tail) : QStringLiteral("TGA");
+    return QString();
+}
+
+void explainFailure(QImageReader &reader)
+{
+    const QString reason = readfailure::take();
+    readfailure::set(reason);
+    if (!reason.isEmpty())
+        return;
+    // The bytes a header needs: a TIFF's first directory usually lies right behind it.
+    constexpr qint64 HeadBytes = 65536;
+    // And the footer some formats end in.
+    constexpr qint64 TailBytes = 26;
+    QByteArray head, tail;
+    QString suffix;
+    QFile file;
+    QIODevice *device = reader.device();
+    if (!reader.fileName().isEmpty()) {
+        file.setFileName(reader.fileName());
+        device = file.open(QIODevice::ReadOnly) ? &file : nullptr;
+        suffix = QFileInfo(reader.fileName()).suffix().toLower();
+    }
+    if (device && !device->isSequential() && device->isReadable()) {
+        const qint64 pos = device->pos();
+        if (device->seek(0))
+            head = device->read(HeadBytes);
+        if (device->size() > TailBytes && device->seek(device->size() - TailBytes))
+            tail = device->read(TailBytes);
+        device->seek(pos);
+    }
+    const QString kind = unsupportedKind(head, tail, suffix);
+    if (!kind.isEmpty())
+        readfailure::set(notSupportedText(kind));
+}
 
 bool scalesWhileDecoding(QImageReader &reader)
 {
@@ -45,7 +197,7 @@ qint64 decodedPixels(QImageReader &reader, const QSize &stored, const QSize &tar
 
 bool admit(QImageReader &reader, const QSize &target)
 {
-    const QSize stored = reader.size();
+    const QSize stored = statedSize(reader);
     if (!stored.isValid())
         return pixelsOf(target) <= kPixelBudget;
     if (decodedPixels(reader, stored, target) <= kPixelBudget)
@@ -67,6 +219,7 @@ bool read(QImageReader &reader, QImage *image, const QSize &target)
     if (!ok) {
         *image = QImage();
         qCDebug(lcImageformats) << "decodecheck:" << reader.fileName() << reader.errorString();
+        explainFailure(reader);
     }
     return ok;
 }
@@ -84,17 +237,63 @@ QImage readFile(const QString &path, const QSize &target)
     return read(reader, target);
 }
 
+namespace {
+
+// The sentences with their arguments still open, so that a given sentence can be told by its lead.
+QString tooLargeTemplate()
+{
+    return QCoreApplication::translate("decodecheck", "Cannot read this picture: it is too large (%1 x %2)");
+}
+
+QString notSupportedTemplate()
+{
+    return QCoreApplication::translate("decodecheck",
+                                       "Cannot read this picture: this kind of picture is not supported here (%1)");
+}
+
+bool startsAsTemplate(const QString &reason, const QString &sentence)
+{
+    return reason.startsWith(sentence.left(sentence.indexOf(QLatin1String("%1"))));
+}
+
+} // namespace
+
 QString tooLargeText(const QSize &size)
 {
-    return QCoreApplication::translate("decodecheck", "Cannot read this picture: it is too large (%1 x %2)")
-        .arg(size.width())
-        .arg(size.height());
+    return tooLargeTemplate().arg(size.width()).arg(size.height());
 }
 
 QString damagedText()
 {
     return QCoreApplication::translate("decodecheck",
                                        "Cannot read this picture: the file is damaged or not a picture");
+}
+
+QString notSupportedText(const QString &kind)
+{
+    return notSupportedTemplate().arg(kind);
+}
+
+QString decoderFailedText()
+{
+    return QCoreApplication::translate("decodecheck", "Cannot read this picture: the camera-raw decoder failed");
+}
+
+QString decoderTooSlowText()
+{
+    return QCoreApplication::translate("decodecheck",
+                                       "Cannot read this picture: the camera-raw decoder took too long");
+}
+
+QString shortText(const QString &reason)
+{
+    if (startsAsTemplate(reason, tooLargeTemplate()))
+        return QCoreApplication::translate("decodecheck", "Too large");
+    if (startsAsTemplate(reason, notSupportedTemplate()))
+        return QCoreApplication::translate("decodecheck", "Not supported");
+    if (reason == decoderFailedText() || reason == decoderTooSlowText())
+        return QCoreApplication::translate("decodecheck", "Raw decoder failed");
+    return QCoreApplication::translate("decodecheck", "Damaged");
 }
 
 QString takeReason()
@@ -107,7 +306,23 @@ namespace {
 thread_local const std::atomic_bool *stopFlag = nullptr;
 thread_local bool stopFlagValue = true;
 std::atomic_bool everything{false};
+thread_local int limitMs = 0;
 } // namespace
+
+TimeLimitScope::TimeLimitScope(int ms) : previous(limitMs)
+{
+    limitMs = ms;
+}
+
+TimeLimitScope::~TimeLimitScope()
+{
+    limitMs = previous;
+}
+
+int timeLimit(int longest)
+{
+    return limitMs > 0 ? qMin(limitMs, longest) : longest;
+}
 
 StopScope::StopScope(const std::atomic_bool *flag, bool stopValue)
     : previous(stopFlag), previousValue(stopFlagValue)

@@ -21,6 +21,10 @@ constexpr qint64 kPixelBudget = 256LL * 1024 * 1024;
 // True when the reader's format really decodes at a smaller size instead of scaling afterwards.
 bool scalesWhileDecoding(QImageReader &reader);
 
+// The size the reader states before reading, a side stated negative (a top-down BMP) taken as its
+// length; invalid when the reader tells none, and then the picture is read whole and measured.
+QSize statedSize(QImageReader &reader);
+
 // Pixels a read of `stored` at `target` (invalid: the whole picture) builds at its largest.
 qint64 decodedPixels(QImageReader &reader, const QSize &stored, const QSize &target);
 
@@ -36,9 +40,22 @@ QImage read(QImageReader &reader, const QSize &target = QSize());
 // The same for a file by name, as QImage(path) would read it.
 QImage readFile(const QString &path, const QSize &target = QSize());
 
+// After a failed read: when no reader left a reason and the file's first bytes name a kind of
+// picture that no installed reader handles (a DDS without a DDS reader, a TGA with a palette, a
+// float TIFF...), leaves "not supported" as the reason instead of the generic "damaged".
+void explainFailure(QImageReader &reader);
+// The name of that kind for a file's first and last bytes and its suffix (lower case); empty when
+// the bytes name none, or one the installed readers handle.
+QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix);
+
 // The sentences the user reads.
 QString tooLargeText(const QSize &size);
 QString damagedText();
+QString notSupportedText(const QString &kind);
+QString decoderFailedText();
+QString decoderTooSlowText();
+// The few words a grid cell has room for, for one of the sentences above.
+QString shortText(const QString &reason);
 // The reason left for this thread by the last failed read, or the generic one when none was left.
 QString takeReason();
 
@@ -58,6 +75,22 @@ private:
     const std::atomic_bool *previous;
     bool previousValue;
 };
+// While a scope lives, a decode on this thread that can be timed (the camera-raw helper) gives up
+// after `ms` milliseconds: a thumbnail is not worth the wait a viewer accepts.
+class TimeLimitScope
+{
+public:
+    explicit TimeLimitScope(int ms);
+    ~TimeLimitScope();
+    TimeLimitScope(const TimeLimitScope &) = delete;
+    TimeLimitScope &operator=(const TimeLimitScope &) = delete;
+
+private:
+    int previous;
+};
+// The time a decode on this thread may take: the scope's limit when one lives and is shorter.
+int timeLimit(int longest);
+
 // This thread's decode was asked to stop, or the program is ending.
 bool stopRequested();
 // The program is ending: every decode stops where it can, and nobody waits for the rest.

@@ -128,9 +128,13 @@ int planesUsed(int mode, int depth, int channels, bool transparency)
         return depth == 8 || transparency ? qMin(channels, 4) : 3;
     case H::CMYK:
     case H::Multichannel:
-        return (depth == 8 || depth == 16) && channels >= 3 ? qMin(channels, 4) : 0;
+        if ((depth != 8 && depth != 16) || channels < 3)
+            return 0;
+        return transparency && channels >= 5 ? 5 : qMin(channels, 4);
     case H::Lab:
-        return (depth == 8 || depth == 16) && channels >= 3 ? 3 : 0;
+        if ((depth != 8 && depth != 16) || channels < 3)
+            return 0;
+        return transparency && channels >= 4 ? 4 : 3;
     default:
         return 0;
     }
@@ -175,6 +179,31 @@ int unmatte16(int c, int a, double scale)
 quint16 sample16(const uchar *plane, qint64 i)
 {
     return quint16((plane[2 * i] << 8) | plane[2 * i + 1]);
+}
+
+// Gives an opaque picture, converted from a composite matted on white, the transparency of the
+// plane after its colours, taking the colours back from white as the RGB path does.
+QImage withTransparency(const QImage &opaque, const uchar *alpha, int depth, double depth16Factor)
+{
+    QImage image = opaque.convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull())
+        return image;
+    const uchar *unmatte = unmatteTable();
+    qint64 i = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x, ++i) {
+            const int a = depth == 8 ? alpha[i] : int(sample16(alpha, i) * depth16Factor);
+            const QRgb c = line[x];
+            if (a == 0) {
+                line[x] = c & 0x00ffffffu;
+            } else {
+                const uchar *row = unmatte + a * 256;
+                line[x] = qRgba(row[qRed(c)], row[qGreen(c)], row[qBlue(c)], a);
+            }
+        }
+    }
+    return image;
 }
 
 // Linear light in 1/65535 steps to 8-bit sRGB: fine enough that the steep start of the curve
@@ -712,7 +741,9 @@ bool PsdImageIOHandler::readCMYK(QImage &image, const uchar *data, int width, in
             line[x] = qRgb(row[sample8(c, i, depth)], row[sample8(m, i, depth)], row[sample8(yp, i, depth)]);
         }
     }
-    return true;
+    if (mergedTransparency && channels >= 5)
+        image = withTransparency(image, data + 4 * planeSize, depth, depth16Factor);
+    return !image.isNull();
 }
 
 bool PsdImageIOHandler::readDuotone(QImage &image, const uchar *data, int width, int height, int depth,
@@ -724,7 +755,6 @@ bool PsdImageIOHandler::readDuotone(QImage &image, const uchar *data, int width,
 bool PsdImageIOHandler::readLab(QImage &image, const uchar *data, int width, int height, int depth,
                                 int channels, qint64 planeSize)
 {
-    Q_UNUSED(channels)
     image = QImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return false;
@@ -758,5 +788,7 @@ bool PsdImageIOHandler::readLab(QImage &image, const uchar *data, int width, int
             line[x] = lastRgb;
         }
     }
-    return true;
+    if (mergedTransparency && channels >= 4)
+        image = withTransparency(image, data + 3 * planeSize, depth, depth16Factor);
+    return !image.isNull();
 }

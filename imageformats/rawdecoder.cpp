@@ -341,19 +341,31 @@ Result decode(QIODevice *device, QSize wanted, Sink *sink)
     if (!usable(device))
         return result;
     // Freeing LibRaw's buffers takes a while; it waits until the caller drops the result.
-    const auto owner = std::make_shared<Decoder>(device);
+    auto owner = std::make_shared<Decoder>(device);
     result.decoder = owner;
-    Decoder &decoder = *owner;
     Reply &reply = result.reply;
-    if (!decoder.open(reply))
+    if (!owner->open(reply))
         return result;
     if (wanted.width() < 0 || wanted.height() < 0)
         wanted = QSize(reply.width, reply.height);
 
     QImage image;
-    if (wanted.width() < reply.thumbWidth || wanted.height() < reply.thumbHeight)
-        image = decoder.preview();
-    // A preview that can't be decoded is no reason to fail: the sensor data is still there.
+    const bool previewTried = wanted.width() < reply.thumbWidth || wanted.height() < reply.thumbHeight;
+    if (previewTried)
+        image = owner->preview();
+    // A preview that can't be decoded is no reason to fail: the sensor data is still there. After
+    // a failed preview LibRaw refuses to unpack on the same object ("out of order call"), so the
+    // sensor data is read by a fresh one.
+    if (image.isNull() && previewTried) {
+        Reply again;
+        owner.reset();
+        result.decoder.reset();
+        owner = std::make_shared<Decoder>(device);
+        result.decoder = owner;
+        if (!usable(device) || !owner->open(again))
+            return result;
+    }
+    Decoder &decoder = *owner;
     if (image.isNull()) {
         if (!decoder.process())
             return result;

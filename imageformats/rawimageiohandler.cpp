@@ -32,10 +32,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#ifndef VEMLARIX_RAWDECODE_BUILD_PATH
-#define VEMLARIX_RAWDECODE_BUILD_PATH ""
-#endif
-
 struct RawHelperReply
 {
     bool ok = false; // the helper answered in full
@@ -46,6 +42,26 @@ struct RawHelperReply
 namespace {
 
 const char HelperName[] = "vemlarix-rawdecode";
+// Tests run from the build tree, away from the helper; their environment names it.
+const char TestHelperVariable[] = "VEMLARIX_TEST_RAWDECODE";
+
+// Only another user's program is worse than none: the helper runs as the user on every raw file.
+bool ownedSafely(const struct stat &st)
+{
+    return (st.st_uid == ::getuid() || st.st_uid == 0) && !(st.st_mode & S_IWOTH);
+}
+
+bool trustedHelper(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || !info.isExecutable())
+        return false;
+    struct stat file, folder;
+    const QByteArray real = QFile::encodeName(info.canonicalFilePath());
+    const QByteArray parent = QFile::encodeName(QFileInfo(info.canonicalFilePath()).absolutePath());
+    return !real.isEmpty() && ::stat(real.constData(), &file) == 0 && S_ISREG(file.st_mode) &&
+           ::stat(parent.constData(), &folder) == 0 && ownedSafely(file) && ownedSafely(folder);
+}
 
 // Whether a reply header describes sound rows: a size within the budget, a format without a colour
 // table, and the row length and total that format needs.
@@ -173,8 +189,7 @@ QImage pictureFor(const rawdecode::Reply &h)
 // Crashed, hung, answered nonsense or could not be started: the user learns which part failed.
 void decoderFailed()
 {
-    readfailure::set(QCoreApplication::translate("RawImageIOHandler",
-                                                 "Cannot read this picture: the camera-raw decoder failed"));
+    readfailure::set(decodecheck::decoderFailedText());
 }
 
 // One running helper, answering the requests of the thread that started it. Starting one costs
@@ -287,7 +302,10 @@ private:
 
     void fail(QDeadlineTimer deadline)
     {
-        decoderFailed();
+        if (deadline.hasExpired())
+            readfailure::set(decodecheck::decoderTooSlowText());
+        else
+            decoderFailed();
         if (process && process->state() == QProcess::Running)
             qCDebug(lcImageformats) << "RawImageIOHandler:"
                                     << (deadline.hasExpired() ? "the decoder took too long, stopped"
@@ -387,14 +405,18 @@ RawImageIOHandler::~RawImageIOHandler()
 QString RawImageIOHandler::helperPath()
 {
     QStringList candidates;
-    if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(HelperName);
-    // Tests and benchmarks run from the build tree.
-    candidates << QString::fromLocal8Bit(VEMLARIX_RAWDECODE_BUILD_PATH);
+    if (QCoreApplication::instance()) {
+        const QString dir = QCoreApplication::applicationDirPath();
+        candidates << dir + QLatin1Char('/') + QLatin1String(HelperName)
+                   << dir + QLatin1String("/../libexec/") + QLatin1String(HelperName)
+                   << dir + QLatin1String("/../bin/") + QLatin1String(HelperName);
+    }
+    candidates << QFile::decodeName(qgetenv(TestHelperVariable));
     for (const QString &c : qAsConst(candidates)) {
-        const QFileInfo info(c);
-        if (!c.isEmpty() && info.isFile() && info.isExecutable())
-            return info.absoluteFilePath();
+        if (trustedHelper(c))
+            return QFileInfo(c).canonicalFilePath();
+        if (!c.isEmpty() && QFileInfo::exists(c))
+            qCDebug(lcImageformats) << "RawImageIOHandler: not running a helper others can change" << c;
     }
     return QString();
 }
@@ -429,7 +451,7 @@ bool RawImageIOHandler::openLibRaw(QIODevice *device) const
         return false;
     rawdecode::Request request;
     request.operation = rawdecode::Probe;
-    takeSize(runHelper(device, request, ProbeTimeoutMs));
+    takeSize(runHelper(device, request, decodecheck::timeLimit(ProbeTimeoutMs)));
     return d->opened;
 }
 
@@ -548,7 +570,7 @@ bool RawImageIOHandler::read(QImage *image)
     request.operation = rawdecode::Decode;
     request.width = asked.width();
     request.height = asked.height();
-    const RawHelperReply r = runHelper(dev, request, DecodeTimeoutMs);
+    const RawHelperReply r = runHelper(dev, request, decodecheck::timeLimit(DecodeTimeoutMs));
     if (!d->probed)
         takeSize(r);
     if (!d->opened || !r.ok || r.reply.type != rawdecode::Bitmap)

@@ -37,8 +37,10 @@ public:
     // How many helper processes this process has started (tests see that a probe starts none).
     static int helperLaunches();
 
-    // The helper program: beside the running program, else where the build put it; empty when
-    // there is none (every raw file then fails to read).
+    // The helper program: beside the running program or in its installation's libexec or bin
+    // folder, else (for tests) the one VEMLARIX_TEST_RAWDECODE names; only one that belongs to
+    // the user or root, in a folder of the same, neither writable by others. Empty when there is
+    // none (every raw file then fails to read).
     static QString helperPath();
     // The environment the helper runs in: this process's, with transparent huge pages asked of
     // the allocator for LibRaw's large buffers unless the environment already says otherwise.

@@ -6,7 +6,10 @@ const QStringList RawImageIOPlugin::suffixes = {
     QStringLiteral("crw"), QStringLiteral("cr2"), QStringLiteral("arw"), QStringLiteral("raf"),
     QStringLiteral("nef"), QStringLiteral("dng"), QStringLiteral("srw"), QStringLiteral("pef"),
     QStringLiteral("dcr"), QStringLiteral("orf"), QStringLiteral("rw2"), QStringLiteral("erf"),
-    QStringLiteral("mrw")};
+    QStringLiteral("mrw"), QStringLiteral("cr3"), QStringLiteral("nrw"), QStringLiteral("sr2"),
+    QStringLiteral("srf"), QStringLiteral("3fr"), QStringLiteral("fff"), QStringLiteral("iiq"),
+    QStringLiteral("kdc"), QStringLiteral("mef"), QStringLiteral("mos"), QStringLiteral("rwl"),
+    QStringLiteral("ori")};
 
 QImageIOPlugin::Capabilities RawImageIOPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {

@@ -36,36 +36,44 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
     readfailure::clear();
     reader.setFileName(request.path);
     reader.setAutoTransform(false); // the record's rotation and flips say how to show it
-    d.stored = reader.size();
-    if (d.stored.width() <= 0 || d.stored.height() <= 0) {
-        qCDebug(lcViewer) << "viewdecode: no size for" << request.path << reader.errorString();
-        reader.setFileName(QString());
-        d.stored = QSize();
-        d.failure = decodecheck::takeReason();
-        return d;
-    }
-    if (request.fit) {
+    d.stored = decodecheck::statedSize(reader);
+    // A reader that tells no size before reading (ICNS) is read whole, within the budget, and
+    // the picture scaled here as the reader would have.
+    const bool sized = d.stored.isValid();
+    const auto ratioFor = [&request](const QSize &stored) -> double {
+        if (!request.fit)
+            return qMin(1.0, zoommath::budgetRatio(stored));
         zoommath::FitInput in = request.fitting;
-        in.stored = d.stored;
-        d.ratio = zoommath::fitRatio(in);
-    } else {
-        d.ratio = qMin(1.0, zoommath::budgetRatio(d.stored));
+        in.stored = stored;
+        return zoommath::fitRatio(in);
+    };
+    if (sized) {
+        d.ratio = ratioFor(d.stored);
+        const QSize target = zoommath::scaledSize(d.stored, d.ratio);
+        if (!decodecheck::admit(reader, target)) {
+            reader.setFileName(QString());
+            d.failure = decodecheck::takeReason();
+            d.tooLarge = true;
+            return d;
+        }
+        if (target != d.stored)
+            reader.setScaledSize(target);
     }
-    const QSize target = zoommath::scaledSize(d.stored, d.ratio);
-    if (!decodecheck::admit(reader, target)) {
-        reader.setFileName(QString());
-        d.failure = decodecheck::takeReason();
-        d.tooLarge = true;
-        return d;
-    }
-    if (target != d.stored)
-        reader.setScaledSize(target);
     // Texts are taken from the header; some readers cannot go back to it after the read.
     d.text = readerText(reader);
     if (!reader.read(&d.image) || d.image.isNull()) {
         qCDebug(lcViewer) << "viewdecode:" << request.path << reader.errorString();
         d.image = QImage();
+        decodecheck::explainFailure(reader);
         d.failure = decodecheck::takeReason();
+        if (!sized)
+            d.stored = QSize();
+    } else if (!sized) {
+        d.stored = d.image.size();
+        d.ratio = ratioFor(d.stored);
+        const QSize target = zoommath::scaledSize(d.stored, d.ratio);
+        if (target != d.stored)
+            d.image = d.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     reader.setScaledSize(QSize());
     reader.setFileName(QString());

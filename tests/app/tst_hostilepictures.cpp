@@ -2,6 +2,7 @@
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
+#include "wildpictures.h"
 
 #include "app/mainwindow.h"
 #include "browse/customtypefile.h"
@@ -11,8 +12,11 @@
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
 
+#include <QHelpEvent>
+#include <QImageReader>
 #include <QItemSelectionModel>
 #include <QSortFilterProxyModel>
+#include <QToolTip>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,6 +32,7 @@ class TestHostilePictures : public QObject
     QString damaged = "Cannot read this picture: the file is damaged or not a picture";
     QString tooLarge = "Cannot read this picture: it is too large (50000 x 50000)";
     QString rawFailed = "Cannot read this picture: the camera-raw decoder failed";
+    QString notSupported = "Cannot read this picture: this kind of picture is not supported here (%1)";
 
     QModelIndex proxyIndexOf(const QString &name) const
     {
@@ -52,6 +57,9 @@ private slots:
         QVERIFY(hostile::writeBytes(tmp.filePath("cut.jpg"), hostile::truncatedJpeg()));
         QVERIFY(hostile::writeBytes(tmp.filePath("notes.jpg"), "a shopping list, not a picture\n"));
         QVERIFY(hostile::writeBytes(tmp.filePath("crash.dng"), hostile::crashingRaw()));
+        QVERIFY(hostile::writeBytes(tmp.filePath("grey.tga"), wild::tgaFile(3, 8)));
+        QVERIFY(hostile::writeBytes(tmp.filePath("float.tif"), wild::tiffFile(32, 3)));
+        QVERIFY(hostile::writeBytes(tmp.filePath("texture.dds"), wild::ddsFile()));
         // A name that is not valid UTF-8: the program cannot even spell it back to the file system.
         const QByteArray raw = rawName();
         const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -86,11 +94,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("PNG bomb") << "bomb.png" << tooLarge;
-        QTest::newRow("truncated JPEG") << "cut.jpg" << damaged;
-        QTest::newRow("not a picture") << "notes.jpg" << damaged;
-        QTest::newRow("raw that kills the decoder") << "crash.dng" << rawFailed;
-        QTest::newRow("name not valid UTF-8") << QString::fromLocal8Bit("caf\xe9.jpg") << damaged;
+        QTest::addColumn<QString>("cell"); // the words the mark has room for
+        QTest::newRow("PNG bomb") << "bomb.png" << tooLarge << "Too large";
+        QTest::newRow("truncated JPEG") << "cut.jpg" << damaged << "Damaged";
+        QTest::newRow("not a picture") << "notes.jpg" << damaged << "Damaged";
+        QTest::newRow("raw that kills the decoder") << "crash.dng" << rawFailed << "Raw decoder failed";
+        QTest::newRow("name not valid UTF-8") << QString::fromLocal8Bit("caf\xe9.jpg") << damaged << "Damaged";
+        QTest::newRow("grey TGA") << "grey.tga" << notSupported.arg("TGA") << "Not supported";
+        QTest::newRow("float TIFF") << "float.tif" << notSupported.arg("TIFF") << "Not supported";
     }
     void gridCellsOfUnreadablePictures()
     {
@@ -101,7 +112,17 @@ private slots:
         w->iconView->scrollTo(proxyIndexOf(name));
         QTRY_VERIFY(cellOf(name).isBroken());
         QTEST(cellOf(name).broken_reason, "reason");
+        QTEST(cellOf(name).shownReason(), "cell");
         QCOMPARE(cellOf(name).file_name, name);
+        // The whole sentence is in the cell's tool tip.
+        {
+            const QRect cell = w->iconView->visualRect(proxyIndexOf(name));
+            QHelpEvent help(QEvent::ToolTip, cell.center(), w->iconView->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(w->iconView->viewport(), &help);
+            QFETCH(QString, reason);
+            QTRY_VERIFY2(QToolTip::text().contains(reason.toHtmlEscaped()), qPrintable(QToolTip::text()));
+            QToolTip::hideText();
+        }
         // Looked up again: the grid's rows may have been made anew while the cells came in.
         const QModelIndex index = proxyIndexOf(name);
         w->iconView->scrollTo(index);
@@ -110,6 +131,18 @@ private slots:
         QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, rect.center());
         QTRY_VERIFY(w->iconView->selectionModel()->isSelected(proxyIndexOf(name)));
         QCOMPARE(w->iconView->currentIndex().row(), proxyIndexOf(name).row());
+    }
+
+    // A file no installed reader opens is not listed: no DDS file while no DDS reader is there,
+    // and every camera-raw kind the decoder reads is.
+    void onlyWhatCanBeReadIsListed()
+    {
+        QTRY_COMPARE(w->current_dir, tmp.path());
+        const bool ddsReader = QImageReader::supportedImageFormats().contains("dds");
+        QCOMPARE(proxyIndexOf("texture.dds").isValid(), ddsReader);
+        QCOMPARE(w->name_filters.contains("*.dds"), ddsReader);
+        for (const char *suffix : {"*.cr3", "*.nrw", "*.dng", "*.pnm", "*.psd", "*.jpg"})
+            QVERIFY2(w->name_filters.contains(suffix), suffix);
     }
 
     // The edit window is not opened on a picture that was refused: a message says why.

@@ -66,6 +66,8 @@ private slots:
     void cellValueMakersGiveTheseTypes();
     void cellWithoutThumbnail_data();
     void cellWithoutThumbnail();
+    void brokenMarkWordsFit_data();
+    void brokenMarkWordsFit();
 
 private:
     QTemporaryDir tmp;
@@ -544,6 +546,41 @@ void TestGridCells::cellWithoutThumbnail()
     QVERIFY(opaqueIn(QRect(26, 86, 70, 12)) > 10);                        // the name, right of the check box
     const QRect box = CustomTypeFile::markRect(option.rect, 100, 70, 20); // where a thumbnail would be
     QCOMPARE(opaqueIn(box.adjusted(4, 4, -4, -4)) > 50, !reason.isEmpty());
+}
+
+// At the default box the broken mark's words fit in full under the mark; the sentence they stand
+// for would not.
+void TestGridCells::brokenMarkWordsFit_data()
+{
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("damaged") << "Cannot read this picture: the file is damaged or not a picture" << "Damaged";
+    QTest::newRow("not supported")
+        << "Cannot read this picture: this kind of picture is not supported here (DDS)" << "Not supported";
+    QTest::newRow("too large") << "Cannot read this picture: it is too large (50000 x 50000)" << "Too large";
+    QTest::newRow("raw decoder failed")
+        << "Cannot read this picture: the camera-raw decoder failed" << "Raw decoder failed";
+    QTest::newRow("raw decoder too slow")
+        << "Cannot read this picture: the camera-raw decoder took too long" << "Raw decoder failed";
+}
+
+void TestGridCells::brokenMarkWordsFit()
+{
+    QFETCH(QString, reason);
+    QFETCH(QString, shown);
+    const ListCellValueMakers makers = gridCellValueMakers([reason](const QString &) { return reason; });
+    const CustomTypeFile file = makers.file(QString(), "bad.jpg", 100, 70, 20, 0, nullptr).value<CustomTypeFile>();
+    QCOMPARE(file.broken_reason, reason);
+    QCOMPARE(file.shownReason(), shown);
+
+    // Laid out as the delegate paints it, in the painter's own type.
+    QImage canvas = transparentCanvas(file.sizeHint());
+    QPainter painter(&canvas);
+    const QFontMetrics metrics(CustomTypeFile::reasonFont(painter.font()));
+    const QRect words = CustomTypeFile::reasonRect(CustomTypeFile::markRect(QRect(QPoint(0, 0), file.sizeHint()), 100, 70, 20));
+    const auto laidOut = [&](const QString &text) { return metrics.boundingRect(words, CustomTypeFile::ReasonFlags, text); };
+    QVERIFY2(words.contains(laidOut(shown)), qPrintable(shown));
+    QVERIFY(!words.contains(laidOut(reason)));
 }
 
 void TestGridCells::cellValueMakersGiveTheseTypes()

@@ -5,6 +5,10 @@
 #include "browse/thumbnailwriter.h"
 #include "browse/thumbpool.h"
 #include "thumbfixtures.h"
+#include "../imageformats/syntheticfiles.h"
+
+#include "imageformats/decodecheck.h"
+#include "metadata/exifinfo.h"
 
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -109,6 +113,8 @@ private slots:
     void thumbnailsGiveWayToTheWindow();
     void runsOfOneLoadShareThePictures_data();
     void runsOfOneLoadShareThePictures();
+    void stoppedDecodeIsNoVerdict_data();
+    void stoppedDecodeIsNoVerdict();
 };
 
 void TestProduceThumb::walkMakesMissingAndMismatched()
@@ -458,6 +464,70 @@ void TestProduceThumb::runsOfOneLoadShareThePictures()
     QSignalSpy batch(&v, &ProduceThumbViewport::thumb_produced);
     QVERIFY(runToEnd(v));
     QCOMPARE(batch.count(), 0);
+}
+
+// Our own readers (PSD, camera raw) give up when the run that wants the picture is stopped; that
+// says nothing of the file: no failure is recorded, the cell is not marked broken, and the next
+// run makes the thumbnail.
+void TestProduceThumb::stoppedDecodeIsNoVerdict_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    synthetic::Psd psd;
+    psd.mode = 3;
+    psd.depth = 8;
+    psd.channels = 3;
+    psd.width = 40;
+    psd.height = 30;
+    psd.planes = QByteArray(40 * 30 * 3, '\x60');
+    QTest::newRow("PSD") << "document.psd" << synthetic::psd(psd);
+    synthetic::Dng dng;
+    for (int i = 0; i < dng.width * dng.height * dng.samples; ++i)
+        dng.pixels.append(quint16(2000 + (i % 97) * 300));
+    QTest::newRow("camera raw") << "camera.dng" << synthetic::dng(dng);
+}
+
+void TestProduceThumb::stoppedDecodeIsNoVerdict()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir tmp;
+    QVERIFY(writeBytes(tmp.filePath(name), bytes));
+    const QString thumbs = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbs));
+    const QList<JpgInfo> list{JpgInfo::newEntry(name, false)};
+    auto failures = QSharedPointer<ThumbFailures>::create();
+    ThumbnailJob job;
+    job.folder = tmp.path();
+    job.thumbFolder = thumbs;
+    job.box = QSize(100, 70);
+    job.failures = failures;
+
+    // The stop comes while the reader is at work: the run's flag was still up when it began.
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    JpgInfo record = list.first();
+    const std::atomic_bool keepRunning{true};
+    const std::atomic_bool stopAsked{true};
+    ThumbnailWriter::Result result;
+    {
+        const decodecheck::StopScope scope(&stopAsked);
+        result = writer.writeThumbnail(record, job, nullptr, &keepRunning);
+    }
+    writer.releaseFile();
+    QCOMPARE(result, ThumbnailWriter::Stopped);
+    QCOMPARE(failures->size(), 0);
+    QCOMPARE(failures->reason(ThumbnailWriter::picturePath(tmp.path(), name)), QString());
+    QVERIFY(!QFileInfo::exists(ThumbnailWriter::thumbnailPath(thumbs, tmp.path(), name)));
+
+    // The next run of the same folder load makes it.
+    ProduceThumb next(tmp.path(), thumbs, QSize(100, 70), list, false);
+    next.setFailures(failures);
+    QSignalSpy produced(&next, &ProduceThumb::thumb_produced);
+    QVERIFY(runToEnd(next));
+    QCOMPARE(produced.count(), 1);
+    QCOMPARE(failures->size(), 0);
+    QCOMPARE(QImage(ThumbnailWriter::thumbnailPath(thumbs, tmp.path(), name)).size(), QSize(93, 70));
 }
 
 VEMLARIX_TEST_MAIN(TestProduceThumb)

@@ -3,6 +3,7 @@
 #include "metadata/exifinfo.h"
 #include "platform/savefile.h"
 #include "thumbfixtures.h"
+#include "wildpictures.h"
 
 #include <QCryptographicHash>
 
@@ -47,6 +48,8 @@ private slots:
     void orientationTable();
     void writeThumbnail_data();
     void writeThumbnail();
+    void topDownBmp_data();
+    void topDownBmp();
     void writerMakesFolderAndAlwaysRewrites();
     void pictureFileIsReadOnce();
     void withinAPixelKeepsTheDecodedPixels();
@@ -252,6 +255,46 @@ void TestThumbnailWriter::writeThumbnail()
     // The EXIF turn goes only into the thumbnail, never into the list.
     QCOMPARE(int(list[0].rotation), rotation);
     QCOMPARE(list[0].hflip, hflip);
+}
+
+// A BMP stored top down states a negative height; it is read like any other.
+void TestThumbnailWriter::topDownBmp_data()
+{
+    QTest::addColumn<int>("rotation");
+    QTest::addColumn<QSize>("expected");
+    QTest::addColumn<bool>("redOnTop");
+    QTest::newRow("as stored") << 0 << QSize(100, 50) << true;
+    QTest::newRow("turned upside down") << 180 << QSize(100, 50) << false;
+    QTest::newRow("turned right") << 90 << QSize(35, 70) << true;
+}
+
+void TestThumbnailWriter::topDownBmp()
+{
+    QFETCH(int, rotation);
+    QFETCH(QSize, expected);
+    QFETCH(bool, redOnTop);
+    QTemporaryDir tmp;
+    QString folder = tmp.path() + "/pictures";
+    QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QVERIFY(writeBytes(folder + "/top-down.bmp", wild::topDownBmp(QSize(127, 64))));
+
+    QList<JpgInfo> list{JpgInfo::newEntry("top-down.bmp", false)};
+    list[0].rotation = qint16(rotation);
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    writer.writeThumbnail(0);
+
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "top-down.bmp"));
+    QCOMPARE(thumb.size(), expected);
+    // Turned right, the top of the picture is at the right.
+    const QPoint top = rotation == 90 ? QPoint(thumb.width() - 3, thumb.height() / 2) : QPoint(thumb.width() / 2, 2);
+    const QPoint bottom = rotation == 90 ? QPoint(2, thumb.height() / 2) : QPoint(thumb.width() / 2, thumb.height() - 3);
+    const QColor red(Qt::red), blue(Qt::blue);
+    QCOMPARE(QColor(thumb.pixel(top)), redOnTop ? red : blue);
+    QCOMPARE(QColor(thumb.pixel(bottom)), redOnTop ? blue : red);
 }
 
 namespace {

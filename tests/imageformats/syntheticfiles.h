@@ -216,6 +216,8 @@ struct Dng
     bool previewJpeg = true;
     int previewWidth = 0;
     int previewHeight = 0;
+    // The preview's entry points past the end of the file, as in a file whose preview was lost.
+    bool previewPastEnd = false;
 };
 
 class TiffWriter
@@ -367,7 +369,7 @@ inline QByteArray dng(const Dng &d)
                 T::shorts(258, {8, 8, 8}),
                 T::shorts(259, {d.previewJpeg ? 7 : 1}),
                 T::shorts(262, {d.previewJpeg ? 6 : 2}),
-                T::longs(273, {dataOffset}),
+                T::longs(273, {d.previewPastEnd ? 0x10000000u : dataOffset}),
                 T::shorts(277, {3}),
                 T::longs(278, {quint32(d.previewHeight)}),
                 T::longs(279, {quint32(d.preview.size())}),

@@ -1,5 +1,6 @@
 #include "hostilepictures.h"
 #include "testsupport.h"
+#include "wildpictures.h"
 
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
@@ -86,23 +87,58 @@ private slots:
         QTEST(decodecheck::admit(reader, target), "admitted");
     }
 
-    // What each kind of unreadable file leaves as the sentence the user reads.
+    // What each kind of unreadable file leaves as the sentence the user reads, and the few words
+    // of it a grid cell shows. A sound file of a kind no installed reader takes is not damaged.
     void reasons_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes"); // empty: the bomb
         QTest::addColumn<QSize>("target");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("cell");
         const QString damaged = "Cannot read this picture: the file is damaged or not a picture";
+        const QString notSupported = "Cannot read this picture: this kind of picture is not supported here (%1)";
         QTest::newRow("PNG bomb") << "bomb.png" << QByteArray() << QSize(100, 100)
-                                  << "Cannot read this picture: it is too large (50000 x 50000)";
-        QTest::newRow("truncated JPEG") << "cut.jpg" << hostile::truncatedJpeg() << QSize() << damaged;
+                                  << "Cannot read this picture: it is too large (50000 x 50000)" << "Too large";
+        QTest::newRow("truncated JPEG") << "cut.jpg" << hostile::truncatedJpeg() << QSize() << damaged
+                                        << "Damaged";
         QTest::newRow("text named .png")
-            << "text.png" << QByteArray("just some words\n") << QSize() << damaged;
-        QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << QSize() << damaged;
+            << "text.png" << QByteArray("just some words\n") << QSize() << damaged << "Damaged";
+        QTest::newRow("empty file") << "empty.jpg" << QByteArray("") << QSize() << damaged << "Damaged";
         QTest::newRow("camera raw that kills the decoder")
             << "crash.dng" << hostile::crashingRaw() << QSize()
-            << "Cannot read this picture: the camera-raw decoder failed";
+            << "Cannot read this picture: the camera-raw decoder failed" << "Raw decoder failed";
+        if (!QImageReader::supportedImageFormats().contains("dds"))
+            QTest::newRow("DDS without a DDS reader")
+                << "texture.dds" << wild::ddsFile() << QSize(50, 50) << notSupported.arg("DDS") << "Not supported";
+        QTest::newRow("grey TGA") << "grey.tga" << wild::tgaFile(3, 8) << QSize() << notSupported.arg("TGA")
+                                  << "Not supported";
+        QTest::newRow("palette TGA") << "palette.tga" << wild::tgaFile(1, 8) << QSize(2, 1)
+                                     << notSupported.arg("TGA") << "Not supported";
+        QTest::newRow("RLE TGA") << "rle.tga" << wild::tgaFile(10, 24) << QSize() << notSupported.arg("TGA")
+                                 << "Not supported";
+        QTest::newRow("TGA of the first version")
+            << "old.tga" << wild::tgaFile(2, 24, false) << QSize() << notSupported.arg("TGA") << "Not supported";
+        QTest::newRow("TGA header of no type") << "junk.tga" << QByteArray(40, '\x20') << QSize() << damaged
+                                               << "Damaged";
+        QTest::newRow("float TIFF") << "float.tif" << wild::tiffFile(32, 3) << QSize() << notSupported.arg("TIFF")
+                                    << "Not supported";
+        QTest::newRow("float RGB TIFF") << "floatrgb.tiff" << wild::tiffFile(32, 3, 3) << QSize(1, 1)
+                                        << notSupported.arg("TIFF") << "Not supported";
+        QTest::newRow("32-bit TIFF") << "int32.tif" << wild::tiffFile(32, 1) << QSize()
+                                     << notSupported.arg("TIFF") << "Not supported";
+        QTest::newRow("12-bit TIFF") << "int12.tif" << wild::tiffFile(12, 1) << QSize()
+                                     << notSupported.arg("TIFF") << "Not supported";
+        QTest::newRow("TIFF cut after its header")
+            << "cut.tif" << QByteArray("II*\0\x08\0\0\0\x05\0", 10) << QSize() << damaged << "Damaged";
+        QTest::newRow("BMP with a 52-byte header") << "adobe52.bmp" << wild::bmpWithHeader(52) << QSize()
+                                                   << notSupported.arg("BMP") << "Not supported";
+        QTest::newRow("BMP with a 56-byte header") << "adobe56.bmp" << wild::bmpWithHeader(56) << QSize()
+                                                   << notSupported.arg("BMP") << "Not supported";
+        QTest::newRow("BMP holding a PNG") << "png.bmp" << wild::bmpWithHeader(40, 5) << QSize()
+                                           << notSupported.arg("BMP") << "Not supported";
+        QTest::newRow("BMP cut after its signature")
+            << "cut.bmp" << QByteArray("BM\x10\0\0\0", 6) << QSize() << damaged << "Damaged";
     }
     void reasons()
     {
@@ -120,7 +156,9 @@ private slots:
         qInstallMessageHandler(previous);
         QVERIFY(!ok);
         QVERIFY(image.isNull());
-        QCOMPARE(decodecheck::takeReason(), reason);
+        const QString said = decodecheck::takeReason();
+        QCOMPARE(said, reason);
+        QTEST(decodecheck::shortText(said), "cell");
         // Taken: the next failure without a reason of its own says the generic sentence.
         QCOMPARE(readfailure::take(), QString());
     }

@@ -767,6 +767,71 @@ private slots:
         QCOMPARE(image.pixel(4, 2), qRgb(0x50, 0x50, 0x50));
     }
 
+    // CMYK and Lab documents keep their transparency as RGB and grey ones do: each pixel has the
+    // document's alpha, and drawn on white it looks as the document's own composite.
+    void transparencyKeptInOtherModes_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("cmyk8") << 4 << 8;
+        QTest::newRow("cmyk16") << 4 << 16;
+        QTest::newRow("lab8") << 9 << 8;
+        QTest::newRow("lab16") << 9 << 16;
+    }
+    void transparencyKeptInOtherModes()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, depth);
+        const int colours = mode == 4 ? 4 : 3;
+        const int scale = depth == 16 ? 257 : 1;
+        const int w = 4, h = 2;
+        const QVector<int> alphas = {0, 51, 128, 204, 255, 255, 10, 230};
+        // Stored inks are inverted (255: none); Lab is L, a + 128, b + 128.
+        const QVector<int> cmyk = {200, 220, 180, 240}, lab = {180, 150, 110};
+        QVector<QVector<int>> composite(colours + 1), layer(colours + 1);
+        for (int i = 0; i < w * h; ++i) {
+            for (int k = 0; k < colours; ++k) {
+                const int v = (mode == 4 ? cmyk : lab).at(k) + (i % 3) * 5;
+                composite[k].append(v * scale);
+                layer[k + 1].append(v * scale);
+            }
+            composite[colours].append(alphas.at(i) * scale);
+            layer[0].append(alphas.at(i) * scale);
+        }
+        auto document = [&](int layerCount) {
+            Psd p = layout(mode, depth, colours + 1, w, h);
+            p.layers = synthetic::layerSection(p, layer, layerCount, depth == 16);
+            return withPlanes(p, composite);
+        };
+        QImageReader transparentReader(writeFile(document(-1), QStringLiteral("alpha.psd")));
+        const QImage image = transparentReader.read();
+        QImageReader opaqueReader(writeFile(document(1), QStringLiteral("opaque.psd")));
+        const QImage opaque = opaqueReader.read();
+        QVERIFY2(!image.isNull(), qPrintable(transparentReader.errorString()));
+        QVERIFY(!opaque.isNull());
+        QCOMPARE(opaque.format(), QImage::Format_RGB32);
+        QCOMPARE(image.format(), QImage::Format_ARGB32);
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.fill(Qt::white);
+        QPainter(&flat).drawImage(0, 0, image);
+        auto near = [](int a, int b) { return qAbs(a - b) <= 3; };
+        for (int i = 0; i < w * h; ++i) {
+            const int x = i % w, y = i / w;
+            const QRgb got = image.pixel(x, y);
+            QCOMPARE(qAlpha(got), alphas.at(i));
+            // Under more transparency the stored colours here are darker than any matted on white.
+            if (alphas.at(i) < 200)
+                continue;
+            const QRgb drawn = flat.pixel(x, y), want = opaque.pixel(x, y);
+            QVERIFY2(near(qRed(drawn), qRed(want)) && near(qGreen(drawn), qGreen(want)) &&
+                         near(qBlue(drawn), qBlue(want)),
+                     qPrintable(QStringLiteral("pixel %1: %2 on white instead of %3")
+                                    .arg(i)
+                                    .arg(drawn, 8, 16)
+                                    .arg(want, 8, 16)));
+        }
+    }
+
     void stopsWhenNoLongerWanted_data()
     {
         QTest::addColumn<int>("compression");

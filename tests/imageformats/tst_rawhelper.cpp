@@ -21,6 +21,9 @@
 #include <QThread>
 
 #include <cstring>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -192,6 +195,59 @@ private slots:
         QCOMPARE(QFileInfo(helper).fileName(), QStringLiteral("vemlarix-rawdecode"));
     }
 
+    // The helper runs as the user on every raw file shown: one that another user could have put
+    // there or changed is never run, and raw files then say the decoder failed.
+    void helperOthersCanChangeIsRefused_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("in a private folder") << "" << true;
+        QTest::newRow("in a folder others may write to") << "folder o+w" << false;
+        QTest::newRow("writable by others") << "helper o+w" << false;
+        if (::getuid() == 0)
+            QTest::newRow("owned by another user") << "helper owner" << false;
+    }
+    void helperOthersCanChangeIsRefused()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, runs);
+        const QString real = RawImageIOHandler::helperPath();
+        QVERIFY(!real.isEmpty());
+        QTemporaryDir place;
+        const QString folder = place.path() + "/libexec";
+        QVERIFY(QDir().mkdir(folder));
+        const QString copy = folder + "/vemlarix-rawdecode";
+        QVERIFY(QFile::copy(real, copy));
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0755) == 0);
+        if (change == "folder o+w")
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        if (change == "helper o+w")
+            QVERIFY(::chmod(QFile::encodeName(copy).constData(), 0757) == 0);
+        if (change == "helper owner")
+            QVERIFY(::chown(QFile::encodeName(copy).constData(), 65534, 65534) == 0);
+        const QString picture = writeFile(synthetic::dng(gradient(40, 30, 3, 1)), QStringLiteral("helper.dng"));
+
+        const QByteArray saved = qgetenv("VEMLARIX_TEST_RAWDECODE");
+        qputenv("VEMLARIX_TEST_RAWDECODE", QFile::encodeName(copy));
+        QString found, reason;
+        QImage image;
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        // A thread of its own starts a helper of its own.
+        std::thread([&] {
+            found = RawImageIOHandler::helperPath();
+            QImageReader reader(picture);
+            decodecheck::read(reader, &image);
+            reason = image.isNull() ? decodecheck::takeReason() : QString();
+        }).join();
+        qInstallMessageHandler(previous);
+        qputenv("VEMLARIX_TEST_RAWDECODE", saved);
+
+        QCOMPARE(found, runs ? QFileInfo(copy).canonicalFilePath() : QString());
+        QCOMPARE(image.isNull(), !runs);
+        QCOMPARE(reason, runs ? QString() : QStringLiteral("Cannot read this picture: the camera-raw decoder failed"));
+    }
+
     // The decoder dies on the file; the program only learns it can't read it.
     void crashingFileCannotBeRead_data()
     {
@@ -255,6 +311,49 @@ private slots:
         qInstallMessageHandler(previous);
         QCOMPARE(first, ThumbnailWriter::Unreadable);
         QCOMPARE(second, ThumbnailWriter::KnownBad);
+    }
+
+    // A decoder that does not answer holds a thumbnail back a few seconds at most, and the cell
+    // says why it stayed empty.
+    void thumbnailReadHasAShortLimit()
+    {
+        QTemporaryDir place;
+        const QString helper = place.filePath("vemlarix-rawdecode");
+        {
+            QFile script(helper);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write("#!/bin/sh\nexec sleep 600\n");
+        }
+        QVERIFY(::chmod(QFile::encodeName(helper).constData(), 0755) == 0);
+        QVERIFY(::chmod(QFile::encodeName(place.path()).constData(), 0700) == 0);
+        const QString folder = place.path();
+        QVERIFY(!writeFile(synthetic::dng(gradient(40, 30, 3, 1)), QStringLiteral("slow.dng")).isEmpty());
+        QVERIFY(QFile::copy(dir.filePath("slow.dng"), place.filePath("slow.dng")));
+        ThumbnailJob job;
+        job.folder = folder;
+        job.thumbFolder = folder + "/thumbs";
+        job.box = QSize(100, 70);
+        job.failures.reset(new ThumbFailures);
+        QVERIFY(QDir().mkpath(job.thumbFolder));
+
+        const QByteArray saved = qgetenv("VEMLARIX_TEST_RAWDECODE");
+        qputenv("VEMLARIX_TEST_RAWDECODE", QFile::encodeName(helper));
+        ThumbnailWriter::Result result = ThumbnailWriter::Written;
+        const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
+        std::thread([&] {
+            ExifInfo exif;
+            ThumbnailWriter writer(&exif);
+            JpgInfo record = JpgInfo::newEntry("slow.dng", false);
+            result = writer.writeThumbnail(record, job);
+            writer.releaseFile();
+        }).join();
+        qInstallMessageHandler(previous);
+        qputenv("VEMLARIX_TEST_RAWDECODE", saved);
+
+        QCOMPARE(result, ThumbnailWriter::Unreadable);
+        QCOMPARE(job.failures->reason(folder + "/slow.dng"),
+                 QStringLiteral("Cannot read this picture: the camera-raw decoder took too long"));
+        QVERIFY(runningHelpers().isEmpty());
     }
 
     // The crash took the kept helper down; the next file gets a fresh one, in the same thread.

@@ -277,16 +277,32 @@ private slots:
         QVERIFY(green.g > 200 && green.b < 60);
     }
 
+    // A preview that cannot be had is no reason to refuse the picture: the sensor data is read.
+    void brokenPreviewFallsBack_data()
+    {
+        QTest::addColumn<bool>("pastEnd");
+        QTest::addColumn<QSize>("stated"); // the preview's size as the file states it
+        QTest::addColumn<QSize>("scaledSize");
+        QTest::newRow("preview that is not a JPEG") << false << QSize(32, 24) << QSize(16, 12);
+        QTest::newRow("preview entry past the end of the file") << true << QSize(3456, 2304) << QSize(16, 12);
+        QTest::newRow("lost preview, a larger request") << true << QSize(3456, 2304) << QSize(48, 36);
+    }
     void brokenPreviewFallsBack()
     {
+        QFETCH(bool, pastEnd);
+        QFETCH(QSize, stated);
+        QFETCH(QSize, scaledSize);
         synthetic::Dng d = halves(1);
         addPreview(d, true);
         d.preview.fill('\x5a');
+        d.previewPastEnd = pastEnd;
+        d.previewWidth = stated.width();
+        d.previewHeight = stated.height();
         QImageReader reader(writeFile(synthetic::dng(d), QStringLiteral("broken.dng")));
-        reader.setScaledSize(QSize(16, 12));
+        reader.setScaledSize(scaledSize);
         const QImage image = reader.read();
         QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
-        QCOMPARE(image.size(), QSize(16, 12));
+        QCOMPARE(image.size(), scaledSize);
         QVERIFY(mean(image, half(image, "left")).grey() > mean(image, half(image, "right")).grey() + 50);
     }
 

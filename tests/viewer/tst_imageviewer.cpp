@@ -1,6 +1,7 @@
 #include "hostilepictures.h"
 #include "testsupport.h"
 #include "viewerfixture.h"
+#include "wildpictures.h"
 
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
@@ -257,6 +258,32 @@ private slots:
         QCOMPARE(thumbs.count(), 0);
     }
 
+    // Pictures whose reader states a negative height (a BMP stored top down) are shown fitted,
+    // the right way up, in both view modes.
+    void topDownBmpIsShown_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("fit") << int(zoommath::FitBoth) << QSize(100, 50);
+        QTest::newRow("zoom") << int(zoommath::ZoomByFactor) << QSize(200, 100);
+    }
+    void topDownBmpIsShown()
+    {
+        QFETCH(int, mode);
+        QFETCH(QSize, shown);
+        QVERIFY(hostile::writeBytes(tmp.filePath("top-down.bmp"), wild::topDownBmp(QSize(200, 100))));
+        list = listOf({"top-down.bmp"});
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 80), mode);
+        QVERIFY(v.load_file("top-down.bmp"));
+        const QImage picture = v.get_current_pixmap().toImage();
+        QCOMPARE(picture.size(), shown);
+        QCOMPARE(QColor(picture.pixel(picture.width() / 2, 2)), QColor(Qt::red));
+        QCOMPARE(QColor(picture.pixel(picture.width() / 2, picture.height() - 3)), QColor(Qt::blue));
+        QCOMPARE(v.get_size_text(), QString("200 x 100"));
+        QCOMPARE(v.get_unreadable_text(), QString());
+    }
+
     void readAheadIsShownFromTheRing()
     {
         for (const char *n : {"a.png", "b.png", "c.png"})
@@ -400,6 +427,9 @@ private slots:
                 << "cut.jpg" << hostile::truncatedJpeg() << mode << damaged << "unreadable";
             QTest::newRow((m + "not a picture").constData())
                 << "notes.jpg" << QByteArray("shopping list\n") << mode << damaged << "unreadable";
+            QTest::newRow((m + "grey TGA").constData())
+                << "grey.tga" << wild::tgaFile(3, 8) << mode
+                << "Cannot read this picture: this kind of picture is not supported here (TGA)" << "unreadable";
             QTest::newRow((m + "raw that kills the decoder").constData())
                 << "crash.dng" << hostile::crashingRaw() << mode
                 << "Cannot read this picture: the camera-raw decoder failed"

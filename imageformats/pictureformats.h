@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QStringList>
+
+// The kinds of picture the program lists in a folder, by file-name suffix.
+namespace pictureformats {
+
+// Every suffix the program knows, lower case, in the order of the folder name filter: the
+// toolkit's formats, PSD/PSB, and the camera-raw suffixes LibRaw opens.
+const QStringList &knownSuffixes();
+
+// The folder name filter ("*.jpg", ...): the known suffixes for which one of `installed` (the
+// readers' format keys, as QImageReader::supportedImageFormats() gives them) reads, so that no
+// file is listed that no reader can open.
+QStringList nameFilters(const QList<QByteArray> &installed);
+// The same for the readers installed now.
+QStringList nameFilters();
+
+} // namespace pictureformats

@@ -1,0 +1,192 @@
+#pragma once
+
+// Sound pictures of kinds met in the wild that the installed readers handle in part or not at
+// all, made byte by byte by the tests.
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+#include <QVector>
+
+namespace wild {
+
+inline void putLE(QByteArray &out, quint64 value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.append(char((value >> (8 * i)) & 0xff));
+}
+
+// An 8-bit palette BMP stored top down (a negative height in its header): the top half red, the
+// bottom half blue.
+inline QByteArray topDownBmp(const QSize &size)
+{
+    const int stride = (size.width() + 3) / 4 * 4;
+    const int palette = 2 * 4;
+    const int offset = 14 + 40 + palette;
+    QByteArray out("BM");
+    putLE(out, quint64(offset + stride * size.height()), 4);
+    putLE(out, 0, 4);
+    putLE(out, quint64(offset), 4);
+    putLE(out, 40, 4);
+    putLE(out, quint64(size.width()), 4);
+    putLE(out, quint64(quint32(-size.height())), 4);
+    putLE(out, 1, 2);
+    putLE(out, 8, 2);
+    putLE(out, 0, 4); // no compression
+    putLE(out, quint64(stride * size.height()), 4);
+    putLE(out, 2835, 4);
+    putLE(out, 2835, 4);
+    putLE(out, 2, 4);
+    putLE(out, 0, 4);
+    out.append(QByteArray("\x00\x00\xff\x00\xff\x00\x00\x00", 8)); // red, blue (stored B, G, R, 0)
+    for (int y = 0; y < size.height(); ++y) {
+        QByteArray row(stride, '\0');
+        row.fill(y < size.height() / 2 ? '\0' : '\1', size.width());
+        row.resize(stride);
+        out.append(row);
+    }
+    return out;
+}
+
+// A BMP whose info header has `headerSize` bytes (52 and 56 are Adobe's, 64 OS/2's), with
+// `compression`, 24-bit pixels of 4 x 2.
+inline QByteArray bmpWithHeader(int headerSize, int compression = 0)
+{
+    const int stride = 12;
+    const int offset = 14 + headerSize;
+    QByteArray out("BM");
+    putLE(out, quint64(offset + 2 * stride), 4);
+    putLE(out, 0, 4);
+    putLE(out, quint64(offset), 4);
+    QByteArray info;
+    putLE(info, quint64(headerSize), 4);
+    putLE(info, 4, 4);
+    putLE(info, 2, 4);
+    putLE(info, 1, 2);
+    putLE(info, 24, 2);
+    putLE(info, quint64(compression), 4);
+    putLE(info, quint64(2 * stride), 4);
+    info.append(QByteArray(headerSize - info.size(), '\0'));
+    out.append(info);
+    out.append(QByteArray(2 * stride, '\x40'));
+    return out;
+}
+
+// The 128-byte header of a DDS file and a few pixels (4 x 4, 32-bit uncompressed).
+inline QByteArray ddsFile()
+{
+    QByteArray out("DDS ");
+    QByteArray h;
+    putLE(h, 124, 4);
+    putLE(h, 0x1 | 0x2 | 0x4 | 0x1000, 4);
+    putLE(h, 4, 4); // height
+    putLE(h, 4, 4); // width
+    putLE(h, 16, 4);
+    h.append(QByteArray(4 + 4 + 44, '\0'));
+    putLE(h, 32, 4); // pixel format size
+    putLE(h, 0x41, 4); // RGB with alpha
+    putLE(h, 0, 4);
+    putLE(h, 32, 4);
+    putLE(h, 0x00ff0000, 4);
+    putLE(h, 0x0000ff00, 4);
+    putLE(h, 0x000000ff, 4);
+    putLE(h, 0xff000000, 4);
+    putLE(h, 0x1000, 4);
+    h.append(QByteArray(16, '\0'));
+    out.append(h);
+    out.append(QByteArray(4 * 4 * 4, '\x7f'));
+    return out;
+}
+
+// A TGA of 4 x 2 pixels: `type` 1 (palette), 2 (true colour), 3 (grey), 9 to 11 (the same, RLE),
+// at `depth` bits a pixel. The pixels are stored as plain runs, which every type's decoder takes.
+// Version 2 files end in a footer, version 1 files (most of those in the wild) do not.
+inline QByteArray tgaFile(int type, int depth, bool footer = true)
+{
+    const bool palette = type == 1 || type == 9;
+    QByteArray out;
+    out.append(char(0));
+    out.append(char(palette ? 1 : 0));
+    out.append(char(type));
+    putLE(out, 0, 2);
+    putLE(out, palette ? 2 : 0, 2);
+    out.append(char(palette ? 24 : 0));
+    putLE(out, 0, 2);
+    putLE(out, 0, 2);
+    putLE(out, 4, 2);
+    putLE(out, 2, 2);
+    out.append(char(depth));
+    out.append(char(0x20)); // top down
+    if (palette)
+        out.append(QByteArray("\x00\x00\xff\xff\x00\x00", 6));
+    const int bytes = (depth + 7) / 8;
+    const bool rle = type >= 9;
+    for (int row = 0; row < 2; ++row) {
+        if (rle)
+            out.append(char(0x03)); // four raw pixels
+        out.append(QByteArray(4 * bytes, palette ? '\x01' : '\x60'));
+    }
+    if (footer)
+        out.append(QByteArray(8, '\0') + QByteArray("TRUEVISION-XFILE.\0", 18));
+    return out;
+}
+
+// A little-endian TIFF of 2 x 2 grey (or RGB with three samples) pixels: `bits` a sample,
+// `sampleFormat` 1 (unsigned), 3 (float).
+inline QByteArray tiffFile(int bits, int sampleFormat, int samples = 1)
+{
+    const int width = 2, height = 2;
+    const int dataBytes = width * height * samples * ((bits + 7) / 8);
+    struct Entry
+    {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    QVector<Entry> entries = {
+        {256, 3, 1, quint32(width)},
+        {257, 3, 1, quint32(height)},
+        {258, 3, quint32(samples), quint32(bits)},
+        {259, 3, 1, 1},
+        {262, 3, 1, quint32(samples == 3 ? 2 : 1)},
+        {273, 4, 1, 0}, // filled below
+        {277, 3, 1, quint32(samples)},
+        {278, 3, 1, quint32(height)},
+        {279, 4, 1, quint32(dataBytes)},
+        {284, 3, 1, 1},
+        {339, 3, quint32(samples), quint32(sampleFormat)},
+    };
+    const int ifdSize = 2 + 12 * entries.size() + 4;
+    const int extraAt = 8 + ifdSize;
+    // Per-sample values of three samples live after the directory.
+    QByteArray extra;
+    auto valueOf = [&](const Entry &e) -> quint32 {
+        if (e.count == 1 || e.type != 3 || e.count * 2 <= 4)
+            return e.value;
+        const quint32 at = quint32(extraAt + extra.size());
+        for (quint32 i = 0; i < e.count; ++i)
+            putLE(extra, e.value, 2);
+        return at;
+    };
+    QByteArray ifd;
+    putLE(ifd, quint64(entries.size()), 2);
+    QVector<quint32> values;
+    for (const Entry &e : entries)
+        values << valueOf(e);
+    const quint32 dataAt = quint32(extraAt + extra.size());
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry &e = entries.at(i);
+        putLE(ifd, e.tag, 2);
+        putLE(ifd, e.type, 2);
+        putLE(ifd, e.count, 4);
+        putLE(ifd, e.tag == 273 ? dataAt : values.at(i), 4);
+    }
+    putLE(ifd, 0, 4);
+    QByteArray out("II*\0", 4);
+    putLE(out, 8, 4);
+    out.append(ifd);
+    out.append(extra);
+    out.append(QByteArray(dataBytes, '\x20'));
+    return out;
+}
+
+} // namespace wild
