@@ -6,7 +6,6 @@
 #include "metadata/gpstabledlg.h"
 #include "metadata/gpstreedlg.h"
 #include "metadata/searchthread.h"
-#include "widgets/fitscreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,7 +27,6 @@ SearchDialog::SearchDialog(QWidget *parent, QStringList *name_filters, QStringLi
 {
     gpsTableDlg = new GpsTableDlg(&gps_list_pair_str_str, data_dir_ptr, this);
     gpsTreeDlg = new GpsTreeDlg(this);
-    fitscreen::keepOnScreen(this);
 }
 
 SearchDialog::~SearchDialog()

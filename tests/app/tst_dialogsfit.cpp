@@ -5,6 +5,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
+#include "metadata/searchdialog.h"
 #include "prefs/preferencedlg.h"
 #include "saveas/saveasdialog.h"
 #include "viewer/imageviewer.h"
@@ -99,7 +100,9 @@ private slots:
             return QList<QAbstractButton *>{w->get_saveAsDialog()->pushButton_save,
                                             w->get_saveAsDialog()->pushButton_cancel};
         }) << "Save As";
-        QTest::newRow("search") << Opener([](MainWindow *w) { w->search(); }) << none << "Search";
+        QTest::newRow("search") << Opener([](MainWindow *w) { w->search(); }) << Buttons([](MainWindow *w) {
+            return QList<QAbstractButton *>{w->searchDialog->search_pushButton};
+        }) << "Search";
         QTest::newRow("preferences") << Opener([](MainWindow *w) {
             w->preferenceClicked();
         }) << Buttons([](MainWindow *w) {
