@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(w.proxyModel->index(row, 0).data().toString(), QStringLiteral("sub"));
         // What the table draws in the cell.
         const QModelIndex cell = w.proxyModel->index(row, 1);
-        auto *delegate = qobject_cast<QStyledItemDelegate *>(w.tableView->itemDelegateForIndex(cell));
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(w.tableView->itemDelegate(cell));
         QVERIFY(delegate);
         QCOMPARE(delegate->displayText(cell.data(), w.tableView->locale()), shown);
     }
