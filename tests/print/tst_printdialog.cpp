@@ -744,7 +744,9 @@ private slots:
         QFile::remove(pdf);
         d->ask_pdf_file_name = [&] { return pdf; };
         const QRectF pageRect = d->printer->pageRect(QPrinter::Point);
+        ModalAnswers answers;
         d->printCurrent();
+        QCOMPARE(answers.unexpected, 0);
         QCOMPARE(pdfPages(pdf), 1);
 
         const QRectF picture = redBox(pdf, tmp.path());
