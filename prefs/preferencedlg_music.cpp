@@ -279,6 +279,8 @@ void PreferenceDlg::stopPlay()
         return;
     continuous_play = false;
     player->stop();
+    // Between two files the player is stopped already and reports nothing.
+    showPlayLook();
 }
 
 void PreferenceDlg::playNext()

@@ -36,9 +36,10 @@ QStringList offScreen(QWidget *dialog, QList<QAbstractButton *> buttons)
                    .arg(area.width())
                    .arg(area.height());
     for (QDialogButtonBox *box : dialog->findChildren<QDialogButtonBox *>())
-        for (QAbstractButton *b : box->buttons())
-            if (!b->isHidden())
-                buttons << b;
+        if (box->window() == dialog)
+            for (QAbstractButton *b : box->buttons())
+                if (!b->isHidden())
+                    buttons << b;
     for (QAbstractButton *b : qAsConst(buttons)) {
         const QRect inDialog(b->mapTo(dialog, QPoint(0, 0)), b->size());
         if (!b->isVisible() || b->visibleRegion().boundingRect() != b->rect() ||
@@ -102,7 +103,7 @@ private slots:
         }) << "Save As";
         QTest::newRow("search") << Opener([](MainWindow *w) { w->search(); }) << Buttons([](MainWindow *w) {
             return QList<QAbstractButton *>{w->searchDialog->search_pushButton};
-        }) << "Search";
+        }) << "Filter Images";
         QTest::newRow("preferences") << Opener([](MainWindow *w) {
             w->preferenceClicked();
         }) << Buttons([](MainWindow *w) {

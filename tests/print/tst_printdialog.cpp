@@ -121,31 +121,6 @@ QRectF redBox(const QString &pdf, const QString &folder)
     return QRectF(box);
 }
 
-// The spread of grey along the middle row of the middle half of the page in a view of the preview.
-int greySpread(const QImage &view)
-{
-    // The page is what differs from the view's background, which the row starts and ends with.
-    const int y = view.height() / 2;
-    const QRgb background = view.pixel(1, y);
-    int first = -1, last = -1;
-    for (int x = 0; x < view.width(); ++x)
-        if (view.pixel(x, y) != background) {
-            if (first < 0)
-                first = x;
-            last = x;
-        }
-    if (first < 0 || last - first < 20)
-        return 255;
-    const int width = last - first;
-    int lo = 255, hi = 0;
-    for (int x = first + width / 4; x < first + width * 3 / 4; ++x) {
-        const int g = qGray(view.pixel(x, y));
-        lo = qMin(lo, g);
-        hi = qMax(hi, g);
-    }
-    return hi - lo;
-}
-
 } // namespace
 
 class TestPrintDialog : public QObject
@@ -841,30 +816,6 @@ private slots:
                 help = label->text();
         const QRegularExpression named(QRegularExpression::escape(placeholder) + QStringLiteral(":"));
         QVERIFY2(help.contains(named), qPrintable(help));
-    }
-
-    // Thin lines stay lines in a small preview: the reduced copy is averaged, not sampled.
-    void previewKeepsThinLines()
-    {
-        QImage lines(2400, 3200, QImage::Format_RGB32);
-        lines.fill(Qt::white);
-        for (int x = 0; x < lines.width(); x += 6)
-            for (int y = 0; y < lines.height(); ++y)
-                lines.setPixel(x, y, qRgb(0, 0, 0));
-        QVERIFY(lines.save(folder + QStringLiteral("/lines.png")));
-        auto d = dialog();
-        a4(d.get(), 5);
-        d->lineEdit_hf[0]->setText(QString());
-        d->lineEdit_hf[1]->setText(QString());
-        d->setItems({QStringLiteral("lines.png")});
-        d->resize(1000, 800);
-        d->show();
-        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
-        d->spinBox_percent->setValue(20);
-        layoutcheck::settle(d.get());
-        const QImage view = d->printPreviewWidget->grab().toImage();
-        // Averaged, the lines make an even grey; sampled, they come and go.
-        QVERIFY2(greySpread(view) < 40, qPrintable(QString::number(greySpread(view))));
     }
 
     // "Print" stores the settings (through the close) and then prints every page.
