@@ -5,6 +5,7 @@
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
 #include "viewer/imageviewer.h"
+#include "widgets/fitscreen.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,6 +30,9 @@ void MainWindow::create_tools()
 void MainWindow::size_of_Subfolders()
 {
     subDirSizeWidget->buildWidgets();
+    // A window of its own: it opens over the middle of this one, not in a corner of the screen.
+    if (!subDirSizeWidget->isVisible())
+        fitscreen::centreOn(subDirSizeWidget, this);
     subDirSizeWidget->show();
     subDirSizeWidget->runThread(current_dir, true);
 }

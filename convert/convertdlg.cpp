@@ -4,6 +4,7 @@
 #include "convert/previewdlg.h"
 #include "convert/transformdlg.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/fitscreen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,6 +41,7 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
 
     resize(900, 600);
     setWindowTitle(tr("Convert Image"));
+    fitscreen::keepOnScreen(this);
     auto *layout = new QVBoxLayout(this);
 
     auto *filesGrid = new QGridLayout(groupBox_files);

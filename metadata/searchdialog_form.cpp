@@ -7,6 +7,7 @@
 #include "metadata/gpstablewidget.h"
 #include "metadata/gpstreedlg.h"
 #include "metadata/maplink.h"
+#include "widgets/fitscreen.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -309,6 +310,8 @@ void SearchDialog::build_ui()
     top->addWidget(listView, 2);
     setLayout(top);
     built = top;
+    // On a small screen the criteria scroll; the bar with the Search button stays in sight.
+    fitscreen::keepOnScreen(this, {barGroupBox});
 }
 
 void SearchDialog::create_result_model()

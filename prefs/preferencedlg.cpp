@@ -2,6 +2,7 @@
 
 #include "platform/gvar.h"
 #include "platform/logging.h"
+#include "widgets/fitscreen.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -110,6 +111,7 @@ PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString
     // The form's layout holder stays behind empty once its layout moves to the dialog.
     setLayout(mainVerticalLayout);
     verticalLayoutWidget->hide();
+    fitscreen::keepOnScreen(this, {pushButton_reset, pushButton_close});
 
     connect(pushButton_close, &QPushButton::clicked, this, &QDialog::close);
     connect(pushButton_reset, &QPushButton::clicked, this, &PreferenceDlg::resetSettings);

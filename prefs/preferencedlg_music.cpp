@@ -168,6 +168,14 @@ bool PreferenceDlg::startRow(int row)
     if (!QFileInfo(path).isFile())
         return false;
     playButton->setEnabled(true);
+    if (!player->isAvailable()) {
+        // Nothing to play on: no file of the list would sound, so none is tried.
+        continuous_play = false;
+        player->stop();
+        showPlayLook(tr("No sound output is available"));
+        tellNoSound();
+        return true;
+    }
     ++play_generation;
     generation_played = false;
     // Leaving the old file is no end of a file.
@@ -176,13 +184,6 @@ bool PreferenceDlg::startRow(int row)
     player->play();
     switching_media = false;
     qCDebug(lcPrefs) << "music" << row << path;
-    if (!player->isAvailable()) {
-        // Nothing to play on: stop trying the other files and say so.
-        continuous_play = false;
-        player->stop();
-        showPlayLook(tr("No sound output is available"));
-        tellNoSound();
-    }
     return true;
 }
 
@@ -277,6 +278,8 @@ void PreferenceDlg::stopPlay()
         return;
     continuous_play = false;
     player->stop();
+    // Between two files the player is stopped already and reports nothing.
+    showPlayLook();
 }
 
 void PreferenceDlg::playNext()
@@ -313,12 +316,13 @@ void PreferenceDlg::continuousStep()
 
 void PreferenceDlg::updateState(MusicBackend::State state)
 {
-    if (switching_media)
-        return;
+    // The player may say it plays from inside play(), while the old file is still being left.
     if (state == MusicBackend::PlayingState) {
         showStopLook();
         return;
     }
+    if (switching_media)
+        return;
     if (!continuous_play) {
         showPlayLook();
         return;
@@ -372,9 +376,14 @@ void PreferenceDlg::insert()
     QString start = last_selected_dir_mp3;
     if (start.isEmpty() || !QFileInfo::exists(start))
         start = QFileInfo::exists(Gvar::MusicLocation) ? Gvar::MusicLocation : QDir::homePath();
-    const QStringList paths = QFileDialog::getOpenFileNames(
-        this, tr("Select one or more files to add"), start,
-        tr("Music Files") + QStringLiteral(" (*.mp3);;") + tr("All files") + QStringLiteral(" (*.*)"));
+    // The types the media library's usual decoders play.
+    const QString types =
+        QStringLiteral("*.mp3 *.ogg *.oga *.opus *.flac *.wav *.m4a *.aac *.wma *.mka *.aif "
+                       "*.aiff *.ape *.wv *.mpc *.spx *.mp2");
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, tr("Select one or more files to add"), start,
+                                      tr("Music Files") + QStringLiteral(" (") + types +
+                                          QStringLiteral(");;") + tr("All files") + QStringLiteral(" (*.*)"));
     insert_files(paths);
 }
 

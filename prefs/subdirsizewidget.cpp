@@ -25,6 +25,17 @@
 #include <algorithm>
 
 namespace {
+// Cut to whole units, 9.7 MB would read 9 and 120 KB none at all: under ten units one decimal
+// stays. Whole numbers stay whole numbers, so that large counts are not shown in exponent form;
+// both sort by their value.
+QVariant shownSize(qint64 bytes, qint64 divisor)
+{
+    const qint64 whole = bytes / divisor;
+    if (whole >= 10)
+        return qlonglong(whole);
+    return qRound(double(bytes) / double(divisor) * 10.0) / 10.0;
+}
+
 QIcon iconOr(const QString &path, QStyle::StandardPixmap fallback, const QWidget *w)
 {
     QIcon icon(path);
@@ -106,7 +117,7 @@ void SubDirSizeWidget::buildWidgets()
     layout->addWidget(tableView);
     layout->addLayout(bottom);
 
-    setWindowTitle(dirdn);
+    setWindowTitle(tr("Size of Subfolders"));
     resize(500, 450);
     tableView->sortByColumn(1, Qt::DescendingOrder);
 }
@@ -190,7 +201,7 @@ void SubDirSizeWidget::fillTable(const DirSizeList &list)
         model->insertRow(0);
         const QString name = pair.first == dirdn ? QStringLiteral(".") : QFileInfo(pair.first).fileName();
         model->setData(model->index(0, 0), name, Qt::EditRole);
-        model->setData(model->index(0, 1), qlonglong(pair.second / unit_divisor), Qt::EditRole);
+        model->setData(model->index(0, 1), shownSize(pair.second, unit_divisor), Qt::EditRole);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "store/lji_manager.h"
 #include "viewer/simpleviewdlg.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/fitscreen.h"
 #include "widgets/outputcombos.h"
 #include "widgets/tblrwidget.h"
 
@@ -105,6 +106,7 @@ ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder
     layout->addWidget(groupBox_buttons, 1);
     setWindowTitle(tr("Create Contact Sheet"));
     resize(900, 600);
+    fitscreen::keepOnScreen(this);
 
     readSettings();
 }

@@ -5,6 +5,7 @@
 
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/fitscreen.h"
 
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -24,6 +25,7 @@ PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, QStringList *name_filters
     fileTreeWidget = new FileTreeWidget(this, lji_manager, nullptr, name_filters);
     fileTreeWidget->setColumnHidden(FileTreeWidget::PathColumn, true);
     buildWidgets();
+    fitscreen::keepOnScreen(this);
     readSettings();
     building = false;
 }

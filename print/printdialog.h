@@ -119,6 +119,8 @@ public:
     bool printsToPdf() const;
     // Asks where the PDF goes; empty for a cancel. Replaceable so that tests need no file dialog.
     std::function<QString()> ask_pdf_file_name;
+    // The names of the system's printers; replaceable so that tests need no print server.
+    std::function<QStringList()> printer_names;
     // The screen the captions are measured against; the dialog's screen when not valid.
     QSize caption_screen_size;
     // Prepared pictures, kept while the options and the file stay the same.

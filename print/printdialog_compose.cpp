@@ -97,6 +97,9 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
         pictureCache.clear();
     const printpage::Layout layout = layoutOptions(page.dpi);
     const bool reducedPreview = preview && printPreviewWidget && page.dpi > 0;
+    // The bands depend on the fonts and on which texts are there, not on the picture's size.
+    const printpage::Bands bands =
+        printpage::bandsOf(headerFooter(0, path, QSize()), headerFooter(1, path, QSize()), painter.device());
 
     QImage drawn;
     QSize prepared;
@@ -104,24 +107,27 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
     if (!reducedPreview) {
         drawn = file ? pictureCache.prepared(path, record, options) : QImage();
         prepared = drawn.size();
-        placement = printpage::place(prepared, page, layout);
+        placement = printpage::place(prepared, page, layout, bands);
     } else if (file) {
         // The preview shows a device pixel at zoom × screen DPI ÷ printer DPI: a copy reduced to
         // that is drawn there, decoded small where it may be; the printer always gets the whole
         // picture. The placement follows from the whole picture's size all the same.
         prepared = pictureCache.preparedSize(path, record, options);
-        placement = printpage::place(prepared, page, layout);
+        placement = printpage::place(prepared, page, layout, bands);
         const double zoom = qMax(0.01, printPreviewWidget->zoomFactor());
         const double scale =
             zoom * printPreviewWidget->logicalDpiX() * printPreviewWidget->devicePixelRatioF() / page.dpi;
         QSize box = placement.turn ? placement.placed.transposed() : placement.placed;
         box = QSize(int(std::ceil(box.width() * scale)), int(std::ceil(box.height() * scale)));
         drawn = prepared.isValid() ? pictureCache.preview(path, record, options, box) : QImage();
+        // Averaged down to the size it is seen at: sampled while drawn, thin lines would break.
+        if (!drawn.isNull() && !box.isEmpty() && drawn.width() > box.width() && drawn.height() > box.height())
+            drawn = drawn.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (drawn.isNull() && prepared.isValid()) {
         // Told by the header, but not decodable: no picture.
         prepared = QSize(0, 0);
-        placement = printpage::place(prepared, page, layout);
+        placement = printpage::place(prepared, page, layout, bands);
     }
     const QSize dsize = drawn.isNull() ? QSize(0, 0) : placement.dsize;
     printpage::paint(painter, page, layout, drawn, drawn.isNull() ? QSize() : prepared,

@@ -271,7 +271,8 @@ void PrintDialog::build_hfGroup()
                        tr("$i: Current Page,   $n: Total Pages\n $B: File Name,   $E: Extension\n"
                           " $P: Parent Folder Name\n $S: File Size,   $X: Dimension\n"
                           " $Y: Year, $M: Month, $D: Day\n $h: Hour, $m: Minute, $s: Second\n"
-                          " $CY: Current Year, $CM: ..."));
+                          " $CY: Current Year, $CM: Current Month, $CD: Current Day\n"
+                          " $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second"));
     help->addWidget(helpLabel);
 }
 

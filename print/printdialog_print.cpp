@@ -156,8 +156,12 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
     } else {
         const QString folder =
             lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
+        // Named after the first picture, in the browsed folder.
+        const QString name = QFileInfo(good.first()->text(FileTreeWidget::NameColumn)).completeBaseName() +
+                             QStringLiteral(".pdf");
         target = QFileDialog::getSaveFileName(isVisible() ? this : parentWidget(), tr("Print to PDF File"),
-                                              folder, tr("PDF Files") + QStringLiteral(" (*.pdf)"));
+                                              folder.isEmpty() ? name : folder + QLatin1Char('/') + name,
+                                              tr("PDF Files") + QStringLiteral(" (*.pdf)"));
     }
     if (target.isEmpty())
         return;

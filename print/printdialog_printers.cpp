@@ -20,12 +20,10 @@ bool PrintDialog::printsToPdf() const
 void PrintDialog::refreshAvailablePrinters()
 {
     comboBox_printer->clear();
-    const QStringList names = QPrinterInfo::availablePrinterNames();
-    if (names.isEmpty()) {
-        comboBox_printer->addItem(pdfEntryText(), QStringLiteral("pdf"));
-        return;
-    }
+    const QStringList names = printer_names ? printer_names() : QPrinterInfo::availablePrinterNames();
     comboBox_printer->addItems(names);
+    // Pages may always go to a PDF file, printers or not.
+    comboBox_printer->addItem(pdfEntryText(), QStringLiteral("pdf"));
     const QString fallback = QPrinterInfo::defaultPrinterName();
     for (int i = 0; i < comboBox_printer->count(); ++i) {
         if (comboBox_printer->itemText(i) == fallback) {
@@ -125,6 +123,9 @@ void PrintDialog::spinBox_num_copies_valueChanged(int copies)
 
 void PrintDialog::spinBox_percent_valueChanged(int percent)
 {
-    if (printPreviewWidget)
-        printPreviewWidget->setZoomFactor(percent / 100.0);
+    if (!printPreviewWidget)
+        return;
+    printPreviewWidget->setZoomFactor(percent / 100.0);
+    // The picture is drawn at the size it is seen at: a new zoom draws it anew.
+    update_preview();
 }

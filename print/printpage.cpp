@@ -1,6 +1,7 @@
 #include "print/printpage.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPen>
 #include <QPrinter>
@@ -50,10 +51,48 @@ QSize scaleInto(const QSize &d, const QSize &box, bool keepAspect)
     return QSize(int(bw), int(bw * d.height() / d.width()));
 }
 
-Placement place(const QSize &picture, const Geometry &page, const Layout &layout)
+namespace {
+
+// The font a text is set in: twice its size on paper, whatever the picture's scale.
+QFont paperFont(const Text &t)
+{
+    QFont font = t.font;
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 2);
+    else if (font.pixelSize() > 0)
+        font.setPixelSize(font.pixelSize() * 2);
+    return font;
+}
+
+int bandOf(const Text &t, QPaintDevice *device)
+{
+    if (t.text.isEmpty())
+        return 0;
+    const double line = QFontMetricsF(paperFont(t), device).height();
+    // A quarter of a line keeps the text off the picture.
+    return int(std::ceil(line * 1.25));
+}
+
+} // namespace
+
+Bands bandsOf(const Text &header, const Text &footer, QPaintDevice *device)
+{
+    return Bands{bandOf(header, device), bandOf(footer, device)};
+}
+
+QRect pictureArea(const Geometry &page, const Bands &bands)
+{
+    const int W = page.printable.width();
+    const int H = page.printable.height();
+    const int top = qMin(bands.header, H);
+    return QRect(0, top, W, qMax(0, H - top - bands.footer));
+}
+
+Placement place(const QSize &picture, const Geometry &page, const Layout &layout, const Bands &bands)
 {
     Placement p;
-    const QSize pageSize = page.printable.size();
+    const QRect area = pictureArea(page, bands);
+    const QSize pageSize = area.size();
     const bool differs = [&] {
         switch (layout.mode) {
         case OriginalSize:
@@ -80,8 +119,8 @@ Placement place(const QSize &picture, const Geometry &page, const Layout &layout
     const int anchor = layout.anchor >= 0 && layout.anchor <= 8 ? layout.anchor : 0;
     const int column = anchor % 3;
     const int row = anchor / 3;
-    p.topLeft = QPointF(double(pageSize.width() - p.placed.width()) * column / 2.0,
-                        double(pageSize.height() - p.placed.height()) * row / 2.0);
+    p.topLeft = QPointF(area.x() + double(pageSize.width() - p.placed.width()) * column / 2.0,
+                        area.y() + double(pageSize.height() - p.placed.height()) * row / 2.0);
     return p;
 }
 
@@ -118,26 +157,15 @@ QString replacePlaceholders(QString text, const QString &path, int index, int co
 
 namespace {
 
-void drawText(QPainter &painter, const Geometry &page, const Text &t, bool header, double sx, double sy)
+void drawText(QPainter &painter, const Geometry &page, const Text &t, bool header)
 {
     if (t.text.isEmpty())
         return;
-    // Twice the font's size on paper, whatever the picture's scale; stretched as the picture is
-    // when its proportions are not kept.
-    const double m = qMin(sx, sy);
-    const double fx = sx / m;
-    const double fy = sy / m;
-    QFont font = t.font;
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 2);
-    else if (font.pixelSize() > 0)
-        font.setPixelSize(font.pixelSize() * 2);
     painter.save();
-    painter.scale(fx, fy);
-    painter.setFont(font);
+    painter.setFont(paperFont(t));
     painter.setPen(t.color);
-    const QRectF rect(-page.printable.x() / fx, -page.printable.y() / fy, page.paper.width() / fx,
-                      page.paper.height() / fy);
+    // Within the printable area: what lies beyond it is the printer's to cut.
+    const QRectF rect(0, 0, page.printable.width(), page.printable.height());
     const int horizontal = t.align == 0 ? Qt::AlignLeft : t.align == 2 ? Qt::AlignRight : Qt::AlignHCenter;
     painter.drawText(rect, horizontal | (header ? Qt::AlignTop : Qt::AlignBottom) | Qt::TextSingleLine,
                      t.text);
@@ -165,16 +193,12 @@ void paint(QPainter &painter, const Geometry &page, const Layout &layout, const 
     }
 
     const QSize full = picture.isNull() ? QSize(0, 0) : prepared;
-    const Placement p = place(full, page, layout);
-    const bool area = !full.isEmpty() && !p.placed.isEmpty();
-    double sx = 1;
-    double sy = 1;
-    if (area) {
-        sx = double(p.placed.width()) / p.dsize.width();
-        sy = double(p.placed.height()) / p.dsize.height();
-        // The whole picture goes to its anchor; the page cuts what lies beyond it.
+    const Bands bands = bandsOf(header, footer, painter.device());
+    const Placement p = place(full, page, layout, bands);
+    if (!full.isEmpty() && !p.placed.isEmpty()) {
+        // The whole picture goes to its anchor; the page between the bands cuts what lies beyond.
         painter.save();
-        painter.setClipRect(QRect(0, 0, W, H));
+        painter.setClipRect(pictureArea(page, bands));
         const QRectF target(p.topLeft, QSizeF(p.placed));
         if (p.turn) {
             painter.translate(target.right(), target.top());
@@ -185,8 +209,8 @@ void paint(QPainter &painter, const Geometry &page, const Layout &layout, const 
         }
         painter.restore();
     }
-    drawText(painter, page, header, true, sx, sy);
-    drawText(painter, page, footer, false, sx, sy);
+    drawText(painter, page, header, true);
+    drawText(painter, page, footer, false);
 }
 
 } // namespace printpage

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QString>
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -47,6 +48,14 @@ struct Text
     int align = 2; // 0 left, 2 right, anything else centre
 };
 
+// The room the header (top) and the footer (bottom) take of the printable area, in device
+// pixels; the picture is placed in what is left between them.
+struct Bands
+{
+    int header = 0;
+    int footer = 0;
+};
+
 struct Placement
 {
     bool turn = false; // a further 90° clockwise to suit the page or the box
@@ -63,8 +72,13 @@ int lengthToPixels(const QString &text, double unit_per_mm, int dpi);
 bool isLandscape(const QSize &size);
 // The size `d` takes in the box (bw, bh), as the aspect switch says; may grow or shrink.
 QSize scaleInto(const QSize &d, const QSize &box, bool keepAspect);
-// `picture`: the prepared picture's size before any rotate-to-fit turn.
-Placement place(const QSize &picture, const Geometry &page, const Layout &layout);
+// The bands of the texts that are not empty, set on `device` at twice their fonts' size.
+Bands bandsOf(const Text &header, const Text &footer, QPaintDevice *device);
+// The part of the printable area the picture is placed in, from its top-left corner.
+QRect pictureArea(const Geometry &page, const Bands &bands);
+// `picture`: the prepared picture's size before any rotate-to-fit turn. The page it is placed on
+// is the printable area without the bands.
+Placement place(const QSize &picture, const Geometry &page, const Layout &layout, const Bands &bands = {});
 
 // Header and footer placeholders. `index`: the file's position among the file rows of its level
 // from 1 (0 for none); `count`: the number of those rows (-1 for none).
@@ -73,7 +87,8 @@ QString replacePlaceholders(QString text, const QString &path, int index, int co
 
 // Paints guides (preview only), the picture and the two texts. `picture` is what is drawn (the
 // prepared picture or a reduced copy of it); `prepared` is the prepared picture's size, from
-// which the placement is computed.
+// which the placement is computed. The texts go at the top and bottom of the printable area,
+// where a printer prints, and the picture keeps out of their bands.
 void paint(QPainter &painter, const Geometry &page, const Layout &layout, const QImage &picture,
            const QSize &prepared, const Text &header, const Text &footer, bool preview);
 

@@ -6,6 +6,7 @@
 #include "saveas/tablemodelsaveas.h"
 #include "viewer/backgrounddecode.h"
 #include "viewer/comparetwo.h"
+#include "widgets/fitscreen.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -226,6 +227,8 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     layout->addWidget(groupBox_bottom);
     setWindowTitle(tr("Save As"));
     resize(650, 550);
+    // The file name and its buttons stay in sight.
+    fitscreen::keepOnScreen(this, {groupBox_bottom});
 }
 
 SaveAsDialog::~SaveAsDialog()

@@ -1,5 +1,6 @@
 #include "widgets/udtabledlg.h"
 
+#include "platform/failurebox.h"
 #include "widgets/udtableeditdlg.h"
 #include "widgets/udtablewidget.h"
 
@@ -63,6 +64,34 @@ void UdTableDlg::buildWidgets(DataList *list, const QStringList &headerLabels_tm
     }
 }
 
+namespace {
+
+// Why the texts of a program entry are refused (empty when they are not), and the command as it
+// is kept: a bare name is looked up on the search path now, and the program found is the one
+// kept, whatever the folder the program is later started from. A path names the program as it
+// stands.
+QString programRefusal(QStringList &texts)
+{
+    const QString &command = texts.at(1);
+    const bool path = command.contains(QLatin1Char('/'));
+    const QString found = path || command.isEmpty() ? QString() : QStandardPaths::findExecutable(command);
+    QString why;
+    if (texts.at(0).isEmpty())
+        why = UdTableDlg::tr("The program has no name.");
+    else if (command.isEmpty())
+        why = UdTableDlg::tr("The command is missing.");
+    else if (path ? !QFileInfo::exists(command) : found.isEmpty())
+        why =
+            UdTableDlg::tr("%1 was not found: give the program's full path, or the name of a program on the "
+                           "search path.")
+                .arg(command);
+    if (!found.isEmpty())
+        texts[1] = found;
+    return why;
+}
+
+} // namespace
+
 bool UdTableDlg::acceptTexts(int table_type, QStringList &texts)
 {
     if (table_type == SelectionRatios && !texts.isEmpty()) {
@@ -70,9 +99,7 @@ bool UdTableDlg::acceptTexts(int table_type, QStringList &texts)
         if (!ratio.match(texts.at(0).simplified()).hasMatch())
             texts[0].clear();
     } else if (table_type == ExternalPrograms && texts.size() > 1) {
-        // A program is taken when it exists as given or is found on the search path by name.
-        const QString &command = texts.at(1);
-        if (!QFileInfo::exists(command) && QStandardPaths::findExecutable(command).isEmpty())
+        if (!programRefusal(texts).isEmpty())
             texts[1].clear();
     }
     for (const QString &text : qAsConst(texts))
@@ -89,6 +116,15 @@ bool UdTableDlg::runEditDialog(const QStringList &initial, QStringList *texts)
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *texts = dialog.lineTexts();
+    // A refused program entry says why; the other lists refuse as they always did.
+    if (table_type == ExternalPrograms && texts->size() > 1) {
+        QStringList checked = *texts;
+        const QString why = programRefusal(checked);
+        if (!why.isEmpty()) {
+            platform::showFailure(this, tr("Failed"), why);
+            return false;
+        }
+    }
     return true;
 }
 

@@ -2,12 +2,37 @@
 
 #include "prefs/musicbackend.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QMediaPlayer>
 #include <QUrl>
 
 #include <memory>
 
 namespace {
+
+// Without a sound output GStreamer plays into a silent stand-in sink, reports every file as played
+// and leaves only warnings on the terminal; so an output is looked for before anything plays.
+bool soundOutputPresent()
+{
+    // A sink named for the player is taken as given.
+    if (qEnvironmentVariableIsSet("QT_GSTREAMER_PLAYBIN_AUDIOSINK") ||
+        qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return true;
+    // A sound server of the session (PulseAudio, or PipeWire with or without its PulseAudio side),
+    // or the system-wide one.
+    QStringList sockets{QStringLiteral("/run/pulse/native")};
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        sockets << runtime + QStringLiteral("/pulse/native") << runtime + QStringLiteral("/pipewire-0");
+    for (const QString &socket : qAsConst(sockets))
+        if (QFileInfo::exists(socket))
+            return true;
+    // A sound card's playback device, played on directly.
+    return !QDir(QStringLiteral("/dev/snd"))
+                .entryList({QStringLiteral("pcmC*D*p")}, QDir::System | QDir::Files)
+                .isEmpty();
+}
 
 MusicBackend::State stateOf(QMediaPlayer::State s)
 {
@@ -57,7 +82,10 @@ public:
     }
 
     bool serviceInstalled() const override { return player->availability() != QMultimedia::ServiceMissing; }
-    bool available() const override { return player->availability() == QMultimedia::Available; }
+    bool available() const override
+    {
+        return player->availability() == QMultimedia::Available && soundOutputPresent();
+    }
     void setFile(const QString &path) override { player->setMedia(QUrl::fromLocalFile(path)); }
     QString file() const override { return player->media().request().url().toLocalFile(); }
     void play() override { player->play(); }

@@ -3463,14 +3463,16 @@ $i: 当前页 $n: 总页数</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: 当前页,   $n: 总页数
  $B: 文件名,   $E: 扩展名
  $P: 上级文件夹名
  $S: 文件大小,   $X: 尺寸
  $Y: 年, $M: 月, $D: 日
  $h: 时, $m: 分, $s: 秒
- $CY: 当前年, $CM: ...</translation>
+ $CY: 当前年, $CM: 当前月, $CD: 当前日
+ $Ch: 当前时, $Cm: 当前分, $Cs: 当前秒</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: 当前页 $n: 总页数</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>子文件夹大小</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>名称</translation>

@@ -3463,14 +3463,16 @@ $i: aktuel side $n: sider i alt</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: aktuel side,   $n: sider i alt
  $B: filnavn,   $E: filtype
  $P: overordnet mappes navn
  $S: filstørrelse,   $X: dimensioner
  $Y: år, $M: måned, $D: dag
  $h: time, $m: minut, $s: sekund
- $CY: aktuelt år, $CM: ...</translation>
+ $CY: aktuelt år, $CM: aktuel måned, $CD: aktuel dag
+ $Ch: aktuel time, $Cm: aktuelt minut, $Cs: aktuelt sekund</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: aktuel side $n: sider i alt</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Størrelse af undermapper</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Navn</translation>

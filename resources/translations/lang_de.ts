@@ -3463,14 +3463,16 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: Aktuelle Seite,   $n: Seitenzahl gesamt
  $B: Dateiname,   $E: Erweiterung
  $P: Name des übergeordneten Ordners
  $S: Dateigröße,   $X: Abmessungen
  $Y: Jahr, $M: Monat, $D: Tag
  $h: Stunde, $m: Minute, $s: Sekunde
- $CY: Aktuelles Jahr, $CM: ...</translation>
+ $CY: Aktuelles Jahr, $CM: Aktueller Monat, $CD: Aktueller Tag
+ $Ch: Aktuelle Stunde, $Cm: Aktuelle Minute, $Cs: Aktuelle Sekunde</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Größe der Unterordner</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Name</translation>

@@ -3463,14 +3463,16 @@ $i: Página actual $n: Total de páginas</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: Página actual,   $n: Total de páginas
  $B: Nombre de archivo,   $E: Extensión
  $P: Nombre de la carpeta superior
  $S: Tamaño del archivo,   $X: Dimensiones
  $Y: Año, $M: Mes, $D: Día
  $h: Hora, $m: Minuto, $s: Segundo
- $CY: Año actual, $CM: ...</translation>
+ $CY: Año actual, $CM: Mes actual, $CD: Día actual
+ $Ch: Hora actual, $Cm: Minuto actual, $Cs: Segundo actual</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: Página actual $n: Total de páginas</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Tamaño de las subcarpetas</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Nombre</translation>

@@ -3463,14 +3463,16 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: nykyinen sivu,   $n: sivuja yhteensä
  $B: tiedostonimi,   $E: pääte
  $P: yläkansion nimi
  $S: tiedoston koko,   $X: mitat
  $Y: vuosi, $M: kuukausi, $D: päivä
  $h: tunti, $m: minuutti, $s: sekunti
- $CY: nykyinen vuosi, $CM: ...</translation>
+ $CY: nykyinen vuosi, $CM: nykyinen kuukausi, $CD: nykyinen päivä
+ $Ch: nykyinen tunti, $Cm: nykyinen minuutti, $Cs: nykyinen sekunti</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Alikansioiden koko</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Nimi</translation>

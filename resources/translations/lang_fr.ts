@@ -3463,14 +3463,16 @@ $i : Page actuelle $n : Nombre total de pages</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i : Page actuelle,   $n : Nombre total de pages
  $B : Nom du fichier,   $E : Extension
  $P : Nom du dossier parent
  $S : Taille du fichier,   $X : Dimensions
  $Y : Année, $M : Mois, $D : Jour
  $h : Heure, $m : Minute, $s : Seconde
- $CY : Année actuelle, $CM : ...</translation>
+ $CY : Année actuelle, $CM : Mois actuel, $CD : Jour actuel
+ $Ch : Heure actuelle, $Cm : Minute actuelle, $Cs : Seconde actuelle</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Taille des sous-dossiers</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Nom</translation>

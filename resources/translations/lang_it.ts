@@ -3463,14 +3463,16 @@ $i: Pagina corrente $n: Pagine totali</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: Pagina corrente,   $n: Pagine totali
  $B: Nome file,   $E: Estensione
  $P: Nome cartella superiore
  $S: Dimensione file,   $X: Dimensioni
  $Y: Anno, $M: Mese, $D: Giorno
  $h: Ora, $m: Minuto, $s: Secondo
- $CY: Anno corrente, $CM: ...</translation>
+ $CY: Anno corrente, $CM: Mese corrente, $CD: Giorno corrente
+ $Ch: Ora corrente, $Cm: Minuto corrente, $Cs: Secondo corrente</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Dimensione delle sottocartelle</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Nome</translation>

@@ -3462,14 +3462,16 @@ $i: 現在のページ $n: 総ページ数</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: 現在のページ,   $n: 総ページ数
  $B: ファイル名,   $E: 拡張子
  $P: 親フォルダー名
  $S: ファイル サイズ,   $X: 寸法
  $Y: 年, $M: 月, $D: 日
  $h: 時, $m: 分, $s: 秒
- $CY: 現在の年, $CM: ...</translation>
+ $CY: 現在の年, $CM: 現在の月, $CD: 現在の日
+ $Ch: 現在の時, $Cm: 現在の分, $Cs: 現在の秒</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4122,6 +4124,10 @@ $i: 現在のページ $n: 総ページ数</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>サブフォルダーのサイズ</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>名前</translation>

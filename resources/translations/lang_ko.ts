@@ -3462,14 +3462,16 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: 현재 페이지,   $n: 전체 페이지
  $B: 파일 이름,   $E: 확장자
  $P: 상위 폴더 이름
  $S: 파일 크기,   $X: 크기
  $Y: 연, $M: 월, $D: 일
  $h: 시, $m: 분, $s: 초
- $CY: 현재 연도, $CM: ...</translation>
+ $CY: 현재 연도, $CM: 현재 월, $CD: 현재 일
+ $Ch: 현재 시, $Cm: 현재 분, $Cs: 현재 초</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4122,6 +4124,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>하위 폴더 크기</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>이름</translation>

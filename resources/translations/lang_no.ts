@@ -3463,14 +3463,16 @@ $i: gjeldende side $n: antall sider</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: gjeldende side,   $n: antall sider
  $B: filnavn,   $E: filtype
  $P: navn på overordnet mappe
  $S: filstørrelse,   $X: dimensjoner
  $Y: år, $M: måned, $D: dag
  $h: time, $m: minutt, $s: sekund
- $CY: gjeldende år, $CM: ...</translation>
+ $CY: gjeldende år, $CM: gjeldende måned, $CD: gjeldende dag
+ $Ch: gjeldende time, $Cm: gjeldende minutt, $Cs: gjeldende sekund</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: gjeldende side $n: antall sider</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Størrelse på undermapper</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Navn</translation>

@@ -3463,14 +3463,16 @@ $i: Página atual $n: Total de páginas</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: Página atual,   $n: Total de páginas
  $B: Nome do arquivo,   $E: Extensão
  $P: Nome da pasta superior
  $S: Tamanho do arquivo,   $X: Dimensões
  $Y: Ano, $M: Mês, $D: Dia
  $h: Hora, $m: Minuto, $s: Segundo
- $CY: Ano atual, $CM: ...</translation>
+ $CY: Ano atual, $CM: Mês atual, $CD: Dia atual
+ $Ch: Hora atual, $Cm: Minuto atual, $Cs: Segundo atual</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: Página atual $n: Total de páginas</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Tamanho das subpastas</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Nome</translation>

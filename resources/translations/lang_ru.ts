@@ -3463,14 +3463,16 @@ $i: текущая страница $n: всего страниц</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: текущая страница,   $n: всего страниц
  $B: имя файла,   $E: расширение
  $P: имя родительской папки
  $S: размер файла,   $X: размеры
  $Y: год, $M: месяц, $D: день
  $h: час, $m: минута, $s: секунда
- $CY: текущий год, $CM: ...</translation>
+ $CY: текущий год, $CM: текущий месяц, $CD: текущий день
+ $Ch: текущий час, $Cm: текущая минута, $Cs: текущая секунда</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: текущая страница $n: всего страниц</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Размер подпапок</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Имя</translation>

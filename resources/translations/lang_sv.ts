@@ -3463,14 +3463,16 @@ $i: aktuell sida $n: antal sidor</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: aktuell sida,   $n: antal sidor
  $B: filnamn,   $E: filändelse
  $P: överordnad mapps namn
  $S: filstorlek,   $X: dimensioner
  $Y: år, $M: månad, $D: dag
  $h: timme, $m: minut, $s: sekund
- $CY: aktuellt år, $CM: ...</translation>
+ $CY: aktuellt år, $CM: aktuell månad, $CD: aktuell dag
+ $Ch: aktuell timme, $Cm: aktuell minut, $Cs: aktuell sekund</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: aktuell sida $n: antal sidor</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>Storlek på undermappar</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>Namn</translation>

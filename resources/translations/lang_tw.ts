@@ -3463,14 +3463,16 @@ $i: 目前頁碼 $n: 總頁數</translation>
  $S: File Size,   $X: Dimension
  $Y: Year, $M: Month, $D: Day
  $h: Hour, $m: Minute, $s: Second
- $CY: Current Year, $CM: ...</source>
+ $CY: Current Year, $CM: Current Month, $CD: Current Day
+ $Ch: Current Hour, $Cm: Current Minute, $Cs: Current Second</source>
         <translation>$i: 目前頁碼,   $n: 總頁數
  $B: 檔名,   $E: 副檔名
  $P: 上層資料夾名稱
  $S: 檔案大小,   $X: 尺寸
  $Y: 年, $M: 月, $D: 日
  $h: 時, $m: 分, $s: 秒
- $CY: 目前年份, $CM: ...</translation>
+ $CY: 目前年份, $CM: 目前月份, $CD: 目前日期
+ $Ch: 目前小時, $Cm: 目前分鐘, $Cs: 目前秒數</translation>
     </message>
     <message>
         <source>Number of Copies</source>
@@ -4123,6 +4125,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
 </context>
 <context>
     <name>SubDirSizeWidget</name>
+    <message>
+        <source>Size of Subfolders</source>
+        <translation>子資料夾大小</translation>
+    </message>
     <message>
         <source>Name</source>
         <translation>名稱</translation>

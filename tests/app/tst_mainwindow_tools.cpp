@@ -53,6 +53,11 @@ private slots:
         w->actionSize_of_Subfolders->trigger();
         QVERIFY(w->subDirSizeWidget->isVisible());
         QCOMPARE(w->subDirSizeWidget->dirdn, w->current_dir);
+        // A window of its own, named and standing over the main window's middle.
+        QCOMPARE(w->subDirSizeWidget->windowTitle(), QStringLiteral("Size of Subfolders"));
+        const QPoint offset = w->subDirSizeWidget->frameGeometry().center() - w->frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
         QVERIFY(spy.wait(10000));
         QVERIFY(w->subDirSizeWidget->hash.contains(w->current_dir));
         QCOMPARE(w->subDirSizeWidget->hash.value(w->current_dir).last().second, qint64(3000));

@@ -7,6 +7,7 @@
 #include "prefs/volumebutton.h"
 #include "widgets/udtablewidget.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QMessageBox>
@@ -115,6 +116,94 @@ private:
     bool reportsError;
     QString current;
     int level = 100;
+};
+
+// A sound library that says it plays from inside play(), as GStreamer does, and stops when told.
+class PlayingBackend : public MusicBackend
+{
+public:
+    int plays = 0;
+    bool serviceInstalled() const override { return true; }
+    bool available() const override { return true; }
+    void setFile(const QString &path) override
+    {
+        current = path;
+        report(StoppedState);
+    }
+    QString file() const override { return current; }
+    void play() override
+    {
+        ++plays;
+        report(PlayingState);
+    }
+    void stop() override { report(StoppedState); }
+    State state() const override { return now; }
+    int volume() const override { return level; }
+    void setVolume(int volume) override { level = volume; }
+    QString errorString() const override { return QString(); }
+
+private:
+    void report(State s)
+    {
+        if (s == now)
+            return;
+        now = s;
+        if (onStateChanged)
+            onStateChanged(s);
+    }
+    State now = StoppedState;
+    QString current;
+    int level = 100;
+};
+
+// Collects what Qt and its libraries would write on the terminal while it lives.
+class TerminalCatcher
+{
+public:
+    TerminalCatcher()
+    {
+        lines().clear();
+        previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+                if (type != QtDebugMsg && type != QtInfoMsg)
+                    lines() << text;
+            });
+    }
+    ~TerminalCatcher() { qInstallMessageHandler(previous); }
+    static QStringList &lines()
+    {
+        static QStringList all;
+        return all;
+    }
+
+private:
+    QtMessageHandler previous;
+};
+
+// Sets an environment variable (or removes it, for a null value) and puts it back afterwards.
+class EnvironmentChange
+{
+public:
+    EnvironmentChange(const char *name, const QByteArray &value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvironmentChange()
+    {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+
+private:
+    const char *name;
+    bool had;
+    QByteArray old;
 };
 
 } // namespace
@@ -254,6 +343,83 @@ private slots:
         d->playButton->click();
         QTRY_VERIFY_WITH_TIMEOUT(!d->continuous_play, 10000);
         QCOMPARE(answers.unexpected, 0);
+    }
+
+    // The button follows the player even when the player says it plays before play() returns.
+    void playButtonShowsStopWhilePlaying()
+    {
+        auto d = makeDialog();
+        auto backend = std::make_unique<PlayingBackend>();
+        PlayingBackend *sound = backend.get();
+        d->player->useBackend(std::move(backend));
+        d->insert_files({writeWav(tmp.filePath("p1.wav")), writeWav(tmp.filePath("p2.wav"))});
+        d->tableWidget_mp3s->setCurrentCell(0, 0);
+        ModalAnswers answers;
+        d->playButton->click();
+        QCOMPARE(sound->state(), MusicBackend::PlayingState);
+        QCOMPARE(QFileInfo(sound->file()).fileName(), QStringLiteral("p1.wav"));
+        QCOMPARE(d->playButton->toolTip(), QStringLiteral("Stop"));
+
+        // Stop stops it, and nothing follows.
+        d->playButton->click();
+        QCOMPARE(sound->state(), MusicBackend::StoppedState);
+        QCOMPARE(d->playButton->toolTip(), QStringLiteral("Play"));
+        QCoreApplication::processEvents();
+        QCOMPARE(sound->plays, 1);
+        QCOMPARE(sound->state(), MusicBackend::StoppedState);
+        QCOMPARE(answers.unexpected, 0);
+    }
+
+    // With no sound card and no sound server the real library is not left to play into nothing:
+    // the user is told once, play stops, and the terminal stays quiet.
+    void noSoundOutputIsToldOnceAndStops()
+    {
+        if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System).isEmpty())
+            QSKIP("this machine has a sound card");
+        QTemporaryDir runtime;
+        EnvironmentChange sink("QT_GSTREAMER_PLAYBIN_AUDIOSINK", QByteArray());
+        EnvironmentChange server("PULSE_SERVER", QByteArray());
+        EnvironmentChange session("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        if (QFileInfo::exists(QStringLiteral("/run/pulse/native")))
+            QSKIP("this machine runs a system-wide sound server");
+        auto d = makeDialog();
+        d->insert_files({writeWav(tmp.filePath("q1.wav"), 16000), writeWav(tmp.filePath("q2.wav"), 16000)});
+        d->tableWidget_mp3s->setCurrentCell(0, 0);
+        TerminalCatcher terminal;
+        ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
+        d->playButton->click();
+        QTRY_COMPARE(answers.left(), 0);
+        QCOMPARE(answers.texts.first().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("No sound output is available"));
+        QVERIFY(!d->continuous_play);
+        QCOMPARE(d->player->state(), MusicBackend::StoppedState);
+        QVERIFY(d->playButton->toolTip().startsWith(QStringLiteral("Play\n")));
+        // Pressed again: no second box, still nothing played.
+        d->playButton->click();
+        QCoreApplication::processEvents();
+        QVERIFY(!d->continuous_play);
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(d->player->state(), MusicBackend::StoppedState);
+        const QStringList lines =
+            TerminalCatcher::lines().filter(QStringLiteral("connect"), Qt::CaseInsensitive);
+        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
+    }
+
+    // "Insert..." offers the sound types the media library plays, not only MP3.
+    void insertOffersTheCommonSoundTypes()
+    {
+        auto d = makeDialog();
+        QStringList offered;
+        modaltest::onNext<QFileDialog>([&offered](QFileDialog *dialog) {
+            offered = dialog->nameFilters();
+            dialog->reject();
+        });
+        d->insertButton->click();
+        QVERIFY(!offered.isEmpty());
+        const QString music = offered.first();
+        for (const char *type : {"mp3", "ogg", "oga", "opus", "flac", "wav", "m4a"})
+            QVERIFY2(music.contains(QStringLiteral("*.") + QLatin1String(type)), qPrintable(music));
+        QCOMPARE(d->tableWidget_mp3s->rowCount(), 0);
     }
 
     void singleFileEndsWithPlayLook()

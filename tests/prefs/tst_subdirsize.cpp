@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QThread>
 #include <QUrl>
@@ -92,6 +93,52 @@ private slots:
         QVERIFY(!w.isRunning());
         QCOMPARE(spy.count(), 0);
         QCOMPARE(rows(w).first(), big);
+    }
+
+    // Sizes under ten units keep one decimal instead of being cut to the whole number below.
+    void smallSizesKeepADecimal_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<int>("unit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("9.7 MB") << qint64(9.7 * MB) << 1 << "9.7";
+        QTest::newRow("120 KB in MB") << qint64(120 * 1024) << 1 << "0.1";
+        QTest::newRow("3 MB") << 3 * MB << 1 << "3";
+        QTest::newRow("12.6 MB") << qint64(12.6 * MB) << 1 << "12";
+        QTest::newRow("500 bytes in KB") << qint64(500) << 2 << "0.5";
+        QTest::newRow("nothing") << qint64(0) << 1 << "0";
+    }
+    void smallSizesKeepADecimal()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(int, unit);
+        QFETCH(QString, shown);
+        QTemporaryDir tmp;
+        QVERIFY(makeFile(tmp.filePath("sub/f"), bytes));
+        SubDirSizeWidget w;
+        w.buildWidgets();
+        w.comboBox_unit->setCurrentIndex(unit);
+        QVERIFY(measure(w, tmp.path()));
+        const int row = w.proxyModel->index(0, 0).data().toString() == QLatin1String("sub") ? 0 : 1;
+        QCOMPARE(w.proxyModel->index(row, 0).data().toString(), QStringLiteral("sub"));
+        // What the table draws in the cell.
+        const QModelIndex cell = w.proxyModel->index(row, 1);
+        auto *delegate = qobject_cast<QStyledItemDelegate *>(w.tableView->itemDelegate(cell));
+        QVERIFY(delegate);
+        QCOMPARE(delegate->displayText(cell.data(), w.tableView->locale()), shown);
+    }
+
+    // Sizes just under and over ten units sort by their size.
+    void mixedSizesSortBySize()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(makeFile(tmp.filePath("a/f"), qint64(9.7 * MB)));
+        QVERIFY(makeFile(tmp.filePath("b/f"), 10 * MB));
+        QVERIFY(makeFile(tmp.filePath("c/f"), qint64(0.4 * MB)));
+        QVERIFY(makeFile(tmp.filePath("d/f"), 25 * MB));
+        SubDirSizeWidget w;
+        QVERIFY(measure(w, tmp.path()));
+        QCOMPARE(rows(w), (QStringList{"d=25", "b=10", "a=9.7", "c=0.4", ".=0"}));
     }
 
     void filesOnlyAndHidden()

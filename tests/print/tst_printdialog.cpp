@@ -10,7 +10,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,12 +59,12 @@ int pdfPages(const QString &pdf)
     return -1;
 }
 
-// Page `page` of the PDF at a low resolution.
-QImage pdfPage(const QString &pdf, int page, const QString &folder)
+// Page `page` of the PDF at a low resolution (dots per inch).
+QImage pdfPage(const QString &pdf, int page, const QString &folder, int dpi = 20)
 {
     const QString prefix = folder + QStringLiteral("/page");
     if (QProcess::execute(QStringLiteral("pdftoppm"),
-                          {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-f"),
+                          {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
                            QString::number(page), QStringLiteral("-l"), QString::number(page),
                            QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix}) != 0)
         return QImage();
@@ -78,6 +80,45 @@ int inkCount(const QImage &image)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) != qRgb(255, 255, 255);
     return n;
+}
+
+// The words pdftotext finds on the first page, with their boxes in points from the paper's
+// top-left corner.
+QList<QPair<QString, QRectF>> pdfWords(const QString &pdf, const QString &folder)
+{
+    const QString html = folder + QStringLiteral("/words.html");
+    if (QProcess::execute(QStringLiteral("pdftotext"),
+                          {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                           QStringLiteral("-l"), QStringLiteral("1"), pdf, html}) != 0)
+        return {};
+    QFile f(html);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QString text = QString::fromUtf8(f.readAll());
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<QPair<QString, QRectF>> out;
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                          QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return out;
+}
+
+// The box, in points, of the pure red pixels of the first page.
+QRectF redBox(const QString &pdf, const QString &folder)
+{
+    // At 72 dots per inch a pixel is a point.
+    const QImage page = pdfPage(pdf, 1, folder, 72);
+    QRect box;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return QRectF(box);
 }
 
 } // namespace
@@ -639,6 +680,142 @@ private slots:
         d->printCurrent();
         QCOMPARE(pdfPages(pdf), 1);
         QCOMPARE(answers.titles, QStringList());
+    }
+
+    // Header and footer are printed within the printable area, and the picture keeps out of their
+    // bands: measured in the PDF written.
+    void headerAndFooterInsideThePageOffThePicture_data()
+    {
+        QTest::addColumn<int>("mode"); // 0 original, 1 fit, 2 custom
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("align");
+        QTest::newRow("custom 10 x 7.5 cm, top left, right-aligned") << 2 << 0 << 2;
+        QTest::newRow("custom, bottom right, left-aligned") << 2 << 8 << 0;
+        QTest::newRow("fit to page, centred") << 1 << 4 << 1;
+        QTest::newRow("original size, top centre") << 0 << 1 << 2;
+    }
+    void headerAndFooterInsideThePageOffThePicture()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, anchor);
+        QFETCH(int, align);
+        QImage red(1600, 1200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(folder + QStringLiteral("/hf.png")));
+        auto d = dialog();
+        a4(d.get(), 5);
+        d->show();
+        QRadioButton *modes[] = {d->radio_originalSize, d->radio_fitPage, d->radio_customSize};
+        modes[mode]->click();
+        d->lineEdit_custom_w->setText(QStringLiteral("10"));
+        d->lineEdit_custom_h->setText(QStringLiteral("7.5"));
+        d->buttons9_pos->buttonGroup->button(anchor)->click();
+        for (int i = 0; i < 2; ++i) {
+            d->lineEdit_hf[i]->setText(i == 0 ? QStringLiteral("HDR $B") : QStringLiteral("FTR $i/$n"));
+            d->comboBox_hf[i]->setCurrentIndex(align);
+        }
+        d->setItems({QStringLiteral("hf.png")});
+        const QString pdf = tmp.filePath(QStringLiteral("hf.pdf"));
+        QFile::remove(pdf);
+        d->ask_pdf_file_name = [&] { return pdf; };
+        const QRectF pageRect = d->printer->pageRect(QPrinter::Point);
+        ModalAnswers answers;
+        d->printCurrent();
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(pdfPages(pdf), 1);
+
+        const QRectF picture = redBox(pdf, tmp.path());
+        QVERIFY(!picture.isEmpty());
+        const auto words = pdfWords(pdf, tmp.path());
+        QStringList seen;
+        for (const auto &w : words) {
+            seen << w.first;
+            const QRectF box = w.second;
+            QVERIFY2(pageRect.adjusted(-0.5, -0.5, 0.5, 0.5).contains(box),
+                     qPrintable(QStringLiteral("%1 at (%2, %3)-(%4, %5) leaves the printable area")
+                                    .arg(w.first)
+                                    .arg(box.left())
+                                    .arg(box.top())
+                                    .arg(box.right())
+                                    .arg(box.bottom())));
+            QVERIFY2(
+                !box.adjusted(0.5, 0.5, -0.5, -0.5).intersects(picture),
+                qPrintable(QStringLiteral("%1 at (%2, %3)-(%4, %5) lies on the picture (%6, %7)-(%8, %9)")
+                               .arg(w.first)
+                               .arg(box.left())
+                               .arg(box.top())
+                               .arg(box.right())
+                               .arg(box.bottom())
+                               .arg(picture.left())
+                               .arg(picture.top())
+                               .arg(picture.right())
+                               .arg(picture.bottom())));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("HDR"), QStringLiteral("hf"), QStringLiteral("FTR"),
+                                    QStringLiteral("1/1")}));
+        // The picture still fills what the layout gives it within the page.
+        QVERIFY(pageRect.adjusted(-1, -1, 1, 1).contains(picture));
+    }
+
+    // Printing to a PDF file is offered with the printers, not only in their place.
+    void pdfOfferedBesideThePrinters()
+    {
+        auto d = dialog();
+        d->printer_names = [] { return QStringList{QStringLiteral("Office"), QStringLiteral("Lab")}; };
+        d->refreshAvailablePrinters();
+        QStringList entries;
+        for (int i = 0; i < d->comboBox_printer->count(); ++i)
+            entries << d->comboBox_printer->itemText(i);
+        QCOMPARE(entries,
+                 (QStringList{QStringLiteral("Office"), QStringLiteral("Lab"), QStringLiteral("PDF File")}));
+        QCOMPARE(d->comboBox_printer->currentText(), QStringLiteral("Office"));
+        QVERIFY(!d->printsToPdf());
+        d->comboBox_printer->setCurrentIndex(2);
+        QVERIFY(d->printsToPdf());
+        QCOMPARE(d->printer->outputFormat(), QPrinter::PdfFormat);
+    }
+
+    // The PDF file dialog proposes a name: the first picture's, in the browsed folder.
+    void pdfFileNameProposed()
+    {
+        picture(QStringLiteral("holiday.2024.jpg"), QSize(30, 20));
+        picture(QStringLiteral("second.jpg"), QSize(30, 20));
+        auto d = dialog();
+        d->setItems({QStringLiteral("holiday.2024.jpg"), QStringLiteral("second.jpg")});
+        QVERIFY(d->printsToPdf());
+        QString proposed;
+        modaltest::onNext<QFileDialog>([&proposed](QFileDialog *dialog) {
+            proposed = dialog->selectedFiles().value(0);
+            dialog->reject();
+        });
+        d->printAll();
+        QCOMPARE(proposed, folder + QStringLiteral("/holiday.2024.pdf"));
+    }
+
+    // The help beside the header and footer names every placeholder they replace.
+    void helpNamesEveryPlaceholder_data()
+    {
+        QTest::addColumn<QString>("placeholder");
+        for (const char *p : {"$i", "$n", "$P", "$B", "$E", "$S", "$X", "$CY", "$CM", "$CD", "$Ch", "$Cm",
+                              "$Cs", "$Y", "$M", "$D", "$h", "$m", "$s"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+    void helpNamesEveryPlaceholder()
+    {
+        QFETCH(QString, placeholder);
+        const QString path = picture(QStringLiteral("help.jpg"), QSize(30, 20));
+        // Replaced in a header...
+        const QString replaced = printpage::replacePlaceholders(
+            QStringLiteral("<%1>").arg(placeholder), path, 1, 2, QSize(30, 20), QDateTime::currentDateTime());
+        QVERIFY2(!replaced.contains(QLatin1Char('$')), qPrintable(replaced));
+        // ...and named in the help.
+        auto d = dialog();
+        QString help;
+        for (QLabel *label : d->groupBox_hf->findChildren<QLabel *>())
+            if (label->text().contains(QStringLiteral("$i")))
+                help = label->text();
+        const QRegularExpression named(QRegularExpression::escape(placeholder) + QStringLiteral(":"));
+        QVERIFY2(help.contains(named), qPrintable(help));
     }
 
     // "Print" stores the settings (through the close) and then prints every page.

@@ -554,7 +554,8 @@ private slots:
         const QImage paper = paintPage(g, layout, picture, text(QStringLiteral("Header text")));
         const QRect top(0, 0, 1200, 200);
         QCOMPARE(inkIn(paper, top), inkIn(reference, top));
-        QCOMPARE(!inkIn(paper, QRect(550, 650, 100, 100)).isNull(), pictureDrawn);
+        // The picture sits in the middle of the page below the header's band.
+        QCOMPARE(!inkIn(paper, QRect(550, 600, 100, 400)).isNull(), pictureDrawn);
     }
 
     void placeholders_data()

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <functional>
@@ -359,39 +360,75 @@ void TestUdTableDlg::editOneColumnClearsSecond()
 void TestUdTableDlg::programCommands_data()
 {
     QTest::addColumn<QString>("command");
-    QTest::addColumn<bool>("accepted");
-    QTest::newRow("existing file") << "@file" << true;
-    QTest::newRow("program on the search path") << "sh" << true;
-    QTest::newRow("missing file") << "@missing" << false;
-    QTest::newRow("unknown program") << "no-such-program-here-4711" << false;
-    QTest::newRow("empty") << "" << false;
+    QTest::addColumn<QString>("stored"); // empty: refused
+    QTest::addColumn<QString>("why");    // the start of the reason the user is given
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    QTest::newRow("existing file") << "@file"
+                                   << "@file"
+                                   << "";
+    QTest::newRow("program on the search path") << "sh" << sh << "";
+    QTest::newRow("missing file") << "@missing"
+                                  << ""
+                                  << "@missing was not found";
+    QTest::newRow("unknown program") << "no-such-program-here-4711"
+                                     << ""
+                                     << "no-such-program-here-4711 was not found";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "The command is missing";
 }
 
+// A program is taken by its path or by its name on the search path, resolved when it is added;
+// a refused entry is refused with its reason.
 void TestUdTableDlg::programCommands()
 {
     QFETCH(QString, command);
-    QFETCH(bool, accepted);
+    QFETCH(QString, stored);
+    QFETCH(QString, why);
+    QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty());
     QTemporaryDir tmp;
     const QString file = tmp.path() + "/my viewer";
     QFile f(file);
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.close();
-    if (command == "@file")
-        command = file;
-    else if (command == "@missing")
-        command = tmp.path() + "/gone";
+    for (QString *text : {&command, &stored, &why}) {
+        text->replace("@file", file);
+        text->replace("@missing", tmp.path() + "/gone");
+    }
+    const bool accepted = !stored.isEmpty();
+    auto type = [](const QStringList &texts) {
+        return [texts](QWidget *w) {
+            auto *dialog = qobject_cast<UdTableEditDlg *>(w);
+            QVERIFY(dialog);
+            dialog->lineEdit_first->setText(texts.value(0));
+            dialog->lineEdit_second->setText(texts.value(1));
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        };
+    };
 
     Editor ed(UdTableDlg::ExternalPrograms, {}, {"Name", "Command"}, 0);
     QSignalSpy spy(&ed.dlg, &UdTableDlg::tableEdited_sig);
-    answerEntry({"Viewer", command});
-    ed.dlg.insert();
+    {
+        QList<ModalAnswers::Handler> steps{type({"Viewer", command})};
+        if (!accepted)
+            steps << ModalAnswers::button(QMessageBox::Ok);
+        ModalAnswers answers(steps);
+        ed.dlg.insert();
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(answers.texts.size(), accepted ? 0 : 1);
+        if (!accepted)
+            QVERIFY2(answers.texts.first().startsWith(why), qPrintable(answers.texts.first()));
+    }
     QCOMPARE(spy.count(), accepted ? 1 : 0);
-    QCOMPARE(ed.list, accepted ? DataList({{"Viewer", command}}) : DataList());
+    QCOMPARE(ed.list, accepted ? DataList({{"Viewer", stored}}) : DataList());
     QCOMPARE(ed.dlg.udTable->rowCount(), accepted ? 1 : 0);
 
-    // A name is needed too.
-    answerEntry({"", file});
+    // A name is needed too, and the user is told so.
+    ModalAnswers answers({type({"", file}), ModalAnswers::button(QMessageBox::Ok)});
     ed.dlg.insert();
+    QCOMPARE(answers.left(), 0);
+    QCOMPARE(answers.texts, QStringList{QStringLiteral("The program has no name.")});
     QCOMPARE(spy.count(), accepted ? 1 : 0);
 }
 
