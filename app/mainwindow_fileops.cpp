@@ -369,15 +369,15 @@ void MainWindow::fail_move_message(const QString &text)
 
 int MainWindow::count_picture_files(const QString &folder) const
 {
-    // One pass of readdir() a folder, by the store's own listing: the pictures by the name
-    // filters, the sub-folders without links (a link back up the tree would never end).
-    QStringList dirs, pictures;
-    if (folder.isEmpty() || !lji_manager_ptr->list_folder(folder, &dirs, &pictures))
+    const QDir dir(folder);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return 0;
-    int count = pictures.size();
-    for (const QString &sub : qAsConst(dirs))
+    int count = 0;
+    // Links are not followed: a link back up the tree would never end.
+    for (const QString &sub :
+         dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         count += count_picture_files(folder + slash + sub);
-    return count;
+    return count + dir.entryList(name_filters, QDir::Files | QDir::Hidden).size();
 }
 
 int MainWindow::ask_overwrite(OverwriteDlg *dialog, bool single)

@@ -81,7 +81,8 @@ int pasteByWindow(const QString &source, const QString &into)
     const QModelIndex row = w.proxy_index_of_fn(info.fileName());
     if (!row.isValid())
         return 1;
-    w.tableView->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.tableView->selectionModel()->select(row,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     w.copy_files();
     if (!w.dirSelected(into))
         return 1;

@@ -15,11 +15,11 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
-#include <QProgressBar>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -48,14 +48,16 @@ void clickRename(QWidget *w, const QString &typed)
             b->click();
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject
+// Counts the events of one type that a widget receives.
+class EventCounter : public QObject
 {
 public:
+    explicit EventCounter(QEvent::Type t) : type(t) {}
+    const QEvent::Type type;
     int count = 0;
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == type)
             ++count;
         return false;
     }
@@ -707,6 +709,46 @@ private slots:
         QVERIFY(!MainWindow::is_dir_writable(path("missing")));
     }
 
+    void folder_paste_counts_its_pictures_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("six pictures")
+            << QStringList({"a.jpg", "b.JPG", "c.png", "d.tif", "e.nef", "f.webp"}) << false;
+        QTest::newRow("five pictures and one in a hidden sub-folder")
+            << QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "sub/e.jpg", ".hidden/f.jpg", "notes.txt"})
+            << false;
+        QTest::newRow("six pictures beside a link back up the tree")
+            << QStringList({"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/e.jpg", "sub/deeper/f.jpg"}) << true;
+    }
+
+    // A folder of more than five pictures, wherever they lie in it, is pasted with the progress
+    // window shown from the start; the copy is whole and the destination's information file
+    // records the folder.
+    void folder_paste_counts_its_pictures()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, loop);
+        for (const QString &file : files)
+            QVERIFY(writeFile(path("S/album/") + file, file.toUtf8()));
+        if (loop)
+            QVERIFY(QFile::link(path("S/album"), path("S/album/sub/up")));
+        QVERIFY(QDir().mkpath(path("B")));
+        open("S");
+        select({"album"});
+        w->actionCopy->trigger();
+        open("B");
+        EventCounter shows(QEvent::Show);
+        w->fileProgressWidget->installEventFilter(&shows);
+        w->actionPaste->trigger();
+        w->fileProgressWidget->removeEventFilter(&shows);
+        QVERIFY(shows.count > 0);
+        for (const QString &file : files)
+            QCOMPARE(readFile(path("B/album/") + file), file.toUtf8());
+        QCOMPARE(QFileInfo(path("B/album/sub/up")).isSymLink(), loop);
+        QVERIFY(stored(path("B"), "album").isFolder());
+    }
+
     void folder_paste_keeps_the_tree_as_it_was_data()
     {
         QTest::addColumn<bool>("copy");
@@ -811,7 +853,7 @@ private slots:
         QTimer timer;
         connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
         timer.start(0);
-        PaintCounter paints;
+        EventCounter paints(QEvent::Paint);
         progress->installEventFilter(&paints);
         w->actionPaste->trigger();
         timer.stop();
