@@ -337,6 +337,7 @@ void MainWindow::refresh_tree_keeping_view(const QStringList &folders)
             expanded.append(treeModel->filePath(i));
     const QString current = treeModel->filePath(treeView->currentIndex());
     const int scrolled = treeView->verticalScrollBar()->value();
+    const int shown_at = treeView->visualRect(treeView->currentIndex()).top();
     for (const QString &folder : folders)
         treeModel->refresh(folder.isEmpty() ? QModelIndex() : treeModel->index(folder));
     for (const QString &path : qAsConst(expanded))
@@ -350,6 +351,15 @@ void MainWindow::refresh_tree_keeping_view(const QStringList &folders)
     }
     treeView->doItemsLayout();
     treeView->verticalScrollBar()->setValue(scrolled);
+    // Rows above may have come or gone: the current folder stays where it was on the screen.
+    const QRect now = treeView->visualRect(again);
+    if (again.isValid() && now.height() > 0 && now.top() != shown_at) {
+        const int rows = (now.top() - shown_at) / now.height();
+        treeView->verticalScrollBar()->setValue(scrolled + (treeView->verticalScrollMode() ==
+                                                                    QAbstractItemView::ScrollPerItem
+                                                                ? rows
+                                                                : now.top() - shown_at));
+    }
     treeView->viewport()->update();
 }
 
