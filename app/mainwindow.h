@@ -730,6 +730,8 @@ public:
     // Targets that were not replaced, and the destination records their overwrite took out.
     QStringList paste_failed_targets;
     QHash<QString, JpgInfo> overwritten_dest_records;
+    // Bytes per chunk of a pasted file's copy: between two chunks the window paints and hears Cancel.
+    qint64 paste_chunk_bytes = qint64(8) << 20;
     QAction *navigation_copy = nullptr;
     QAction *navigation_cut = nullptr;
     QAction *navigation_paste = nullptr;
@@ -769,8 +771,14 @@ private:
     int ask_overwrite(OverwriteDlg *dialog, bool single);
     void take_dest_record(QList<JpgInfo> &dest_list, const QString &name);
     void single_move(const QString &source, const QString &target);
+    // The paste's jobs report their bytes to the progress window and stop at its Cancel.
+    void attach_paste_progress(FileManager *job);
+    void start_paste_bytes();
     void replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names);
     void show_rows_from(int row);
+    // Refreshes these folders of the tree (the whole tree for an empty path) and keeps its
+    // expanded rows, its current folder and its scroll place.
+    void refresh_tree_keeping_view(const QStringList &folders);
     void resume_watcher();
     void show_paste_failures();
     void note_skipped_entries(const QStringList &paths);

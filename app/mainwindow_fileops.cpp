@@ -33,7 +33,9 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTreeView>
 
 #include <algorithm>
@@ -335,15 +337,52 @@ void MainWindow::update_pasting_dir(const QString &dirdn)
 {
     fileProgressWidget->label->setText(tr("Do not interrupt. Pasting files of \n%1").arg(dirdn) +
                                        QStringLiteral("..."));
-    QCoreApplication::processEvents();
+    // Shown with the next pass of events, which a paste's run gives at its own pace.
+    fileProgressWidget->add_bytes(0);
 }
 
 void MainWindow::refresh_dir_after_pasteDir(const QString &src, const QString &dst)
 {
-    for (const QString &path : {src, dst}) {
-        const QModelIndex parent = treeModel->index(path).parent();
-        treeModel->refresh(parent);
+    QStringList parents;
+    for (const QString &path : {src, dst})
+        parents.append(treeModel->filePath(treeModel->index(path).parent()));
+    refresh_tree_keeping_view(parents);
+}
+
+void MainWindow::refresh_tree_keeping_view(const QStringList &folders)
+{
+    // The model's refresh forgets the expanded rows and the current row below a refreshed
+    // folder; the user's view of the tree comes back afterwards, by path.
+    QStringList expanded;
+    for (QModelIndex i = treeModel->index(0, 0); i.isValid(); i = treeView->indexBelow(i))
+        if (treeView->isExpanded(i))
+            expanded.append(treeModel->filePath(i));
+    const QString current = treeModel->filePath(treeView->currentIndex());
+    const int scrolled = treeView->verticalScrollBar()->value();
+    const int shown_at = treeView->visualRect(treeView->currentIndex()).top();
+    for (const QString &folder : folders)
+        treeModel->refresh(folder.isEmpty() ? QModelIndex() : treeModel->index(folder));
+    for (const QString &path : qAsConst(expanded))
+        treeView->expand(treeModel->index(path));
+    const QModelIndex again = current.isEmpty() ? QModelIndex() : treeModel->index(current);
+    if (again.isValid() && treeView->currentIndex() != again) {
+        // The same folder as before: nothing to load.
+        const QSignalBlocker blocker(treeView->selectionModel());
+        treeView->selectionModel()->setCurrentIndex(again, QItemSelectionModel::ClearAndSelect |
+                                                               QItemSelectionModel::Rows);
     }
+    treeView->doItemsLayout();
+    treeView->verticalScrollBar()->setValue(scrolled);
+    // Rows above may have come or gone: the current folder stays where it was on the screen.
+    const QRect now = treeView->visualRect(again);
+    if (again.isValid() && now.height() > 0 && now.top() != shown_at) {
+        const int rows = (now.top() - shown_at) / now.height();
+        treeView->verticalScrollBar()->setValue(scrolled + (treeView->verticalScrollMode() ==
+                                                                    QAbstractItemView::ScrollPerItem
+                                                                ? rows
+                                                                : now.top() - shown_at));
+    }
+    treeView->viewport()->update();
 }
 
 void MainWindow::fail_copy_message(const QString &text)
@@ -446,6 +485,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         };
         manager->src_dirdn = path;
         manager->dst_dirdn = dest_dir;
+        attach_paste_progress(manager);
         if (paste_progress_step != -1)
             connect(manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
                     SLOT(update_progressed_steps()));
@@ -541,6 +581,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     manager->copy_flag = copy_flag;
     manager->src_dirfn_list = whole;
     manager->dest_dir = dest_dir;
+    attach_paste_progress(manager);
     if (paste_progress_step != -1)
         connect(manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
                 SLOT(update_progressed_steps()));
@@ -555,6 +596,8 @@ void MainWindow::single_move(const QString &source, const QString &target)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FileManager manager(-1);
     manager.copy_flag = copy_flag;
+    start_paste_bytes();
+    attach_paste_progress(&manager);
     connect(&manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
     if (manager.copy_move_file_to(source, target)) {
         const QString src_dir = folderOf(source);
@@ -586,6 +629,22 @@ void MainWindow::single_move(const QString &source, const QString &target)
     }
     QApplication::restoreOverrideCursor();
     copy_cut_src_dirdfn_list.clear();
+}
+
+void MainWindow::attach_paste_progress(FileManager *job)
+{
+    job->chunk_bytes = paste_chunk_bytes;
+    job->on_bytes = [this](qint64 bytes) { return fileProgressWidget->add_bytes(bytes); };
+}
+
+void MainWindow::start_paste_bytes()
+{
+    qint64 total = 0;
+    for (const QString &path : apv.src_dirdn_list + apv.src_dirfn_list)
+        total += FileManager::bytes_to_copy(path, apv.dest_dir, copy_flag);
+    for (const auto &pair : rename_src_dirdn_dst_dirdn_list + rename_src_dirfn_dst_dirfn_list)
+        total += FileManager::bytes_to_copy(pair.first, apv.dest_dir, copy_flag);
+    fileProgressWidget->start_bytes(total, fileProgressWidget->isVisible());
 }
 
 void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names)
@@ -795,10 +854,11 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     }
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    start_paste_bytes();
     paste_renamed_dirs();
     paste_renamed_files();
     for (FileManager *job : qAsConst(dir_jobs)) {
-        if (!job->pasteDir())
+        if (!job->pasteDir() && !job->cancelled)
             paste_failures.append(platform::withReason(
                 tr("Could not paste %1\n to %2").arg(job->src_dirdn, dest), job->last_error));
         note_skipped_entries(job->skipped_entries);
@@ -823,20 +883,24 @@ void MainWindow::paste_renamed_dirs()
     manager.confirm_delete_for_good = [this](const QString &p, const QString &why) {
         return confirm_delete_for_good(p, why);
     };
+    attach_paste_progress(&manager);
     if (paste_progress_step != -1)
         connect(&manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
                 SLOT(update_progressed_steps()));
     for (const auto &pair : qAsConst(rename_src_dirdn_dst_dirdn_list)) {
         if (!manager.pasteDir1(pair.first, pair.second, true)) {
+            paste_failed_targets.append(pair.second);
+            if (manager.cancelled)
+                continue;
             paste_failures.append(platform::withReason(
                 tr("Could not paste %1\n to %2").arg(pair.first, pair.second), manager.last_error));
-            paste_failed_targets.append(pair.second);
         }
         note_skipped_entries(manager.skipped_entries);
         manager.skipped_entries.clear();
-        treeModel->refresh(treeModel->index(folderOf(pair.second)));
+        QStringList refreshed{folderOf(pair.second)};
         if (!copy_flag)
-            treeModel->refresh(treeModel->index(folderOf(pair.first)));
+            refreshed.append(folderOf(pair.first));
+        refresh_tree_keeping_view(refreshed);
     }
 }
 
@@ -844,6 +908,7 @@ void MainWindow::paste_renamed_files()
 {
     FileManager manager(-1);
     manager.copy_flag = copy_flag;
+    attach_paste_progress(&manager);
     connect(&manager, SIGNAL(fail_copy_signal(QString)), this, SLOT(fail_copy_message(QString)));
     connect(&manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
     for (const auto &pair : qAsConst(rename_src_dirfn_dst_dirfn_list))

@@ -1,6 +1,12 @@
-// Paste of a folder tree by the file engine, with the progress window shown and updated as a
-// paste drives it. "generate" makes the inputs; "paste" copies one folder into another and
-// prints the wall time in seconds. bench/paste_vs_cp.sh runs it against cp -r.
+// Paste of a folder tree. "generate" makes the inputs; "paste" copies one folder into another by
+// the file engine alone, with the progress window shown and updated as a paste drives it;
+// "window" does it as the user does, through the main window: the folder is selected and copied,
+// the destination opened and Paste triggered, and the time runs from the Paste to its end, the
+// information files written and the destination shown. Both print the wall time in seconds and
+// the progress ticks. bench/paste_vs_cp.sh runs them against cp -r. HOME and the XDG folders
+// point into a private temporary folder in the window mode.
+#include "app/mainwindow.h"
+#include "browse/tableview.h"
 #include "fileops/filemanager.h"
 #include "fileops/fileprogresswidget.h"
 
@@ -11,6 +17,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -20,11 +27,11 @@ bool generate(const QString &dir, const QString &kind)
 {
     QDir().mkpath(dir);
     const bool small = kind == QLatin1String("small");
-    const int files = small ? 10000 : 20;
-    const qint64 size = small ? 4096 : 100LL * 1024 * 1024;
-    QByteArray chunk(qMin<qint64>(size, 1 << 20), Qt::Uninitialized);
+    // 5,000 pictures of 4.2 KB in 50 folders (21 MB), or 20 of 100 MB in one folder.
+    const int files = small ? 5000 : 20;
+    const qint64 size = small ? 4200 : 100LL * 1024 * 1024;
+    QByteArray chunk(int(qMin<qint64>(size, 1 << 20)) & ~3, Qt::Uninitialized);
     for (int i = 0; i < files; ++i) {
-        // 100 sub-folders of 100 files for the small set, one folder for the large one.
         const QString sub = small ? dir + QStringLiteral("/d%1").arg(i / 100, 3, 10, QLatin1Char('0')) : dir;
         QDir().mkpath(sub);
         QFile f(sub + QStringLiteral("/IMG_%1.jpg").arg(i, 5, 10, QLatin1Char('0')));
@@ -33,7 +40,8 @@ bool generate(const QString &dir, const QString &kind)
         for (qint64 done = 0; done < size; done += chunk.size()) {
             QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(chunk.data()),
                                                   chunk.size() / 4);
-            if (f.write(chunk) != chunk.size())
+            const qint64 part = qMin<qint64>(chunk.size(), size - done);
+            if (f.write(chunk.constData(), part) != part)
                 return false;
         }
     }
@@ -51,17 +59,63 @@ int countFiles(const QString &dir)
     return n;
 }
 
+void isolate(const QString &root)
+{
+    for (const char *sub : {"home", "config", "data", "cache"})
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(sub));
+    qputenv("HOME", QFile::encodeName(root + QStringLiteral("/home")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + QStringLiteral("/config")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + QStringLiteral("/data")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(root + QStringLiteral("/cache")));
+}
+
+int pasteByWindow(const QString &source, const QString &into)
+{
+    MainWindow w;
+    w.show();
+    w.init();
+    const QFileInfo info(source);
+    if (!w.dirSelected(info.absolutePath()))
+        return 1;
+    QCoreApplication::processEvents();
+    const QModelIndex row = w.proxy_index_of_fn(info.fileName());
+    if (!row.isValid())
+        return 1;
+    w.tableView->selectionModel()->select(row,
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    w.copy_files();
+    if (!w.dirSelected(into))
+        return 1;
+    QCoreApplication::processEvents();
+    int ticks = 0;
+    QObject::connect(w.fileProgressWidget->progressBar, &QProgressBar::valueChanged, [&] { ++ticks; });
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = w.paste_dirs_files(to_current_dir);
+    std::printf("%.3f %d\n", timer.nsecsElapsed() / 1e9, ticks);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    QTemporaryDir root;
+    const bool window = argc == 4 && qstrcmp(argv[1], "window") == 0;
+    if (window) {
+        if (!root.isValid())
+            return 1;
+        isolate(root.path());
+    }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 4 && args.at(1) == QLatin1String("generate"))
         return generate(args.at(2), args.at(3)) ? 0 : 1;
+    if (window)
+        return pasteByWindow(QDir(args.at(2)).absolutePath(), QDir(args.at(3)).absolutePath());
     if (args.size() != 4 || args.at(1) != QLatin1String("paste")) {
         std::fprintf(stderr, "usage: bench_paste generate <dir> small|large\n"
-                             "       bench_paste paste <folder> <into folder>\n");
+                             "       bench_paste paste|window <folder> <into folder>\n");
         return 2;
     }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Side by side: our paste engine (progress window updating) against cp -r on the same data:
-# 10,000 small files in 100 folders, and 20 files of 100 MB. Runs alternate in one go with warm
-# caches (ours then cp, then cp then ours, ...); prints the median and range of each and the ratio
-# of the medians. Needs free space for 2 GB times twice the runs.
-# Usage: bench/paste_vs_cp.sh [runs] [work folder]   (default 4 runs, data under /tmp)
+# Side by side: our paste as the user makes it (a folder copied in the main window, Paste in
+# the destination, until the paste has ended with its information files written and the folder
+# shown) against cp -r on the same data: "small" is 5,000 pictures of 4.2 KB in 50 folders
+# (21 MB), "large" 20 files of 100 MB. Runs alternate in one go with warm caches (ours then cp,
+# then cp then ours, ...); prints the median and range of each and the ratio of the medians.
+# "large" needs free space for 2 GB times twice the runs.
+# Usage: bench/paste_vs_cp.sh [runs] [work folder] [kinds]
+#        (default 5 runs, data under /tmp, kinds "small"; "small large" for both)
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
-runs=${1:-4}
+runs=${1:-5}
 base=${2:-${TMPDIR:-/tmp}}
+kinds=${3:-small}
 
 build_bench bench_paste
 bench="$build/bench/bench_paste"
@@ -22,7 +26,7 @@ stats() { # prints "median min max" of the numbers on stdin
                                      printf "%.3f %.3f %.3f", m, v[1], v[NR]}'
 }
 
-for kind in small large; do
+for kind in $kinds; do
     echo "== $kind: generating"
     "$bench" generate "$work/src/$kind" "$kind"
     du -sh "$work/src/$kind" | sed 's/^/data: /'
@@ -36,7 +40,7 @@ for kind in small large; do
             out_dir="$work/out/$kind-$tool-$i"
             mkdir -p "$out_dir" && sync
             if [ "$tool" = ours ]; then
-                out=$("$bench" paste "$work/src/$kind" "$out_dir" 2>/dev/null)
+                out=$("$bench" window "$work/src/$kind" "$out_dir" 2>/dev/null)
                 ours+=("${out%% *}")
                 ticks=${out##* }
             else
@@ -45,6 +49,7 @@ for kind in small large; do
                 end=$(date +%s.%N)
                 peer+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}')")
             fi
+            # Our paste adds the destination's information file beside the folder, not inside it.
             diff -rq "$work/src/$kind" "$out_dir/$kind" >/dev/null || { echo "$tool: copy differs"; exit 1; }
         done
     done

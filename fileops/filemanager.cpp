@@ -90,23 +90,30 @@ bool writeAll(int fd, const char *data, ssize_t size)
     return true;
 }
 
+// Reports each chunk copied; false stops the copy.
+using ChunkReport = std::function<bool(qint64)>;
+
 // Copies the contents of `in` to `out`: a shared-extent clone where the file system offers one,
-// else an in-kernel copy, else plain reads and writes. Returns 0 or an errno value.
-int copyContents(int in, int out, off_t size)
+// else an in-kernel copy, else plain reads and writes, `chunk` bytes at a time so that the caller
+// hears of every chunk. Returns 0, ECANCELED when the report said stop, or an errno value.
+int copyContents(int in, int out, off_t size, qint64 chunk, const ChunkReport &report)
 {
     // Most file systems have no clones; once refused, the rest of the job does not ask again.
     static thread_local bool tryClone = true;
     if (tryClone) {
         if (::ioctl(out, FICLONE, in) == 0)
-            return 0;
+            return report(size) ? 0 : ECANCELED;
         if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)
             tryClone = false;
     }
+    chunk = qMax<qint64>(chunk, 4096);
     off_t done = 0;
     for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(chunk), 0);
         if (n > 0) {
             done += n;
+            if (!report(n))
+                return ECANCELED;
             // The size taken when the copy began is complete without another call.
             if (done >= size)
                 return 0;
@@ -121,7 +128,7 @@ int copyContents(int in, int out, off_t size)
             break;
         return errno;
     }
-    std::vector<char> buffer(size_t(1) << 20);
+    std::vector<char> buffer(size_t(qMin<qint64>(chunk, qint64(1) << 20)));
     for (;;) {
         const ssize_t n = ::read(in, buffer.data(), buffer.size());
         if (n < 0) {
@@ -133,12 +140,15 @@ int copyContents(int in, int out, off_t size)
             return 0;
         if (!writeAll(out, buffer.data(), n))
             return errno;
+        if (!report(n))
+            return ECANCELED;
     }
 }
 
-// Copies a regular file to `target`, which must not exist; a partial copy is removed again.
-// Returns 0 or an errno value.
-int copyRegularFile(const QString &source, const QString &target, bool sync)
+// Copies a regular file to `target`, which must not exist; a partial or stopped copy is removed
+// again. Returns 0 or an errno value.
+int copyRegularFile(const QString &source, const QString &target, bool sync, qint64 chunk,
+                    const ChunkReport &report)
 {
     const int in = ::open(enc(source).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (in < 0)
@@ -156,7 +166,7 @@ int copyRegularFile(const QString &source, const QString &target, bool sync)
         ::close(in);
         return err;
     }
-    int err = st.st_size == 0 ? 0 : copyContents(in, out, st.st_size);
+    int err = st.st_size == 0 ? 0 : copyContents(in, out, st.st_size, chunk, report);
     if (err == 0 && ::fchmod(out, st.st_mode & 07777) != 0)
         err = errno;
     if (err == 0 && sync && ::fdatasync(out) != 0)
@@ -181,7 +191,7 @@ int copyLink(const QString &source, const QString &target)
 }
 
 // A regular file or a link copied to a name that must not exist yet. Returns 0 or errno.
-int copyNew(const QString &source, const QString &target, bool sync)
+int copyNew(const QString &source, const QString &target, bool sync, qint64 chunk, const ChunkReport &report)
 {
     struct stat st;
     if (!lstatPath(source, &st))
@@ -189,7 +199,7 @@ int copyNew(const QString &source, const QString &target, bool sync)
     if (S_ISLNK(st.st_mode))
         return copyLink(source, target);
     if (S_ISREG(st.st_mode))
-        return copyRegularFile(source, target, sync);
+        return copyRegularFile(source, target, sync, chunk, report);
     return EINVAL;
 }
 
@@ -237,6 +247,25 @@ unsigned char entryType(const QString &path, unsigned char listed)
                                  : DT_FIFO;
 }
 
+qint64 treeBytes(const QString &path)
+{
+    struct stat st;
+    if (!lstatPath(path, &st))
+        return 0;
+    if (S_ISREG(st.st_mode))
+        return st.st_size;
+    if (!S_ISDIR(st.st_mode))
+        return 0;
+    std::vector<DirEntry> entries;
+    if (!listFolder(path, &entries))
+        return 0;
+    qint64 sum = 0;
+    for (const DirEntry &entry : entries)
+        if (entry.representable)
+            sum += treeBytes(path + QLatin1Char('/') + entry.name);
+    return sum;
+}
+
 QString errorText(int err)
 {
     return qt_error_string(err);
@@ -246,6 +275,13 @@ QString errorText(int err)
 
 FileManager::FileManager(int step_) : separator(QStringLiteral("/")), step(step_ == 0 ? 1 : step_) {}
 
+qint64 FileManager::bytes_to_copy(const QString &source, const QString &dest_dir, bool copy)
+{
+    if (!copy && (isLink(source) || platform::sameFileSystem(source, dest_dir)))
+        return 0;
+    return treeBytes(source);
+}
+
 void FileManager::progress_tick()
 {
     if (step == -1)
@@ -253,6 +289,13 @@ void FileManager::progress_tick()
     ++count;
     if (count % step == 0)
         emit files_progressed_signal();
+}
+
+bool FileManager::go_on(qint64 bytes)
+{
+    if (!cancelled && on_bytes && !on_bytes(bytes))
+        cancelled = true;
+    return !cancelled;
 }
 
 bool FileManager::fail_with(const QString &path, int err)
@@ -290,7 +333,7 @@ int FileManager::copy_entry(const QString &source, const QString &target, QStrin
         return EISDIR;
     }
     const QString temp = free_hidden_name(parentOf(target), QFileInfo(target).fileName(), "part");
-    int err = copyNew(source, temp, replacing);
+    int err = copyNew(source, temp, replacing, chunk_bytes, [this](qint64 n) { return go_on(n); });
     if (err != 0) {
         *error = errorText(err);
         return err;
@@ -369,6 +412,10 @@ bool FileManager::copy_move_files(const QStringList &sources, const QString &tar
         const QString path = target_is_path ? target : target + separator + QFileInfo(source).fileName();
         QString error;
         int err = 0;
+        if (!go_on(0)) {
+            failed_targets.append(path);
+            continue;
+        }
         if (!(lexists(path) && sameEntry(source, path))) {
             // (Already in place otherwise: removing either name would lose the file.)
             for (int attempt = 1; attempt <= 8; ++attempt) {
@@ -377,6 +424,10 @@ bool FileManager::copy_move_files(const QStringList &sources, const QString &tar
                     break;
                 wait_msec(100 * attempt);
             }
+        }
+        if (err != 0 && cancelled) {
+            failed_targets.append(path);
+            continue;
         }
         if (err != 0) {
             // The rest of the list is still pasted; the paste sums up the failures at its end.
@@ -432,6 +483,8 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
     for (const DirEntry &entry : entries) {
         if (entry.type == DT_DIR || !entry.representable)
             continue;
+        if (!go_on(0))
+            return false;
         const QString from = src + separator + entry.name;
         const QString to = target + separator + entry.name;
         if (entry.type != DT_REG && entry.type != DT_LNK) {
@@ -439,11 +492,15 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
             qCDebug(lcFileops) << "Not copied (special file):" << from;
             continue;
         }
-        err = entry.type == DT_REG ? copyRegularFile(from, to, false) : copyLink(from, to);
+        err = entry.type == DT_REG
+                  ? copyRegularFile(from, to, false, chunk_bytes, [this](qint64 n) { return go_on(n); })
+                  : copyLink(from, to);
         if (err == EEXIST) {
             QString error;
             err = copy_entry(from, to, &error);
         }
+        if (err != 0 && cancelled)
+            return false;
         if (err != 0) {
             qCDebug(lcFileops) << "Could not copy" << from << "to" << to << errorText(err);
             return fail_with(from, err);
@@ -476,6 +533,8 @@ void FileManager::remove_copied_sources(const QVector<Copied> &copied)
 bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_path)
 {
     last_error.clear();
+    if (!go_on(0))
+        return false;
     const QString target = dst_is_path ? dst : dst + separator + QFileInfo(src).fileName();
     const bool src_is_link = isLink(src);
     if (!QFileInfo(src).isDir())
@@ -525,6 +584,13 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
                 copied.append({src, false});
         } else {
             ok = copy_tree(src, incoming, target, &copied);
+        }
+        // Stopped by the user: what was copied completely stays, under the folder's own name
+        // when that is free; over a folder it was to replace, nothing goes.
+        if (!ok && cancelled && !replacing && platform::renameNoReplace(incoming, target)) {
+            if (!copy_flag)
+                remove_copied_sources(copied);
+            return true;
         }
         if (!ok) {
             remove_tree(incoming, incoming);

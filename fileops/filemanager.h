@@ -38,6 +38,17 @@ public:
     // Asked when the trash cannot take a folder that a paste replaces (the path, and why); only a
     // yes deletes it for good. Unset, such a folder is kept and its paste fails.
     std::function<bool(const QString &path, const QString &reason)> confirm_delete_for_good;
+    // Bytes per chunk of a file's copy; between two chunks the paste hears how far it is.
+    qint64 chunk_bytes = qint64(8) << 20;
+    // Told the bytes copied after each chunk and before each item; false stops the job (the
+    // user's Cancel): the item in progress is undone, the items done stay, the rest is left
+    // untouched and listed in `failed_targets` without a message.
+    std::function<bool(qint64 bytes)> on_bytes;
+    bool cancelled = false;
+
+    // The bytes that pasting `source` into `dest_dir` copies: a file's or a tree's regular files,
+    // nothing for a move that is a rename on one file system.
+    static qint64 bytes_to_copy(const QString &source, const QString &dest_dir, bool copy);
 
     bool copy_move_files(const QStringList &sources, const QString &target, bool target_is_path);
     bool copy_move_file_to(const QString &source, const QString &target_path);
@@ -66,6 +77,7 @@ private:
     };
 
     void progress_tick();
+    bool go_on(qint64 bytes);
     // 0 or an errno value.
     int copy_entry(const QString &source, const QString &target, QString *error);
     int move_entry(const QString &source, const QString &target, QString *error);

@@ -6,6 +6,8 @@
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
+#include "browse/treemodel.h"
+#include "fileops/fileprogresswidget.h"
 #include "fileops/overwritedlg.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
@@ -13,13 +15,16 @@
 #include "viewer/imageviewer.h"
 
 #include <QCheckBox>
+#include <QCryptographicHash>
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTreeView>
 
 using namespace fixtures;
@@ -43,6 +48,21 @@ void clickRename(QWidget *w, const QString &typed)
         if (b->text() == QLatin1String("&Rename"))
             b->click();
 }
+
+// Counts the events of one type that a widget receives.
+class EventCounter : public QObject
+{
+public:
+    explicit EventCounter(QEvent::Type t) : type(t) {}
+    const QEvent::Type type;
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++count;
+        return false;
+    }
+};
 
 bool questionsOnly(QWidget *w)
 {
@@ -688,6 +708,191 @@ private slots:
         QCOMPARE(MainWindow::is_dir_writable(fs.path()), !readOnly);
         QVERIFY(QDir(fs.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
         QVERIFY(!MainWindow::is_dir_writable(path("missing")));
+    }
+
+    void folder_paste_counts_its_pictures_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("six pictures")
+            << QStringList({"a.jpg", "b.JPG", "c.png", "d.tif", "e.nef", "f.webp"}) << false;
+        QTest::newRow("five pictures and one in a hidden sub-folder")
+            << QStringList({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "sub/e.jpg", ".hidden/f.jpg", "notes.txt"})
+            << false;
+        QTest::newRow("six pictures beside a link back up the tree")
+            << QStringList({"a.jpg", "b.jpg", "c.jpg", "sub/d.jpg", "sub/e.jpg", "sub/deeper/f.jpg"}) << true;
+    }
+
+    // A folder of more than five pictures, wherever they lie in it, is pasted with the progress
+    // window shown from the start; the copy is whole and the destination's information file
+    // records the folder.
+    void folder_paste_counts_its_pictures()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, loop);
+        for (const QString &file : files)
+            QVERIFY(writeFile(path("S/album/") + file, file.toUtf8()));
+        if (loop)
+            QVERIFY(QFile::link(path("S/album"), path("S/album/sub/up")));
+        // A picture of its own keeps the destination's information file.
+        QVERIFY(writeFile(path("B/own.jpg"), "own"));
+        open("S");
+        select({"album"});
+        w->actionCopy->trigger();
+        open("B");
+        EventCounter shows(QEvent::Show);
+        w->fileProgressWidget->installEventFilter(&shows);
+        w->actionPaste->trigger();
+        w->fileProgressWidget->removeEventFilter(&shows);
+        QVERIFY(shows.count > 0);
+        for (const QString &file : files)
+            QCOMPARE(readFile(path("B/album/") + file), file.toUtf8());
+        QCOMPARE(QFileInfo(path("B/album/sub/up")).isSymLink(), loop);
+        QVERIFY(stored(path("B"), "album").isFolder());
+    }
+
+    void folder_paste_keeps_the_tree_as_it_was_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("fromTree");
+        QTest::newRow("copy, Paste command") << true << false;
+        QTest::newRow("cut, Paste command") << false << false;
+        QTest::newRow("copy, tree's Paste") << true << true;
+    }
+
+    // A folder pasted into the shown folder: the branch the user opened stays open, the shown
+    // folder stays the tree's current one at the same scroll place, and the new folder is there.
+    void folder_paste_keeps_the_tree_as_it_was()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, fromTree);
+        QVERIFY(writeFile(path("S/album/p.jpg"), "p"));
+        QVERIFY(QDir().mkpath(path("A/deep/inner")));
+        QVERIFY(QDir().mkpath(path("A/other")));
+        open("S");
+        select({"album"});
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        open("A/deep");
+        QTreeView *tree = w->treeView;
+        tree->resize(200, 120);
+        for (const QString &dir : {path("A"), path("A/deep")})
+            tree->expand(w->treeModel->index(dir));
+        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+        QCoreApplication::processEvents();
+        QVERIFY(tree->verticalScrollBar()->value() > 0);
+        const int shownAt = tree->visualRect(tree->currentIndex()).top();
+
+        if (fromTree)
+            QVERIFY(w->paste_dirs_files_to_current_dir());
+        else
+            w->actionPaste->trigger();
+        QCoreApplication::processEvents();
+
+        QVERIFY(QFileInfo::exists(path("A/deep/album/p.jpg")));
+        QCOMPARE(w->treeModel->filePath(tree->currentIndex()), path("A/deep"));
+        QVERIFY(tree->isExpanded(w->treeModel->index(path("A"))));
+        QVERIFY(tree->isExpanded(w->treeModel->index(path("A/deep"))));
+        // After a move the place may still shift by a row (the source's side is read again later).
+        if (copy)
+            QCOMPARE(tree->visualRect(tree->currentIndex()).top(), shownAt);
+        const QModelIndex deep = w->treeModel->index(path("A/deep"));
+        QStringList shown;
+        for (int r = 0; r < w->treeModel->rowCount(deep); ++r)
+            shown << w->treeModel->index(r, 0, deep).data().toString();
+        QCOMPARE(shown, QStringList({"album", "inner"}));
+        QCOMPARE(w->current_dir, path("A/deep"));
+    }
+
+    void cancel_keeps_what_was_done_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<bool>("otherFileSystem");
+        QTest::newRow("copy") << true << false;
+        QTest::newRow("copy to another file system") << true << true;
+        QTest::newRow("cut to another file system") << false << true;
+    }
+
+    // Six pictures pasted in small chunks; Cancel is clicked once the bar has passed 40 %, in the
+    // third picture. The first two arrive whole, the third leaves no part file, the rest are not
+    // touched; both folders' information files tell what was done. The window kept handling its
+    // timers and painting while the bytes were copied.
+    void cancel_keeps_what_was_done()
+    {
+        QFETCH(bool, copy);
+        QFETCH(bool, otherFileSystem);
+        Tmpfs fs(QStringLiteral("size=64m"));
+        if (otherFileSystem)
+            REQUIRE_TMPFS(fs);
+        const QString dest = otherFileSystem ? fs.path() : path("B");
+        QVERIFY(QDir().mkpath(dest));
+        QStringList names;
+        QList<QByteArray> hashes;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            QByteArray data(1 << 20, Qt::Uninitialized);
+            for (int k = 0; k < data.size(); ++k)
+                data[k] = char((k * 31 + i * 7) ^ (k >> 9));
+            QVERIFY(writeFile(path("A/") + name, data));
+            names << name;
+            hashes << QCryptographicHash::hash(data, QCryptographicHash::Md5);
+        }
+        open("A");
+        (*w->list_jpginfo)[w->row_of_fn("p1.jpg")].rating = 4;
+        select(names);
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        QVERIFY(w->dirSelected(dest));
+
+        w->paste_chunk_bytes = 64 * 1024;
+        w->fileProgressWidget->events_every_ms = 0;
+        FileProgressWidget *progress = w->fileProgressWidget;
+        bool cancel_shown = false;
+        connect(progress->progressBar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value >= 40 && progress->isVisible() && progress->cancelButton->isVisible() &&
+                !cancel_shown) {
+                cancel_shown = true;
+                QTest::mouseClick(progress->cancelButton, Qt::LeftButton);
+            }
+        });
+        int ticks = 0;
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
+        timer.start(0);
+        EventCounter paints(QEvent::Paint);
+        progress->installEventFilter(&paints);
+        w->actionPaste->trigger();
+        timer.stop();
+        progress->removeEventFilter(&paints);
+        disconnect(progress->progressBar, nullptr, this, nullptr);
+        w->paste_chunk_bytes = qint64(8) << 20;
+        w->fileProgressWidget->events_every_ms = 30;
+
+        QVERIFY(cancel_shown);
+        QVERIFY(ticks > 0);
+        QVERIFY(paints.count > 0);
+        QVERIFY(!progress->isVisible());
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(QCryptographicHash::hash(readFile(dest + "/" + names.at(i)), QCryptographicHash::Md5),
+                     hashes.at(i));
+            QCOMPARE(QFileInfo::exists(path("A/") + names.at(i)), copy);
+        }
+        for (int i = 2; i < 6; ++i) {
+            QVERIFY2(!QFileInfo::exists(dest + "/" + names.at(i)), qPrintable(names.at(i)));
+            QCOMPARE(QCryptographicHash::hash(readFile(path("A/") + names.at(i)), QCryptographicHash::Md5),
+                     hashes.at(i));
+        }
+        // Nothing half-written is left behind: only the two pictures and the information file.
+        QCOMPARE(QDir(dest).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+                 QStringList({".showInfo.lji", "p1.jpg", "p2.jpg"}));
+        QCOMPARE(stored(dest, "p1.jpg").rating, qint8(4));
+        QVERIFY(!stored(dest, "p2.jpg").filename.isEmpty());
+        QVERIFY(stored(dest, "p3.jpg").filename.isEmpty());
+        if (!copy) {
+            QVERIFY(stored(path("A"), "p1.jpg").filename.isEmpty());
+            QVERIFY(!stored(path("A"), "p3.jpg").filename.isEmpty());
+        }
+        QCOMPARE(w->paste_progress_step, -1);
+        QVERIFY(!w->file_operation_running());
+        QVERIFY(w->dirSelected(path("A")));
     }
 
     void wait_keeps_delivering_events()
