@@ -1,6 +1,7 @@
 #include "browse/customtypefile.h"
 
 #include "browse/gridcellpaint.h"
+#include "widgets/brokenmark.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -23,28 +24,6 @@ QRect CustomTypeFile::markRect(const QRect &rect, int boxWidth, int boxHeight, i
     return QRect(gridcell::pixmapOrigin(rect, box, textHeight), box);
 }
 
-namespace {
-
-// A picture frame crossed out, with the reason below it in small type.
-void drawBrokenMark(QPainter *painter, const QRect &box, const QString &reason)
-{
-    const int side = qBound(12, qMin(box.width(), box.height()) / 3, 48);
-    const QRect frame(box.center().x() - side / 2, box.top() + qMax(2, box.height() / 8), side, side * 3 / 4);
-    painter->setPen(QPen(QColor(150, 40, 40), 2));
-    painter->setBrush(QColor(240, 230, 230));
-    painter->drawRect(frame);
-    painter->drawLine(frame.topLeft(), frame.bottomRight());
-    painter->drawLine(frame.topRight(), frame.bottomLeft());
-    QFont font = painter->font();
-    font.setPointSizeF(qMax(6.0, font.pointSizeF() * 0.8));
-    painter->setFont(font);
-    painter->setPen(QColor(90, 20, 20));
-    const QRect text(box.left() + 2, frame.bottom() + 4, box.width() - 4, box.bottom() - frame.bottom() - 4);
-    painter->drawText(text, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, reason);
-}
-
-} // namespace
-
 void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) const
 {
     painter->save();
@@ -57,9 +36,7 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
                                Qt::TransformationMode(transformation_mode));
         painter->drawPixmap(gridcell::pixmapOrigin(rect, pixmap.size(), text_height), pixmap);
     } else if (isBroken()) {
-        painter->save();
-        drawBrokenMark(painter, markRect(rect, thumb_width, thumb_height, text_height), broken_reason);
-        painter->restore();
+        brokenmark::paint(painter, markRect(rect, thumb_width, thumb_height, text_height), broken_reason);
     }
 
     painter->setPen(QColor(Qt::black));

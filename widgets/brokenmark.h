@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QPainter;
+class QRect;
+
+// The mark of a picture that cannot be shown: a picture frame crossed out, with the reason
+// below it in small type, drawn into `box` (the place of the thumbnail). The thumbnail grid
+// and the search results draw the same mark.
+namespace brokenmark {
+void paint(QPainter *painter, const QRect &box, const QString &reason);
+} // namespace brokenmark
