@@ -181,19 +181,17 @@ void MainWindow::fill_view_menus()
     actionShow_fileInfo->setCheckable(true);
 
     menuView->addSeparator();
-    actionZoom_In = menuView->addAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"));
-    actionZoom_Out = menuView->addAction(AppIcons::themed("zoom-out", "zoomout"), tr("Zoom Out"));
-    actionDefault_Zoom =
-        menuView->addAction(AppIcons::themed("zoom-original", "zoomdefault"), tr("Default Zoom"));
-    actionFit_to_Window =
-        menuView->addAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit to Window"));
+    // The same pictures as the tool bar's buttons for the same commands.
+    actionZoom_In = menuView->addAction(actionTool_Zoom_In->icon(), tr("Zoom In"));
+    actionZoom_Out = menuView->addAction(actionTool_Zoom_Out->icon(), tr("Zoom Out"));
+    actionDefault_Zoom = menuView->addAction(actionTool_Default_Zoom->icon(), tr("Default Zoom"));
+    actionFit_to_Window = menuView->addAction(actionTool_Fit_to_Window->icon(), tr("Fit to Window"));
     actionFit_to_Width = menuView->addAction(AppIcons::own("fit-width"), tr("Fit to Width"));
     actionFit_to_Height = menuView->addAction(AppIcons::own("fit-height"), tr("Fit to Height"));
     menuView->addSeparator();
-    actionRotate_ClockWise =
-        menuView->addAction(AppIcons::themed("object-rotate-right", "rotatec.png"), tr("Rotate ClockWise"));
-    actionRotate_Counter_ClockWise = menuView->addAction(AppIcons::themed("object-rotate-left", "rotatecc"),
-                                                         tr("Rotate Counter-ClockWise"));
+    actionRotate_ClockWise = menuView->addAction(rotateClockwiseButton->icon(), tr("Rotate ClockWise"));
+    actionRotate_Counter_ClockWise =
+        menuView->addAction(rotateCounterButton->icon(), tr("Rotate Counter-ClockWise"));
     actionFlip_Horizontally =
         menuView->addAction(AppIcons::themed("object-flip-horizontal", "hflip.png"), tr("Flip Horizontally"));
     actionFlip_Vertically =
