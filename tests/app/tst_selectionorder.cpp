@@ -12,7 +12,6 @@
 #include "widgets/filetreewidget.h"
 
 #include <QAction>
-#include <QMenu>
 
 using namespace windowfixture;
 
@@ -27,14 +26,6 @@ template <typename Dialog> ModalAnswers::Handler listedNames(QStringList *names)
                 names->append(dialog->fileTreeWidget->topLevelItem(i)->text(0));
         static_cast<QDialog *>(w)->reject();
     };
-}
-
-QAction *batchEntry(const MainWindow *w, const QString &text)
-{
-    for (QAction *a : w->batchMenu->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
 }
 
 } // namespace
@@ -146,11 +137,8 @@ private slots:
         } else if (dialog == 1) {
             w->actionContact_Sheet->trigger();
         } else {
-            QAction *entry =
-                batchEntry(w.get(), dialog == 2 ? MainWindow::tr("Convert") + QStringLiteral("...")
-                                                : MainWindow::tr("Rename") + QStringLiteral("..."));
-            QVERIFY(entry);
-            entry->trigger();
+            // The Batch menu's "Convert..." and "Rename...".
+            (dialog == 2 ? w->actionConvert : w->actionBatch_Rename)->trigger();
         }
         QCOMPARE(answers.left(), 0);
         QCOMPARE(answers.unexpected, 0);
