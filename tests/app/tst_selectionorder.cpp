@@ -71,9 +71,9 @@ private slots:
         const int shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
         for (int dialog = 0; dialog < 4; ++dialog) {
             const QByteArray d = QByteArray::number(dialog);
-            QTest::newRow("grid range " + d)
+            QTest::newRow(("grid range " + d).constData())
                 << true << false << QList<int>{0, 11} << QList<int>{0, shift} << whole << dialog;
-            QTest::newRow("table range " + d)
+            QTest::newRow(("table range " + d).constData())
                 << false << false << QList<int>{0, 11} << QList<int>{0, shift} << whole << dialog;
         }
         QTest::newRow("grid range backwards") << true << false << QList<int>{10, 1} << QList<int>{0, shift}
