@@ -42,7 +42,7 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         top = tmp.filePath(QStringLiteral("top"));
-        for (const QString &name : {"a", "b", "c", "d"}) {
+        for (const char *name : {"a", "b", "c", "d"}) {
             QVERIFY(QDir().mkpath(sub(name)));
             QVERIFY(
                 !testsupport::writePicture(sub(name), QStringLiteral("x.png"), QSize(8, 6), "PNG").isEmpty());
