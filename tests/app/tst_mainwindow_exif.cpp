@@ -332,10 +332,14 @@ private slots:
     void pictureWithoutExifSaysSo()
     {
         QFETCH(QString, kind);
-        QString path = kind == "png" ? png : jpg;
+        // Pictures of their own: the tests before may have taken the EXIF block out of the others.
+        QString path = png;
         if (kind == "plain") {
             path = testsupport::writePicture(dir.path(), QStringLiteral("plain.jpg"), QSize(8, 8), "JPG");
             QVERIFY(!path.isEmpty());
+        } else if (kind == "gps") {
+            path = dir.filePath("gps2.jpg");
+            QVERIFY(writeFile(path, jpegWith({app1(gpsExif())})));
         }
         w->dock_exif->raise();
         w->open_dirfn(path);
