@@ -12,6 +12,7 @@
 #include "widgets/filetreewidget.h"
 
 #include <QAction>
+#include <QScrollBar>
 
 using namespace windowfixture;
 
@@ -113,9 +114,15 @@ private slots:
                                        : static_cast<QAbstractItemView *>(w->tableView);
         QTRY_VERIFY(view->isVisible() && view->visualRect(view->model()->index(11, 0)).isValid());
         if (grid) {
-            // The range must cross rows of the grid to be worth anything.
-            QVERIFY(view->visualRect(view->model()->index(0, 0)).top() <
-                    view->visualRect(view->model()->index(11, 0)).top());
+            // Four cells to a grid row, as in a narrow window: a range over twelve cells then has a
+            // first row, whole rows in the middle and a last row.
+            w->iconView->setFixedWidth(4 * w->iconView->gridSize().width() +
+                                       w->iconView->verticalScrollBar()->sizeHint().width() + 8);
+            QCoreApplication::processEvents();
+            QTRY_VERIFY(view->visualRect(view->model()->index(8, 0)).top() >
+                        view->visualRect(view->model()->index(4, 0)).top());
+            QVERIFY(view->visualRect(view->model()->index(4, 0)).top() >
+                    view->visualRect(view->model()->index(0, 0)).top());
         }
         for (int i = 0; i < rows.size(); ++i) {
             view->scrollTo(view->model()->index(rows.at(i), 0));
