@@ -59,8 +59,8 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         const QString odd = QFile::decodeName(bytes);
         // The same picture under the odd name, under a name spelled as it should show, and under
-        // another name; "a.png" takes the start selection.
-        for (const QString &name : {QStringLiteral("a.png"), odd, shown, QStringLiteral("other.png")})
+        // another name; "0.png", first in the order, takes the start selection.
+        for (const QString &name : {QStringLiteral("0.png"), odd, shown, QStringLiteral("other.png")})
             QVERIFY2(!testsupport::writePicture(dir, name, QSize(40, 30), "PNG").isEmpty(), qPrintable(name));
         QVERIFY(QFileInfo::exists(QFile::decodeName(QFile::encodeName(dir) + '/' + bytes)));
 

@@ -332,13 +332,15 @@ private slots:
     void pictureWithoutExifSaysSo()
     {
         QFETCH(QString, kind);
-        // Pictures of their own: the tests before may have taken the EXIF block out of the others.
+        // Pictures of their own, in a folder of their own: the tests before may have taken the EXIF
+        // block out of the others.
+        static QTemporaryDir own;
         QString path = png;
         if (kind == "plain") {
-            path = testsupport::writePicture(dir.path(), QStringLiteral("plain.jpg"), QSize(8, 8), "JPG");
+            path = testsupport::writePicture(own.path(), QStringLiteral("plain.jpg"), QSize(8, 8), "JPG");
             QVERIFY(!path.isEmpty());
         } else if (kind == "gps") {
-            path = dir.filePath("gps2.jpg");
+            path = own.filePath("gps2.jpg");
             QVERIFY(writeFile(path, jpegWith({app1(gpsExif())})));
         }
         w->dock_exif->raise();
