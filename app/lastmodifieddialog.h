@@ -29,7 +29,7 @@ public:
         calendarWidget = new QCalendarWidget;
         calendarButton = new QPushButton;
         calendarButton->setObjectName(QStringLiteral("calendarButton"));
-        calendarButton->setIcon(AppIcons::themed("x-office-calendar"));
+        calendarButton->setIcon(AppIcons::themed("x-office-calendar", "calendar22.png"));
         calendarButton->setFixedWidth(30);
         auto *menu = new QMenu(calendarButton);
         auto *calendarAction = new QWidgetAction(menu);

@@ -15,7 +15,7 @@
 
 void MainWindow::create_actions()
 {
-    actionQuit->setIcon(AppIcons::themed("application-exit"));
+    actionQuit->setIcon(AppIcons::themed("application-exit", "quit"));
 
     actionMenuBar = new QAction(tr("Menu Bar"), this);
     actionMenuBar->setCheckable(true);
@@ -31,7 +31,7 @@ void MainWindow::create_actions()
     for (QAction *a : {actionMultiView1, actionMultiView2, actionMultiView3, actionMultiView4})
         actionGroup_multiView->addAction(a);
 
-    menuSort_by->setIcon(AppIcons::themed("view-sort-ascending"));
+    menuSort_by->setIcon(AppIcons::themed("view-sort-ascending", "sortby"));
     actionGroup_sortBy = new QActionGroup(menuSort_by);
     const QStringList keys{QStringLiteral("name"),   QStringLiteral("type"),   QStringLiteral("caption"),
                            QStringLiteral("size"),   QStringLiteral("date"),   QStringLiteral("category"),
@@ -45,7 +45,8 @@ void MainWindow::create_actions()
         menuSort_by->addAction(a);
         a->setData(keys.at(k));
     }
-    actionDescending = new QAction(AppIcons::themed("view-sort-descending"), tr("Descending"), menuSort_by);
+    actionDescending =
+        new QAction(AppIcons::themed("view-sort-descending", "descending"), tr("Descending"), menuSort_by);
     actionDescending->setCheckable(true);
     menuSort_by->addSeparator();
     menuSort_by->addAction(actionDescending);
@@ -57,18 +58,18 @@ void MainWindow::create_actions()
 void MainWindow::create_folder_actions()
 {
     auto make = [this](const QString &text, const QIcon &icon) { return new QAction(icon, text, this); };
-    actionPrevious_Folder = make(tr("Previous"), AppIcons::themed("go-previous"));
+    actionPrevious_Folder = make(tr("Previous"), AppIcons::themed("go-previous", "go-previous.png"));
     actionPrevious_Folder->setStatusTip(tr("Previous Folder"));
-    actionNext_Folder = make(tr("Next"), AppIcons::themed("go-next"));
-    actionUp_Folder = make(tr("Up"), AppIcons::themed("go-up"));
-    actionRefresh = make(tr("Refresh"), AppIcons::themed("view-refresh"));
-    actionCreate_New_Folder =
-        make(tr("Create New Folder") + QStringLiteral("..."), AppIcons::themed("folder-new"));
+    actionNext_Folder = make(tr("Next"), AppIcons::themed("go-next", "go-next.png"));
+    actionUp_Folder = make(tr("Up"), AppIcons::themed("go-up", "moveup.png"));
+    actionRefresh = make(tr("Refresh"), AppIcons::themed("view-refresh", "refresh.png"));
+    actionCreate_New_Folder = make(tr("Create New Folder") + QStringLiteral("..."),
+                                   AppIcons::themed("folder-new", "folderadd.png"));
     actionRename = make(tr("Rename") + QStringLiteral("..."), AppIcons::own("rename"));
-    actionCopy = make(tr("Copy"), AppIcons::themed("edit-copy"));
-    actionCut = make(tr("Cut"), AppIcons::themed("edit-cut"));
-    actionPaste = make(tr("Paste"), AppIcons::themed("edit-paste"));
-    actionDelete = make(tr("Delete"), AppIcons::themed("edit-delete"));
+    actionCopy = make(tr("Copy"), AppIcons::themed("edit-copy", "copy.png"));
+    actionCut = make(tr("Cut"), AppIcons::themed("edit-cut", "cut.png"));
+    actionPaste = make(tr("Paste"), AppIcons::themed("edit-paste", "paste"));
+    actionDelete = make(tr("Delete"), AppIcons::themed("edit-delete", "delete.png"));
     actionCopy_to = make(tr("Copy to") + QStringLiteral("..."), QIcon());
     actionMove_to = make(tr("Move to") + QStringLiteral("..."), QIcon());
 }
@@ -78,9 +79,9 @@ void MainWindow::create_tool_bar()
     toolBar = addToolBar(tr("Tool Bar"));
     toolBar->setObjectName(QStringLiteral("toolBar"));
 
-    const QIcon openIcon = AppIcons::themed("document-open");
-    const QIcon saveIcon = AppIcons::themed("document-save-as");
-    const QIcon printIcon = AppIcons::themed("document-print");
+    const QIcon openIcon = AppIcons::themed("document-open", "fileopen.png");
+    const QIcon saveIcon = AppIcons::themed("document-save-as", "save");
+    const QIcon printIcon = AppIcons::themed("document-print", "print");
     actionOpen->setIcon(openIcon);
     actionSave_as->setIcon(saveIcon);
     actionPrint->setIcon(printIcon);
@@ -109,8 +110,8 @@ void MainWindow::create_tool_bar()
         a->setCheckable(true);
     toolBar->addSeparator();
 
-    toolBar->addAction(AppIcons::themed("go-previous"), tr("Previous"));
-    toolBar->addAction(AppIcons::themed("go-next"), tr("Next"));
+    toolBar->addAction(AppIcons::themed("go-previous", "arrow_prev22.png"), tr("Previous"));
+    toolBar->addAction(AppIcons::themed("go-next", "arrow_next22.png"), tr("Next"));
 
     comboBox_zoomTo = new QComboBox(this);
     comboBox_zoomTo->setEditable(true);
@@ -121,16 +122,18 @@ void MainWindow::create_tool_bar()
         comboBox_zoomTo->addItem(QStringLiteral("%1 %").arg(percent));
     toolBar->addWidget(comboBox_zoomTo);
 
-    actionTool_Zoom_In = toolBar->addAction(AppIcons::themed("zoom-in"), tr("Zoom In"));
-    actionTool_Zoom_Out = toolBar->addAction(AppIcons::themed("zoom-out"), tr("Zoom Out"));
-    actionTool_Default_Zoom = toolBar->addAction(AppIcons::themed("zoom-original"), tr("Default Zoom"));
-    actionTool_Fit_to_Window = toolBar->addAction(AppIcons::themed("zoom-fit-best"), tr("Fit to Window"));
+    actionTool_Zoom_In = toolBar->addAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"));
+    actionTool_Zoom_Out = toolBar->addAction(AppIcons::themed("zoom-out", "zoomout"), tr("Zoom Out"));
+    actionTool_Default_Zoom =
+        toolBar->addAction(AppIcons::themed("zoom-original", "zoomdefault"), tr("Default Zoom"));
+    actionTool_Fit_to_Window =
+        toolBar->addAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit to Window"));
 
     rotateClockwiseButton = new TimerDownButton;
-    rotateClockwiseButton->setIcon(AppIcons::themed("object-rotate-right"));
+    rotateClockwiseButton->setIcon(AppIcons::themed("object-rotate-right", "rotatec.png"));
     rotateClockwiseButton->setToolTip(tr("Rotate Clockwise"));
     rotateCounterButton = new TimerDownButton;
-    rotateCounterButton->setIcon(AppIcons::themed("object-rotate-left"));
+    rotateCounterButton->setIcon(AppIcons::themed("object-rotate-left", "rotatecc"));
     rotateCounterButton->setToolTip(tr("Rotate Counter-Clockwise"));
     toolBar->addWidget(rotateClockwiseButton);
     toolBar->addWidget(rotateCounterButton);
@@ -142,19 +145,20 @@ void MainWindow::create_tool_bar()
     actionKey_Flip_Horizontally = new QAction(this);
     actionKey_Flip_Vertically = new QAction(this);
 
-    actionFull_Screen = toolBar->addAction(AppIcons::themed("view-fullscreen"), tr("Full Screen"));
+    actionFull_Screen =
+        toolBar->addAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Full Screen"));
     actionStart_Slideshow =
-        toolBar->addAction(AppIcons::themed("media-playback-start"), tr("Start Slideshow"));
-    actionEdit_Window->setIcon(AppIcons::themed("applications-graphics"));
+        toolBar->addAction(AppIcons::themed("media-playback-start", "slideshow"), tr("Start Slideshow"));
+    actionEdit_Window->setIcon(AppIcons::themed("applications-graphics", "editwindow"));
     toolBar->addAction(actionEdit_Window);
     toolBar->addAction(actionCrop);
     toolBar->addAction(actionScale_Image);
     toolBar->addSeparator();
-    actionSearch_Filter->setIcon(AppIcons::themed("edit-find"));
+    actionSearch_Filter->setIcon(AppIcons::themed("edit-find", "find"));
     toolBar->addAction(actionSearch_Filter);
-    actionScreen_Shot->setIcon(AppIcons::themed("camera-photo"));
+    actionScreen_Shot->setIcon(AppIcons::themed("camera-photo", "camera"));
     toolBar->addAction(actionScreen_Shot);
-    actionPreference->setIcon(AppIcons::themed("preferences-system"));
+    actionPreference->setIcon(AppIcons::themed("preferences-system", "preference"));
     toolBar->addAction(actionPreference);
     // The tool-bar commands (open, save as, print, previous, next, zoom list, zoom and fit,
     // rotate buttons and keys, full screen, slide show) are connected by the commands' own steps.
@@ -177,21 +181,21 @@ void MainWindow::fill_view_menus()
     actionShow_fileInfo->setCheckable(true);
 
     menuView->addSeparator();
-    actionZoom_In = menuView->addAction(AppIcons::themed("zoom-in"), tr("Zoom In"));
-    actionZoom_Out = menuView->addAction(AppIcons::themed("zoom-out"), tr("Zoom Out"));
-    actionDefault_Zoom = menuView->addAction(AppIcons::themed("zoom-original"), tr("Default Zoom"));
-    actionFit_to_Window = menuView->addAction(AppIcons::themed("zoom-fit-best"), tr("Fit to Window"));
+    // The same pictures as the tool bar's buttons for the same commands.
+    actionZoom_In = menuView->addAction(actionTool_Zoom_In->icon(), tr("Zoom In"));
+    actionZoom_Out = menuView->addAction(actionTool_Zoom_Out->icon(), tr("Zoom Out"));
+    actionDefault_Zoom = menuView->addAction(actionTool_Default_Zoom->icon(), tr("Default Zoom"));
+    actionFit_to_Window = menuView->addAction(actionTool_Fit_to_Window->icon(), tr("Fit to Window"));
     actionFit_to_Width = menuView->addAction(AppIcons::own("fit-width"), tr("Fit to Width"));
     actionFit_to_Height = menuView->addAction(AppIcons::own("fit-height"), tr("Fit to Height"));
     menuView->addSeparator();
-    actionRotate_ClockWise =
-        menuView->addAction(AppIcons::themed("object-rotate-right"), tr("Rotate ClockWise"));
+    actionRotate_ClockWise = menuView->addAction(rotateClockwiseButton->icon(), tr("Rotate ClockWise"));
     actionRotate_Counter_ClockWise =
-        menuView->addAction(AppIcons::themed("object-rotate-left"), tr("Rotate Counter-ClockWise"));
+        menuView->addAction(rotateCounterButton->icon(), tr("Rotate Counter-ClockWise"));
     actionFlip_Horizontally =
-        menuView->addAction(AppIcons::themed("object-flip-horizontal"), tr("Flip Horizontally"));
+        menuView->addAction(AppIcons::themed("object-flip-horizontal", "hflip.png"), tr("Flip Horizontally"));
     actionFlip_Vertically =
-        menuView->addAction(AppIcons::themed("object-flip-vertical"), tr("Flip Vertically"));
+        menuView->addAction(AppIcons::themed("object-flip-vertical", "vflip"), tr("Flip Vertically"));
     menuView->addSeparator();
     actionAlways_on_Top = menuView->addAction(tr("Always on Top"));
     actionAlways_on_Top->setCheckable(true);

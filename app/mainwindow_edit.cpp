@@ -41,37 +41,38 @@ struct EditEntry
 
 void MainWindow::create_edit_menu()
 {
-    menuColor->setIcon(AppIcons::themed("color-management"));
-    menuEffects->setIcon(AppIcons::themed("applications-graphics"));
-    menuEnhance->setIcon(AppIcons::themed("tools-wizard"));
-    actionDraw->setIcon(AppIcons::themed("draw-freehand"));
+    // Our own pictures throughout: the desktop themes have names for a few of these commands at
+    // most, and a submenu of mixed icon sets reads worse than one set.
+    menuColor->setIcon(AppIcons::own("color"));
+    menuEffects->setIcon(AppIcons::own("effects"));
+    menuEnhance->setIcon(AppIcons::own("improve"));
+    actionDraw->setIcon(AppIcons::own("draw_freepath"));
 
     const EditEntry entries[] = {
-        {&MainWindow::actionRGB, QT_TR_NOOP("Red/Green/Blue"), "color-management", 1, 0},
-        {&MainWindow::actionBCG, QT_TR_NOOP("Brightness/Contrast/Gamma"), "display-brightness", 2, 0},
-        {&MainWindow::actionHue_Saturation, QT_TR_NOOP("Hue/Saturation"), "preferences-color", 3, 0},
-        {&MainWindow::actionSet_Opacity, QT_TR_NOOP("Set Opacity"), "transparency", 4, 0},
-        {&MainWindow::actionBits, QT_TR_NOOP("Bits"), "format-number-percent", 5, 0},
-        {&MainWindow::actionGrayscale_Negative_Sepia, QT_TR_NOOP("Grayscale/Negative/Sepia"),
-         "image-x-generic", 6, 0},
-        {&MainWindow::actionChange_Color, QT_TR_NOOP("Change Color"), "color-picker", 10, 0},
-        {&MainWindow::actionColoring_Area, QT_TR_NOOP("Coloring Area"), "color-fill", 11, 0},
-        {&MainWindow::actionBlur, QT_TR_NOOP("Blur"), "blurfx", 12, 1},
+        {&MainWindow::actionRGB, QT_TR_NOOP("Red/Green/Blue"), "rgb", 1, 0},
+        {&MainWindow::actionBCG, QT_TR_NOOP("Brightness/Contrast/Gamma"), "bcg", 2, 0},
+        {&MainWindow::actionHue_Saturation, QT_TR_NOOP("Hue/Saturation"), "huesaturation", 3, 0},
+        {&MainWindow::actionSet_Opacity, QT_TR_NOOP("Set Opacity"), "opacity", 4, 0},
+        {&MainWindow::actionBits, QT_TR_NOOP("Bits"), "bit", 5, 0},
+        {&MainWindow::actionGrayscale_Negative_Sepia, QT_TR_NOOP("Grayscale/Negative/Sepia"), "gns", 6, 0},
+        {&MainWindow::actionChange_Color, QT_TR_NOOP("Change Color"), "changeColor", 10, 0},
+        {&MainWindow::actionColoring_Area, QT_TR_NOOP("Coloring Area"), "paintarea", 11, 0},
+        {&MainWindow::actionBlur, QT_TR_NOOP("Blur"), "blur", 12, 1},
         {&MainWindow::actionSharpen, QT_TR_NOOP("Sharpen"), "sharpen", 13, 1},
-        {&MainWindow::actionSketch, QT_TR_NOOP("Sketch"), "draw-brush", 14, 1},
-        {&MainWindow::actionOil_Painting, QT_TR_NOOP("Oil Painting"), "draw-watercolor", 15, 1},
-        {&MainWindow::actionBumpy, QT_TR_NOOP("Bumpy"), "texture", 16, 1},
+        {&MainWindow::actionSketch, QT_TR_NOOP("Sketch"), "sketch", 14, 1},
+        {&MainWindow::actionOil_Painting, QT_TR_NOOP("Oil Painting"), "oildrop", 15, 1},
+        {&MainWindow::actionBumpy, QT_TR_NOOP("Bumpy"), "bumpy", 16, 1},
         {&MainWindow::actionEmbossing, QT_TR_NOOP("Embossing"), "emboss", 17, 1},
-        {&MainWindow::actionMosaic, QT_TR_NOOP("Mosaic"), "view-grid", 18, 1},
-        {&MainWindow::actionImprove_Color, QT_TR_NOOP("Improve Color"), "color-management", 19, 2},
-        {&MainWindow::actionImprove_Brightness, QT_TR_NOOP("Improve Brightness"), "brightness-high", 20, 2},
-        {&MainWindow::actionRemove_Unwanted_Dot, QT_TR_NOOP("Remove Unwanted Dot"), "edit-clear", 21, 2},
-        {&MainWindow::actionFix_Red_Eye, QT_TR_NOOP("Fix Red Eye"), "redeyes", 22, 2},
+        {&MainWindow::actionMosaic, QT_TR_NOOP("Mosaic"), "mosaic", 18, 1},
+        {&MainWindow::actionImprove_Color, QT_TR_NOOP("Improve Color"), "improveColor", 19, 2},
+        {&MainWindow::actionImprove_Brightness, QT_TR_NOOP("Improve Brightness"), "improveBrightness", 20, 2},
+        {&MainWindow::actionRemove_Unwanted_Dot, QT_TR_NOOP("Remove Unwanted Dot"), "unwanteddot", 21, 2},
+        {&MainWindow::actionFix_Red_Eye, QT_TR_NOOP("Fix Red Eye"), "redeye", 22, 2},
         {nullptr, nullptr, nullptr, 30, 3},
-        {&MainWindow::actionCrop, QT_TR_NOOP("Crop"), "transform-crop", 23, 4},
-        {&MainWindow::actionScale_Image, QT_TR_NOOP("Scale Image"), "transform-scale", 24, 4},
-        {&MainWindow::actionResize_Canvas, QT_TR_NOOP("Resize Canvas"), "zoom-fit-best", 25, 4},
-        {&MainWindow::actionTilt, QT_TR_NOOP("Tilt"), "object-rotate-right", 26, 4},
+        {&MainWindow::actionCrop, QT_TR_NOOP("Crop"), "crop", 23, 4},
+        {&MainWindow::actionScale_Image, QT_TR_NOOP("Scale Image"), "scale", 24, 4},
+        {&MainWindow::actionResize_Canvas, QT_TR_NOOP("Resize Canvas"), "resize", 25, 4},
+        {&MainWindow::actionTilt, QT_TR_NOOP("Tilt"), "tilt", 26, 4},
     };
     actionGroup_edit = new QActionGroup(this);
     actionGroup_edit->setExclusive(false);
@@ -82,7 +83,7 @@ void MainWindow::create_edit_menu()
                           : entry.page == 1 ? menuEffects
                           : entry.page == 2 ? menuEnhance
                                             : menuCanvas;
-            action = menu->addAction(AppIcons::themed(entry.icon), tr(entry.text));
+            action = menu->addAction(AppIcons::own(entry.icon), tr(entry.text));
             this->*(entry.member) = action;
         }
         action->setData(QPoint(entry.page, entry.tool));

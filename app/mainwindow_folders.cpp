@@ -161,7 +161,10 @@ void MainWindow::dirSelected(const QModelIndex &index)
             }
         }
     }
-    current_viewer->setFocus(Qt::OtherFocusReason);
+    // A folder chosen in the tree leaves the keys there, so that the next Down goes to the next
+    // folder and Delete means the folder; every other load hands them to the viewer.
+    if (focusWidget() != treeView)
+        current_viewer->setFocus(Qt::OtherFocusReason);
 
     watch_folders(current_dir, info.absolutePath());
     qCDebug(lcBrowse) << "dirSelected done" << startup_timer->elapsed() << "ms";
@@ -173,7 +176,11 @@ bool MainWindow::dirSelected(const QString &path)
         const QModelIndex index = treeModel->index(path);
         if (!index.isValid())
             return false;
+        const bool load = index != treeView->currentIndex();
         treeView->setCurrentIndex(index);
+        // Asked for from elsewhere (history, Up, favourites): not the tree's own choice.
+        if (load)
+            current_viewer->setFocus(Qt::OtherFocusReason);
         return true;
     }
     warn_sorry(tr("There is no such folder") + QStringLiteral("\n %1.").arg(path));

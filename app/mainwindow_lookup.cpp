@@ -125,7 +125,9 @@ void selectedNames(const QList<QModelIndex> &rows, int firstFileRow, bool sort, 
 
 QStringList MainWindow::get_selected_fn_list(bool sort) const
 {
-    const QList<QModelIndex> rows = unique_row_indexes(tableView->selectionModel()->selectedIndexes());
+    // In the views' order: the selection model keeps its ranges in the order they were made, and
+    // a range dragged or shift-clicked over the grid's rows is made of pieces out of order.
+    const QList<QModelIndex> rows = sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes());
     if (rows.isEmpty())
         return QStringList();
     QStringList folders, files;
@@ -135,7 +137,7 @@ QStringList MainWindow::get_selected_fn_list(bool sort) const
 
 QStringList MainWindow::get_selected_file_fn_list(bool sort) const
 {
-    const QList<QModelIndex> rows = unique_row_indexes(tableView->selectionModel()->selectedIndexes());
+    const QList<QModelIndex> rows = sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes());
     if (rows.isEmpty())
         return QStringList();
     QStringList files;

@@ -81,15 +81,17 @@ void MainWindow::create_context_menus()
         connect_command(a, "triggered()", this, slot);
         return a;
     };
-    actionDir_Copy = dirAction(tr("Copy"), AppIcons::themed("edit-copy"), "copy_dir()");
-    actionDir_Cut = dirAction(tr("Cut"), AppIcons::themed("edit-cut"), "cut_dir()");
-    actionDir_Paste = dirAction(tr("Paste"), AppIcons::themed("edit-paste"), "paste_dirs_files_to_current_dir()");
-    actionDir_Delete = dirAction(tr("Delete"), AppIcons::themed("edit-delete"), "remove_dir()");
+    actionDir_Copy = dirAction(tr("Copy"), AppIcons::themed("edit-copy", "copy.png"), "copy_dir()");
+    actionDir_Cut = dirAction(tr("Cut"), AppIcons::themed("edit-cut", "cut.png"), "cut_dir()");
+    actionDir_Paste =
+        dirAction(tr("Paste"), AppIcons::themed("edit-paste", "paste"), "paste_dirs_files_to_current_dir()");
+    actionDir_Delete = dirAction(tr("Delete"), AppIcons::themed("edit-delete", "delete.png"), "remove_dir()");
     actionDir_Create_New_Folder = dirAction(tr("Create New Folder") + QStringLiteral("..."),
-                                            AppIcons::themed("folder-new"), "make_dir()");
+                                            AppIcons::themed("folder-new", "folderadd.png"), "make_dir()");
     // Made and connected with the rename commands.
     dirContextMenu->addAction(actionDir_Rename);
-    actionDir_Refresh = dirAction(tr("Refresh"), AppIcons::themed("view-refresh"), "refresh_dir()");
+    actionDir_Refresh =
+        dirAction(tr("Refresh"), AppIcons::themed("view-refresh", "refresh.png"), "refresh_dir()");
     // Made and connected with the folder-size window.
     dirContextMenu->addAction(actionSize_of_Subfolders);
     dirContextMenu->addSeparator();
@@ -240,13 +242,13 @@ namespace {
 QIcon favoriteIcon(const QString &path, const QIcon &folderIcon)
 {
     if (path == Gvar::PicturesLocation)
-        return AppIcons::themed("folder-pictures");
+        return AppIcons::themed("folder-pictures", "foldergallery.png");
     if (path == Gvar::HomeLocation)
-        return AppIcons::themed("user-home");
+        return AppIcons::themed("user-home", "home.png");
     if (path == Gvar::DesktopLocation)
-        return AppIcons::themed("user-desktop");
+        return AppIcons::themed("user-desktop", "desktop.png");
     if (path == Gvar::DocumentsLocation)
-        return AppIcons::themed("folder-documents");
+        return AppIcons::themed("folder-documents", "folderdocument.png");
     return folderIcon;
 }
 
@@ -262,9 +264,9 @@ void MainWindow::create_user_list_menus()
     actionGroup_favorites = new QActionGroup(this);
     actionGroup_copyTo = new QActionGroup(this);
     actionGroup_moveTo = new QActionGroup(this);
-    copyToMenu->setIcon(AppIcons::themed("edit-copy"));
-    moveToMenu->setIcon(AppIcons::own("rename"));
-    switchToMenu->setIcon(AppIcons::themed("go-jump"));
+    copyToMenu->setIcon(AppIcons::themed("edit-copy", "copyto"));
+    moveToMenu->setIcon(AppIcons::own("moveto"));
+    switchToMenu->setIcon(AppIcons::themed("go-jump", "switchto"));
     for (int i = 0; i < 20; ++i) {
         actions_copyTo_favorite[i] = new QAction(this);
         actions_copyTo_favorite[i]->setCheckable(true);

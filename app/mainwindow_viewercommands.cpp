@@ -103,12 +103,13 @@ void MainWindow::setup_viewer_commands()
     // The table's and the grid's menus are made with the other context menus.
 
     // The viewers' context menu.
-    actionCreate_Caption = new QAction(tr("Create Caption..."), this);
+    actionCreate_Caption = new QAction(AppIcons::own("createcaption"), tr("Create Caption..."), this);
     actionPaste_Caption = new QAction(tr("Paste Caption"), this);
     // The key map's actions, which the key-action table connects.
     create_key_actions();
-    actionOpen_Folder->setIcon(AppIcons::themed("folder-open"));
-    actionProperties = new QAction(AppIcons::themed("document-properties"), tr("Properties"), this);
+    actionOpen_Folder->setIcon(AppIcons::themed("folder-open", "folder.png"));
+    actionProperties =
+        new QAction(AppIcons::themed("document-properties", "properties"), tr("Properties"), this);
     connect(actionProperties, &QAction::triggered, this, &MainWindow::show_properties);
 
     QMenu *m = new QMenu(this);

@@ -1,6 +1,7 @@
 // The main window's side of viewer input: the magnifier menu, the two mouse modes, the copy
 // commands, zooming to a selection and the shared cursor-hiding timer.
 
+#include "app/appicons.h"
 #include "app/mainwindow.h"
 
 #include "prefs/preferencedlg.h"
@@ -29,6 +30,7 @@ void MainWindow::create_mouseMovementTimer()
 void MainWindow::setup_viewer_input()
 {
     magnifierMenu = new QMenu(tr("Set Magnifier"), this);
+    magnifierMenu->setIcon(AppIcons::own("magnifier"));
     actionSmooth = magnifierMenu->addAction(tr("Smooth"));
     actionSmooth->setCheckable(true);
     magnifierMenu->addSeparator();

@@ -150,7 +150,7 @@ void MainWindow::create_navigation_bar()
     visitedComboBox->setMinimumWidth(10);
 
     clearHistoryButton = new QPushButton(this);
-    clearHistoryButton->setIcon(AppIcons::themed("edit-clear"));
+    clearHistoryButton->setIcon(AppIcons::themed("edit-clear", "clear"));
     clearHistoryButton->setIconSize(QSize(22, 22));
     clearHistoryButton->setToolTip(tr("Clear History"));
     clearHistoryButton->setFlat(true);

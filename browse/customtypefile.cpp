@@ -2,6 +2,7 @@
 
 #include "browse/gridcellpaint.h"
 #include "imageformats/decodecheck.h"
+#include "widgets/brokenmark.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -24,16 +25,6 @@ QRect CustomTypeFile::markRect(const QRect &rect, int boxWidth, int boxHeight, i
     return QRect(gridcell::pixmapOrigin(rect, box, textHeight), box);
 }
 
-namespace {
-
-QRect brokenFrame(const QRect &box)
-{
-    const int side = qBound(12, qMin(box.width(), box.height()) / 3, 48);
-    return QRect(box.center().x() - side / 2, box.top() + qMax(2, box.height() / 8), side, side * 3 / 4);
-}
-
-} // namespace
-
 QString CustomTypeFile::shownReason() const
 {
     // The cell has room for a few words; the tool tip and the viewer say the whole sentence.
@@ -42,34 +33,13 @@ QString CustomTypeFile::shownReason() const
 
 QRect CustomTypeFile::reasonRect(const QRect &box)
 {
-    const QRect frame = brokenFrame(box);
-    return QRect(box.left() + 2, frame.bottom() + 4, box.width() - 4, box.bottom() - frame.bottom() - 4);
+    return brokenmark::reasonRect(box);
 }
 
 QFont CustomTypeFile::reasonFont(const QFont &base)
 {
-    QFont font = base;
-    font.setPointSizeF(qMax(6.0, font.pointSizeF() * 0.8));
-    return font;
+    return brokenmark::reasonFont(base);
 }
-
-namespace {
-
-// A picture frame crossed out, with the reason below it in small type.
-void drawBrokenMark(QPainter *painter, const QRect &box, const QString &reason)
-{
-    const QRect frame = brokenFrame(box);
-    painter->setPen(QPen(QColor(150, 40, 40), 2));
-    painter->setBrush(QColor(240, 230, 230));
-    painter->drawRect(frame);
-    painter->drawLine(frame.topLeft(), frame.bottomRight());
-    painter->drawLine(frame.topRight(), frame.bottomLeft());
-    painter->setFont(CustomTypeFile::reasonFont(painter->font()));
-    painter->setPen(QColor(90, 20, 20));
-    painter->drawText(CustomTypeFile::reasonRect(box), CustomTypeFile::ReasonFlags, reason);
-}
-
-} // namespace
 
 void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) const
 {
@@ -83,9 +53,7 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
                                Qt::TransformationMode(transformation_mode));
         painter->drawPixmap(gridcell::pixmapOrigin(rect, pixmap.size(), text_height), pixmap);
     } else if (isBroken()) {
-        painter->save();
-        drawBrokenMark(painter, markRect(rect, thumb_width, thumb_height, text_height), shownReason());
-        painter->restore();
+        brokenmark::paint(painter, markRect(rect, thumb_width, thumb_height, text_height), shownReason());
     }
 
     painter->setPen(QColor(Qt::black));

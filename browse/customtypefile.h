@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/brokenmark.h"
+
 #include "browse/gridcellvalue.h"
 
 #include <QFont>
@@ -33,7 +35,7 @@ public:
     // Where, in what type and how the broken mark's words are laid out in the mark's box.
     static QRect reasonRect(const QRect &box);
     static QFont reasonFont(const QFont &base);
-    static constexpr int ReasonFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    static constexpr int ReasonFlags = brokenmark::ReasonFlags;
 
     QString thumb_path;    // empty while the thumbnail does not exist
     QString broken_reason; // why no thumbnail could be made; empty when none failed

@@ -1,5 +1,7 @@
 #include "browse/gridcellpaint.h"
 
+#include "platform/filenamecodec.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
@@ -50,7 +52,9 @@ QString elidedCaption(const QString &text, const QRect &cell, bool bold)
     // Painting runs on the GUI thread only; building metrics per cell would cost a font lookup.
     static const QFontMetrics normal(QFont(QStringLiteral("Arial"), 12, QFont::Normal));
     static const QFontMetrics boldMetrics(QFont(QStringLiteral("Arial"), 12, QFont::Bold));
-    return (bold ? boldMetrics : normal).elidedText(text, Qt::ElideRight, captionWidth(cell));
+    // A byte of the name that is not UTF-8 shows escaped, as the file manager writes it, not as a box.
+    return (bold ? boldMetrics : normal)
+        .elidedText(platform::shownFileName(text), Qt::ElideRight, captionWidth(cell));
 }
 
 void drawFrame(QPainter *painter, const QRect &cell, int skinStyle)

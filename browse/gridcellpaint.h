@@ -21,8 +21,8 @@ QPoint pixmapOrigin(const QRect &cell, const QSize &pixmap, int textHeight);
 // Width the caption is elided to: 1.24 times the cell width, less 30.
 int captionWidth(const QRect &cell);
 
-// `text` elided on the right to captionWidth(), measured in Arial 12 (bold for folders). The
-// metrics are made once, not per paint.
+// The name `text` as shown (platform::shownFileName) elided on the right to captionWidth(),
+// measured in Arial 12 (bold for folders). The metrics are made once, not per paint.
 QString elidedCaption(const QString &text, const QRect &cell, bool bold);
 
 // The rounded frame of an unselected cell, 1 pixel in the skin's frame colour, no fill.

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QDebug>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
@@ -59,6 +60,14 @@ void ExifGroupBox::buildWidgets()
     tableWidget->verticalHeader()->setDefaultSectionSize(20);
     tableWidget->horizontalHeader()->hide();
     tableWidget->verticalHeader()->hide();
+
+    // An empty table alone looks like a panel that failed; the words say there is nothing to show.
+    noDataLabel = new QLabel(tr("No EXIF data"), tableWidget->viewport());
+    noDataLabel->setAlignment(Qt::AlignCenter);
+    noDataLabel->setEnabled(false);
+    noDataLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    noDataLabel->hide();
+    (new QVBoxLayout(tableWidget->viewport()))->addWidget(noDataLabel);
 
     textEdit = new QTextEdit(this);
     connect(textEdit, &QTextEdit::textChanged, this, &ExifGroupBox::textEdit_textChanged);
@@ -154,6 +163,7 @@ void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
     qCDebug(lcMetadata) << "showEXIF(dirfn);";
     tableWidget->setRowCount(0);
     has_position = false;
+    noDataLabel->hide();
     textEdit->clear();
     if (dirfn.isEmpty())
         return;
@@ -162,8 +172,10 @@ void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
     textEdit->setText(comment);
     pushButton_save->setEnabled(false);
 
-    if (!exifInfo || !exifInfo->parse_file(dirfn))
+    if (!exifInfo || !exifInfo->parse_file(dirfn)) {
+        noDataLabel->show();
         return;
+    }
     const ExifInfo &e = *exifInfo;
     latitude = e.gps_latitude;
     longitude = e.gps_longitude;
@@ -221,6 +233,7 @@ void ExifGroupBox::showEXIF(const QString &dirfn, const QString &comment)
         append_row(tr("F Stop Max"), QStringLiteral("%1").arg(e.lens_fstop_max));
     if (e.metering_mode != 0)
         append_row(tr("Metering Mode"), metering_text(e.metering_mode));
+    noDataLabel->setVisible(tableWidget->rowCount() == 0);
 }
 
 QList<QPair<QString, QString>> ExifGroupBox::rows() const

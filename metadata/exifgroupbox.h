@@ -7,6 +7,7 @@
 #include <QUrl>
 
 class ExifInfo;
+class QLabel;
 class QMenu;
 class QPoint;
 class QPushButton;
@@ -64,4 +65,6 @@ private:
 
     // Whether the rows show a position; without one there is nothing to put on a map.
     bool has_position = false;
+    // Said over the empty table when the shown picture has no EXIF values.
+    QLabel *noDataLabel = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
+#include "widgets/brokenmark.h"
 
 #include <QComboBox>
 #include <QCryptographicHash>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMutexLocker>
+#include <QPainter>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
@@ -21,6 +23,20 @@
 #include <algorithm>
 
 // Result icons
+
+namespace {
+
+// A picture that cannot be shown gets the grid's broken mark with the reason, not a blank.
+QIcon brokenIcon(const QSize &size, const QString &reason)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    brokenmark::paint(&painter, pixmap.rect(), decodecheck::shortText(reason));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 QString SearchDialog::icon_cache_file(const QString &path) const
 {
@@ -46,7 +62,7 @@ QIcon SearchDialog::result_icon(const QString &path, const JpgInfo &record)
     QImageReader reader(path);
     const QSize full = reader.size();
     if (!full.isValid() || full.isEmpty())
-        return QIcon();
+        return reader.canRead() ? QIcon() : brokenIcon(iconSize, decodecheck::damagedText());
     QSize shown = full;
     if (record.rotation % 180 != 0)
         shown.transpose();
@@ -55,7 +71,7 @@ QIcon SearchDialog::result_icon(const QString &path, const JpgInfo &record)
     const QImage decoded = decodecheck::read(
         reader, QSize(qMax(1, qRound(ratio * full.width())), qMax(1, qRound(ratio * full.height()))));
     if (decoded.isNull())
-        return QIcon();
+        return brokenIcon(iconSize, decodecheck::takeReason());
     const QImage turned = decoded.transformed(viewTransform(record), Qt::FastTransformation);
     const QPixmap pixmap =
         QPixmap::fromImage(turned).scaled(iconSize, Qt::KeepAspectRatio, Qt::FastTransformation);

@@ -17,16 +17,17 @@ void ensureFallbackTheme()
 
 namespace AppIcons {
 
-QIcon own(const char *ownSvg)
+QIcon own(const char *ownName)
 {
-    return QIcon(QStringLiteral(":/icons/") + QLatin1String(ownSvg) + QStringLiteral(".svg"));
+    const QString name = QLatin1String(ownName);
+    return QIcon(QStringLiteral(":/icons/") + name +
+                 (name.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".svg")));
 }
 
-QIcon themed(const char *freedesktopName, const char *ownSvg)
+QIcon themed(const char *freedesktopName, const char *ownName)
 {
     ensureFallbackTheme();
-    const QIcon fallback = ownSvg ? own(ownSvg) : QIcon();
-    return QIcon::fromTheme(QLatin1String(freedesktopName), fallback);
+    return QIcon::fromTheme(QLatin1String(freedesktopName), own(ownName));
 }
 
 } // namespace AppIcons

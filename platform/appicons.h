@@ -2,9 +2,11 @@
 
 #include <QIcon>
 
-// Icons of the windows: the desktop theme's icon where a freedesktop name fits, else (or when
-// the theme lacks it) one of our own SVG icons under ":/icons/".
+// Icons of the windows: the desktop theme's icon where a freedesktop name fits, and behind it
+// always one of our own pictures under ":/icons/", which shows when the theme lacks the name
+// (Debian's Adwaita has no "transform-crop", a bare session has no theme at all). An own name
+// without a suffix is an SVG file; a name with one ("copy.png") is taken as it stands.
 namespace AppIcons {
-QIcon themed(const char *freedesktopName, const char *ownSvg = nullptr);
-QIcon own(const char *ownSvg);
+QIcon themed(const char *freedesktopName, const char *own);
+QIcon own(const char *ownName);
 } // namespace AppIcons

@@ -158,6 +158,22 @@ QByteArray FileNameCodec::convertFromUnicode(const QChar *in, int length, Conver
     return out;
 }
 
+QString shownFileName(const QString &name)
+{
+    QString shown;
+    bool escaped = false;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u >= kEscapeFirst && u <= kEscapeLast) {
+            shown += QStringLiteral("\\x") + QString::number(u - kEscapeBase, 16).toUpper();
+            escaped = true;
+        } else {
+            shown += c;
+        }
+    }
+    return escaped ? shown : name;
+}
+
 void installFileNameCodec()
 {
     QTextCodec *current = QTextCodec::codecForLocale();

@@ -22,6 +22,11 @@ protected:
     QByteArray convertFromUnicode(const QChar *in, int length, ConverterState *state) const override;
 };
 
+// A file name as the file manager shows it: each byte that is not UTF-8 (one character of the
+// codec's private range) written as a backslash, "x" and its two hexadecimal digits ("\xE9").
+// Names of valid UTF-8 come back unchanged.
+QString shownFileName(const QString &name);
+
 // Makes the codec above the locale codec when the locale's own is UTF-8 (or plain ASCII, which
 // Qt reads as UTF-8). Call once, early in main(), after the application object exists.
 void installFileNameCodec();

@@ -1,5 +1,6 @@
 #include "saveas/saveasdialog.h"
 
+#include "platform/appicons.h"
 #include "platform/detachedthreads.h"
 #include "platform/gvar.h"
 #include "saveas/saveoptiondlg.h"
@@ -41,15 +42,6 @@ QSettings dialogSettings()
     return QSettings(QStringLiteral("turvanelo"), SaveAsDialog::settingsApplication());
 }
 
-// Our own icon when the resources hold it, else the desktop theme's, else the fallback.
-QIcon iconOf(const char *resource, const char *themeName, const QIcon &fallback)
-{
-    const QString path = QString::fromLatin1(resource);
-    if (QFileInfo::exists(path))
-        return QIcon(path);
-    return QIcon::fromTheme(QLatin1String(themeName), fallback);
-}
-
 QPushButton *toolButton(const QIcon &icon, const QString &tip, QWidget *parent)
 {
     auto *b = new QPushButton(parent);
@@ -80,13 +72,10 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     folderIcon = tableModel->folderIcon;
     driveIcon = tableModel->driveIcon;
     // Each place keeps an icon of its own, and the folders below it carry that icon.
-    icon_gallery =
-        iconOf(":/icons/foldergallery.png", "folder-pictures", style()->standardIcon(QStyle::SP_DirIcon));
-    icon_home = iconOf(":/icons/home.png", "user-home", style()->standardIcon(QStyle::SP_DirHomeIcon));
-    icon_desktop =
-        iconOf(":/icons/desktop.png", "user-desktop", style()->standardIcon(QStyle::SP_DesktopIcon));
-    icon_documents =
-        iconOf(":/icons/folderdocument.png", "folder-documents", style()->standardIcon(QStyle::SP_FileIcon));
+    icon_gallery = AppIcons::themed("folder-pictures", "foldergallery.png");
+    icon_home = AppIcons::themed("user-home", "home.png");
+    icon_desktop = AppIcons::themed("user-desktop", "desktop.png");
+    icon_documents = AppIcons::themed("folder-documents", "folderdocument.png");
     drive_roots = drive_list();
     tableModel->drive_roots = drive_roots;
     tableModel->init_lists(&current_dn, &entry_fns);
@@ -123,20 +112,13 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     groupBox_top->setStyleSheet(QStringLiteral("QGroupBox{border: 1px;}"));
     auto *top = new QHBoxLayout(groupBox_top);
     top->setContentsMargins(10, 10, 10, 0);
-    QStyle *st = style();
     pushButton_prev =
-        toolButton(iconOf(":/icons/go-previous.png", "go-previous", st->standardIcon(QStyle::SP_ArrowBack)),
-                   tr("Previous"), groupBox_top);
-    pushButton_next =
-        toolButton(iconOf(":/icons/go-next.png", "go-next", st->standardIcon(QStyle::SP_ArrowForward)),
-                   tr("Next"), groupBox_top);
-    pushButton_up =
-        toolButton(iconOf(":/icons/moveup.png", "go-up", st->standardIcon(QStyle::SP_FileDialogToParent)),
-                   tr("Up"), groupBox_top);
+        toolButton(AppIcons::themed("go-previous", "go-previous.png"), tr("Previous"), groupBox_top);
+    pushButton_next = toolButton(AppIcons::themed("go-next", "go-next.png"), tr("Next"), groupBox_top);
+    pushButton_up = toolButton(AppIcons::themed("go-up", "moveup.png"), tr("Up"), groupBox_top);
     comboBox_current_dir = new QComboBox(groupBox_top);
-    pushButton_new = toolButton(
-        iconOf(":/icons/folderadd.png", "folder-new", st->standardIcon(QStyle::SP_FileDialogNewFolder)),
-        tr("Create New Folder"), groupBox_top);
+    pushButton_new =
+        toolButton(AppIcons::themed("folder-new", "folderadd.png"), tr("Create New Folder"), groupBox_top);
     top->addWidget(pushButton_prev, 1);
     top->addWidget(pushButton_next, 1);
     top->addWidget(pushButton_up, 1);

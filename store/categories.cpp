@@ -1,5 +1,6 @@
 #include "store/categories.h"
 
+#include "platform/appicons.h"
 #include "platform/savefile.h"
 #include "store/categories_stream.h"
 
@@ -18,17 +19,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-
-namespace {
-
-// The theme's arrows where there is a theme, else the style's own.
-QIcon upDownIcon(const QWidget *w, bool up)
-{
-    return QIcon::fromTheme(QLatin1String(up ? "go-up" : "go-down"),
-                            w->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
-}
-
-} // namespace
 
 CategoryInputDlg::CategoryInputDlg(QWidget *parent) : QDialog(parent)
 {
@@ -78,8 +68,8 @@ void Categories::setupUi()
 
     pushButton_insert = new QPushButton(tr("Insert"), this);
     pushButton_remove = new QPushButton(tr("Remove"), this);
-    pushButton_up = new QPushButton(upDownIcon(this, true), QString(), this);
-    pushButton_down = new QPushButton(upDownIcon(this, false), QString(), this);
+    pushButton_up = new QPushButton(AppIcons::themed("go-up", "triup.png"), QString(), this);
+    pushButton_down = new QPushButton(AppIcons::themed("go-down", "tridown.png"), QString(), this);
     pushButton_export = new QPushButton(tr("Export"), this);
     pushButton_import = new QPushButton(tr("Import"), this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);

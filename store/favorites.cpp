@@ -1,5 +1,7 @@
 #include "store/favorites.h"
 
+#include "platform/appicons.h"
+
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -13,16 +15,6 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableWidget>
-
-namespace {
-
-QIcon upDownIcon(const QWidget *w, bool up)
-{
-    return QIcon::fromTheme(QLatin1String(up ? "go-up" : "go-down"),
-                            w->style()->standardIcon(up ? QStyle::SP_ArrowUp : QStyle::SP_ArrowDown));
-}
-
-} // namespace
 
 Favorites::Favorites(FavoriteList *favorites, QString *currentDir, QWidget *parent)
     : QDialog(parent), list_favorites_ptr(favorites), current_dir_ptr(currentDir)
@@ -52,8 +44,8 @@ void Favorites::setupUi()
     pushButton_insert = new QPushButton(tr("Insert"), this);
     pushButton_remove = new QPushButton(tr("Remove"), this);
     pushButton_rename = new QPushButton(tr("Rename"), this);
-    pushButton_up = new QPushButton(upDownIcon(this, true), QString(), this);
-    pushButton_down = new QPushButton(upDownIcon(this, false), QString(), this);
+    pushButton_up = new QPushButton(AppIcons::themed("go-up", "triup.png"), QString(), this);
+    pushButton_down = new QPushButton(AppIcons::themed("go-down", "tridown.png"), QString(), this);
     pushButton_removeUnexisting = new QPushButton(tr("Remove nonexistent Entries"), this);
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

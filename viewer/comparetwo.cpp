@@ -1,5 +1,6 @@
 #include "viewer/comparetwo.h"
 
+#include "platform/appicons.h"
 #include "store/keymap.h"
 
 #include <QAction>
@@ -23,13 +24,6 @@ namespace {
 
 // The resize handles of the editing surface stay hidden when the overlap button is released.
 constexpr int HandleItemType = QGraphicsItem::UserType + 51;
-
-// The desktop theme's icon where one fits, else our own.
-QIcon ownIcon(const char *theme, const char *file)
-{
-    const QIcon own = *file ? QIcon(QLatin1String(file)) : QIcon();
-    return *theme ? QIcon::fromTheme(QLatin1String(theme), own) : own;
-}
 
 } // namespace
 
@@ -128,26 +122,26 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
                 &QScrollBar::setValue);
     }
 
-    hideRightAction = new QAction(ownIcon("", ":/icons/hideright.svg"), tr("Toggle Hide-Right"), this);
+    hideRightAction = new QAction(AppIcons::own("hideright"), tr("Toggle Hide-Right"), this);
     connect(hideRightAction, &QAction::triggered, this, &CompareTwo::toggleShowRight);
-    hideLeftAction = new QAction(ownIcon("", ":/icons/hideleft.svg"), tr("Toggle Hide-Left"), this);
+    hideLeftAction = new QAction(AppIcons::own("hideleft"), tr("Toggle Hide-Left"), this);
     connect(hideLeftAction, &QAction::triggered, this, &CompareTwo::toggleShowLeft);
-    zoom100Action = new QAction(ownIcon("zoom-original", ""), QStringLiteral("100%"), this);
+    zoom100Action = new QAction(AppIcons::themed("zoom-original", "zoomdefault"), QStringLiteral("100%"), this);
     connect(zoom100Action, &QAction::triggered, this, &CompareTwo::zoom100);
-    fitAction = new QAction(ownIcon("zoom-fit-best", ""), tr("Fit"), this);
+    fitAction = new QAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit"), this);
     connect(fitAction, &QAction::triggered, this, &CompareTwo::zoomFit);
-    zoomInAction = new QAction(ownIcon("zoom-in", ""), tr("Zoom In"), this);
+    zoomInAction = new QAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"), this);
     connect(zoomInAction, &QAction::triggered, this, &CompareTwo::zoomIn);
-    zoomOutAction = new QAction(ownIcon("zoom-out", ""), tr("Zoom Out"), this);
+    zoomOutAction = new QAction(AppIcons::themed("zoom-out", "zoomout"), tr("Zoom Out"), this);
     connect(zoomOutAction, &QAction::triggered, this, &CompareTwo::zoomOut);
     overlapButton = new QPushButton;
-    overlapButton->setIcon(ownIcon("", ":/icons/overlap.svg"));
+    overlapButton->setIcon(AppIcons::own("overlap"));
     overlapButton->setToolTip(tr("Overlap"));
     overlapButton->setIconSize(QSize(22, 22));
     overlapButton->setFlat(true);
     connect(overlapButton, &QPushButton::pressed, this, &CompareTwo::overlayPressed);
     connect(overlapButton, &QPushButton::released, this, &CompareTwo::overlayReleased);
-    fullScreenAction = new QAction(ownIcon("view-fullscreen", ""), tr("Toggle FullScreen"), this);
+    fullScreenAction = new QAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Toggle FullScreen"), this);
     connect(fullScreenAction, &QAction::triggered, this, &CompareTwo::fullScreen);
 
     toolBar = new QToolBar;

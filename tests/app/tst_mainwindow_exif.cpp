@@ -14,6 +14,7 @@
 
 #include <QDockWidget>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -53,6 +54,20 @@ QString commentOf(const QString &path)
         if (s.marker == 0xFE)
             return QString::fromUtf8(s.payload);
     return QString();
+}
+
+// The words the panel shows (visible labels of its own, not those of the rows' widgets).
+QStringList shownWords(const ExifGroupBox *box)
+{
+    QStringList out;
+    for (const QLabel *label : box->findChildren<QLabel *>()) {
+        bool inRow = false;
+        for (const QWidget *p = label->parentWidget(); p && p != box; p = p->parentWidget())
+            inRow = inRow || qobject_cast<const LatitudeWidget *>(p);
+        if (!inRow && label->isVisible() && !label->text().trimmed().isEmpty())
+            out << label->text();
+    }
+    return out;
 }
 
 QStringList labels(const ExifGroupBox *box)
@@ -303,6 +318,36 @@ private slots:
             QCOMPARE(readFile(camera), before);
         // The other name is what the question said it would be: untouched.
         QCOMPARE(readFile(twin), before);
+    }
+
+    // A picture without EXIF values says so where the rows would be; one with values does not.
+    void pictureWithoutExifSaysSo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("words");
+        QTest::newRow("JPEG without EXIF") << "plain" << QStringList{"No EXIF data"};
+        QTest::newRow("PNG") << "png" << QStringList{"No EXIF data"};
+        QTest::newRow("JPEG with EXIF") << "gps" << QStringList();
+    }
+    void pictureWithoutExifSaysSo()
+    {
+        QFETCH(QString, kind);
+        // Pictures of their own, in a folder of their own: the tests before may have taken the EXIF
+        // block out of the others.
+        static QTemporaryDir own;
+        QString path = png;
+        if (kind == "plain") {
+            path = testsupport::writePicture(own.path(), QStringLiteral("plain.jpg"), QSize(8, 8), "JPG");
+            QVERIFY(!path.isEmpty());
+        } else if (kind == "gps") {
+            path = own.filePath("gps2.jpg");
+            QVERIFY(writeFile(path, jpegWith({app1(gpsExif())})));
+        }
+        w->dock_exif->raise();
+        w->open_dirfn(path);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), path);
+        QTRY_COMPARE(labels(w->exifGroupBox).isEmpty(), kind != "gps");
+        QTEST(shownWords(w->exifGroupBox), "words");
     }
 };
 

@@ -12,7 +12,7 @@
 namespace {
 
 // Resource names in one source text: whole ":/…" literals, and the icons named through
-// AppIcons (":/icons/<name>.svg").
+// AppIcons (":/icons/<name>.svg", or ":/icons/<name>" for a name with its suffix).
 QStringList namesIn(const QString &text)
 {
     QStringList names;
@@ -20,9 +20,12 @@ QStringList namesIn(const QString &text)
     for (auto it = literal.globalMatch(text); it.hasNext();)
         names << it.next().captured(1);
     static const QRegularExpression own(
-        QStringLiteral("AppIcons::(?:own\\(|themed\\(\"[^\"]*\",\\s*)\"([A-Za-z0-9_-]+)\""));
-    for (auto it = own.globalMatch(text); it.hasNext();)
-        names << QStringLiteral(":/icons/") + it.next().captured(1) + QStringLiteral(".svg");
+        QStringLiteral("AppIcons::(?:own\\(|themed\\(\"[^\"]*\",\\s*)\"([A-Za-z0-9_.-]+)\""));
+    for (auto it = own.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        names << QStringLiteral(":/icons/") + name +
+                     (name.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".svg"));
+    }
     return names;
 }
 

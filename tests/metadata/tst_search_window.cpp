@@ -6,6 +6,8 @@
 #include "modalhelpers.h"
 
 #include "app/mainwindow.h"
+#include "browse/customtypefile.h"
+#include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "fileops/overwritedlg.h"
@@ -21,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QSettings>
 #include <QShortcut>
@@ -208,6 +211,63 @@ private slots:
         QVERIFY2(note.startsWith(QStringLiteral("1 folder could not be read")), qPrintable(note));
         QVERIFY2(note.contains(locked + QStringLiteral(": Permission denied")), qPrintable(note));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A file that is no picture shows in the results with the grid's broken mark, not as a blank.
+    void unreadable_results_show_the_grids_mark()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(
+            !testsupport::writePicture(tmp.path(), QStringLiteral("x1.jpg"), QSize(8, 8), "JPG").isEmpty());
+        QFile notes(tmp.filePath(QStringLiteral("x2.jpg")));
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        QVERIFY(notes.write("a shopping list, not a picture\n") > 0);
+        notes.close();
+        auto w = startWindow();
+        w->actionThumb_nail->setChecked(true);
+        w->showHide_ThumbNail();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        const QModelIndex cell = w->proxy_index_of_fn(QStringLiteral("x2.jpg"));
+        QTRY_VERIFY(cell.data(Qt::DecorationRole).value<CustomTypeFile>().isBroken());
+        const CustomTypeFile grid = cell.data(Qt::DecorationRole).value<CustomTypeFile>();
+
+        SearchDialog *d = w->searchDialog;
+        d->prepare(w->current_dir);
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(QStringLiteral("x"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+        QMap<QString, QImage> shown;
+        for (int row = 0; row < 2; ++row) {
+            const QModelIndex result = d->searchResult_proxy->index(row, 0);
+            shown.insert(
+                result.data().toString(),
+                result.data(Qt::DecorationRole).value<QIcon>().pixmap(d->listView->iconSize()).toImage());
+        }
+        QVERIFY(!shown.value("x1.jpg").isNull());
+        const QImage mark = shown.value("x2.jpg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(mark.size(), QSize(grid.thumb_width, grid.thumb_height));
+
+        // The grid's cell of the same file, drawn on nothing; its box holds the mark.
+        const QRect cellRect(QPoint(0, 0), grid.sizeHint());
+        QImage gridImage(cellRect.size(), QImage::Format_ARGB32_Premultiplied);
+        gridImage.fill(Qt::transparent);
+        {
+            QPainter painter(&gridImage);
+            grid.paint(&painter, cellRect, true);
+        }
+        const QRect box =
+            CustomTypeFile::markRect(cellRect, grid.thumb_width, grid.thumb_height, grid.text_height);
+        // The upper part of the box, clear of the caption below it.
+        const QRect upper(0, 0, box.width(), box.height() / 2);
+        QCOMPARE(mark.copy(upper), gridImage.copy(upper.translated(box.topLeft())));
+        int painted = 0;
+        for (int y = 0; y < upper.height(); ++y)
+            for (int x = 0; x < upper.width(); ++x)
+                painted += qAlpha(mark.pixel(x, y)) > 64;
+        QVERIFY(painted > 50);
     }
 
     void delete_acts_on_the_exact_file()
