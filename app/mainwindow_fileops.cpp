@@ -133,13 +133,13 @@ struct PastePlan
     QString dest; // the destination folder with its trailing separator
     QList<QPair<QString, QString>> &renames;
     QList<JpgInfo> &records;
-    PlannedNames planned;
-    QList<int> skip;
-    QStringList whole;
-    std::function<QString(const QString &, int)> numberedName;
-    std::function<void(const QString &)> on_planned;   // a source will leave its place
-    std::function<void(const QString &)> on_withdrawn; // ... and now will not
-    std::function<void(const QString &)> unselect;     // its row stays unselected
+    PlannedNames planned = {};
+    QList<int> skip = {};
+    QStringList whole = {};
+    std::function<QString(const QString &, int)> numberedName = {};
+    std::function<void(const QString &)> on_planned = {};   // a source will leave its place
+    std::function<void(const QString &)> on_withdrawn = {}; // ... and now will not
+    std::function<void(const QString &)> unselect = {};     // its row stays unselected
 
     bool taken(const QString &name) const { return entryExists(dest + name) || planned.find(name) >= 0; }
 

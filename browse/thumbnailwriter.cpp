@@ -388,7 +388,7 @@ bool ThumbnailWriter::storeFile(const QString &path, const QByteArray &bytes)
     for (int attempt = 0; attempt < 16; ++attempt) {
         char suffix[24];
         std::snprintf(suffix, sizeof suffix, ".%08x.tmp", QRandomGenerator::global()->generate());
-        const QByteArray temp = base + suffix;
+        const QByteArray temp = base + QByteArray(suffix);
         const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0) {
             if (errno == EEXIST)

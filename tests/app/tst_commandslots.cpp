@@ -593,7 +593,7 @@ private slots:
                 auto *d = qobject_cast<AboutDlg *>(dialog);
                 QVERIFY(d);
                 name = d->nameLabel->text();
-                QVERIFY(!d->logoLabel->pixmap()->isNull());
+                QVERIFY(!d->logoLabel->pixmap(Qt::ReturnByValue).isNull());
                 d->homepageButton->click();
                 d->closeButton->click();
             });

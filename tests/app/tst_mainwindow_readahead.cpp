@@ -70,7 +70,7 @@ private slots:
             20000);
         QCOMPARE(v->get_current_fn(), QString("a.png"));
         QVERIFY(w->windowTitle().endsWith(direction > 0 ? "  >>" : "  <<"));
-        for (const QString &other : {"b.png", "c.png", "d.png"})
+        for (const char *other : {"b.png", "c.png", "d.png"})
             if (other != expected)
                 QVERIFY(!inRing(v, dir + "/" + other));
     }
