@@ -6,9 +6,28 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
+
+namespace {
+
+// QSaveFile refuses an existing file it deems unwritable with wording of its own; the user is
+// better served by the system's reason (an immutable file, a read-only disk, no permission).
+QString systemReasonForRefusal(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return QString();
+    if (::access(name.constData(), W_OK) == 0)
+        return QString();
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
 
 bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write, QString *error)
 {
@@ -21,8 +40,16 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
         file.cancelWriting();
         return false;
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
+        const QString reason = systemReasonForRefusal(path);
+        if (!reason.isEmpty()) {
+            qCDebug(lcPlatform) << "saveFile: cannot open" << path << file.errorString() << reason;
+            if (error)
+                *error = reason;
+            return false;
+        }
         return fail("cannot open");
+    }
     if (!write(file))
         return fail("write failed");
     // QSaveFile::commit() does not notice a failed flush of its last buffer, so flush and check
