@@ -57,6 +57,9 @@ SubDirSizeWidget::~SubDirSizeWidget()
         worker->wait();
         delete worker.data();
     }
+    // Its result will never be handled, so the wait cursor is given back here.
+    if (measuring)
+        QApplication::restoreOverrideCursor();
 }
 
 void SubDirSizeWidget::buildWidgets()
@@ -148,6 +151,9 @@ void SubDirSizeWidget::runThread(const QString &dirdn_tmp, bool from_hash)
             return;
         dirdn = dirdn_tmp;
     }
+    // No folder chosen yet (a unit picked first): nothing to measure.
+    if (dirdn.isEmpty())
+        return;
     label_dir->setText(dirdn);
 
     if (from_hash && hash.contains(dirdn)) {

@@ -114,6 +114,10 @@ private:
         outer->setContentsMargins(0, 0, 0, 0);
         outer->setSpacing(0);
         outer->addWidget(scroll, 1);
+        // The window is already visible here; a layout would show the new child only from the
+        // event loop, so the first frame and whoever looks right after show() would miss it.
+        if (window->isVisible())
+            scroll->show();
         if (inSight.isEmpty())
             return;
         auto *row = new QHBoxLayout;
