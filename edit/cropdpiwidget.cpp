@@ -9,6 +9,9 @@
 CropDPIWidget::CropDPIWidget(QWidget *parent) : QWidget(parent), pixel_rect(0, 0, 0, 0)
 {
     label_size = new QLabel;
+    // Room for the longest length from the start, so that a new readout moves nothing beside it.
+    const QString longest = QStringLiteral("(99999.99, 99999.99)  99999.99 x 99999.99");
+    label_size->setMinimumWidth(label_size->fontMetrics().horizontalAdvance(longest));
     comboBox_unit = new QComboBox;
     comboBox_unit->addItems({QStringLiteral("cm"), QStringLiteral("mm"), tr("inch")});
     comboBox_dpi = new QComboBox;

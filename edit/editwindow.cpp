@@ -254,8 +254,11 @@ void EditWindow::restoreTool()
     qCDebug(lcEdit) << "buttonGroup_checkedId: " << id;
     if (id == -1)
         id = 27;
-    if (auto *button = qobject_cast<QToolButton *>(buttonGroup->button(id)))
+    if (auto *button = qobject_cast<QToolButton *>(buttonGroup->button(id))) {
+        restoring_tool = true;
         button->click();
+        restoring_tool = false;
+    }
     toggle_enDisable_resizeWidgets();
 }
 

@@ -344,6 +344,8 @@ private:
     void (EditWindow::*pending_effect)() = nullptr;
     bool effect_running = false;
     int shown_tool = 0;
+    // Set while the last session's tool is put back: its kept values are not run on the new picture.
+    bool restoring_tool = false;
     // ---- end of tool box block ----
 
     // ---- New canvas, geometry tools (ratio, crop, tilt, scale, canvas), settings and presets ----

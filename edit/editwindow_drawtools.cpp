@@ -11,6 +11,7 @@
 #include "edit/rectitems.h"
 #include "platform/logging.h"
 #include "viewer/comparetwo.h"
+#include "widgets/colorbuttonwidget.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>
@@ -33,15 +34,6 @@
 #include <utility>
 
 namespace {
-
-QString colorStyle(const QColor &color, int alpha)
-{
-    return QStringLiteral("background: rgba(%1, %2, %3, %4);")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(alpha);
-}
 
 // Puts a value into a slider-spin control without its delayed change notification.
 void putBack(SliderSpinWidget *widget, int value)
@@ -174,7 +166,10 @@ void EditWindow::buttonGroupClicked(int id)
     if (id == 7 || id == 8 || id == 9)
         return;
     showOptionPanel(id);
-    // A tool opens showing the picture its sliders give: values kept from before are previewed.
+    // A tool opens showing the picture its sliders give: values kept from before are previewed,
+    // except on a picture just opened, which the last session's values leave untouched.
+    if (restoring_tool)
+        return;
     for (SliderSpinWidget *ssw : previewSliders(this, id))
         if (ssw && int(ssw->spinBox->value()) != ssw->defaultValue) {
             apply_button_clicked();
@@ -363,7 +358,7 @@ void EditWindow::itemColorChanged()
     if (!color.isValid())
         return;
     color.setAlpha(alpha_slider->value());
-    itemColor_button->setStyleSheet(colorStyle(color, color.alpha()));
+    itemColor_button->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     editView->setItemColor(color);
 }
 
@@ -373,7 +368,7 @@ void EditWindow::itemColorBgChanged()
     if (!color.isValid())
         return;
     color.setAlpha(alphaBg_slider->value());
-    itemColorBg_button->setStyleSheet(colorStyle(color, color.alpha()));
+    itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     editView->setItemBgColor(color);
 }
 
@@ -383,7 +378,7 @@ void EditWindow::itemAlphaChanged(int alpha_value)
     if (!color.isValid())
         return;
     color.setAlpha(alpha_value);
-    itemColor_button->setStyleSheet(colorStyle(color, alpha_value));
+    itemColor_button->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     editView->setItemColor(color);
 }
 
@@ -393,7 +388,7 @@ void EditWindow::itemAlphaBgChanged(int alpha_value)
     if (!color.isValid())
         return;
     color.setAlpha(alpha_value);
-    itemColorBg_button->setStyleSheet(colorStyle(color, alpha_value));
+    itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(color));
     editView->setItemBgColor(color);
 }
 

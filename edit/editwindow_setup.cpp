@@ -108,6 +108,29 @@ void EditWindow::setupUi()
         groupBox_options->setFixedHeight(groupBox_options->sizeHint().height() +
                                          std::max({3 * row + 2 * spacing, spanning[0]->sizeHint().height(),
                                                    spanning[1]->sizeHint().height()}));
+        // Likewise one width: the widest panel's, so that no tool widens the views' column.
+        int width = 0;
+        const QString doText = do_button->text();
+        const QString optionText = label_option->text();
+        QHash<QWidget *, QWidget *> owners;
+        for (QWidget *w : qAsConst(option_widgets))
+            owners.insert(w, w->parentWidget());
+        const QList<QAbstractButton *> tools = buttonGroup->buttons();
+        for (QAbstractButton *tool : tools) {
+            showOptionPanel(buttonGroup->id(tool));
+            gridLayout_options->activate();
+            width = qMax(width, groupBox_options->minimumSizeHint().width());
+            hideOptionWidgets();
+        }
+        groupBox_options->setMinimumWidth(width);
+        // The controls go back where they were until their panel is first shown.
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            if (it.key()->parentWidget() == groupBox_options && it.value() != groupBox_options) {
+                gridLayout_options->removeWidget(it.key());
+                it.key()->setParent(it.value());
+            }
+        do_button->setText(doText);
+        label_option->setText(optionText);
     }
 
     auto *column = new QWidget;

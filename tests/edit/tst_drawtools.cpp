@@ -396,8 +396,9 @@ private slots:
 
     void captionBoxes()
     {
-        QCOMPARE(w()->label_before->text(), QStringLiteral("Before"));
-        QCOMPARE(w()->label_after->text(), QStringLiteral("After"));
+        // Both captions carry the size of the 400 x 300 picture the fixture opened.
+        QCOMPARE(w()->label_before->text(), QStringLiteral("Before 400 x 300"));
+        QCOMPARE(w()->label_after->text(), QStringLiteral("After 400 x 300"));
         QCOMPARE(w()->label_before->alignment(), Qt::AlignHCenter | Qt::AlignVCenter);
         QCOMPARE(w()->groupBox_before->title(), QString());
         QCOMPARE(w()->groupBox_before->layout()->contentsMargins(), QMargins(0, 0, 0, 0));

@@ -341,7 +341,8 @@ private slots:
         QTest::addColumn<bool>("fromFile");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QSizeF>("size");
-        QTest::newRow("under a pixel") << false << "" << QSizeF(0.5, 100);
+        // Sizes are rounded to whole pixels, as the fields show them: 0.4 makes a width of 0.
+        QTest::newRow("under a pixel") << false << "" << QSizeF(0.4, 100);
         QTest::newRow("beyond budget") << false << "" << QSizeF(30000, 30000);
         QTest::newRow("no file") << true << "" << QSizeF(50, 50);
         QTest::newRow("missing file") << true << "missing" << QSizeF(50, 50);
