@@ -15,6 +15,8 @@
 #include <QComboBox>
 #include <QSettings>
 #include <QSplitter>
+#include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -80,8 +82,18 @@ void MainWindow::readSettings()
                                  settings.value(QStringLiteral("view_splitter_SE")).toByteArray());
     const QByteArray state = settings.value(QStringLiteral("saved_state_SE")).toByteArray();
     if (!storedstate::restoreMainWindow(this, state, 0)) {
-        // First run: room for the picture, and for the docks' own texts.
-        resizeDocks({dock_treeView, dock_viewers}, {first_run_docks_width(), width() / 2}, Qt::Horizontal);
+        // First run: room for the picture, and for the docks' own texts. The docks of the shown window
+        // show once the event loop runs; sizes given to hidden docks are dropped.
+        QTimer::singleShot(0, this, [this] {
+            // Sizes that do not fit are shared out again at the next layout, the titles' room with
+            // them: the picture's dock takes what is left beside the grid, up to half the window.
+            const int docks = first_run_docks_width();
+            const int separators =
+                2 * style()->pixelMetric(QStyle::PM_DockWidgetSeparatorExtent, nullptr, this);
+            const int left = width() - docks - centralWidget()->minimumSizeHint().width() - separators;
+            resizeDocks({dock_treeView, dock_viewers}, {docks, qMax(1, qMin(width() / 2, left))},
+                        Qt::Horizontal);
+        });
     }
 
     const QList<QPair<QString, QString>> standardFolders{

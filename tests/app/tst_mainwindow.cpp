@@ -17,6 +17,7 @@
 #include <QDataStream>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
@@ -124,7 +125,11 @@ private slots:
         QCOMPARE(w->tiption_font.pointSize(), 12);
         QCOMPARE(w->tiption_font.weight(), int(QFont::Normal));
         QVERIFY(!w->tiption_font.italic());
-        QCOMPARE(w->name_filters.size(), 39);
+        // The folder lists what an installed reader opens: JPEG, camera raw, and DDS only with its reader.
+        QVERIFY(w->name_filters.contains(QStringLiteral("*.jpg")));
+        QVERIFY(w->name_filters.contains(QStringLiteral("*.cr3")));
+        QCOMPARE(w->name_filters.contains(QStringLiteral("*.dds")),
+                 QImageReader::supportedImageFormats().contains("dds"));
         QCOMPARE(w->lji_file_name, QStringLiteral(".showInfo.lji"));
 
         // Reading wrote nothing: no main store, no data file.

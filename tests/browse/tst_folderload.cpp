@@ -410,10 +410,15 @@ private slots:
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(win->proxyModel->rowCount(), 5);
 
-        // A change in the parent folder reloads the current one too.
+        // A later change in the shown folder reloads it once more; the folder stays the current one.
+        // (What changes only beside it, in the parent, refreshes the tree alone.)
         reloads.clear();
-        testsupport::writePicture(parent, QStringLiteral("p.png"), QSize(4, 4), "PNG");
+        QVERIFY(QFile::remove(dir + QStringLiteral("/n0.png")));
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
+        QCOMPARE(reloads.count(), 1);
+        QCOMPARE(win->proxyModel->rowCount(), 4);
+        QCOMPARE(win->row_of_fn(QStringLiteral("n0.png")), -1);
         QCOMPARE(win->current_dir, dir);
     }
 
