@@ -72,6 +72,20 @@ QStringList selectedNames(MainWindow *w)
     return names;
 }
 
+// A filter-mode search for names holding the pattern, started from the window's action as the
+// user starts it; true once the dialog was shown and answered.
+bool filterByName(MainWindow *w, const QString &pattern)
+{
+    ModalAnswer answer([pattern](QWidget *m) {
+        auto *d = qobject_cast<SearchDialog *>(m);
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(pattern);
+        d->search_pushButton->click();
+    });
+    w->actionSearch_Filter->trigger();
+    return answer.answered == 1;
+}
+
 QShortcut *windowShortcut(MainWindow *w, const QKeySequence &key)
 {
     for (QShortcut *s : w->window_shortcuts)
@@ -114,15 +128,8 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->current_dir, tmp.path());
         QCOMPARE(shownNames(w.get()).size(), 3);
-        ModalAnswer answer([](QWidget *m) {
-            auto *d = qobject_cast<SearchDialog *>(m);
-            d->gGroupBox_pattern->setChecked(true);
-            d->patternLineEdit->setText(QStringLiteral("beach"));
-            d->search_pushButton->click();
-        });
         // The dialog closes itself when the search ends; the table then shows the matches only.
-        w->actionSearch_Filter->trigger();
-        QCOMPARE(answer.answered, 1);
+        QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
         QCOMPARE(w->proxy_filters, (QStringList{"beach1.jpg", "beach2.jpg"}));
     }
@@ -153,14 +160,7 @@ private slots:
         QTRY_VERIFY(w->exifGroupBox && !w->exifGroupBox->rows().isEmpty());
         QVERIFY(qobject_cast<LatitudeWidget *>(w->exifGroupBox->tableWidget->cellWidget(0, 0)));
 
-        ModalAnswer answer([](QWidget *m) {
-            auto *d = qobject_cast<SearchDialog *>(m);
-            d->gGroupBox_pattern->setChecked(true);
-            d->patternLineEdit->setText(QStringLiteral("beach"));
-            d->search_pushButton->click();
-        });
-        w->actionSearch_Filter->trigger();
-        QCOMPARE(answer.answered, 1);
+        QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
         QCoreApplication::processEvents();
         QVERIFY(w->current_viewer->get_current_dirfn().isEmpty());
