@@ -6,12 +6,12 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 void MainWindow::batch_convert()
 {
     const int row = get_min_row_of_viewers();
-    for (int v = 0; v < num_viewers; ++v)
-        image_viewer[v]->unload();
+    viewerManager->unload_viewers();
 
     // The run rewrites the current folder's list when it writes into that folder. It works on a
     // copy, so that the views never see a list whose length their model was not told of; the

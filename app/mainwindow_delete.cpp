@@ -16,6 +16,7 @@
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -238,9 +239,9 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
     for (int v = 0; v < num_viewers; ++v) {
         ImageViewer *viewer = image_viewer[v];
         if (entries.contains(viewer->get_current_dirfn()))
-            viewer->unload();
+            viewerManager->unload_viewer(viewer);
         else if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
-            viewer->unload();
+            viewerManager->unload_viewer(viewer);
         if (!viewer->get_current_fn().isEmpty())
             all_empty = false;
     }

@@ -21,6 +21,7 @@
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -658,7 +659,7 @@ void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &
     for (int v = 0; v < num_viewers; ++v) {
         ImageViewer *viewer = image_viewer[v];
         if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
-            viewer->unload();
+            viewerManager->unload_viewer(viewer);
     }
     QItemSelection selection;
     for (const QString &name : selected_names) {
@@ -672,8 +673,7 @@ void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &
 
 void MainWindow::show_rows_from(int row)
 {
-    for (int v = 0; v < num_viewers; ++v)
-        image_viewer[v]->unload();
+    viewerManager->unload_viewers();
     tableView->selectionModel()->clearSelection();
     const int rows = proxyModel->rowCount();
     if (rows <= 0)
@@ -1019,8 +1019,7 @@ bool MainWindow::after_paste_thread()
     QApplication::restoreOverrideCursor();
 
     if (current_dir == apv.dest_dir) {
-        for (int v = 0; v < num_viewers; ++v)
-            image_viewer[v]->unload();
+        viewerManager->unload_viewers();
         paste_watched_dirs.clear();
         iconView_refresh();
     } else if (!copy_flag && file_sources.contains(current_dir)) {

@@ -16,6 +16,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -111,7 +112,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
         viewer->clear_pixmapQueue();
         // A hidden viewer gets no row of the new folder; it must not keep the old one's picture.
         if (i >= num_viewers)
-            viewer->unload();
+            viewerManager->unload_viewer(viewer);
         viewer->current_dir = current_dir;
     }
     current_viewer = image_viewer[0];

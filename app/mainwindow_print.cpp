@@ -5,14 +5,14 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "print/printdialog.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 void MainWindow::print()
 {
     // No viewer shows a picture when the lookup finds no row.
     const int first = get_min_row_of_viewers();
     const bool viewers_showed = first >= 0 && first < proxyModel->rowCount();
-    for (int i = 0; i < num_viewers; ++i)
-        image_viewer[i]->unload();
+    viewerManager->unload_viewers();
 
     PrintDialog dialog(lji_manager_ptr, &name_filters, this);
     dialog.setItems(get_selected_fn_list(false));

@@ -18,6 +18,7 @@
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 #include "widgets/filetreewidget.h"
 
 #include <QComboBox>
@@ -225,8 +226,7 @@ bool MainWindow::rename_file(const QString &path)
     Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
     QList<JpgInfo> copy = *list_jpginfo;
     lji_manager_ptr->save_list_jpginfo(current_dir, copy, false, Lji_manager::KeepNameMarker);
-    for (int i = 0; i < num_viewers; ++i)
-        image_viewer[i]->unload();
+    viewerManager->unload_viewers();
     notify_list_renamed();
     // The viewers show again the rows they showed; with none shown, the renamed file.
     reselect_rows_from(firstRow != 999999 ? firstRow : proxy_row_of_fn(newName));
@@ -237,8 +237,7 @@ bool MainWindow::rename_file(const QString &path)
 void MainWindow::batch_rename()
 {
     // The animation player lets go of its file here once it exists.
-    for (int i = 0; i < num_viewers; ++i)
-        image_viewer[i]->unload();
+    viewerManager->unload_viewers();
     RenameDlg dlg(this, lji_manager_ptr, &thumb_box, &thumb_folder, &name_filters);
     dlg.readSettings_template();
     dlg.readSettings_find_replace();

@@ -18,6 +18,7 @@
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -268,10 +269,9 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
             QFile::remove(thumbnailFilePath(thumb_folder, dst_info.absolutePath(), dst_info.fileName()));
         }
     }
-    for (int v = 0; v < num_viewers; ++v) {
+    for (int v = 0; v < num_viewers; ++v)
         image_viewer[v]->clear_pixmapQueue();
-        image_viewer[v]->unload();
-    }
+    viewerManager->unload_viewers();
     if (min_row >= 0 && min_row < 999999)
         show_rows_from(min_row);
 

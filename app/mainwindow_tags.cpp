@@ -18,6 +18,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/marks.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -475,8 +476,7 @@ void MainWindow::set_category_files(int rating)
 void MainWindow::filterTable()
 {
     qCDebug(lcBrowse) << "proxy_filters: " << proxy_filters;
-    for (int i = 0; i < num_viewers; ++i)
-        image_viewer[i]->unload();
+    viewerManager->unload_viewers();
     // Column 8 reads "yes" exactly for the names in proxy_filters.
     proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
     if (proxyModel->filterKeyColumn() != 8)

@@ -28,6 +28,8 @@ void MainWindow::setup_viewer_management()
     viewerManager->set_views(proxyModel, tableView->selectionModel());
     viewerManager->set_splitters(view_splitter, view_splitter_left, view_splitter_right);
     viewerManager->set_folder(&current_dir, list_jpginfo);
+    // An emptied current viewer leaves the EXIF panel with nothing to describe.
+    viewerManager->after_current_emptied = [this] { showEXIF(); };
     for (int i = 0; i < 4; ++i) {
         ImageViewer *v = image_viewer[i];
         if (i > 0) {

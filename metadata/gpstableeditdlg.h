@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -52,6 +53,15 @@ public:
         layout->addLayout(buttons);
     }
 
+    // OK: a position the search cannot measure from is refused here, while it can still be mended.
+    void accept() override
+    {
+        if (refused(lineEdit_latitude, 90.0, tr("The latitude must be a number from -90 to 90.")) ||
+            refused(lineEdit_longitude, 180.0, tr("The longitude must be a number from -180 to 180.")))
+            return;
+        QDialog::accept();
+    }
+
     // Name, latitude and longitude as they stand in the line edits.
     QStringList values() const
     {
@@ -62,4 +72,18 @@ public:
     QLineEdit *lineEdit_name = nullptr;
     QLineEdit *lineEdit_latitude = nullptr;
     QLineEdit *lineEdit_longitude = nullptr;
+
+private:
+    // Decimal degrees with a dot, as the search reads them; empty, partial or beyond the limit is refused.
+    bool refused(QLineEdit *edit, double limit, const QString &message)
+    {
+        bool ok = false;
+        const double value = edit->text().toDouble(&ok);
+        if (ok && value >= -limit && value <= limit)
+            return false;
+        QMessageBox::warning(this, tr("Failed"), message);
+        edit->setFocus();
+        edit->selectAll();
+        return true;
+    }
 };

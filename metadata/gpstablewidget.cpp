@@ -2,11 +2,14 @@
 
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QStyle>
 
 GpsTableWidget::GpsTableWidget(GpsPlaceList *gps_list, QWidget *parent)
     : QTableWidget(0, 3, parent), gps_list(gps_list)
 {
     horizontalHeader()->setStretchLastSection(true);
+    // The latitude column keeps to its text; the longitude, last, has the width sizeHint() asks for.
+    horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     setHorizontalHeaderLabels({tr("Name"), tr("Latitude"), tr("Longitude")});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -14,6 +17,20 @@ GpsTableWidget::GpsTableWidget(GpsPlaceList *gps_list, QWidget *parent)
     setAlternatingRowColors(true);
     setStyleSheet(QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
     reload_rows();
+}
+
+QSize GpsTableWidget::sizeHint() const
+{
+    const int last = columnCount() - 1;
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (!verticalHeader()->isHidden())
+        width += verticalHeader()->sizeHint().width();
+    for (int column = 0; column < last; ++column)
+        width += columnWidth(column);
+    if (last >= 0)
+        width += qMax(sizeHintForColumn(last), horizontalHeader()->sectionSizeHint(last));
+    const QSize base = QTableWidget::sizeHint();
+    return {qMax(width, base.width()), base.height()};
 }
 
 void GpsTableWidget::reload_rows()

@@ -25,6 +25,8 @@ public:
     void swap_rows(int a, int b);
     void remove_place(int row);
     QStringList row_texts(int row) const;
+    // As wide as the fixed columns and the whole text of the last, stretching one.
+    QSize sizeHint() const override;
 
     GpsPlaceList *gps_list;
 

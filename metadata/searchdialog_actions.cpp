@@ -289,13 +289,8 @@ void SearchDialog::actionGroup_openWith_triggered(QAction *action)
 void SearchDialog::start_openWith_process(const QString &program, const QString &file)
 {
     // The program and the file travel as separate arguments: no shell and no quoting to get wrong.
-    auto *process = new QProcess(this);
-    connect(process, SIGNAL(finished(int)), process, SLOT(deleteLater()));
-    connect(process, &QProcess::errorOccurred, process, [process](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            process->deleteLater();
-    });
-    process->start(QDir::toNativeSeparators(program), {QDir::toNativeSeparators(file)}, QIODevice::ReadWrite);
+    // Detached, so that quitting never ends the program the user is working in.
+    QProcess::startDetached(QDir::toNativeSeparators(program), {QDir::toNativeSeparators(file)});
 }
 
 void SearchDialog::open_folder()

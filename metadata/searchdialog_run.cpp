@@ -203,7 +203,7 @@ void SearchDialog::after_finished_search_thread()
         unreadable_dirs.clear();
         const QString heading = names.size() == 1 ? tr("1 folder could not be read")
                                                   : tr("%1 folders could not be read").arg(names.size());
-        QMessageBox box(QMessageBox::Information, windowTitle(),
+        QMessageBox box(QMessageBox::Information, tr("Unreadable folders"),
                         heading + QStringLiteral(":\n") + names.mid(0, 10).join(QLatin1Char('\n')) +
                             (names.size() > 10 ? QStringLiteral("\n...") : QString()),
                         QMessageBox::Ok, isVisible() ? this : parentWidget());

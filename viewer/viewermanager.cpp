@@ -197,6 +197,18 @@ void ViewerManager::rebuild_splitters(int count)
     splitter_viewers->setSizes(QVector<int>(count == 4 ? 2 : count, 1000).toList());
 }
 
+void ViewerManager::unload_viewer(ImageViewer *viewer)
+{
+    if (viewer->unload() && viewer == *current_viewer && after_current_emptied)
+        after_current_emptied();
+}
+
+void ViewerManager::unload_viewers()
+{
+    for (int i = 0; i < *num_viewers; ++i)
+        unload_viewer(image_viewer[i]);
+}
+
 void ViewerManager::alter_multiView(int count)
 {
     count = qBound(1, count, 4);
@@ -262,7 +274,7 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
     for (int i = 0; i < n; ++i) {
         const QString fn = image_viewer[i]->get_current_fn();
         if (!fn.isEmpty() && gone.contains(fn, Qt::CaseSensitive))
-            image_viewer[i]->unload();
+            unload_viewer(image_viewer[i]);
     }
 
     if (!rows.isEmpty()) {

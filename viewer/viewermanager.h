@@ -33,6 +33,7 @@ public:
     std::function<void()> set_zoom_mode;           // before filling, when a viewer was fitted to zoom
     std::function<void()> update_scrollBarPolicy;  // slot 0's scroll bars after a layout change
     std::function<void(ImageViewer *)> after_load; // the rotate buttons' turn of a new picture
+    std::function<void()> after_current_emptied;   // the panels that describe the current picture
 
     int slot_of(const ImageViewer *viewer) const;
     bool are_viewers_empty() const;
@@ -47,6 +48,12 @@ public:
     int get_min_row_of_viewers() const;
     int get_max_row_of_viewers() const;
     QModelIndexList get_selected_column0_indexes() const;
+
+    // Empties a viewer; when it was the current one, after_current_emptied follows, so that no panel
+    // goes on describing a picture that no viewer shows.
+    void unload_viewer(ImageViewer *viewer);
+    // The same for every shown viewer.
+    void unload_viewers();
 
     void alter_multiView(int count);
     // Unloads the viewers of deselected pictures and fills the empty ones from the selection.

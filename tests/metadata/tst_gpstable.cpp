@@ -10,9 +10,12 @@
 
 #include <QDataStream>
 #include <QDesktopServices>
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QStyle>
 #include <QTimer>
 
 #include <functional>
@@ -64,6 +67,28 @@ std::function<void(QWidget *)> fillEdit(const QStringList &texts, QStringList *s
         dlg->lineEdit_latitude->setText(texts.value(1));
         dlg->lineEdit_longitude->setText(texts.value(2));
         dlg->accept();
+    };
+}
+
+// Types the texts into the entry dialog as a user does and presses OK once the handler has
+// returned, so that a warning the press brings up is answered by the next handler.
+std::function<void(QWidget *)> typeAndPressOk(const QStringList &texts)
+{
+    return [texts](QWidget *w) {
+        auto *dlg = qobject_cast<GpsTableEditDlg *>(w);
+        QVERIFY(dlg);
+        QLineEdit *edits[] = {dlg->lineEdit_name, dlg->lineEdit_latitude, dlg->lineEdit_longitude};
+        for (int i = 0; i < 3; ++i) {
+            edits[i]->selectAll();
+            QTest::keyClick(edits[i], Qt::Key_Delete);
+            QTest::keyClicks(edits[i], texts.value(i));
+        }
+        QPushButton *ok = nullptr;
+        for (QPushButton *b : dlg->findChildren<QPushButton *>())
+            if (b->text() == QLatin1String("OK"))
+                ok = b;
+        QVERIFY(ok);
+        QTimer::singleShot(0, ok, [ok] { QTest::mouseClick(ok, Qt::LeftButton); });
     };
 }
 
@@ -264,6 +289,118 @@ private slots:
             QCOMPARE(QImage(QString::fromLatin1(icon)).size(), QSize(16, 16));
         QVERIFY(!dlg.pushButton_up->icon().isNull());
         QVERIFY(!dlg.pushButton_down->icon().isNull());
+    }
+
+    void entryRefusesMissingOrOutOfRangePositions_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::addColumn<QString>("message");
+        const QString lat = QStringLiteral("The latitude must be a number from -90 to 90.");
+        const QString lon = QStringLiteral("The longitude must be a number from -180 to 180.");
+        QTest::newRow("empty latitude") << false << QStringLiteral("") << QStringLiteral("174.77557") << lat;
+        QTest::newRow("latitude a sign only")
+            << false << QStringLiteral("-") << QStringLiteral("174.77557") << lat;
+        QTest::newRow("latitude past the pole")
+            << false << QStringLiteral("90.5") << QStringLiteral("10") << lat;
+        QTest::newRow("latitude below the pole")
+            << false << QStringLiteral("-91") << QStringLiteral("10") << lat;
+        QTest::newRow("empty longitude") << false << QStringLiteral("-41.28664") << QStringLiteral("") << lon;
+        QTest::newRow("longitude past 180")
+            << false << QStringLiteral("10") << QStringLiteral("180.01") << lon;
+        QTest::newRow("longitude below -180")
+            << false << QStringLiteral("10") << QStringLiteral("-200") << lon;
+        QTest::newRow("edit to an empty latitude")
+            << true << QStringLiteral("") << QStringLiteral("-73.98001693") << lat;
+        QTest::newRow("edit past the date line")
+            << true << QStringLiteral("40.74997906") << QStringLiteral("181") << lon;
+    }
+    // A refused position keeps the entry dialog open with what was typed; the list stays as it was.
+    void entryRefusesMissingOrOutOfRangePositions()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        QFETCH(QString, message);
+        GpsPlaceList list = defaultPlaces();
+        QString data_dir;
+        GpsTableDlg dlg(&list, &data_dir);
+        dlg.setupUi();
+        if (editing)
+            dlg.tableWidget->selectRow(0);
+        const QStringList typed{"Wellington", latitude, longitude};
+        QString warning, title;
+        QStringList kept;
+        bool stillOpen = false;
+        ModalAnswer answer({typeAndPressOk(typed), pressOk(&warning, &title), [&](QWidget *w) {
+                                auto *entry = qobject_cast<GpsTableEditDlg *>(w);
+                                stillOpen = entry && entry->isVisible();
+                                if (entry)
+                                    kept = entry->values();
+                                w->close();
+                            }});
+        if (editing)
+            dlg.edit();
+        else
+            dlg.insert();
+        QCOMPARE(answer.answered, 3);
+        QCOMPARE(title, QStringLiteral("Failed"));
+        QCOMPARE(warning, message);
+        QVERIFY(stillOpen);
+        QCOMPARE(kept, typed);
+        QCOMPARE(list, defaultPlaces());
+        QCOMPARE(tableNames(dlg.tableWidget), listNames(defaultPlaces()));
+    }
+
+    void entryTakesPositionsAtTheLimits_data()
+    {
+        QTest::addColumn<QString>("latitude");
+        QTest::addColumn<QString>("longitude");
+        QTest::newRow("north-west corner") << QStringLiteral("90") << QStringLiteral("-180");
+        QTest::newRow("south-east corner") << QStringLiteral("-90") << QStringLiteral("180");
+        QTest::newRow("Wellington") << QStringLiteral("-41.28664") << QStringLiteral("174.77557");
+    }
+    void entryTakesPositionsAtTheLimits()
+    {
+        QFETCH(QString, latitude);
+        QFETCH(QString, longitude);
+        GpsPlaceList list = defaultPlaces();
+        QString data_dir;
+        GpsTableDlg dlg(&list, &data_dir);
+        dlg.setupUi();
+        ModalAnswer answer(typeAndPressOk({"Edge", latitude, longitude}));
+        dlg.insert();
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(list.size(), 4);
+        QCOMPARE(list.first(), (GpsPlace{"Edge", latitude + QLatin1Char(',') + longitude}));
+    }
+
+    // Every position shows whole when the table comes up, the longest longitudes included.
+    void positionColumnsShowTheirText()
+    {
+        GpsPlaceList list = defaultPlaces();
+        list.append(GpsPlace{"Far", "-77.84628234,-166.66803588"});
+        QString data_dir;
+        GpsTableDlg dlg(&list, &data_dir);
+        dlg.setupUi();
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        GpsTableWidget *table = dlg.tableWidget;
+        const QFontMetrics metrics(table->font());
+        // The item's text sits inside a margin on either side of the cell.
+        const int margin =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        for (int column : {1, 2}) {
+            const int header = table->horizontalHeader()->sectionSizeHint(column);
+            QVERIFY2(table->columnWidth(column) >= header, qPrintable(QString::number(column)));
+            for (int row = 0; row < table->rowCount(); ++row) {
+                const QRect cell = table->visualItemRect(table->item(row, column));
+                const QString text = table->item(row, column)->text();
+                QVERIFY2(cell.width() >= metrics.horizontalAdvance(text) + margin, qPrintable(text));
+                QVERIFY2(cell.right() < table->viewport()->width(), qPrintable(text));
+            }
+        }
     }
 
     void removeUpDownAndButtons()

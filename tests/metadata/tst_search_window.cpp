@@ -1,3 +1,4 @@
+#include "exiffixtures.h"
 #include "filemodes.h"
 #include "mainwindowfixture.h"
 #include "testsupport.h"
@@ -11,9 +12,12 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "fileops/overwritedlg.h"
+#include "metadata/exifgroupbox.h"
+#include "metadata/latitudewidget.h"
 #include "metadata/searchdialog.h"
 #include "store/keymap.h"
 #include "store/lji_manager.h"
+#include "viewer/imageviewer.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -29,6 +33,8 @@
 #include <QShortcut>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <memory>
@@ -67,6 +73,20 @@ QStringList selectedNames(MainWindow *w)
     }
     names.sort();
     return names;
+}
+
+// A filter-mode search for names holding the pattern, started from the window's action as the
+// user starts it; true once the dialog was shown and answered.
+bool filterByName(MainWindow *w, const QString &pattern)
+{
+    ModalAnswer answer([pattern](QWidget *m) {
+        auto *d = qobject_cast<SearchDialog *>(m);
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(pattern);
+        d->search_pushButton->click();
+    });
+    w->actionSearch_Filter->trigger();
+    return answer.answered == 1;
 }
 
 QShortcut *windowShortcut(MainWindow *w, const QKeySequence &key)
@@ -111,17 +131,45 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(w->current_dir, tmp.path());
         QCOMPARE(shownNames(w.get()).size(), 3);
-        ModalAnswer answer([](QWidget *m) {
-            auto *d = qobject_cast<SearchDialog *>(m);
-            d->gGroupBox_pattern->setChecked(true);
-            d->patternLineEdit->setText(QStringLiteral("beach"));
-            d->search_pushButton->click();
-        });
         // The dialog closes itself when the search ends; the table then shows the matches only.
-        w->actionSearch_Filter->trigger();
-        QCOMPARE(answer.answered, 1);
+        QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
         QCOMPARE(w->proxy_filters, (QStringList{"beach1.jpg", "beach2.jpg"}));
+    }
+
+    // The filter empties the viewers; the EXIF panel then shows nothing either, so no Map
+    // button is left for a picture no viewer shows.
+    void filter_mode_empties_the_exif_panel()
+    {
+        using namespace fixtures;
+        QTemporaryDir tmp;
+        TiffBuilder exif(true);
+        exif.ascii(Ifd0, 0x010F, "Canon");
+        exif.add(GpsIfd, 1, 2, 2, QByteArray("N\0", 2));
+        exif.rational(GpsIfd, 2, {{64, 1}, {8, 1}, {47, 1}});
+        exif.add(GpsIfd, 3, 2, 2, QByteArray("W\0", 2));
+        exif.rational(GpsIfd, 4, {{21, 1}, {56, 1}, {33, 1}});
+        const QString shown = tmp.filePath(QStringLiteral("reykjavik.jpg"));
+        QVERIFY(writeFile(shown, jpegWith({app1(exif.block())})));
+        for (const char *name : {"beach1.jpg", "beach2.jpg"})
+            QVERIFY(
+                !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(8, 8), "JPG").isEmpty());
+        auto w = startWindow();
+        w->dirSelected(tmp.path());
+        QCoreApplication::processEvents();
+        w->dock_exif->raise();
+        w->open_dirfn(shown);
+        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), shown);
+        QTRY_VERIFY(w->exifGroupBox && !w->exifGroupBox->rows().isEmpty());
+        QVERIFY(qobject_cast<LatitudeWidget *>(w->exifGroupBox->tableWidget->cellWidget(0, 0)));
+
+        QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
+        QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
+        QCoreApplication::processEvents();
+        QVERIFY(w->current_viewer->get_current_dirfn().isEmpty());
+        QCOMPARE(w->exifGroupBox->rows(), (QList<QPair<QString, QString>>()));
+        QCOMPARE(w->exifGroupBox->tableWidget->rowCount(), 0);
+        QCOMPARE(w->exifGroupBox->textEdit->toPlainText(), QString());
     }
 
     void results_select_rows_of_their_folder()
@@ -202,14 +250,16 @@ private slots:
         testsupport::FileModesApply modes;
         if (!modes.active())
             QSKIP("running as root, and the system keeps root's override of file modes on");
-        QString note;
-        ModalAnswer answer(testmodal::pressOk(&note));
+        QString note, title;
+        ModalAnswer answer(testmodal::pressOk(&note, &title));
         d->search_pushButtonClicked();
         waitForSearch(d);
         QTRY_COMPARE(answer.answered, 1);
         QCOMPARE(d->searchResult_proxy->rowCount(), 1);
         QVERIFY2(note.startsWith(QStringLiteral("1 folder could not be read")), qPrintable(note));
         QVERIFY2(note.contains(locked + QStringLiteral(": Permission denied")), qPrintable(note));
+        // The box is a note of its own, not a second copy of the result count.
+        QCOMPARE(title, QStringLiteral("Unreadable folders"));
         QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 

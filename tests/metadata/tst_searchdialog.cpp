@@ -24,7 +24,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -650,17 +649,26 @@ private slots:
         QCOMPARE(d.ratingMenu->actions().size(), 6);
     }
 
-    void open_with_keeps_spaces()
+    // The program is the user's own (an editor with unsaved work): it runs on after the dialog,
+    // and the program with it, has gone. The script waits for a go file written only after the
+    // dialog was destroyed, then names the file it was given.
+    void open_with_outlives_the_dialog_and_keeps_spaces()
     {
         QTemporaryDir tmp;
         QTemporaryDir tools;
         QVERIFY(QDir(tools.path()).mkdir(QStringLiteral("my tools")));
         const QString script = tools.path() + QStringLiteral("/my tools/show it.sh");
         const QString out = tools.path() + QStringLiteral("/out.txt");
+        const QString go = tools.path() + QStringLiteral("/go");
         {
             QFile f(script);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(out).toUtf8());
+            f.write(QStringLiteral("#!/bin/sh\n"
+                                   "i=0\n"
+                                   "while [ ! -e '%1' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n"
+                                   "[ -e '%1' ] && printf '%s\\n' \"$1\" >> '%2'\n")
+                        .arg(go, out)
+                        .toUtf8());
         }
         QFile::setPermissions(script,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -673,13 +681,11 @@ private slots:
         h.search();
         // No current row: nothing starts.
         h.dlg->actionGroup_openWith_triggered(h.dlg->openWithMenu->actions().first());
-        QVERIFY(!h.dlg->findChild<QProcess *>());
         h.dlg->listView->setCurrentIndex(h.dlg->searchResult_proxy->index(0, 0));
         h.dlg->openWithMenu->actions().first()->trigger();
-        auto *process = h.dlg->findChild<QProcess *>();
-        QVERIFY(process);
-        QVERIFY(process->waitForFinished());
-        QCOMPARE(QString::fromUtf8(fixturesRead(out)), pic);
+        h.dlg.reset();
+        QVERIFY(QFile(go).open(QIODevice::WriteOnly));
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(fixturesRead(out)), pic + QLatin1Char('\n'), 30000);
     }
 
     void gps_buttons_open_place_dialogs()
