@@ -66,5 +66,5 @@ void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const View
     QPixmap pixmap;
     if (!result.image.isNull())
         pixmap = QPixmap::fromImage(result.image);
-    pixmapQueue.insert(request.path, pixmap, result.text);
+    pixmapQueue.insert(request.path, pixmap, result.text, result.stored);
 }
