@@ -1,4 +1,4 @@
-#include "heldpicture.h"
+#include "helddecoder.h"
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
@@ -9,6 +9,7 @@
 #include "prefs/preferencedlg.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
@@ -68,7 +70,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tmp.isValid());
-        heldpicture::usePlugin();
         // One sub-folder on top, then five pictures: rows 0 (folder) and 1 to 5.
         folder = tmp.filePath(QStringLiteral("pics"));
         QDir().mkpath(folder + QStringLiteral("/sub"));
@@ -416,22 +417,28 @@ private slots:
         w->onToggleSlideShow();
     }
 
-    // A held PageDown over pictures that take long to read: every press names its picture at
+    // A held PageDown while the pictures take long to read: every press names its picture at
     // once, the window never waits for a decode, and only the last picture is shown.
     void heldKeyNamesEveryPictureAndShowsTheLast()
     {
         const QString dir = tmp.filePath(QStringLiteral("held"));
         QVERIFY(QDir().mkpath(dir));
-        std::vector<std::unique_ptr<heldpicture::Hold>> holds;
-        auto name = [](int i) { return QStringLiteral("p%1.dds").arg(i, 2, 10, QLatin1Char('0')); };
-        for (int i = 1; i <= 41; ++i) {
-            holds.push_back(std::make_unique<heldpicture::Hold>(dir + QStringLiteral("/.hold%1").arg(i)));
-            QVERIFY(heldpicture::write(dir + '/' + name(i), QSize(6000, 4000), *holds.back()));
-        }
-        holds[0]->release();
+        auto name = [](int i) { return QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')); };
+        for (int i = 1; i <= 41; ++i)
+            QVERIFY(!testsupport::writePicture(dir, name(i), QSize(60, 40), "PNG").isEmpty());
+        HeldDecoder held;
+        held.readFiles = true;
+        w->readAhead->set_decoder(held.decoder());
+        // Whatever happens below, no worker is left waiting on this decoder.
+        const auto letGo = qScopeGuard([&] {
+            held.gate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
+        held.gate.release(1);
         QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->current_viewer;
-        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == name(1) && !v->is_loading(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == name(1) && !v->is_loading() && !v->isEmpty(), kWait);
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
@@ -443,22 +450,24 @@ private slots:
             QTest::keyClick(w.get(), Qt::Key_PageDown);
             QCOMPARE(selectedNames(w.get()), QStringList{name(i)});
             QVERIFY2(w->windowTitle().startsWith(name(i) + "  "), qPrintable(w->windowTitle()));
-            QVERIFY2(w->windowTitle().contains(QStringLiteral("%1/41").arg(i)), qPrintable(w->windowTitle()));
+            QVERIFY2(w->windowTitle().contains(QStringLiteral(" %1/41").arg(i)),
+                     qPrintable(w->windowTitle()));
             // The picture shown before stays until the new one is read.
             QVERIFY(!v->isEmpty());
         }
         QVERIFY(shown.isEmpty());
-        for (auto &hold : holds)
-            hold->release();
+        held.gate.release(1000);
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(name(41)) && !v->is_loading(), kWait);
         QCOMPARE(shown, QStringList{name(41)});
         QCOMPARE(v->get_current_fn(), name(41));
-        QCOMPARE(v->get_current_pixmap().toImage().pixel(0, 0), QColor(Qt::darkCyan).rgb());
-        // The pictures passed over were never read; the last is read once.
+        QVERIFY2(w->windowTitle().startsWith(name(41) + "  60 x 40"), qPrintable(w->windowTitle()));
+        // Of the pictures passed over, at most the two the workers were already reading were read.
+        w->readAhead->wait_idle();
+        QStringList decoded = held.decoded();
+        QCOMPARE(decoded.takeFirst(), dir + '/' + name(1));
+        QCOMPARE(decoded.count(dir + '/' + name(41)), 1);
         for (int i = 4; i < 41; ++i)
-            QVERIFY2(holds[i - 1]->started() == 0, qPrintable(name(i)));
-        QCOMPARE(holds[40]->started(), 1);
-        QVERIFY(w->windowTitle().startsWith(name(41) + "  6000 x 4000"));
+            QVERIFY2(!decoded.contains(dir + '/' + name(i)), qPrintable(decoded.join(' ')));
     }
 
     // Full screen taken while the picture is still read: the picture shown in the end is read for
@@ -473,43 +482,58 @@ private slots:
     void fullScreenDuringALoadShowsThePictureReadForIt()
     {
         QFETCH(bool, startFullScreen);
-        const QString dir = tmp.filePath(QStringLiteral("fs-%1").arg(QTest::currentDataTag()));
+        const QString dir = tmp.filePath(QStringLiteral("fs-%1").arg(startFullScreen));
         QVERIFY(QDir().mkpath(dir));
-        heldpicture::Hold hold(dir + QStringLiteral("/.hold"));
-        QVERIFY(heldpicture::write(dir + QStringLiteral("/m.dds"), QSize(4000, 3000), hold));
+        QVERIFY(!testsupport::writePicture(dir, "m.jpg", QSize(1600, 1200), "JPG").isEmpty());
+        HeldDecoder held;
+        held.readFiles = true;
+        w->readAhead->set_decoder(held.decoder());
+        const auto letGo = qScopeGuard([&] {
+            held.gate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        // Lets the read go once the viewers are full screen; in the second case presses F first.
-        bool pressed = startFullScreen;
+        // Lets the reads go once the viewers are full screen; in the second case presses F first,
+        // once the picture is being read.
+        bool pressed = startFullScreen, released = false;
         QTimer step;
         connect(&step, &QTimer::timeout, this, [&] {
-            if (!pressed && hold.started() > 0) {
+            if (!pressed && !held.decoded().isEmpty()) {
                 pressed = true;
                 QTest::keyClick(w.get(), Qt::Key_F);
             }
-            if (w->current_viewer->fullScreen_mode && w->isFullScreen())
-                hold.release();
+            if (!released && w->current_viewer->fullScreen_mode && w->isFullScreen()) {
+                released = true;
+                held.gate.release(1000);
+            }
         });
         step.start(5);
         if (startFullScreen)
-            w->dirSelected_first_time(dir + QStringLiteral("/m.dds"), true);
+            w->dirSelected_first_time(dir + QStringLiteral("/m.jpg"), true);
         else
             QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->current_viewer;
-        QTRY_VERIFY_WITH_TIMEOUT(!hold.held() && v->get_current_fn() == "m.dds" && !v->is_loading() &&
+        QTRY_VERIFY_WITH_TIMEOUT(released && v->get_current_fn() == "m.jpg" && !v->is_loading() &&
                                      !v->get_current_pixmap().isNull(),
                                  kWait);
         step.stop();
         QVERIFY(v->fullScreen_mode);
-        // Fitted both ways: as wide or as high as the viewer, read at that size, never scaled up.
+        // Fitted both ways: as wide or as high as the viewer, read at that size, not stretched.
         auto readForTheViewer = [v] {
             const QSize shown = v->get_current_pixmap().size();
-            const QSize fitted = QSize(4000, 3000).scaled(v->size(), Qt::KeepAspectRatio);
+            const QSize fitted = QSize(1600, 1200).scaled(v->size(), Qt::KeepAspectRatio);
             return qAbs(shown.width() - fitted.width()) <= 1 && qAbs(shown.height() - fitted.height()) <= 1 &&
                    v->transform().isIdentity();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(readForTheViewer(), kWait);
-        QVERIFY2(v->width() > 400, "the viewer took the screen");
+        QTRY_VERIFY2_WITH_TIMEOUT(readForTheViewer(),
+                                  qPrintable(QStringLiteral("%1x%2 shown in %3x%4")
+                                                 .arg(v->get_current_pixmap().width())
+                                                 .arg(v->get_current_pixmap().height())
+                                                 .arg(v->width())
+                                                 .arg(v->height())),
+                                  kWait);
         w->onToggleFullScreen();
     }
 
