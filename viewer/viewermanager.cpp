@@ -277,15 +277,20 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
         plan = viewerslots::fillPlan(rowNames, slotNames);
     }
     // A viewer that gets a new picture keeps showing the old one until the new one is read.
+    const QVector<bool> replaced = leaving;
     for (const auto &p : plan)
         leaving[p.second] = false;
     for (int i = 0; i < n; ++i)
         if (leaving[i])
             image_viewer[i]->unload();
     for (const auto &p : plan) {
-        fileSelected(rows.at(p.first).row(), image_viewer[p.second]);
+        ImageViewer *v = image_viewer[p.second];
+        fileSelected(rows.at(p.first).row(), v);
         if (pass != selection_pass)
             return;
+        // A folder row or a name the list lost shows nothing: the old picture goes all the same.
+        if (replaced[p.second] && v->get_current_fn() != name_of_row(rows.at(p.first).row()))
+            v->unload();
     }
 
     for (int i = 0; i < n; ++i) {
