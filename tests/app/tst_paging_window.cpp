@@ -435,12 +435,20 @@ private slots:
             w->readAhead->wait_idle();
             w->readAhead->set_decoder({});
         });
-        held.gate.release(1);
+        // The first picture and its read-ahead go through; from then on every decode is held.
+        held.gate.release(1000);
         QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == name(1) && !v->is_loading() && !v->isEmpty(), kWait);
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, kWait);
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        while (held.gate.tryAcquire()) {
+        }
+        v->clear_pixmapQueue();
+        const int before = held.decoded().size();
 
         QStringList shown;
         for (ImageViewer *viewer : w->image_viewer)
@@ -463,8 +471,7 @@ private slots:
         QVERIFY2(w->windowTitle().startsWith(name(41) + "  60 x 40"), qPrintable(w->windowTitle()));
         // Of the pictures passed over, at most the two the workers were already reading were read.
         w->readAhead->wait_idle();
-        QStringList decoded = held.decoded();
-        QCOMPARE(decoded.takeFirst(), dir + '/' + name(1));
+        const QStringList decoded = held.decoded().mid(before);
         QCOMPARE(decoded.count(dir + '/' + name(41)), 1);
         for (int i = 4; i < 41; ++i)
             QVERIFY2(!decoded.contains(dir + '/' + name(i)), qPrintable(decoded.join(' ')));
