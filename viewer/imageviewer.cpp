@@ -316,6 +316,20 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
         rescale_selectRect();
 }
 
+bool ImageViewer::settle_pending()
+{
+    if (!pending.active)
+        return true;
+    QPointer<ImageViewer> self(this);
+    const bool arrived = wait_for_decode(
+        [this] {
+            poll_pending();
+            return !pending.active;
+        },
+        true);
+    return self && arrived && !pending.active;
+}
+
 void ImageViewer::cancel_pending()
 {
     if (!pending.active)
@@ -961,6 +975,8 @@ void ImageViewer::set_antialiasing()
 
 bool ImageViewer::zoom_step(int a, float b)
 {
+    if (!settle_pending())
+        return false;
     if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
         return false;
     float f;
@@ -990,6 +1006,8 @@ bool ImageViewer::apply_user_zoom(float x)
 
 bool ImageViewer::fit_in_zoom_view(int mode)
 {
+    if (!settle_pending())
+        return false;
     if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
         return false;
     const QSize stored = read_stored_size(reader_full, current_dirfn);

@@ -83,6 +83,9 @@ public:
     bool request_file(const QString &name);
     // A requested picture has not arrived yet.
     bool is_load_pending() const { return pending.active; }
+    // Waits for the requested picture and shows it, so that a command meant for it (a zoom) finds
+    // it shown. False when it was given up meanwhile (a newer request, the program quitting).
+    bool settle_pending();
     bool refresh_iter3(const QString &name);
     bool get_pixmap_by_reader();
     bool push_pixmap_in_queue(const QString &name);
