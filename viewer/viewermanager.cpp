@@ -52,8 +52,9 @@ int ViewerManager::slot_of(const ImageViewer *viewer) const
 
 bool ViewerManager::are_viewers_empty() const
 {
+    // A viewer whose picture is still on its way names it already: it pages on from there.
     for (int i = 0; i < *num_viewers; ++i)
-        if (!image_viewer[i]->isEmpty())
+        if (!image_viewer[i]->get_current_fn().isEmpty())
             return false;
     return true;
 }
