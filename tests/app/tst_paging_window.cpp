@@ -473,8 +473,11 @@ private slots:
         w->readAhead->wait_idle();
         const QStringList decoded = held.decoded().mid(before);
         QCOMPARE(decoded.count(dir + '/' + name(41)), 1);
-        for (int i = 4; i < 41; ++i)
-            QVERIFY2(!decoded.contains(dir + '/' + name(i)), qPrintable(decoded.join(' ')));
+        // Which two depends on when each worker woke, not on the order of the presses.
+        int passedOver = 0;
+        for (int i = 2; i < 41; ++i)
+            passedOver += decoded.count(dir + '/' + name(i));
+        QVERIFY2(passedOver <= 2, qPrintable(decoded.join(' ')));
     }
 
     // Full screen taken while the picture is still read: the picture shown in the end is read for
