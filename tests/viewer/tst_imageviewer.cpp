@@ -297,9 +297,15 @@ private slots:
         QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
         QCOMPARE(v.get_pixmapQueue().names().last(), b);
 
-        // A resize invalidates what was read for the old size.
+        // A resize invalidates what was read for the old size: the picture is read again for the
+        // new one, and the ring keeps nothing read for the old size.
         v.resize(60, 60);
-        QTRY_VERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
+        QTRY_COMPARE(v.get_current_pixmap().size(), QSize(60, 30));
+        QPixmap again;
+        if (v.get_pixmapQueue().find(b, &again, nullptr)) {
+            QVERIFY(again.cacheKey() != cached.cacheKey());
+            QCOMPARE(again.size(), QSize(60, 30));
+        }
     }
 
     // The docks wobble after a selection: a size that comes back keeps what was read for it, a
