@@ -53,7 +53,8 @@ void selectNames(MainWindow *w, const QStringList &names)
     QList<int> rows;
     for (const QString &n : names)
         rows << w->proxy_row_of_fn(n);
-    windowtest::selectRows(w, rows);
+    // Paging is checked for what it shows at once, before any picture has arrived.
+    windowtest::selectRows(w, rows, false);
 }
 
 } // namespace

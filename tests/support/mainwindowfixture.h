@@ -4,6 +4,7 @@
 #include "volumecount.h"
 #include "browse/tableview.h"
 #include "store/keymap.h"
+#include "viewer/imageviewer.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -80,8 +82,9 @@ inline bool preparePictureFolder(const QTemporaryDir &tmp, const QStringList &pi
     return true;
 }
 
-// Selects whole table rows (proxy rows), the first one current.
-inline void selectRows(MainWindow *w, const QList<int> &rows)
+// Selects whole table rows (proxy rows), the first one current. The viewers read their pictures
+// without holding the window up; unless asked not to, this waits until they show them.
+inline void selectRows(MainWindow *w, const QList<int> &rows, bool waitForPictures = true)
 {
     QItemSelectionModel *selection = w->tableView->selectionModel();
     QAbstractItemModel *proxy = w->tableView->model();
@@ -93,6 +96,18 @@ inline void selectRows(MainWindow *w, const QList<int> &rows)
     if (!rows.isEmpty())
         selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
     QCoreApplication::processEvents();
+    if (!waitForPictures)
+        return;
+    const bool shown = QTest::qWaitFor(
+        [w] {
+            for (ImageViewer *v : w->image_viewer)
+                if (v->is_load_pending())
+                    return false;
+            return true;
+        },
+        30000);
+    if (!shown)
+        qWarning("selectRows: a viewer is still reading its picture");
 }
 
 } // namespace windowtest
