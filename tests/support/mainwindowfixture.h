@@ -82,8 +82,23 @@ inline bool preparePictureFolder(const QTemporaryDir &tmp, const QStringList &pi
     return true;
 }
 
-// Selects whole table rows (proxy rows), the first one current. The viewers read their pictures
-// without holding the window up; unless asked not to, this waits until they show them.
+// The viewers read their pictures without holding the window up: waits until they show them.
+inline void waitForViewerPictures(MainWindow *w)
+{
+    const bool shown = QTest::qWaitFor(
+        [w] {
+            for (ImageViewer *v : w->image_viewer)
+                if (v->is_load_pending())
+                    return false;
+            return true;
+        },
+        30000);
+    if (!shown)
+        qWarning("a viewer is still reading its picture");
+}
+
+// Selects whole table rows (proxy rows), the first one current; unless asked not to, waits until
+// the viewers show their pictures.
 inline void selectRows(MainWindow *w, const QList<int> &rows, bool waitForPictures = true)
 {
     QItemSelectionModel *selection = w->tableView->selectionModel();
@@ -96,18 +111,8 @@ inline void selectRows(MainWindow *w, const QList<int> &rows, bool waitForPictur
     if (!rows.isEmpty())
         selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
     QCoreApplication::processEvents();
-    if (!waitForPictures)
-        return;
-    const bool shown = QTest::qWaitFor(
-        [w] {
-            for (ImageViewer *v : w->image_viewer)
-                if (v->is_load_pending())
-                    return false;
-            return true;
-        },
-        30000);
-    if (!shown)
-        qWarning("selectRows: a viewer is still reading its picture");
+    if (waitForPictures)
+        waitForViewerPictures(w);
 }
 
 } // namespace windowtest
