@@ -331,7 +331,7 @@ ImageViewer *ViewerManager::next_viewer() const
 {
     QVector<bool> empty;
     for (int i = 0; i < *num_viewers; ++i)
-        empty << image_viewer[i]->isEmpty();
+        empty << image_viewer[i]->get_current_fn().isEmpty(); // one on its way counts
     const int j = qMax(0, slot_of(*current_viewer));
     return image_viewer[viewerslots::nextViewerSlot(j, empty)];
 }

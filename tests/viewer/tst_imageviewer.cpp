@@ -335,7 +335,8 @@ private slots:
         QCoreApplication::processEvents();
         v.reload_after_resize();
         QVERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
-        QVERIFY(v.get_current_pixmap().cacheKey() != shown);
+        // Read again on a worker: the stretched picture stays until then.
+        QTRY_VERIFY(v.get_current_pixmap().cacheKey() != shown);
         QCOMPARE(v.get_current_pixmap().size(), QSize(60, 30));
         QCOMPARE(v.get_current_fn(), QString("a.png"));
     }
