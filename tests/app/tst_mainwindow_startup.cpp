@@ -159,6 +159,7 @@ private slots:
         held.gate.release(1000);
         w->dirSelected(other);
         QCOMPARE(w->current_dir, other);
+        windowtest::waitForViewerPictures(w.get());
         for (int i = 0; i < viewers; ++i) {
             QCOMPARE(w->image_viewer[i]->get_current_fn(), names.at(i));
             QVERIFY(centre(w->image_viewer[i]) != QColor(Qt::magenta));
@@ -275,6 +276,7 @@ private slots:
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        windowtest::waitForViewerPictures(w.get());
         QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"d.jpg"});
     }
