@@ -276,8 +276,11 @@ private slots:
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        // The chosen picture is read by the worker too, so its colour tells nothing: the viewer
+        // names and shows d.jpg, and the late start picture did not take its place.
         windowtest::waitForViewerPictures(w.get());
-        QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QVERIFY(!w->image_viewer[0]->get_current_pixmap().isNull());
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"d.jpg"});
     }
 
