@@ -1067,6 +1067,18 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
     // The fit view stretches the picture read for the old size now and reads again once the size
     // has settled, also right after a load (a picture read for the old size must not stay);
     // elsewhere what was read for the old size goes at once.
+    // Back at (or still at) the size the shown picture was read for, as when only the scroll bars
+    // come or go, the picture is shown as read: nothing is stretched and nothing read again.
+    const bool as_read = !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() &&
+                         read_for_size.isValid() && size() == read_for_size;
+    if (as_read) {
+        reload_timer->stop();
+        if (fit_view_scale != 1) {
+            resetTransform();
+            fit_view_scale = 1;
+        }
+        return;
+    }
     const bool settling =
         !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() && stretch_to_size();
     if (!magnify_pressed && !settling) {
