@@ -856,7 +856,7 @@ private slots:
         QVERIFY(!path.isEmpty());
         QVERIFY(QFileInfo(path).size() < 64 * 1024);
         list = listOf({"ztxt.png", "next.png"});
-        testsupport::writePicture(tmp.path(), "next.png", QSize(20, 10), "PNG");
+        testsupport::writePicture(tmp.path(), "next.png", QSize(200, 100), "PNG");
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
         QVERIFY(v.load_file("ztxt.png"));
