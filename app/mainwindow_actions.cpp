@@ -120,6 +120,7 @@ void MainWindow::create_tool_bar()
          {2,   5,   10,  20,  25,   30,   40,   50,   75,   100,  110,  125,  150,  175,  200,
           300, 400, 500, 750, 1000, 1100, 1250, 1500, 1750, 2000, 3000, 4000, 5000, 7500, 10000})
         comboBox_zoomTo->addItem(QStringLiteral("%1 %").arg(percent));
+    comboBox_zoomTo->setCurrentIndex(-1); // no picture yet, no zoom
     toolBar->addWidget(comboBox_zoomTo);
 
     actionTool_Zoom_In = toolBar->addAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"));

@@ -246,7 +246,9 @@ QString MainWindow::properties_path() const
     auto holds = [focus](const QWidget *w) { return w && focus && (w == focus || w->isAncestorOf(focus)); };
     for (ImageViewer *v : image_viewer)
         if (holds(v))
-            return current_viewer->isEmpty() ? QString() : current_viewer->get_current_dirfn();
+            // The picture on its way is the one the viewer names, as the title does.
+            return current_viewer->get_current_fn().isEmpty() ? QString()
+                                                              : current_viewer->get_current_dirfn();
     if (holds(tableView) || holds(iconView)) {
         // The table and the grid share one current index.
         const QModelIndex current = tableView->currentIndex();

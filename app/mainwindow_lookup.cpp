@@ -9,6 +9,7 @@
 #include "store/folderlist.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
+#include "viewer/viewermanager.h"
 
 #include <QFileInfo>
 #include <QItemSelectionModel>
@@ -63,10 +64,7 @@ int MainWindow::get_first_file_row() const
 
 bool MainWindow::are_viewers_empty() const
 {
-    for (int i = 0; i < num_viewers; ++i)
-        if (!image_viewer[i]->isEmpty())
-            return false;
-    return true;
+    return viewerManager->are_viewers_empty();
 }
 
 QModelIndex MainWindow::get_selected_index_by_fn(const QString &fn) const

@@ -19,6 +19,13 @@ void MainWindow::setup_read_ahead()
     readAheadTimer->setSingleShot(true);
     readAheadTimer->setInterval(40);
     connect(readAheadTimer, &QTimer::timeout, this, [this] {
+        // The pictures asked for come first: the workers serve the newest request first.
+        for (int i = 0; i < num_viewers; ++i) {
+            if (image_viewer[i]->is_load_pending()) {
+                readAheadTimer->start();
+                return;
+            }
+        }
         if (!readAheadMarksTitle)
             viewerManager->pre_read_images(readAheadDirection * num_viewers);
         else if (readAheadDirection > 0)

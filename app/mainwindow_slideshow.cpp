@@ -7,7 +7,6 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
-#include "fileops/waitmsec.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
@@ -35,12 +34,14 @@ void MainWindow::create_paging_actions()
 void MainWindow::select_page(int from, int to, int col)
 {
     QItemSelectionModel *selection = tableView->selectionModel();
-    selection->clearSelection();
-    if (from > to)
+    if (from > to) {
+        selection->clearSelection();
         return;
+    }
+    // One change: the viewers go from the old page to the new one without being emptied between.
     selection->select(
         QItemSelection(proxyModel->index(from, 0), proxyModel->index(to, proxyModel->columnCount() - 1)),
-        QItemSelectionModel::Select);
+        QItemSelectionModel::ClearAndSelect);
     const QModelIndex centre = proxyModel->index(from, 0);
     tableView->scrollTo(centre, QAbstractItemView::PositionAtCenter);
     iconView->scrollTo(centre, QAbstractItemView::PositionAtCenter);
@@ -53,31 +54,11 @@ void MainWindow::show_next()
     show_next_rows(current.row(), current.column());
 }
 
-namespace {
-
-bool smoothing_due(const MainWindow *w)
-{
-    if (w->view_mode != 1 || !w->preferenceDlg->checkBox_antialiasing->isChecked())
-        return false;
-    for (int i = 0; i < w->num_viewers; ++i)
-        if (!w->image_viewer[i]->isEmpty() && w->image_viewer[i]->is_below100_pending())
-            return true;
-    return false;
-}
-
-} // namespace
-
 void MainWindow::show_next_rows(int row, int col)
 {
     const int n = proxyModel->rowCount();
     if (n == 0)
         return;
-    if (smoothing_due(this)) {
-        // The smoothed picture is still being made: let it finish rather than page over it.
-        wait_msec(200);
-        wait_msec(200);
-        return;
-    }
     const bool loop = preferenceDlg->checkBox_loop->isChecked();
     const paging::Page page = paging::next(n, get_first_file_row(), get_max_row_of_viewers(),
                                            are_viewers_empty(), row, loop, num_viewers);
@@ -98,8 +79,6 @@ void MainWindow::show_previous()
     if (n == 0)
         return;
     const QModelIndex current = tableView->selectionModel()->currentIndex();
-    if (smoothing_due(this))
-        return;
     const paging::Page page =
         paging::previous(n, get_first_file_row(), get_min_row_of_viewers(), current.row(),
                          preferenceDlg->checkBox_loop->isChecked(), num_viewers);

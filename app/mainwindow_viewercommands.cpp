@@ -59,6 +59,8 @@ void MainWindow::setup_viewer_commands()
             &MainWindow::comboBox_show_fileInfoText_currentIndexChanged);
     for (ImageViewer *v : image_viewer) {
         connect(v, &ImageViewer::imageLoaded, this, &MainWindow::set_fileInfo_text);
+        // The title and the zoom box follow the viewers when they let their pictures go.
+        connect(v, &ImageViewer::imageUnloaded, this, [this] { set_fileInfo_text(nullptr); });
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this, &MainWindow::view_contextMenuRequested);
     }
@@ -177,14 +179,15 @@ QString MainWindow::fileNum_text_of(const ImageViewer *viewer) const
 
 QString MainWindow::title_of_current_viewer() const
 {
-    if (!current_viewer || current_viewer->isEmpty())
+    // A picture on its way is named at once.
+    if (!current_viewer || current_viewer->get_current_fn().isEmpty())
         return QString();
     return current_viewer->fileInfo_text + current_viewer->fileNum_text;
 }
 
 bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
 {
-    if (viewer && !viewer->isEmpty()) {
+    if (viewer && !viewer->get_current_fn().isEmpty()) {
         int z = 100;
         const int row = row_of_fn(viewer->get_current_fn());
         const JpgInfo *record = row >= 0 ? &list_jpginfo->at(row) : nullptr;
@@ -194,8 +197,12 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
             z = record ? truncatedPercent(double(record->zoom)) : 100;
         const QString tag = record && record->categories.contains(0) ? QStringLiteral("[T]") : QString();
         const qint64 kb = QFileInfo(viewer->get_current_dirfn()).size() / 1024;
+        // A picture not read yet has no size or zoom to tell.
+        if (viewer->is_load_pending())
+            viewer->fileInfo_text =
+                QStringLiteral("%1  %2KB  %3").arg(viewer->get_current_fn()).arg(kb).arg(tag);
         // A picture that was not read has no size or zoom to tell: a word says why instead.
-        if (viewer->is_unreadable())
+        else if (viewer->is_unreadable())
             viewer->fileInfo_text =
                 QStringLiteral("%1  %2  %3").arg(viewer->get_current_fn(), viewer->get_size_text(), tag);
         else
@@ -204,9 +211,15 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
                                         .arg(kb)
                                         .arg(z)
                                         .arg(tag);
+        if (viewer->is_cut_short())
+            viewer->fileInfo_text += QStringLiteral("  ") + tr("the file is cut short");
         viewer->fileNum_text = fileNum_text_of(viewer);
-        comboBox_zoomTo->setEditText(QStringLiteral("%1 %").arg(z));
+        if (!viewer->is_load_pending())
+            comboBox_zoomTo->setEditText(QStringLiteral("%1 %").arg(z));
     }
+    // No picture, no zoom to tell.
+    if (!current_viewer || current_viewer->get_current_fn().isEmpty())
+        comboBox_zoomTo->setEditText(QString());
     setWindowTitle(title_of_current_viewer());
     return true;
 }
@@ -215,7 +228,7 @@ void MainWindow::update_fileNum_text()
 {
     for (int i = 0; i < num_viewers; ++i) {
         ImageViewer *v = image_viewer[i];
-        if (v->isEmpty())
+        if (v->get_current_fn().isEmpty())
             continue;
         v->fileNum_text = fileNum_text_of(v);
         v->show_fileInfo_textItem();

@@ -75,6 +75,19 @@ void MainWindow::setup_viewer_management()
     // Toggled, not clicked: "Reset" of the Options page changes the boxes without a click.
     for (QCheckBox *box : {p->checkBox_antialiasing, p->checkBox_autoRotate, p->checkBox_transitionEffect})
         connect(box, &QCheckBox::toggled, this, &MainWindow::push_viewer_settings);
+    // Switched on, the EXIF turn applies at once to the shown pictures and to those read ahead.
+    connect(p->checkBox_autoRotate, &QCheckBox::toggled, this, [this](bool on) {
+        if (!on)
+            return;
+        for (int i = 0; i < num_viewers; ++i) {
+            ImageViewer *v = image_viewer[i];
+            v->clear_pixmapQueue();
+            if (!v->isEmpty() && !v->get_current_fn().isEmpty())
+                v->request_file(v->get_current_fn());
+        }
+        if (!are_viewers_empty())
+            schedule_read_ahead(+1, false);
+    });
     connect(actionEnlarge_Smaller, &QAction::toggled, this, &MainWindow::push_viewer_settings);
     setup_read_ahead();
 }
@@ -147,6 +160,8 @@ QModelIndexList MainWindow::get_selected_column0_indexes() const
 void MainWindow::alter_multiView(int count)
 {
     viewerManager->alter_multiView(count);
+    if (num_viewers != 1)
+        highlight_current_viewer();
 }
 
 void MainWindow::alter_multiView(QAction *action)
@@ -166,6 +181,10 @@ void MainWindow::fileSelected(const QModelIndexList &, const QModelIndexList &de
     if (defer_start_pictures())
         return;
     viewerManager->fileSelected(deselected);
+    // The title and the lines name a picture on its way at once.
+    for (int i = 0; i < num_viewers; ++i)
+        if (image_viewer[i]->is_load_pending())
+            set_fileInfo_text(image_viewer[i]);
     // The next page is read ahead from the first picture shown, as after paging, so that the
     // first step forward finds it ready. Paging, which selects through here, then sets its own.
     if (!are_viewers_empty())

@@ -98,7 +98,10 @@ void timedLoad(Timing &timing, ImageViewer &v, const QString &name)
     QElapsedTimer t;
     t.start();
     const double c = cpuMs();
-    v.load_file(name);
+    // As paging asks for it: the window goes on while the picture is read.
+    v.request_file(name);
+    while (v.is_load_pending())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     v.viewport()->repaint();
     timing.add(t.nsecsElapsed() / 1e6, cpuMs() - c);
 }

@@ -8,6 +8,7 @@
 #include "viewer/fileinfotextitem.h"
 #include "viewer/readahead.h"
 #include "viewer/staritem.h"
+#include "viewer/viewdecode.h"
 #include "viewer/zoommath.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
 
 ImageViewer::~ImageViewer()
 {
+    // Whoever listens may be going too.
+    blockSignals(true);
     abandon_load();
     unload();
     delete magnifier_pixmap;
@@ -161,6 +164,12 @@ bool ImageViewer::load_file(const QString &name)
         prepared = std::move(d);
         prepared_path = path;
     }
+    show_loaded();
+    return true;
+}
+
+void ImageViewer::show_loaded()
+{
     const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
     if (transition)
         prepare_fade_out_item();
@@ -183,7 +192,170 @@ bool ImageViewer::load_file(const QString &name)
             previous_zoom = rec->zoom;
     }
     QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+}
+
+bool ImageViewer::request_file(const QString &name)
+{
+    const QString shown_fn = current_fn, shown_dirfn = current_dirfn;
+    const int shown_index = iter3;
+    if (!refresh_iter3(name)) {
+        current_fn = shown_fn;
+        current_dirfn = shown_dirfn;
+        iter3 = shown_index;
+        qCDebug(lcViewer) << "ImageViewer::request_file: no file record named" << name;
+        return false;
+    }
+    const QString path = current_dirfn;
+    QPixmap cached;
+    if (pixmapQueue.find(path, &cached, nullptr) && !cached.isNull()) {
+        abandon_load();
+        loading_image_flag = true;
+        show_loaded();
+        return true;
+    }
+    // Scroll changes of the picture still shown are not the new record's.
+    loading_image_flag = true;
+    const int index = iter3;
+    if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
+        apply_exif_rotation(index, path);
+    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == 0);
+    if (pending.active && pending.request == request)
+        return true;
+    const bool again = pending.active && pending.request.path == path;
+    const bool reread = again ? pending.reread : !isEmpty() && path == shown_dirfn;
+    abandon_load();
+    pending.active = true;
+    pending.name = name;
+    pending.request = request;
+    pending.reread = reread;
+    // The picture shown meanwhile is not the named one: nothing of its own stays over it.
+    if (!pending.reread) {
+        current_text.clear();
+        delete_existing_selectRect();
+        hide_tiptionItems();
+        hide_starItems();
+    }
+    start_pending_decode();
     return true;
+}
+
+void ImageViewer::start_pending_decode()
+{
+    if (!load_owner) {
+        load_owner = new QObject(this);
+        connect(DecodeEvents::instance(), &DecodeEvents::decoded, this, &ImageViewer::poll_pending);
+    }
+    pending.claimed = false;
+    pending.job.reset();
+    const ViewDecodeRequest request = pending.request;
+    if (!readAhead) {
+        pending.job = BackgroundDecode::start(request, Qt::FastTransformation);
+        return;
+    }
+    ViewDecodeResult r;
+    switch (readAhead->take(request, &r)) {
+    case ReadAhead::Taken::Yes:
+        pending_arrived(request, std::move(r));
+        return;
+    case ReadAhead::Taken::Running:
+        pending.claimed = true; // poll_pending takes it when it ends
+        return;
+    case ReadAhead::Taken::No:
+        break;
+    }
+    // One waiting load at a time: a newer request replaces the one still waiting.
+    readAhead->request(
+        load_owner, request,
+        [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) { pending_arrived(req, res); });
+}
+
+void ImageViewer::poll_pending()
+{
+    if (!pending.active)
+        return;
+    if (pending.job) {
+        if (pending.job->finished()) {
+            const ViewDecodeRequest request = pending.request;
+            pending_arrived(request, pending.job->take());
+        }
+        return;
+    }
+    if (!pending.claimed || !readAhead)
+        return;
+    ViewDecodeResult r;
+    const ReadAhead::Taken taken = readAhead->take(pending.request, &r);
+    if (taken == ReadAhead::Taken::Yes) {
+        const ViewDecodeRequest request = pending.request;
+        pending_arrived(request, std::move(r));
+    } else if (taken == ReadAhead::Taken::No) {
+        start_pending_decode(); // dropped meanwhile: ask again
+    }
+}
+
+void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result)
+{
+    if (!pending.active || request != pending.request)
+        return; // the user has moved on
+    const QString name = pending.name;
+    const bool reread = pending.reread;
+    pending = PendingLoad();
+    if (!refresh_iter3(name) || current_dirfn != request.path) {
+        QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+        return; // another folder or list meanwhile
+    }
+    prepared = to_decoded(std::move(result));
+    prepared_path = request.path;
+    if (request.fit)
+        read_for_size = request.fitting.widget;
+    // The same picture read again (for a new size) is no new picture: no fade, no EXIF turn.
+    const bool was_reloading = reloading_RFR;
+    reloading_RFR = reloading_RFR || reread;
+    show_loaded();
+    reloading_RFR = was_reloading;
+    if (reread)
+        rescale_selectRect();
+}
+
+bool ImageViewer::settle_pending()
+{
+    if (!pending.active)
+        return true;
+    QPointer<ImageViewer> self(this);
+    const bool arrived = wait_for_decode(
+        [this] {
+            poll_pending();
+            return !pending.active;
+        },
+        true);
+    return self && arrived && !pending.active;
+}
+
+void ImageViewer::cancel_pending()
+{
+    if (!pending.active)
+        return;
+    if (pending.job)
+        pending.job->abandon();
+    if (readAhead) {
+        if (pending.claimed)
+            readAhead->release(pending.request);
+        readAhead->drop(load_owner);
+    }
+    pending = PendingLoad();
+}
+
+ImageViewer::Decoded ImageViewer::to_decoded(ViewDecodeResult r)
+{
+    Decoded d;
+    d.text = r.text;
+    d.stored = r.stored;
+    d.ratio = r.ratio;
+    d.failure = r.failure;
+    d.tooLarge = r.tooLarge;
+    d.cutShort = r.cutShort;
+    if (!r.image.isNull())
+        d.pixmap = QPixmap::fromImage(std::move(r.image));
+    return d;
 }
 
 QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
@@ -230,14 +402,7 @@ ImageViewer::Decoded ImageViewer::decode(const QString &path, int index, bool fi
         }
         r = job->take();
     }
-    d.text = r.text;
-    d.stored = r.stored;
-    d.ratio = r.ratio;
-    d.failure = r.failure;
-    d.tooLarge = r.tooLarge;
-    if (!r.image.isNull())
-        d.pixmap = QPixmap::fromImage(std::move(r.image));
-    return d;
+    return to_decoded(std::move(r));
 }
 
 namespace {
@@ -288,6 +453,7 @@ bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_l
 
 void ImageViewer::abandon_load()
 {
+    cancel_pending();
     ++load_ticket;
     prepared = Decoded();
     prepared_path.clear();
@@ -318,9 +484,13 @@ bool ImageViewer::get_pixmap_by_reader()
     QPixmap cached;
     unreadable_text.clear();
     unreadable_too_large = false;
-    if (pixmapQueue.find(current_dirfn, &cached, &current_text) && !cached.isNull()) {
+    QSize stored;
+    if (pixmapQueue.find(current_dirfn, &cached, &current_text, &stored) && !cached.isNull()) {
         current_pixmap = cached;
-        QSize stored = read_stored_size(fit ? reader_fast : reader_full, current_dirfn);
+        // The ring knows the stored size of what a decode put there: the file is not opened.
+        if (!stored.isValid())
+            stored = read_stored_size(fit ? reader_fast : reader_full, current_dirfn);
+        cut_short = viewdecode::endsEarly(current_dirfn);
         if (!stored.isValid() || stored.isEmpty()) {
             // The file went away after it was cached: the cached picture is all we know.
             stored = turned ? cached.size().transposed() : cached.size();
@@ -345,6 +515,7 @@ bool ImageViewer::get_pixmap_by_reader()
         prepared_path.clear();
         current_pixmap = d.pixmap;
         current_text = d.text;
+        cut_short = d.cutShort;
         image_width = d.stored.isValid() ? d.stored.width() : 0;
         image_height = d.stored.isValid() ? d.stored.height() : 0;
         fv_ratio3 = fit ? float(d.ratio) : 1.0f;
@@ -359,7 +530,7 @@ bool ImageViewer::get_pixmap_by_reader()
     source_pixmap = current_pixmap;
     // A failure is not kept: its reason would be lost, and the file may be mended meanwhile.
     if (!current_pixmap.isNull())
-        pixmapQueue.insert(current_dirfn, current_pixmap, current_text);
+        pixmapQueue.insert(current_dirfn, current_pixmap, current_text, QSize(image_width, image_height));
     viewport()->update();
     return true;
 }
@@ -384,7 +555,7 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
     const bool fit = fsc_mode == 0;
     Decoded d = decode(path, index, fit, Qt::FastTransformation, true, false);
     if (!d.pixmap.isNull())
-        pixmapQueue.insert(path, d.pixmap, d.text);
+        pixmapQueue.insert(path, d.pixmap, d.text, d.stored);
     return true;
 }
 
@@ -438,9 +609,18 @@ bool ImageViewer::isEmpty() const
 
 bool ImageViewer::unload()
 {
+    const bool was_pending = pending.active;
     abandon_load();
-    if (isEmpty())
+    if (isEmpty()) {
+        // A picture asked for while nothing was shown is named without being shown.
+        if (was_pending) {
+            current_fn.clear();
+            current_dirfn.clear();
+            iter3 = -1;
+            loading_image_flag = false;
+        }
         return false;
+    }
     const QList<QGraphicsItem *> items = scene->items(Qt::DescendingOrder);
     for (QGraphicsItem *item : items) {
         if (item->parentItem())
@@ -462,14 +642,39 @@ bool ImageViewer::unload()
     current_dirfn.clear();
     unreadable_text.clear();
     unreadable_too_large = false;
+    cut_short = false;
     iter3 = -1;
     viewport()->update();
+    emit imageUnloaded(this);
     return true;
+}
+
+void ImageViewer::set_current_mark(const QColor &color)
+{
+    if (color == current_mark)
+        return;
+    current_mark = color;
+    viewport()->update();
 }
 
 void ImageViewer::drawForeground(QPainter *painter, const QRectF &rect)
 {
     QGraphicsView::drawForeground(painter, rect);
+    if (current_mark.isValid()) {
+        // In view coordinates: a thin frame along the viewport's edges whatever the zoom.
+        painter->save();
+        painter->resetTransform();
+        painter->setRenderHint(QPainter::Antialiasing, false);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(current_mark);
+        const QRect r = viewport()->rect();
+        constexpr int t = 2;
+        painter->drawRect(QRect(r.left(), r.top(), r.width(), t));
+        painter->drawRect(QRect(r.left(), r.bottom() - t + 1, r.width(), t));
+        painter->drawRect(QRect(r.left(), r.top(), t, r.height()));
+        painter->drawRect(QRect(r.right() - t + 1, r.top(), t, r.height()));
+        painter->restore();
+    }
     if (unreadable_text.isEmpty())
         return;
     // In view coordinates, so that zoom and scrolling leave the text centred and readable.
@@ -508,6 +713,9 @@ void ImageViewer::reload()
 
 bool ImageViewer::reload_for_RFR()
 {
+    // A picture on its way is asked for again as it must now be shown.
+    if (pending.active)
+        return request_file(pending.name);
     if (isEmpty() || current_fn.isEmpty())
         return false;
     reloading_RFR = true;
@@ -767,6 +975,8 @@ void ImageViewer::set_antialiasing()
 
 bool ImageViewer::zoom_step(int a, float b)
 {
+    if (!settle_pending())
+        return false;
     if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
         return false;
     float f;
@@ -796,6 +1006,8 @@ bool ImageViewer::apply_user_zoom(float x)
 
 bool ImageViewer::fit_in_zoom_view(int mode)
 {
+    if (!settle_pending())
+        return false;
     if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
         return false;
     const QSize stored = read_stored_size(reader_full, current_dirfn);
@@ -840,13 +1052,39 @@ float ImageViewer::get_ratio_to_original() const
 
 void ImageViewer::resizeEvent(QResizeEvent *event)
 {
+    // A picture on its way is asked for again for the new size: shown, it must be read for it.
+    if (pending.active && fsc_mode == 0 && !magnify_pressed) {
+        const int index = current_record_index();
+        const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
+        if (index >= 0 && request != pending.request) {
+            const PendingLoad again = pending;
+            cancel_pending();
+            pending = again;
+            pending.request = request;
+            start_pending_decode();
+        }
+    }
     // The fit view stretches the picture read for the old size now and reads again once the size
-    // has settled; elsewhere what was read for the old size goes at once.
+    // has settled, also right after a load (a picture read for the old size must not stay);
+    // elsewhere what was read for the old size goes at once.
+    // Back at (or still at) the size the shown picture was read for, as when only the scroll bars
+    // come or go, the picture is shown as read: nothing is stretched and nothing read again.
+    const bool as_read = !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() &&
+                         read_for_size.isValid() && size() == read_for_size;
+    if (as_read) {
+        reload_timer->stop();
+        if (fit_view_scale != 1) {
+            resetTransform();
+            fit_view_scale = 1;
+        }
+        return;
+    }
     const bool settling =
-        !magnify_pressed && !loading_image_flag && fsc_mode == 0 && !isEmpty() && stretch_to_size();
+        !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() && stretch_to_size();
     if (!magnify_pressed && !settling) {
         pixmapQueue.invalidate_all();
-        read_for_size = size();
+        if (!pending.active)
+            read_for_size = size();
     }
     if (isEmpty())
         return;
@@ -863,11 +1101,11 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
 void ImageViewer::reload_after_resize()
 {
     // The docks' wobble after a selection ends at the size it started from.
-    if (size() == read_for_size)
+    if (size() == read_for_size || pending.active || isEmpty() || current_fn.isEmpty())
         return;
     pixmapQueue.invalidate_all();
-    read_for_size = size();
-    reload_for_RFR();
+    // Read again on a worker; the stretched picture stays until then.
+    request_file(current_fn);
 }
 
 bool ImageViewer::stretch_to_size()

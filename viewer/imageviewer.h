@@ -7,6 +7,7 @@
 #include "viewer/readahead.h"
 #include "viewer/viewersettings.h"
 
+#include <QColor>
 #include <QGraphicsView>
 #include <QImageReader>
 #include <QList>
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class FileInfoTextItem;
 class QAction;
@@ -33,6 +35,7 @@ class QTimer;
 class StarItem;
 class TiptionDlg;
 class TiptionItem;
+class BackgroundDecode;
 
 // Shows one picture of the current folder list. The viewer keeps its record by name and index
 // into the main window's list and looks it up each time it needs it, so that a rebuilt list never
@@ -73,6 +76,16 @@ public:
     int current_record_index();
 
     bool load_file(const QString &name);
+    // Shows the named file without waiting for it: the viewer names it at once (current_fn, its
+    // record) while the picture shown before stays; the picture replaces it when its decode
+    // arrives. A newer request replaces one still waiting, and a decode nobody wants is dropped.
+    // A picture in the ring is shown at once.
+    bool request_file(const QString &name);
+    // A requested picture has not arrived yet.
+    bool is_load_pending() const { return pending.active; }
+    // Waits for the requested picture and shows it, so that a command meant for it (a zoom) finds
+    // it shown. False when it was given up meanwhile (a newer request, the program quitting).
+    bool settle_pending();
     bool refresh_iter3(const QString &name);
     bool get_pixmap_by_reader();
     bool push_pixmap_in_queue(const QString &name);
@@ -90,6 +103,11 @@ public:
     // The sentence shown over the empty view when the current picture could not be read; else empty.
     QString get_unreadable_text() const { return unreadable_text; }
     bool is_unreadable() const { return !unreadable_text.isEmpty(); }
+    // The shown picture came from a file that ends before its picture does (its lower part is grey).
+    bool is_cut_short() const { return cut_short; }
+    // Frames the viewer as the one the commands act on (more than one viewer shown).
+    void set_current_mark(const QColor &color);
+    void clear_current_mark() { set_current_mark(QColor()); }
     static QString get_reader_text(QImageReader &reader);
     static bool exifRotation(const QString &path, int *rotation, bool *hflip, bool *vflip);
 
@@ -124,7 +142,7 @@ public:
     QString get_current_dirfn() const { return current_dirfn; }
     int get_image_width() const { return image_width; }
     int get_image_height() const { return image_height; }
-    bool is_loading() const { return loading_image_flag; }
+    bool is_loading() const { return loading_image_flag || pending.active; }
 
     // Overlays.
     float overlay_scale();
@@ -153,6 +171,8 @@ signals:
     // A record took its rotation from the EXIF orientation: its thumbnail must be made again
     // (connect to the thumbnail writer's writeThumbnail(row, mode)).
     void rewrite_thumbnail_signal(int row, int mode);
+    // The viewer let its picture go: it shows nothing now.
+    void imageUnloaded(ImageViewer *viewer);
 
 public slots:
     void set_no_resize_false() { loading_image_flag = false; }
@@ -341,8 +361,28 @@ private:
         double ratio = 1; // decoded size / stored size
         QString failure;  // why there is no pixmap
         bool tooLarge = false;
+        bool cutShort = false;
         bool abandoned = false; // given up before it ended: nothing to show
     };
+
+    // What request_file waits for without waiting: one decode, on the read-ahead worker (owner
+    // load_owner, apart from the viewer's own read-ahead) or on a thread of its own.
+    struct PendingLoad
+    {
+        bool active = false;
+        bool claimed = false; // taken over from the read-ahead while it ran
+        bool reread = false;  // the shown picture read again
+        QString name;
+        ViewDecodeRequest request;
+        std::shared_ptr<BackgroundDecode> job;
+    };
+    void start_pending_decode();
+    void poll_pending();
+    void pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result);
+    void cancel_pending();
+    static Decoded to_decoded(ViewDecodeResult result);
+    // Steps of a load after the decode: the picture, the scene, the zoom and the fades.
+    void show_loaded();
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
@@ -410,6 +450,8 @@ private:
     QString current_text;
     QString unreadable_text; // why the current picture is not shown; empty when it is
     bool unreadable_too_large = false;
+    bool cut_short = false;
+    QColor current_mark;
     QList<JpgInfo> *shared_list = nullptr;
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;
@@ -420,4 +462,6 @@ private:
     // What load_file decoded before taking the picture on, for get_pixmap_by_reader.
     Decoded prepared;
     QString prepared_path;
+    PendingLoad pending;
+    QObject *load_owner = nullptr;
 };

@@ -109,7 +109,7 @@ void ImageViewer::showRating()
         const QRectF r = sceneRect();
         corner = QPointF(r.x() + r.width(), r.y());
     } else {
-        corner = mapToScene(viewport()->width() - 1, 0);
+        corner = mapToScene(viewport()->width() - 1 - overlaymath::kStarMargin, 0);
     }
     for (int i = 0; i < n; ++i) {
         starItems[i]->setTransform(QTransform::fromScale(s, s));

@@ -60,11 +60,15 @@ void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const View
     int index = folderlist::search(*shared_list, name, split, shared_list->size() - 1);
     if (index < 0)
         index = folderlist::search(*shared_list, name, 0, split - 1);
+    // Auto-rotation switched on while it was decoded: the record takes its turn as a new request
+    // would, and the picture read without it does not match.
+    if (index >= 0 && settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
+        apply_exif_rotation(index, request.path);
     // The size, mode, layout or the record's turn changed while it was decoded: not worth keeping.
     if (index < 0 || make_decode_request(index, request.path, fsc_mode == 0) != request)
         return;
     QPixmap pixmap;
     if (!result.image.isNull())
         pixmap = QPixmap::fromImage(result.image);
-    pixmapQueue.insert(request.path, pixmap, result.text);
+    pixmapQueue.insert(request.path, pixmap, result.text, result.stored);
 }

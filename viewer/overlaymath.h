@@ -29,6 +29,8 @@ double positionScale(const ZoomState &z);
 QPointF origToDisplay(const QPointF &p, int rotation, bool hflip, bool vflip, const QSize &stored);
 QPointF displayToOrig(const QPointF &p, int rotation, bool hflip, bool vflip, const QSize &stored);
 
+// Room left between the rightmost star and the viewer's right edge, in view pixels.
+constexpr int kStarMargin = 6;
 // Position of rating star i (0 is the rightmost) below and left of the reference corner.
 QPointF starPosition(const QPointF &corner, int i, double s);
 

@@ -42,18 +42,19 @@ bool PixmapQueue::remove_oldest()
     return true;
 }
 
-bool PixmapQueue::insert(const QString &name, const QPixmap &picture, const QString &text)
+bool PixmapQueue::insert(const QString &name, const QPixmap &picture, const QString &text,
+                         const QSize &stored)
 {
     if (name.isEmpty() || move_to_newest(name))
         return false;
     if (isFull())
         remove_oldest();
-    m_slots[m_tail] = Entry{name, picture, text};
+    m_slots[m_tail] = Entry{name, picture, text, stored};
     m_tail = next(m_tail);
     return true;
 }
 
-bool PixmapQueue::find(const QString &name, QPixmap *picture, QString *text) const
+bool PixmapQueue::find(const QString &name, QPixmap *picture, QString *text, QSize *stored) const
 {
     const int i = indexOf(name);
     if (i < 0)
@@ -62,6 +63,8 @@ bool PixmapQueue::find(const QString &name, QPixmap *picture, QString *text) con
         *picture = m_slots.at(i).picture;
     if (text)
         *text = m_slots.at(i).text;
+    if (stored)
+        *stored = m_slots.at(i).stored;
     return true;
 }
 

@@ -13,8 +13,10 @@ class PixmapQueue
 public:
     explicit PixmapQueue(int capacity = 12);
 
-    bool insert(const QString &name, const QPixmap &picture, const QString &text);
-    bool find(const QString &name, QPixmap *picture, QString *text) const;
+    // `stored`: the size of the file's picture, so that a hit need not open the file again.
+    bool insert(const QString &name, const QPixmap &picture, const QString &text,
+                const QSize &stored = QSize());
+    bool find(const QString &name, QPixmap *picture, QString *text, QSize *stored = nullptr) const;
     bool set_text(const QString &name, const QString &text);
     bool invalidate(const QString &name);
     bool invalidate_all();
@@ -35,6 +37,7 @@ private:
         QString name;
         QPixmap picture;
         QString text;
+        QSize stored;
     };
 
     int next(int slot) const { return (slot + 1) % m_capacity; }

@@ -271,6 +271,17 @@ void ReadAhead::cancel(const QObject *owner)
     drop_waiting([owner](const QObject *key) { return key == owner; });
 }
 
+void ReadAhead::drop(const QObject *owner)
+{
+    {
+        QMutexLocker lock(&core->mutex);
+        for (Job &j : core->jobs)
+            if (j.key == owner && j.state == State::Running && !j.claimed)
+                j.stop->store(true);
+    }
+    cancel(owner);
+}
+
 void ReadAhead::cancel_all()
 {
     drop_waiting([](const QObject *) { return true; });

@@ -4,6 +4,7 @@
 #include "imageformats/readfailure.h"
 #include "platform/logging.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QStringList>
 
@@ -25,10 +26,48 @@ QString readerText(QImageReader &reader)
         const QString value = reader.text(key);
         if (key.isEmpty() && value.isEmpty())
             continue;
-        parts.append(key == QLatin1String("Description") ? value : key + QLatin1String(": ") + value);
+        const QString shown = value.left(kTextLimit);
+        parts.append(key == QLatin1String("Description") ? shown : key + QLatin1String(": ") + shown);
     }
     return parts.join(QLatin1String("\n\n"));
 }
+
+bool endsEarly(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xff\xd8", 2))
+        return false; // only JPEG files tell where they end
+    // The entropy-coded data never holds the end marker: a whole file has it near its end.
+    const qint64 tail = qMin<qint64>(file.size(), 4096);
+    if (!file.seek(file.size() - tail))
+        return false;
+    return !file.read(tail).contains(QByteArray("\xff\xd9", 2));
+}
+
+namespace {
+
+// An icon file holds the same picture at several sizes; the first is often the smallest.
+void chooseLargestImage(QImageReader &reader)
+{
+    const QByteArray format = reader.format();
+    if (format != "ico" && format != "cur")
+        return;
+    const int count = reader.imageCount();
+    int best = 0;
+    qint64 bestArea = -1;
+    for (int i = 0; i < count && i < 256; ++i) {
+        if (!reader.jumpToImage(i))
+            break;
+        const QSize size = reader.size();
+        if (qint64(size.width()) * size.height() > bestArea) {
+            bestArea = qint64(size.width()) * size.height();
+            best = i;
+        }
+    }
+    reader.jumpToImage(best);
+}
+
+} // namespace
 
 ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, Qt::TransformationMode mode)
 {
@@ -36,6 +75,7 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
     readfailure::clear();
     reader.setFileName(request.path);
     reader.setAutoTransform(false); // the record's rotation and flips say how to show it
+    chooseLargestImage(reader);
     d.stored = decodecheck::statedSize(reader);
     // A reader that tells no size before reading (ICNS) is read whole, within the budget, and
     // the picture scaled here as the reader would have.
@@ -75,6 +115,8 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
         if (target != d.stored)
             d.image = d.image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
+    if (!d.image.isNull())
+        d.cutShort = endsEarly(request.path);
     reader.setScaledSize(QSize());
     reader.setFileName(QString());
     if (!d.image.isNull() && !request.transform.isIdentity())

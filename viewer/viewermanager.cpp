@@ -52,8 +52,9 @@ int ViewerManager::slot_of(const ImageViewer *viewer) const
 
 bool ViewerManager::are_viewers_empty() const
 {
+    // A viewer whose picture is still on its way names it already: it pages on from there.
     for (int i = 0; i < *num_viewers; ++i)
-        if (!image_viewer[i]->isEmpty())
+        if (!image_viewer[i]->get_current_fn().isEmpty())
             return false;
     return true;
 }
@@ -221,9 +222,12 @@ void ViewerManager::alter_multiView(int count)
         // The pictures leaving the layout leave the selection too, from the last slot down.
         for (int slot = n - 1; slot >= count; --slot)
             deselect_viewer_cell(slot);
-        if (count == 1) // a single viewer carries no highlight
+        if (count == 1) { // a single viewer carries no highlight
             image_viewer[0]->get_fileInfo_textItem()->setDefaultTextColor(
                 image_viewer[0]->get_overlay_looks().fileInfo_color);
+            for (int i = 0; i < 4; ++i)
+                image_viewer[i]->clear_current_mark();
+        }
     }
     if (splitter_viewers && splitter_column_left && splitter_column_right)
         rebuild_splitters(count);
@@ -271,28 +275,39 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
     for (const QModelIndex &i : deselected)
         if (i.column() == 0)
             gone << i.data(Qt::DisplayRole).toString();
+    QVector<bool> leaving(n, false);
+    QStringList slotNames;
     for (int i = 0; i < n; ++i) {
         const QString fn = image_viewer[i]->get_current_fn();
-        if (!fn.isEmpty() && gone.contains(fn, Qt::CaseSensitive))
-            unload_viewer(image_viewer[i]);
+        leaving[i] = !fn.isEmpty() && gone.contains(fn, Qt::CaseSensitive);
+        slotNames << (leaving[i] ? QString() : fn);
     }
-
+    QList<QPair<int, int>> plan;
     if (!rows.isEmpty()) {
-        QStringList rowNames, slotNames;
+        QStringList rowNames;
         for (const QModelIndex &i : rows)
             rowNames << i.data(Qt::DisplayRole).toString();
-        for (int i = 0; i < n; ++i)
-            slotNames << image_viewer[i]->get_current_fn();
-        const QList<QPair<int, int>> plan = viewerslots::fillPlan(rowNames, slotNames);
-        for (const auto &p : plan) {
-            fileSelected(rows.at(p.first).row(), image_viewer[p.second]);
-            if (pass != selection_pass)
-                return;
-        }
+        plan = viewerslots::fillPlan(rowNames, slotNames);
+    }
+    // A viewer that gets a new picture keeps showing the old one until the new one is read.
+    const QVector<bool> replaced = leaving;
+    for (const auto &p : plan)
+        leaving[p.second] = false;
+    for (int i = 0; i < n; ++i)
+        if (leaving[i])
+            unload_viewer(image_viewer[i]);
+    for (const auto &p : plan) {
+        ImageViewer *v = image_viewer[p.second];
+        fileSelected(rows.at(p.first).row(), v);
+        if (pass != selection_pass)
+            return;
+        // A folder row or a name the list lost shows nothing: the old picture goes all the same.
+        if (replaced[p.second] && v->get_current_fn() != name_of_row(rows.at(p.first).row()))
+            unload_viewer(v);
     }
 
     for (int i = 0; i < n; ++i) {
-        if (!image_viewer[i]->isEmpty()) {
+        if (!image_viewer[i]->get_current_fn().isEmpty()) {
             *current_viewer = image_viewer[i];
             break;
         }
@@ -306,7 +321,7 @@ void ViewerManager::fileSelected(int row, ImageViewer *viewer)
         return;
     if (QFileInfo(*current_dir + QLatin1Char('/') + name).isDir())
         return;
-    viewer->load_file(name);
+    viewer->request_file(name);
     if (after_load)
         after_load(viewer);
 }
@@ -328,7 +343,7 @@ ImageViewer *ViewerManager::next_viewer() const
 {
     QVector<bool> empty;
     for (int i = 0; i < *num_viewers; ++i)
-        empty << image_viewer[i]->isEmpty();
+        empty << image_viewer[i]->get_current_fn().isEmpty(); // one on its way counts
     const int j = qMax(0, slot_of(*current_viewer));
     return image_viewer[viewerslots::nextViewerSlot(j, empty)];
 }
@@ -336,9 +351,12 @@ ImageViewer *ViewerManager::next_viewer() const
 void ViewerManager::highlight_current_viewer(const QColor &fileInfoColor)
 {
     const QColor h = overlaymath::highlightColor(fileInfoColor);
-    for (int i = 0; i < 4; ++i)
-        image_viewer[i]->get_fileInfo_textItem()->setDefaultTextColor(
-            image_viewer[i] == *current_viewer ? h : fileInfoColor);
+    for (int i = 0; i < 4; ++i) {
+        const bool current = image_viewer[i] == *current_viewer;
+        image_viewer[i]->get_fileInfo_textItem()->setDefaultTextColor(current ? h : fileInfoColor);
+        // The line may be hidden: a frame in its colour shows the current one of several viewers.
+        image_viewer[i]->set_current_mark(current && *num_viewers > 1 ? h : QColor());
+    }
 }
 
 // Read-ahead
@@ -361,14 +379,14 @@ QString ViewerManager::mark_direction_in_title(int direction)
 {
     for (int i = 0; i < *num_viewers; ++i) {
         ImageViewer *v = image_viewer[i];
-        if (v->isEmpty())
+        if (v->get_current_fn().isEmpty())
             v->fileNum_text.clear();
         else
             v->fileNum_text += direction > 0 ? QLatin1String("  >>") : QLatin1String("  <<");
         v->show_fileInfo_textItem();
     }
     const ImageViewer *c = *current_viewer;
-    return c && !c->isEmpty() ? c->fileInfo_text + c->fileNum_text : QString();
+    return c && !c->get_current_fn().isEmpty() ? c->fileInfo_text + c->fileNum_text : QString();
 }
 
 // Scroll bars

@@ -303,14 +303,15 @@ private slots:
         const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
         auto w = startWindow();
         QVERIFY(w->dirSelected(folder));
-        QCoreApplication::processEvents();
+        windowtest::waitForViewerPictures(w.get());
+        QTRY_VERIFY(w->windowTitle().contains(QLatin1String("8 x 6")));
         const QString before = w->windowTitle();
         QString message;
         QString during;
         MainWindow *window = w.get();
         testmodal::ModalAnswer answer([&](QWidget *box) {
             during = window->windowTitle();
-            testmodal::pressOk(&message)(box);
+            testmodal::pressOk (&message)(box);
         });
         language_entry(w.get(), "fr")->trigger();
         QCOMPARE(answer.answered, 1);

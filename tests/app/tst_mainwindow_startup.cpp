@@ -150,6 +150,7 @@ private slots:
         held.gate.release(1000);
         w->dirSelected(other);
         QCOMPARE(w->current_dir, other);
+        windowtest::waitForViewerPictures(w.get());
         for (int i = 0; i < viewers; ++i) {
             QCOMPARE(w->image_viewer[i]->get_current_fn(), names.at(i));
             QVERIFY(centre(w->image_viewer[i]) != QColor(Qt::magenta));
@@ -266,7 +267,11 @@ private slots:
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();
         QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
-        QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
+        // The chosen picture is read by the worker too, so its colour tells nothing: the viewer
+        // names and shows d.jpg, and the late start picture did not take its place.
+        windowtest::waitForViewerPictures(w.get());
+        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QVERIFY(!w->image_viewer[0]->get_current_pixmap().isNull());
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"d.jpg"});
     }
 

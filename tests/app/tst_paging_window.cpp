@@ -1,11 +1,15 @@
+#include "helddecoder.h"
 #include "mainwindowfixture.h"
+#include "modalanswers.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "prefs/preferencedlg.h"
+#include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
+#include "viewer/readahead.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -13,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QSlider>
@@ -48,7 +53,8 @@ void selectNames(MainWindow *w, const QStringList &names)
     QList<int> rows;
     for (const QString &n : names)
         rows << w->proxy_row_of_fn(n);
-    windowtest::selectRows(w, rows);
+    // Paging is checked for what it shows at once, before any picture has arrived.
+    windowtest::selectRows(w, rows, false);
 }
 
 } // namespace
@@ -410,6 +416,288 @@ private slots:
         w->show_slide();
         QCOMPARE(selectedNames(w.get()), QStringList{"c.png"});
         w->onToggleSlideShow();
+    }
+
+    // A held PageDown while the pictures take long to read: every press names its picture at
+    // once, the window never waits for a decode, and only the last picture is shown.
+    void heldKeyNamesEveryPictureAndShowsTheLast()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("held"));
+        QVERIFY(QDir().mkpath(dir));
+        auto name = [](int i) { return QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')); };
+        for (int i = 1; i <= 41; ++i)
+            QVERIFY(!testsupport::writePicture(dir, name(i), QSize(60, 40), "PNG").isEmpty());
+        HeldDecoder held;
+        held.readFiles = true;
+        w->readAhead->set_decoder(held.decoder());
+        // Whatever happens below, no worker is left waiting on this decoder.
+        const auto letGo = qScopeGuard([&] {
+            held.gate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
+        // The first picture and its read-ahead go through; from then on every decode is held.
+        held.gate.release(1000);
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == name(1) && !v->is_loading() && !v->isEmpty(), kWait);
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, kWait);
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        while (held.gate.tryAcquire()) {
+        }
+        v->clear_pixmapQueue();
+        const int before = held.decoded().size();
+
+        QStringList shown;
+        for (ImageViewer *viewer : w->image_viewer)
+            connect(viewer, &ImageViewer::imageLoaded, this,
+                    [&shown](ImageViewer *loaded) { shown << loaded->get_current_fn(); });
+        for (int i = 2; i <= 41; ++i) {
+            QTest::keyClick(w.get(), Qt::Key_PageDown);
+            QCOMPARE(selectedNames(w.get()), QStringList{name(i)});
+            QVERIFY2(w->windowTitle().startsWith(name(i) + "  "), qPrintable(w->windowTitle()));
+            QVERIFY2(w->windowTitle().contains(QStringLiteral(" %1/41").arg(i)),
+                     qPrintable(w->windowTitle()));
+            // The picture shown before stays until the new one is read.
+            QVERIFY(!v->isEmpty());
+        }
+        QVERIFY(shown.isEmpty());
+        held.gate.release(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(shown.contains(name(41)) && !v->is_loading(), kWait);
+        QCOMPARE(shown, QStringList{name(41)});
+        QCOMPARE(v->get_current_fn(), name(41));
+        QVERIFY2(w->windowTitle().startsWith(name(41) + "  60 x 40"), qPrintable(w->windowTitle()));
+        // Of the pictures passed over, at most the two the workers were already reading were read.
+        w->readAhead->wait_idle();
+        const QStringList decoded = held.decoded().mid(before);
+        QCOMPARE(decoded.count(dir + '/' + name(41)), 1);
+        // Which two depends on when each worker woke, not on the order of the presses.
+        int passedOver = 0;
+        for (int i = 2; i < 41; ++i)
+            passedOver += decoded.count(dir + '/' + name(i));
+        QVERIFY2(passedOver <= 2, qPrintable(decoded.join(' ')));
+    }
+
+    // Full screen taken while the picture is still read: the picture shown in the end is read for
+    // the full-screen viewer, not stretched from a read for the window's viewer.
+    void fullScreenDuringALoadShowsThePictureReadForIt_data()
+    {
+        QTest::addColumn<bool>("startFullScreen");
+        QTest::newRow("started full screen") << true;
+        QTest::newRow("F pressed during the load") << false;
+    }
+
+    void fullScreenDuringALoadShowsThePictureReadForIt()
+    {
+        QFETCH(bool, startFullScreen);
+        const QString dir = tmp.filePath(QStringLiteral("fs-%1").arg(startFullScreen));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(!testsupport::writePicture(dir, "m.jpg", QSize(1600, 1200), "JPG").isEmpty());
+        HeldDecoder held;
+        held.readFiles = true;
+        w->readAhead->set_decoder(held.decoder());
+        const auto letGo = qScopeGuard([&] {
+            held.gate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        // Lets the reads go once the viewers are full screen; in the second case presses F first,
+        // once the picture is being read.
+        bool pressed = startFullScreen, released = false;
+        QTimer step;
+        connect(&step, &QTimer::timeout, this, [&] {
+            if (!pressed && !held.decoded().isEmpty()) {
+                pressed = true;
+                QTest::keyClick(w.get(), Qt::Key_F);
+            }
+            if (!released && w->current_viewer->fullScreen_mode && w->isFullScreen()) {
+                released = true;
+                held.gate.release(1000);
+            }
+        });
+        step.start(5);
+        if (startFullScreen)
+            w->dirSelected_first_time(dir + QStringLiteral("/m.jpg"), true);
+        else
+            QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(released && v->get_current_fn() == "m.jpg" && !v->is_loading() &&
+                                     !v->get_current_pixmap().isNull(),
+                                 kWait);
+        step.stop();
+        QVERIFY(v->fullScreen_mode);
+        // Fitted both ways: as wide or as high as the viewer, read at that size, not stretched.
+        auto readForTheViewer = [v] {
+            const QSize shown = v->get_current_pixmap().size();
+            const QSize fitted = QSize(1600, 1200).scaled(v->size(), Qt::KeepAspectRatio);
+            return qAbs(shown.width() - fitted.width()) <= 1 && qAbs(shown.height() - fitted.height()) <= 1 &&
+                   v->transform().isIdentity();
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(readForTheViewer(),
+                                  qPrintable(QStringLiteral("%1x%2 shown in %3x%4")
+                                                 .arg(v->get_current_pixmap().width())
+                                                 .arg(v->get_current_pixmap().height())
+                                                 .arg(v->width())
+                                                 .arg(v->height())),
+                                  kWait);
+        w->onToggleFullScreen();
+    }
+
+    // With more than one viewer a thin frame shows which one the commands act on; Tab moves it.
+    void currentViewerIsFramed_data()
+    {
+        QTest::addColumn<int>("viewers");
+        QTest::newRow("one") << 1;
+        QTest::newRow("two") << 2;
+        QTest::newRow("four") << 4;
+    }
+
+    void currentViewerIsFramed()
+    {
+        QFETCH(int, viewers);
+        w->alter_multiView(viewers);
+        selectNames(w.get(), QStringList{"a.png", "b.png", "c.png", "d.png"}.mid(0, viewers));
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        for (int i = 0; i < viewers; ++i)
+            QTRY_VERIFY_WITH_TIMEOUT(!w->image_viewer[i]->is_loading(), kWait);
+        // The frame has the colour of the current viewer's file-information line.
+        auto framed = [](ImageViewer *v, const QColor &mark) {
+            const QImage shot = v->viewport()->grab().toImage();
+            for (const QPoint &p : {QPoint(0, shot.height() / 2), QPoint(shot.width() - 1, shot.height() / 2),
+                                    QPoint(shot.width() / 2, 0), QPoint(shot.width() / 2, shot.height() - 1)})
+                if (QColor(shot.pixel(p)) != mark)
+                    return false;
+            return true;
+        };
+        for (int press = 0; press <= viewers; ++press) {
+            const QColor mark = w->current_viewer->get_fileInfo_textItem()->defaultTextColor();
+            for (int i = 0; i < viewers; ++i) {
+                ImageViewer *v = w->image_viewer[i];
+                QCOMPARE(framed(v, mark), viewers > 1 && v == w->current_viewer);
+            }
+            ImageViewer *before = w->current_viewer;
+            QTest::keyClick(w.get(), Qt::Key_Tab);
+            if (viewers > 1)
+                QVERIFY(w->current_viewer != before);
+        }
+    }
+
+    // The title names what the current viewer shows, and nothing once the viewers are emptied.
+    void titleFollowsTheViewers_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("last picture of the folder deleted") << "delete";
+        QTest::newRow("batch rename closed") << "batch rename";
+    }
+
+    void titleFollowsTheViewers()
+    {
+        QFETCH(QString, change);
+        const QString dir = tmp.filePath(QStringLiteral("title-%1").arg(QTest::currentDataTag()));
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(!testsupport::writePicture(dir, "e2.png", QSize(64, 48), "PNG").isEmpty());
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "e2.png" && !v->is_loading(), kWait);
+        QVERIFY2(w->windowTitle().startsWith("e2.png  64 x 48"), qPrintable(w->windowTitle()));
+        if (change == "delete") {
+            ModalAnswers answers({ModalAnswers::button(QMessageBox::Yes)});
+            w->delete_files({dir + "/e2.png"}, MainWindow::delete_silent);
+            QVERIFY(!QFileInfo::exists(dir + "/e2.png"));
+        } else {
+            ModalAnswers answers({ModalAnswers::reject()});
+            w->batch_rename();
+            QCOMPARE(answers.left(), 0);
+        }
+        QCoreApplication::processEvents();
+        for (int i = 0; i < w->num_viewers; ++i) {
+            ImageViewer *shown = w->image_viewer[i];
+            if (shown == w->current_viewer && !shown->get_current_fn().isEmpty())
+                QVERIFY2(w->windowTitle().startsWith(shown->get_current_fn() + "  "),
+                         qPrintable(w->windowTitle()));
+        }
+        if (w->current_viewer->get_current_fn().isEmpty())
+            QVERIFY2(!w->windowTitle().contains("e2.png"), qPrintable(w->windowTitle()));
+    }
+
+    // The zoom box tells the zoom of a shown picture and nothing when none is shown.
+    void zoomBoxIsEmptyWithoutAPicture()
+    {
+        const QString empty = tmp.filePath(QStringLiteral("nothing"));
+        QVERIFY(QDir().mkpath(empty));
+        QVERIFY(w->dirSelected(empty));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->comboBox_zoomTo->currentText(), QString());
+        QVERIFY(w->dirSelected(folder));
+        selectNames(w.get(), {"a.png"});
+        QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading() && !w->current_viewer->isEmpty(), kWait);
+        QVERIFY2(w->comboBox_zoomTo->currentText().endsWith(" %"),
+                 qPrintable(w->comboBox_zoomTo->currentText()));
+        QVERIFY(w->dirSelected(empty));
+        QCoreApplication::processEvents();
+        QCOMPARE(w->comboBox_zoomTo->currentText(), QString());
+    }
+
+    // A JPEG that ends before its picture does is shown with its grey lower part and a word.
+    void cutShortJpegIsNamedSo_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("whole file") << false;
+        QTest::newRow("file cut short") << true;
+    }
+
+    void cutShortJpegIsNamedSo()
+    {
+        QFETCH(bool, cut);
+        const QString dir = tmp.filePath(QStringLiteral("cut-%1").arg(cut));
+        QVERIFY(QDir().mkpath(dir));
+        const QString path = testsupport::writePicture(dir, "cut.jpg", QSize(400, 300), "JPG");
+        QVERIFY(!path.isEmpty());
+        if (cut) {
+            QFile f(path);
+            QVERIFY(f.resize(f.size() * 6 / 10));
+        }
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "cut.jpg" && !v->is_loading() && !v->isEmpty(),
+                                 kWait);
+        QVERIFY(!v->get_current_pixmap().isNull());
+        QCOMPARE(v->fileInfo_text.contains("the file is cut short"), cut);
+        QCOMPARE(w->windowTitle().contains("the file is cut short"), cut);
+    }
+
+    // Switching auto-rotation on turns the shown picture and the one read ahead at once.
+    void autoRotateAppliesAtOnce()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("exif"));
+        QVERIFY(QDir().mkpath(dir));
+        for (const char *name : {"o1.jpg", "o2.jpg"})
+            QVERIFY(
+                !testsupport::writeJpegWithOrientation(dir, name, testsupport::makePicture(QSize(64, 32)), 6)
+                     .isEmpty());
+        w->preferenceDlg->checkBox_autoRotate->setChecked(false);
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "o1.jpg" && !v->is_loading() && !v->isEmpty(), kWait);
+        const QSize before = v->get_current_pixmap().size();
+        QVERIFY2(before.width() > before.height(), "shown as stored");
+        w->preferenceDlg->checkBox_autoRotate->setChecked(true);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !v->is_loading() && v->get_current_pixmap().height() > v->get_current_pixmap().width(), kWait);
+        QVERIFY(w->windowTitle().startsWith("o1.jpg  32 x 64"));
+        // The next page comes turned too.
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keyClick(w.get(), Qt::Key_PageDown);
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "o2.jpg" && !v->is_loading() && !v->isEmpty(), kWait);
+        QVERIFY(v->get_current_pixmap().height() > v->get_current_pixmap().width());
+        w->preferenceDlg->checkBox_autoRotate->setChecked(false);
     }
 
     void resumePagesAtOnce()

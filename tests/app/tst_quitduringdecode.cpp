@@ -209,17 +209,20 @@ private slots:
         QVERIFY(w->dirSelected(dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
+        const QColor shown = centre(v);
 
         bool closed = false;
         QTimer::singleShot(0, w.get(), [&] {
             closed = w->close();
             QCoreApplication::quit(); // what closing the last window does in the program
         });
-        selectNames(w.get(), {"m.dds"});
-        QVERIFY(closed);
+        windowtest::selectRows(w.get(), {w->proxy_row_of_fn("m.dds")}, false);
+        QTRY_VERIFY(closed);
         QVERIFY(hold.held());
         QCOMPARE(hold.ended(), 0);
-        QVERIFY(v->get_current_fn() != "m.dds");
+        // Nothing of the held picture was shown: the viewer still waits for it.
+        QVERIFY(v->is_load_pending());
+        QCOMPARE(centre(v), shown);
         const QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("turva"));
         QCOMPARE(settings.value("current_dir_SE").toString(), dir);
         QVERIFY(stored(dir).contains("m.dds"));

@@ -595,6 +595,7 @@ private slots:
         QCOMPARE(w->tableView->selectionModel()->currentIndex().row(), files.first());
         QVERIFY((viewers == 2 ? w->actionMultiView2 : w->actionMultiView4)->isChecked());
         QVERIFY(w->actionSync->isChecked());
+        windowtest::waitForViewerPictures(w.get());
         for (int i = 0; i < viewers; ++i)
             QVERIFY(!w->image_viewer[i]->isEmpty());
     }

@@ -3,6 +3,7 @@
 // A real main window after init() on folders the test makes, with what the browse tests need:
 // rows by name, selections, the stored information file and a restart of the window.
 
+#include "mainwindowfixture.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
@@ -181,6 +182,7 @@ inline void selectNames(MainWindow *w, const QStringList &names)
     if (!names.isEmpty())
         sel->setCurrentIndex(w->proxyModel->index(w->proxy_row_of_fn(names.first()), 0),
                              QItemSelectionModel::NoUpdate);
+    windowtest::waitForViewerPictures(w);
 }
 
 // Counts the writes of the current folder's list: the store asks the preference once per write.

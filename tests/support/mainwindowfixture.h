@@ -4,6 +4,7 @@
 #include "volumecount.h"
 #include "browse/tableview.h"
 #include "store/keymap.h"
+#include "viewer/imageviewer.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <memory>
@@ -80,8 +82,24 @@ inline bool preparePictureFolder(const QTemporaryDir &tmp, const QStringList &pi
     return true;
 }
 
-// Selects whole table rows (proxy rows), the first one current.
-inline void selectRows(MainWindow *w, const QList<int> &rows)
+// The viewers read their pictures without holding the window up: waits until they show them.
+inline void waitForViewerPictures(MainWindow *w)
+{
+    const bool shown = QTest::qWaitFor(
+        [w] {
+            for (ImageViewer *v : w->image_viewer)
+                if (v->is_load_pending())
+                    return false;
+            return true;
+        },
+        30000);
+    if (!shown)
+        qWarning("a viewer is still reading its picture");
+}
+
+// Selects whole table rows (proxy rows), the first one current; unless asked not to, waits until
+// the viewers show their pictures.
+inline void selectRows(MainWindow *w, const QList<int> &rows, bool waitForPictures = true)
 {
     QItemSelectionModel *selection = w->tableView->selectionModel();
     QAbstractItemModel *proxy = w->tableView->model();
@@ -93,6 +111,8 @@ inline void selectRows(MainWindow *w, const QList<int> &rows)
     if (!rows.isEmpty())
         selection->setCurrentIndex(proxy->index(rows.first(), 0), QItemSelectionModel::Current);
     QCoreApplication::processEvents();
+    if (waitForPictures)
+        waitForViewerPictures(w);
 }
 
 } // namespace windowtest

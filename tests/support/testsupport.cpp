@@ -4,6 +4,7 @@
 #include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImageWriter>
@@ -110,6 +111,34 @@ QString writePicture(const QString &dir, const QString &name, const QSize &size,
     QImageWriter writer(path, format);
     writer.setQuality(quality);
     if (!writer.write(makePicture(size)))
+        return QString();
+    return path;
+}
+
+// A JPEG whose EXIF block holds only the orientation tag.
+QString writeJpegWithOrientation(const QString &dir, const QString &name, const QImage &image,
+                                 int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "JPG", 95))
+        return QString();
+    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
+    tiff += QByteArray("\0\x01", 2);                   // one entry
+    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, count 1
+    tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, '\0');
+    tiff += QByteArray(4, '\0'); // no next directory
+    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xff\xe1", 2);
+    const int length = payload.size() + 2;
+    segment += char(length >> 8);
+    segment += char(length & 0xff);
+    segment += payload;
+    jpeg.insert(2, segment); // right after the start-of-image marker
+    const QString path = QDir(dir).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
         return QString();
     return path;
 }

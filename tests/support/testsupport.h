@@ -39,6 +39,11 @@ QString writePicture(const QString &dir, const QString &name, const QSize &size,
 // The gradient picture that writePicture() saves.
 QImage makePicture(const QSize &size);
 
+// Writes the picture as a JPEG whose EXIF block holds only the orientation tag; returns its path,
+// or an empty string on failure.
+QString writeJpegWithOrientation(const QString &dir, const QString &name, const QImage &image,
+                                 int orientation);
+
 // Ends the tests as the program ends: a decode still running on a thread nobody waits for would
 // otherwise meet the statics that leaving main() takes down. Returns `code`, or does not return.
 int endDetachedWork(int code);

@@ -16,6 +16,9 @@
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QtEndian>
+
+#include <zlib.h>
 
 namespace {
 
@@ -30,30 +33,42 @@ QImage quarters(const QSize &size)
     return image;
 }
 
-// A JPEG whose EXIF block holds only the orientation tag.
-QString writeJpegWithOrientation(const QString &dir, const QString &name, const QImage &image,
-                                 int orientation)
+// A PNG chunk: length, type, data and the CRC over type and data.
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
 {
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(quint32(data.size()), chunk.data());
+    chunk += type + data;
+    const QByteArray crcOver = type + data;
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(crcOver.constData()), uInt(crcOver.size()));
+    QByteArray tail(4, '\0');
+    qToBigEndian<quint32>(quint32(crc), tail.data());
+    return chunk + tail;
+}
+
+// A small PNG whose compressed text chunk (keyword "Comment") expands to `textBytes` bytes of
+// `word` repeated, after a short plain one ("Title").
+QString writePngWithLargeText(const QString &path, int textBytes, const QByteArray &word)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "JPG", 95))
+    if (!testsupport::makePicture(QSize(16, 12)).save(&buffer, "PNG"))
         return QString();
-    QByteArray tiff("MM\0\x2a\0\0\0\x08", 8);
-    tiff += QByteArray("\0\x01", 2);                   // one entry
-    tiff += QByteArray("\x01\x12\0\x03\0\0\0\x01", 8); // orientation, SHORT, count 1
-    tiff += char(0) + QByteArray(1, char(orientation)) + QByteArray(2, '\0');
-    tiff += QByteArray(4, '\0'); // no next directory
-    const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-    QByteArray segment("\xff\xe1", 2);
-    const int length = payload.size() + 2;
-    segment += char(length >> 8);
-    segment += char(length & 0xff);
-    segment += payload;
-    jpeg.insert(2, segment); // right after the start-of-image marker
-    const QString path = QDir(dir).filePath(name);
+    QByteArray text;
+    while (text.size() < textBytes)
+        text += word;
+    uLongf packedSize = compressBound(uLong(text.size()));
+    QByteArray packed(int(packedSize), '\0');
+    if (compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef *>(text.constData()), uLong(text.size()), 9) != Z_OK)
+        return QString();
+    packed.resize(int(packedSize));
+    const QByteArray chunks = pngChunk("tEXt", QByteArray("Title\0Small", 11)) +
+                              pngChunk("zTXt", QByteArray("Comment\0\0", 9) + packed);
+    png.insert(8 + 25, chunks); // after the signature and the header chunk
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(jpeg) != jpeg.size())
+    if (!f.open(QIODevice::WriteOnly) || f.write(png) != png.size())
         return QString();
     return path;
 }
@@ -201,7 +216,8 @@ private slots:
         QFETCH(int, rotation);
         QFETCH(bool, hflip);
         const QString name = QString("o%1.jpg").arg(orientation);
-        const QString path = writeJpegWithOrientation(tmp.path(), name, quarters(QSize(64, 32)), orientation);
+        const QString path =
+            testsupport::writeJpegWithOrientation(tmp.path(), name, quarters(QSize(64, 32)), orientation);
         QVERIFY(!path.isEmpty());
         list = listOf({name});
         ViewerSettings s;
@@ -237,7 +253,8 @@ private slots:
 
     void exifLeftAloneUnlessWanted()
     {
-        const QString path = writeJpegWithOrientation(tmp.path(), "six.jpg", quarters(QSize(64, 32)), 6);
+        const QString path =
+            testsupport::writeJpegWithOrientation(tmp.path(), "six.jpg", quarters(QSize(64, 32)), 6);
         QVERIFY(!path.isEmpty());
         list = listOf({"six.jpg"});
         ImageViewer v;
@@ -307,9 +324,15 @@ private slots:
         QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
         QCOMPARE(v.get_pixmapQueue().names().last(), b);
 
-        // A resize invalidates what was read for the old size.
+        // A resize invalidates what was read for the old size: the picture is read again for the
+        // new one, and the ring keeps nothing read for the old size.
         v.resize(60, 60);
-        QTRY_VERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
+        QTRY_COMPARE(v.get_current_pixmap().size(), QSize(60, 30));
+        QPixmap again;
+        if (v.get_pixmapQueue().find(b, &again, nullptr)) {
+            QVERIFY(again.cacheKey() != cached.cacheKey());
+            QCOMPARE(again.size(), QSize(60, 30));
+        }
     }
 
     // The docks wobble after a selection: a size that comes back keeps what was read for it, a
@@ -339,7 +362,8 @@ private slots:
         QCoreApplication::processEvents();
         v.reload_after_resize();
         QVERIFY(!v.get_pixmapQueue().find(b, nullptr, nullptr));
-        QVERIFY(v.get_current_pixmap().cacheKey() != shown);
+        // Read again on a worker: the stretched picture stays until then.
+        QTRY_VERIFY(v.get_current_pixmap().cacheKey() != shown);
         QCOMPARE(v.get_current_pixmap().size(), QSize(60, 30));
         QCOMPARE(v.get_current_fn(), QString("a.png"));
     }
@@ -807,6 +831,72 @@ private slots:
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
         QVERIFY(v.load_file("t.png"));
         QCOMPARE(v.get_current_text(), expected);
+    }
+
+    // An icon file with several sizes is shown at its largest, wherever that is in the file.
+    void largestIconImageIsShown_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::newRow("small first") << QList<int>{16, 48, 32};
+        QTest::newRow("large first") << QList<int>{48, 16};
+    }
+
+    void largestIconImageIsShown()
+    {
+        QFETCH(QList<int>, sizes);
+        // One icon file of several images: each saved alone, then their directories joined.
+        QByteArray entries, images;
+        for (int side : sizes) {
+            QByteArray one;
+            QBuffer buffer(&one);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(testsupport::makePicture(QSize(side, side)).save(&buffer, "ICO"));
+            QCOMPARE(qFromLittleEndian<quint16>(one.constData() + 4), quint16(1));
+            QByteArray entry = one.mid(6, 16);
+            const quint32 offset = qFromLittleEndian<quint32>(entry.constData() + 12);
+            const quint32 length = qFromLittleEndian<quint32>(entry.constData() + 8);
+            qToLittleEndian<quint32>(quint32(6 + 16 * sizes.size() + images.size()), entry.data() + 12);
+            entries += entry;
+            images += one.mid(int(offset), int(length));
+        }
+        QByteArray header(6, '\0');
+        qToLittleEndian<quint16>(1, header.data() + 2);
+        qToLittleEndian<quint16>(quint16(sizes.size()), header.data() + 4);
+        QFile f(tmp.filePath("icons.ico"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write(header + entries + images) > 0);
+        f.close();
+        QCOMPARE(QImageReader(f.fileName()).imageCount(), sizes.size());
+
+        list = listOf({"icons.ico"});
+        ImageViewer v;
+        ViewerSettings s;
+        s.enlargeSmaller = false;
+        setUpViewer(v, QSize(200, 200), zoommath::FitBoth, s);
+        QVERIFY(v.load_file("icons.ico"));
+        QCOMPARE(v.get_current_pixmap().size(), QSize(48, 48));
+        QCOMPARE(v.get_size_text(), QString("48 x 48"));
+    }
+
+    // Texts that expand to megabytes from a few kilobytes of file: the picture is shown with the
+    // beginning of each text, not with all of it.
+    void hugeCompressedTextIsCut()
+    {
+        const QString path = writePngWithLargeText(tmp.filePath("ztxt.png"), 6 * 1024 * 1024, "lorem ipsum ");
+        QVERIFY(!path.isEmpty());
+        QVERIFY(QFileInfo(path).size() < 64 * 1024);
+        list = listOf({"ztxt.png", "next.png"});
+        testsupport::writePicture(tmp.path(), "next.png", QSize(200, 100), "PNG");
+        ImageViewer v;
+        setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
+        QVERIFY(v.load_file("ztxt.png"));
+        QCOMPARE(v.get_current_pixmap().isNull(), false);
+        const QString text = v.get_current_text();
+        QVERIFY2(text.startsWith("Comment: lorem ipsum lorem"), qPrintable(text.left(80)));
+        QVERIFY2(text.endsWith("\n\nTitle: Small"), qPrintable(text.right(80)));
+        QVERIFY2(text.size() < 64 * 1024, qPrintable(QString::number(text.size())));
+        QVERIFY(v.load_file("next.png"));
+        QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
     }
 };
 

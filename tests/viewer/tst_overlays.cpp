@@ -198,7 +198,11 @@ private slots:
         ImageViewer v;
         show(v, QSize(200, 160), mode, s);
         v.showRating();
-        const QPointF corner = v.mapToScene(v.viewport()->width() - 1, 0);
+        // The stars keep clear of the viewer's right edge.
+        const QRect onScreen0 = v.mapFromScene(v.star_item(0)->sceneBoundingRect()).boundingRect();
+        QVERIFY2(onScreen0.right() <= v.viewport()->width() - 5,
+                 qPrintable(QString::number(onScreen0.right())));
+        const QPointF corner = v.mapToScene(v.viewport()->width() - 1 - overlaymath::kStarMargin, 0);
         for (int i = 0; i < 5; ++i) {
             StarItem *star = v.star_item(i);
             QCOMPARE(star->isVisible(), i < 3);
@@ -240,8 +244,9 @@ private slots:
         s.transitionEffect = false;
         v.set_settings(s);
         v.showRating();
-        QVERIFY(
-            nearPoint(v.star_item(0)->pos(), v.mapToScene(v.viewport()->width() - 1, 0) + QPointF(-10, 10)));
+        QVERIFY(nearPoint(v.star_item(0)->pos(),
+                          v.mapToScene(v.viewport()->width() - 1 - overlaymath::kStarMargin, 0) +
+                              QPointF(-10, 10)));
     }
 
     void captionPlacement_data()

@@ -1,3 +1,4 @@
+#include "helddecoder.h"
 #include "testsupport.h"
 #include "viewerfixture.h"
 
@@ -24,43 +25,6 @@ ViewDecodeRequest requestFor(const QString &path)
     r.fitting.widget = QSize(100, 80);
     return r;
 }
-
-// A decoder the test holds back: each decode announces itself and waits for one gate ticket.
-struct HeldDecoder
-{
-    QSemaphore started, gate;
-    QMutex mutex;
-    QStringList order;
-    QList<QThread *> threads;
-    bool readFiles = false;
-
-    ReadAhead::Decoder decoder()
-    {
-        return [this](const ViewDecodeRequest &r) {
-            {
-                QMutexLocker lock(&mutex);
-                order << r.path;
-                threads << QThread::currentThread();
-            }
-            started.release();
-            gate.acquire();
-            ViewDecodeResult result;
-            if (readFiles) {
-                QImageReader reader;
-                result = viewdecode::decode(reader, r);
-            } else {
-                result.image = QImage(QSize(7, 5), QImage::Format_RGB32);
-                result.text = r.path;
-            }
-            return result;
-        };
-    }
-    QStringList decoded()
-    {
-        QMutexLocker lock(&mutex);
-        return order;
-    }
-};
 
 QList<JpgInfo> listOf(const QStringList &files)
 {

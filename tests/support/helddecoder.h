@@ -1,0 +1,51 @@
+#pragma once
+
+// A read-ahead decoder the test holds back (ReadAhead::set_decoder): each decode announces itself
+// and waits for one gate ticket, so a test decides when a decode ends without timing anything.
+
+#include "viewer/readahead.h"
+#include "viewer/viewdecode.h"
+
+#include <QImageReader>
+#include <QList>
+#include <QMutex>
+#include <QSemaphore>
+#include <QStringList>
+#include <QThread>
+
+// Each decode announces itself and waits for one gate ticket.
+struct HeldDecoder
+{
+    QSemaphore started, gate;
+    QMutex mutex;
+    QStringList order;
+    QList<QThread *> threads;
+    bool readFiles = false;
+
+    ReadAhead::Decoder decoder()
+    {
+        return [this](const ViewDecodeRequest &r) {
+            {
+                QMutexLocker lock(&mutex);
+                order << r.path;
+                threads << QThread::currentThread();
+            }
+            started.release();
+            gate.acquire();
+            ViewDecodeResult result;
+            if (readFiles) {
+                QImageReader reader;
+                result = viewdecode::decode(reader, r);
+            } else {
+                result.image = QImage(QSize(7, 5), QImage::Format_RGB32);
+                result.text = r.path;
+            }
+            return result;
+        };
+    }
+    QStringList decoded()
+    {
+        QMutexLocker lock(&mutex);
+        return order;
+    }
+};
