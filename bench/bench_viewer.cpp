@@ -9,7 +9,10 @@
 // is the same with the read-ahead done on the GUI thread, for comparison. "first-step" starts the
 // main window on the first picture as the command line does, pauses 300 ms, then pages forward
 // through the folder (300 ms pauses): the time to show each next picture, the first step apart,
-// and the longest stall of the window's thread during the pauses.
+// and the longest stall of the window's thread during the pauses. "held-key" starts the main window
+// on the first of 41 pictures and pages forward 40 times, 50 ms apart, as a held PageDown does: how
+// many of the 40 named pictures the title showed while the key was held, how many pictures were
+// shown meanwhile, the longest stall of the window's thread, and when the last picture showed.
 
 #include "app/mainwindow.h"
 #include "store/jpginfo.h"
@@ -26,6 +29,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -107,10 +111,11 @@ void timedLoad(Timing &timing, ImageViewer &v, const QString &name)
 }
 
 constexpr int kSteps = 8;
+constexpr int kHeldPresses = 40;
 
 QString stepName(int i)
 {
-    return QStringLiteral("s%1.jpg").arg(i);
+    return QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
 }
 
 // Runs the event loop for `ms` and answers the longest gap between the ticks of a 1 ms timer,
@@ -240,10 +245,91 @@ int runFirstStep(const QString &dir)
     return 0;
 }
 
+// A held PageDown: presses 50 ms apart through big pictures, then the key is let go.
+int runHeldKey(const QString &dir)
+{
+    MainWindow w;
+    w.resize(kViewer + QSize(400, 300));
+    w.show();
+    w.init();
+    w.dirSelected_first_time(dir + QLatin1Char('/') + stepName(0), false);
+    ImageViewer *v = w.image_viewer[0];
+    auto shows = [&](int i) {
+        return v->get_current_fn() == stepName(i) && !v->is_load_pending() &&
+               !v->get_current_pixmap().isNull();
+    };
+    if (!waitFor([&] { return shows(0); })) {
+        std::fprintf(stderr, "held-key: the first picture never showed\n");
+        return 1;
+    }
+    longestStall(300);
+
+    QSet<QString> named;
+    int changes = 0;
+    qint64 lastShownKey = 0;
+    double worst = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = clock.nsecsElapsed();
+    QTimer tick; // watches the title and the shown picture as a user's eye would
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        worst = std::max(worst, (now - last) / 1e6 - 1.0);
+        last = now;
+        const QString title = w.windowTitle();
+        for (int i = 1; i <= kHeldPresses; ++i)
+            if (title.startsWith(stepName(i) + QLatin1Char(' ')))
+                named.insert(stepName(i));
+        const qint64 key = v->get_current_pixmap().cacheKey();
+        if (key != lastShownKey && !v->is_load_pending()) {
+            lastShownKey = key;
+            ++changes;
+        }
+    });
+    lastShownKey = v->get_current_pixmap().cacheKey();
+    tick.start(1);
+    int pressed = 0;
+    QTimer key;
+    key.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&key, &QTimer::timeout, [&] {
+        if (pressed < kHeldPresses) {
+            w.show_next(); // what the PageDown shortcut calls, once per repeat
+            ++pressed;
+        }
+    });
+    key.start(50);
+    if (!waitFor([&] { return pressed == kHeldPresses; })) {
+        std::fprintf(stderr, "held-key: the presses never ended\n");
+        return 1;
+    }
+    key.stop();
+    const double heldStall = worst;
+    const int namedWhileHeld = named.size();
+    const int shownWhileHeld = changes;
+    QElapsedTimer after;
+    after.start();
+    if (!waitFor([&] { return shows(kHeldPresses); })) {
+        std::fprintf(stderr, "held-key: the last picture never showed\n");
+        return 1;
+    }
+    const double settleMs = after.nsecsElapsed() / 1e6;
+    const int changesBefore = changes;
+    longestStall(1000); // nothing more may change once the last picture is up
+    std::printf("%-10s %d presses 50 ms apart: title named %d of %d while held, %d pictures shown "
+                "meanwhile, longest window-thread stall %.1f ms; the last picture showed %.1f ms after "
+                "the last press, %d changes after it\n",
+                "held-key", kHeldPresses, namedWhileHeld, kHeldPresses, shownWhileHeld, heldStall, settleMs,
+                changes - changesBefore);
+    return 0;
+}
+
 int runScenario(const QString &scenario, const QString &dir)
 {
     if (scenario == QLatin1String("first-step"))
         return runFirstStep(dir);
+    if (scenario == QLatin1String("held-key"))
+        return runHeldKey(dir);
     if (scenario.startsWith(QLatin1String("step")))
         return runSteps(dir, scenario == QLatin1String("step"));
     QList<JpgInfo> list{JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
@@ -318,7 +404,7 @@ int main(int argc, char *argv[])
                 kPicture.height(), QFile(tmp.filePath(QStringLiteral("a.jpg"))).size() / 1048576.0,
                 kViewer.width(), kViewer.height(), kRuns);
     std::fflush(stdout);
-    for (int i = 0; i < kSteps; ++i) {
+    for (int i = 0; i <= std::max(kSteps - 1, kHeldPresses); ++i) {
         if (!QFile::copy(tmp.filePath(QStringLiteral("a.jpg")), tmp.filePath(stepName(i)))) {
             std::fprintf(stderr, "cannot copy the test picture\n");
             return 1;
@@ -334,7 +420,7 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     const QStringList only = args.mid(1);
     for (const char *scenario :
-         {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync", "first-step"}) {
+         {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync", "first-step", "held-key"}) {
         if (!only.isEmpty() && !only.contains(QLatin1String(scenario)))
             continue;
         QProcess child;
