@@ -1511,6 +1511,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>Metering Mode</source>
         <translation>测光模式</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>无 EXIF 数据</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>请勿中断此过程。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>纬度必须是 -90 到 90 之间的数字。</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>经度必须是 -180 到 180 之间的数字。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: 当前页 $n: 总页数</translation>
         <source>This folder cannot be read: %1</source>
         <translation>无法读取此文件夹：%1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>无法删除 %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>%1 中的更改尚未保存</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>未保存</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>%1 的标注、评分、类别和标记的更改尚未保存</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>仍要继续并放弃这些更改吗？</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>无法将 %1
+ 重命名为 %2。</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>文件不完整</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: 当前页 $n: 总页数</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>无法读取此图像：相机 RAW 解码器失败</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>以下文件的新名称与预览不同：</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>此文件夹的信息文件无法记录这些重命名。</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: 当前页 $n: 总页数</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>有 %1 个文件夹无法读取</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>无法读取的文件夹</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: 时, $m: 分, $s: 秒</translation>
         <source>Close</source>
         <translation>关闭</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>程序没有名称。</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>缺少命令。</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>找不到 %1：请给出程序的完整路径，或搜索路径中某个程序的名称。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: 时, $m: 分, $s: 秒</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>无法读取此图像：文件已损坏或不是图像</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>无法读取此图像：此处不支持这种图像（%1）</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>无法读取此图像：相机 RAW 解码器失败</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>无法读取此图像：相机 RAW 解码器耗时过长</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>太大</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>不支持</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW 解码器失败</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>已损坏</translation>
     </message>
 </context>
 <context>

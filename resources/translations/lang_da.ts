@@ -1511,6 +1511,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>Metering Mode</source>
         <translation>Lysmålingsmetode</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Ingen EXIF-data</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Afbryd ikke processen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuller</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuller</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Breddegraden skal være et tal fra -90 til 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Længdegraden skal være et tal fra -180 til 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Mislykkedes</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: aktuel side $n: sider i alt</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Mappen kan ikke læses: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Kunne ikke slette %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Ændringerne i %1 er ikke gemt</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Ikke gemt</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Ændringerne i billedtekster, bedømmelser, kategorier og mærker for %1 er ikke gemt</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Fortsæt og mist dem?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Kunne ikke omdøbe %1
+ til %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>filen er afkortet</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: aktuel side $n: sider i alt</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Billedet kan ikke læses: RAW-dekoderen fejlede</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Disse filer fik et andet navn end vist i eksemplet:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Informationsfilen for denne mappe kan ikke gemme omdøbningerne.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: aktuel side $n: sider i alt</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 mapper kunne ikke læses</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Ulæselige mapper</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: time, $m: minut, $s: sekund</translation>
         <source>Close</source>
         <translation>Luk</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Programmet har intet navn.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Kommandoen mangler.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 blev ikke fundet: angiv programmets fulde sti eller navnet på et program i søgestien.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Mislykkedes</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: time, $m: minut, $s: sekund</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Billedet kan ikke læses: filen er beskadiget eller er ikke et billede</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Billedet kan ikke læses: denne slags billeder understøttes ikke her (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Billedet kan ikke læses: RAW-dekoderen fejlede</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Billedet kan ikke læses: RAW-dekoderen brugte for lang tid</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>For stort</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Understøttes ikke</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW-dekoderen fejlede</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Beskadiget</translation>
     </message>
 </context>
 <context>

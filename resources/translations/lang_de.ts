@@ -1511,6 +1511,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>Metering Mode</source>
         <translation>Messmethode</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Keine EXIF-Daten</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Vorgang nicht unterbrechen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Der Breitengrad muss eine Zahl von -90 bis 90 sein.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Der Längengrad muss eine Zahl von -180 bis 180 sein.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Dieser Ordner kann nicht gelesen werden: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>%1 konnte nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Die Änderungen in %1 sind nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Die Änderungen an den Beschriftungen, Bewertungen, Kategorien und Markierungen von %1 sind nicht gespeichert</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Trotzdem fortfahren und die Änderungen verwerfen?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>%1 konnte nicht
+ in %2 umbenannt werden.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>die Datei ist unvollständig</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Dieses Bild kann nicht gelesen werden: Der RAW-Decoder ist fehlgeschlagen</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Diese Dateien haben einen anderen Namen erhalten als in der Vorschau:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Die Informationsdatei dieses Ordners kann die Umbenennungen nicht aufnehmen.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 Ordner konnten nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Nicht lesbare Ordner</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Das Programm hat keinen Namen.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Der Befehl fehlt.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 wurde nicht gefunden: Geben Sie den vollständigen Pfad des Programms an oder den Namen eines Programms im Suchpfad.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Fehlgeschlagen</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: Stunde, $m: Minute, $s: Sekunde</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Dieses Bild kann nicht gelesen werden: Die Datei ist beschädigt oder kein Bild</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Diese Bildart wird hier nicht unterstützt (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Der RAW-Decoder ist fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Dieses Bild kann nicht gelesen werden: Der RAW-Decoder hat zu lange gebraucht</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Zu groß</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Nicht unterstützt</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW-Decoder fehlgeschlagen</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Beschädigt</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i: Página actual $n: Total de páginas</translation>
         <source>Metering Mode</source>
         <translation>Modo de medición</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Sin datos EXIF</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>No interrumpa el proceso.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>La latitud debe ser un número entre -90 y 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>La longitud debe ser un número entre -180 y 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Error</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: Página actual $n: Total de páginas</translation>
         <source>This folder cannot be read: %1</source>
         <translation>No se puede leer esta carpeta: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>No se pudo eliminar %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Los cambios en %1 no se han guardado</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Sin guardar</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Los cambios en las leyendas, valoraciones, categorías y etiquetas de %1 no se han guardado</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>¿Continuar y perderlos?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>No se pudo cambiar el nombre de %1
+ a %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>el archivo está truncado</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: Página actual $n: Total de páginas</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>No se puede leer esta imagen: el decodificador RAW ha fallado</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Estos archivos recibieron un nombre distinto del de la vista previa:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>El archivo de información de esta carpeta no puede guardar los cambios de nombre.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: Página actual $n: Total de páginas</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>No se pudieron leer %1 carpetas</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Carpetas ilegibles</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
         <source>Close</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>El programa no tiene nombre.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Falta el comando.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>No se encontró %1: indique la ruta completa del programa o el nombre de un programa de la ruta de búsqueda.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Error</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>No se puede leer esta imagen: el archivo está dañado o no es una imagen</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>No se puede leer esta imagen: este tipo de imagen no se admite aquí (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>No se puede leer esta imagen: el decodificador RAW ha fallado</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>No se puede leer esta imagen: el decodificador RAW tardó demasiado</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Demasiado grande</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>No admitida</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>Error del decodificador RAW</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Dañada</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>Metering Mode</source>
         <translation>Mittaustapa</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Ei EXIF-tietoja</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Älä keskeytä toimintoa.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Peruuta</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>Cancel</source>
         <translation>Peruuta</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Leveysasteen on oltava luku väliltä -90–90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Pituusasteen on oltava luku väliltä -180–180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Epäonnistui</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Kansiota ei voi lukea: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Kohdetta %1 ei voitu poistaa</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Kohteen %1 muutoksia ei ole tallennettu</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Ei tallennettu</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Kohteen %1 kuvatekstien, arvioiden, luokkien ja tunnisteiden muutoksia ei ole tallennettu</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Jatketaanko, vaikka muutokset menetetään?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Kohteen %1
+ nimeäminen nimellä %2 epäonnistui.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>tiedosto katkeaa kesken</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Kuvaa ei voi lukea: RAW-kuvien purku epäonnistui</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Nämä tiedostot saivat eri nimen kuin esikatselussa:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Tämän kansion tietotiedostoon ei voi tallentaa uudelleennimeämisiä.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 kansiota ei voitu lukea</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Lukukelvottomat kansiot</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
         <source>Close</source>
         <translation>Sulje</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Ohjelmalla ei ole nimeä.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Komento puuttuu.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>Kohdetta %1 ei löytynyt: anna ohjelman täydellinen polku tai hakupolulla olevan ohjelman nimi.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Epäonnistui</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: tunti, $m: minuutti, $s: sekunti</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Kuvaa ei voi lukea: tiedosto on vioittunut tai se ei ole kuva</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Kuvaa ei voi lukea: tämäntyyppisiä kuvia ei tueta täällä (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Kuvaa ei voi lukea: RAW-kuvien purku epäonnistui</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Kuvaa ei voi lukea: RAW-kuvien purku kesti liian kauan</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Liian suuri</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Ei tuettu</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW-purku epäonnistui</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Vioittunut</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>Metering Mode</source>
         <translation>Mode de mesure</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Aucune donnée EXIF</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>N&apos;interrompez pas l&apos;opération.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annuler</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>Cancel</source>
         <translation>Annuler</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>La latitude doit être un nombre compris entre -90 et 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>La longitude doit être un nombre compris entre -180 et 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Échec</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Impossible de lire ce dossier : %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Impossible de supprimer %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Les modifications dans %1 ne sont pas enregistrées</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Non enregistré</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Les modifications des légendes, notes, catégories et étiquettes de %1 ne sont pas enregistrées</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Continuer et les perdre ?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Impossible de renommer %1
+ en %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>le fichier est tronqué</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Impossible de lire cette image : le décodeur RAW a échoué</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Ces fichiers ont reçu un autre nom que celui de l’aperçu :</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Le fichier d&apos;informations de ce dossier ne peut pas conserver les changements de nom.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 dossiers n’ont pas pu être lus</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Dossiers illisibles</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
         <source>Close</source>
         <translation>Fermer</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Le programme n&apos;a pas de nom.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>La commande est manquante.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 est introuvable : indiquez le chemin complet du programme ou le nom d&apos;un programme présent dans le chemin de recherche.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Échec</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h : Heure, $m : Minute, $s : Seconde</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Impossible de lire cette image : le fichier est endommagé ou n’est pas une image</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Impossible de lire cette image : ce type d&apos;image n&apos;est pas pris en charge ici (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Impossible de lire cette image : le décodeur RAW a échoué</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Impossible de lire cette image : le décodeur RAW a pris trop de temps</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Trop grande</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Non prise en charge</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>Échec du décodeur RAW</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Endommagée</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>Metering Mode</source>
         <translation>Modalità di misurazione</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Nessun dato EXIF</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Non interrompere l&apos;operazione.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>La latitudine deve essere un numero compreso tra -90 e 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>La longitudine deve essere un numero compreso tra -180 e 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Non riuscito</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Impossibile leggere questa cartella: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Impossibile eliminare %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Le modifiche in %1 non sono salvate</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Non salvato</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Le modifiche a didascalie, valutazioni, categorie ed etichette di %1 non sono salvate</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Continuare e perderle?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Impossibile rinominare %1
+ in %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>il file è troncato</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: Pagina corrente $n: Pagine totali</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Impossibile leggere questa immagine: il decodificatore RAW non è riuscito</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Questi file hanno ricevuto un nome diverso da quello dell’anteprima:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Il file di informazioni di questa cartella non può registrare le ridenominazioni.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>Impossibile leggere %1 cartelle</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Cartelle illeggibili</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
         <source>Close</source>
         <translation>Chiudi</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Il programma non ha un nome.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Manca il comando.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 non trovato: indica il percorso completo del programma o il nome di un programma presente nel percorso di ricerca.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Non riuscito</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: Ora, $m: Minuto, $s: Secondo</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Impossibile leggere questa immagine: il file è danneggiato o non è un’immagine</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Impossibile leggere questa immagine: questo tipo di immagine non è supportato qui (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Impossibile leggere questa immagine: il decodificatore RAW non è riuscito</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Impossibile leggere questa immagine: il decodificatore RAW ha impiegato troppo tempo</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Troppo grande</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Non supportata</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>Decodificatore RAW non riuscito</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Danneggiata</translation>
     </message>
 </context>
 <context>

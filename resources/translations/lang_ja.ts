@@ -1511,6 +1511,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>Metering Mode</source>
         <translation>測光モード</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>EXIF データがありません</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>処理を中断しないでください。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>緯度は -90 から 90 までの数値にしてください。</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>経度は -180 から 180 までの数値にしてください。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
     </message>
 </context>
 <context>
@@ -3112,6 +3132,36 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>This folder cannot be read: %1</source>
         <translation>このフォルダーを読み込めません: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>%1 を削除できませんでした</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>%1 の変更は保存されていません</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>未保存</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>%1 のキャプション、評価、カテゴリ、タグの変更は保存されていません</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>変更を破棄して続行しますか?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>%1 を
+ %2 に名前変更できませんでした。</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>ファイルが途中で切れています</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3571,13 +3621,6 @@ $i: 現在のページ $n: 総ページ数</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>この画像を読み込めません: RAW デコーダーが失敗しました</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3700,6 +3743,10 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>次のファイルはプレビューとは異なる名前になりました:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>このフォルダーの情報ファイルに名前の変更を記録できません。</translation>
     </message>
 </context>
 <context>
@@ -4106,6 +4153,10 @@ $i: 現在のページ $n: 総ページ数</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 個のフォルダーを読み込めませんでした</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>読み込めないフォルダー</translation>
     </message>
 </context>
 <context>
@@ -4536,6 +4587,22 @@ $h: 時, $m: 分, $s: 秒</translation>
         <source>Close</source>
         <translation>閉じる</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>プログラムに名前がありません。</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>コマンドがありません。</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 が見つかりません: プログラムの完全なパスか、検索パス上にあるプログラムの名前を指定してください。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4569,6 +4636,34 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>この画像を読み込めません: ファイルが壊れているか、画像ではありません</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>この画像を読み込めません: この種類の画像にはここでは対応していません (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>この画像を読み込めません: RAW デコーダーが失敗しました</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>この画像を読み込めません: RAW デコーダーの処理に時間がかかりすぎました</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>大きすぎます</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>未対応</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW デコード失敗</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>破損</translation>
     </message>
 </context>
 <context>

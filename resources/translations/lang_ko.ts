@@ -1511,6 +1511,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>Metering Mode</source>
         <translation>측광 모드</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>EXIF 데이터 없음</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>작업을 중단하지 마십시오.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>위도는 -90에서 90 사이의 숫자여야 합니다.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>경도는 -180에서 180 사이의 숫자여야 합니다.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>실패</translation>
     </message>
 </context>
 <context>
@@ -3112,6 +3132,36 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>This folder cannot be read: %1</source>
         <translation>이 폴더를 읽을 수 없습니다: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>%1을(를) 삭제할 수 없습니다</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>%1의 변경 내용이 저장되지 않았습니다</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>저장되지 않음</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>%1의 캡션, 등급, 범주, 태그 변경 내용이 저장되지 않았습니다</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>변경 내용을 버리고 계속하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>%1의 이름을
+ %2(으)로 바꾸지 못했습니다.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>파일이 중간에 잘려 있습니다</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3571,13 +3621,6 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>이 이미지를 읽을 수 없습니다: RAW 디코더가 실패했습니다</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3700,6 +3743,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>다음 파일은 미리 보기와 다른 이름이 되었습니다:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>이 폴더의 정보 파일에 이름 변경 내용을 기록할 수 없습니다.</translation>
     </message>
 </context>
 <context>
@@ -4106,6 +4153,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>폴더 %1개를 읽을 수 없었습니다</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>읽을 수 없는 폴더</translation>
     </message>
 </context>
 <context>
@@ -4536,6 +4587,22 @@ $h: 시, $m: 분, $s: 초</translation>
         <source>Close</source>
         <translation>닫기</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>프로그램 이름이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>명령이 없습니다.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1을(를) 찾을 수 없습니다: 프로그램의 전체 경로나 검색 경로에 있는 프로그램의 이름을 입력하십시오.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>실패</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4569,6 +4636,34 @@ $h: 시, $m: 분, $s: 초</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>이 이미지를 읽을 수 없습니다: 파일이 손상되었거나 이미지가 아닙니다</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>이 이미지를 읽을 수 없습니다: 이 종류의 이미지는 여기서 지원되지 않습니다 (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>이 이미지를 읽을 수 없습니다: RAW 디코더가 실패했습니다</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>이 이미지를 읽을 수 없습니다: RAW 디코더가 너무 오래 걸렸습니다</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>너무 큼</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>지원되지 않음</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW 디코더 실패</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>손상됨</translation>
     </message>
 </context>
 <context>

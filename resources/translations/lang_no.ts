@@ -1511,6 +1511,10 @@ $i: gjeldende side $n: antall sider</translation>
         <source>Metering Mode</source>
         <translation>Lysmålingsmodus</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Ingen EXIF-data</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Ikke avbryt prosessen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Avbryt</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>Cancel</source>
         <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Breddegraden må være et tall fra -90 til 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Lengdegraden må være et tall fra -180 til 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Mislyktes</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: gjeldende side $n: antall sider</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Mappen kan ikke leses: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Kunne ikke slette %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Endringene i %1 er ikke lagret</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Ikke lagret</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Endringene i bildetekster, vurderinger, kategorier og merker for %1 er ikke lagret</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Fortsette og miste dem?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Kunne ikke gi %1
+ nytt navn til %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>filen er avkortet</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: gjeldende side $n: antall sider</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Bildet kan ikke leses: RAW-dekoderen mislyktes</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Disse filene fikk et annet navn enn forhåndsvisningen viste:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Informasjonsfilen for denne mappen kan ikke ta vare på navneendringene.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: gjeldende side $n: antall sider</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 mapper kunne ikke leses</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Uleselige mapper</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: time, $m: minutt, $s: sekund</translation>
         <source>Close</source>
         <translation>Lukk</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Programmet har ikke noe navn.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Kommandoen mangler.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>Fant ikke %1: oppgi den fullstendige banen til programmet, eller navnet på et program i søkebanen.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Mislyktes</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: time, $m: minutt, $s: sekund</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Bildet kan ikke leses: filen er skadet eller er ikke et bilde</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Bildet kan ikke leses: denne typen bilder støttes ikke her (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Bildet kan ikke leses: RAW-dekoderen mislyktes</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Bildet kan ikke leses: RAW-dekoderen brukte for lang tid</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>For stort</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Støttes ikke</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW-dekoderen mislyktes</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Skadet</translation>
     </message>
 </context>
 <context>

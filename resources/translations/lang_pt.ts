@@ -1511,6 +1511,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>Metering Mode</source>
         <translation>Modo de medição</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Sem dados EXIF</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Não interrompa o processo.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancelar</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>Cancel</source>
         <translation>Cancelar</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>A latitude deve ser um número de -90 a 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>A longitude deve ser um número de -180 a 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Falha</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: Página atual $n: Total de páginas</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Não é possível ler esta pasta: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Não foi possível excluir %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>As alterações em %1 não foram salvas</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Não salvo</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>As alterações nas legendas, classificações, categorias e etiquetas de %1 não foram salvas</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Continuar e perdê-las?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Falha ao renomear %1
+ para %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>o arquivo está truncado</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: Página atual $n: Total de páginas</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Não é possível ler esta imagem: o decodificador RAW falhou</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Estes arquivos receberam um nome diferente do mostrado na visualização:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>O arquivo de informações desta pasta não pode registrar as renomeações.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: Página atual $n: Total de páginas</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 pastas não puderam ser lidas</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Pastas ilegíveis</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
         <source>Close</source>
         <translation>Fechar</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>O programa não tem nome.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Falta o comando.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 não foi encontrado: informe o caminho completo do programa ou o nome de um programa no caminho de pesquisa.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Falha</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: Hora, $m: Minuto, $s: Segundo</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Não é possível ler esta imagem: o arquivo está danificado ou não é uma imagem</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Não é possível ler esta imagem: este tipo de imagem não é suportado aqui (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Não é possível ler esta imagem: o decodificador RAW falhou</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Não é possível ler esta imagem: o decodificador RAW demorou demais</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Grande demais</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Não suportada</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>Falha do decodificador RAW</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Danificada</translation>
     </message>
 </context>
 <context>

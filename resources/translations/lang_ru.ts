@@ -1511,6 +1511,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>Metering Mode</source>
         <translation>Режим замера</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Нет данных EXIF</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Не прерывайте процесс.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>Cancel</source>
         <translation>Отмена</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Широта должна быть числом от -90 до 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Долгота должна быть числом от -180 до 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: текущая страница $n: всего страниц</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Не удаётся прочитать эту папку: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Не удалось удалить %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Изменения в %1 не сохранены</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Не сохранено</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Изменения подписей, оценок, категорий и меток для %1 не сохранены</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Продолжить и потерять их?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Не удалось переименовать %1
+ в %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>файл обрезан</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: текущая страница $n: всего страниц</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Не удаётся прочитать это изображение: ошибка декодера RAW</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Эти файлы получили другие имена, чем в предпросмотре:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Информационный файл этой папки не может сохранить переименования.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: текущая страница $n: всего страниц</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>Не удалось прочитать папки: %1</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Нечитаемые папки</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: час, $m: минута, $s: секунда</translation>
         <source>Close</source>
         <translation>Закрыть</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>У программы нет названия.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Не указана команда.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 не найден: укажите полный путь к программе или имя программы, находящейся в пути поиска.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Ошибка</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: час, $m: минута, $s: секунда</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Не удаётся прочитать это изображение: файл повреждён или не является изображением</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Не удаётся прочитать это изображение: изображения этого типа здесь не поддерживаются (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Не удаётся прочитать это изображение: ошибка декодера RAW</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Не удаётся прочитать это изображение: декодер RAW работал слишком долго</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>Слишком большое</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Не поддерживается</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>Ошибка декодера RAW</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Повреждено</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>Metering Mode</source>
         <translation>Mätmetod</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>Inga EXIF-data</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>Avbryt inte processen.</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Avbryt</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>Cancel</source>
         <translation>Avbryt</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>Latituden måste vara ett tal från -90 till 90.</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>Longituden måste vara ett tal från -180 till 180.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Misslyckades</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>This folder cannot be read: %1</source>
         <translation>Mappen kan inte läsas: %1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>Det gick inte att ta bort %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>Ändringarna i %1 har inte sparats</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>Inte sparat</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>Ändringarna av bildtexter, betyg, kategorier och taggar för %1 har inte sparats</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>Fortsätta och förlora dem?</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>Det gick inte att byta namn på %1
+ till %2.</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>filen är avkortad</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: aktuell sida $n: antal sidor</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>Bilden kan inte läsas: RAW-avkodaren misslyckades</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>Dessa filer fick ett annat namn än förhandsvisningen visade:</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>Informationsfilen för den här mappen kan inte spara namnbytena.</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: aktuell sida $n: antal sidor</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>%1 mappar kunde inte läsas</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>Oläsbara mappar</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: timme, $m: minut, $s: sekund</translation>
         <source>Close</source>
         <translation>Stäng</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>Programmet har inget namn.</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>Kommandot saknas.</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>%1 hittades inte: ange programmets fullständiga sökväg eller namnet på ett program i sökvägen.</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>Misslyckades</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: timme, $m: minut, $s: sekund</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>Bilden kan inte läsas: filen är skadad eller är ingen bild</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>Bilden kan inte läsas: den här typen av bild stöds inte här (%1)</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>Bilden kan inte läsas: RAW-avkodaren misslyckades</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>Bilden kan inte läsas: RAW-avkodaren tog för lång tid</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>För stor</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Stöds inte</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW-avkodaren misslyckades</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>Skadad</translation>
     </message>
 </context>
 <context>

@@ -1511,6 +1511,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>Metering Mode</source>
         <translation>測光模式</translation>
     </message>
+    <message>
+        <source>No EXIF data</source>
+        <translation>無 EXIF 資料</translation>
+    </message>
 </context>
 <context>
     <name>Favorites</name>
@@ -1595,6 +1599,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Do Not Interrupt The Process.</source>
         <translation>請勿中斷此程序。</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 <context>
@@ -1720,6 +1728,18 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+    <message>
+        <source>The latitude must be a number from -90 to 90.</source>
+        <translation>緯度必須是 -90 到 90 之間的數字。</translation>
+    </message>
+    <message>
+        <source>The longitude must be a number from -180 to 180.</source>
+        <translation>經度必須是 -180 到 180 之間的數字。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
     </message>
 </context>
 <context>
@@ -3113,6 +3133,36 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>This folder cannot be read: %1</source>
         <translation>無法讀取此資料夾：%1</translation>
     </message>
+    <message>
+        <source>Could not delete %1</source>
+        <translation>無法刪除 %1</translation>
+    </message>
+    <message>
+        <source>The changes in %1 are not saved</source>
+        <translation>%1 中的變更尚未儲存</translation>
+    </message>
+    <message>
+        <source>Not saved</source>
+        <translation>未儲存</translation>
+    </message>
+    <message>
+        <source>The changes to the captions, ratings, categories and tags of %1 are not saved</source>
+        <translation>%1 的標註、評等、類別和標記的變更尚未儲存</translation>
+    </message>
+    <message>
+        <source>Go on and lose them?</source>
+        <translation>仍要繼續並捨棄這些變更嗎？</translation>
+    </message>
+    <message>
+        <source>Fail to rename %1
+ to %2.</source>
+        <translation>無法將 %1
+ 重新命名為 %2。</translation>
+    </message>
+    <message>
+        <source>the file is cut short</source>
+        <translation>檔案不完整</translation>
+    </message>
 </context>
 <context>
     <name>MoviePlayer</name>
@@ -3572,13 +3622,6 @@ $i: 目前頁碼 $n: 總頁數</translation>
     </message>
 </context>
 <context>
-    <name>RawImageIOHandler</name>
-    <message>
-        <source>Cannot read this picture: the camera-raw decoder failed</source>
-        <translation>無法讀取此影像：相機 RAW 解碼器失敗</translation>
-    </message>
-</context>
-<context>
     <name>RenameDlg</name>
     <message>
         <source>&quot;%1&quot; cannot be used as a name.</source>
@@ -3701,6 +3744,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>These files got another name than the preview showed:</source>
         <translation>以下檔案的新名稱與預覽不同：</translation>
+    </message>
+    <message>
+        <source>The information file of this folder cannot keep the renames.</source>
+        <translation>此資料夾的資訊檔案無法記錄這些重新命名。</translation>
     </message>
 </context>
 <context>
@@ -4107,6 +4154,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
     <message>
         <source>%1 folders could not be read</source>
         <translation>有 %1 個資料夾無法讀取</translation>
+    </message>
+    <message>
+        <source>Unreadable folders</source>
+        <translation>無法讀取的資料夾</translation>
     </message>
 </context>
 <context>
@@ -4537,6 +4588,22 @@ $h: 時, $m: 分, $s: 秒</translation>
         <source>Close</source>
         <translation>關閉</translation>
     </message>
+    <message>
+        <source>The program has no name.</source>
+        <translation>程式沒有名稱。</translation>
+    </message>
+    <message>
+        <source>The command is missing.</source>
+        <translation>缺少命令。</translation>
+    </message>
+    <message>
+        <source>%1 was not found: give the program&apos;s full path, or the name of a program on the search path.</source>
+        <translation>找不到 %1：請提供程式的完整路徑，或搜尋路徑中某個程式的名稱。</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失敗</translation>
+    </message>
 </context>
 <context>
     <name>UdTableEditDlg</name>
@@ -4570,6 +4637,34 @@ $h: 時, $m: 分, $s: 秒</translation>
     <message>
         <source>Cannot read this picture: the file is damaged or not a picture</source>
         <translation>無法讀取此影像：檔案已損壞或不是影像</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: this kind of picture is not supported here (%1)</source>
+        <translation>無法讀取此影像：此處不支援這種影像（%1）</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder failed</source>
+        <translation>無法讀取此影像：相機 RAW 解碼器失敗</translation>
+    </message>
+    <message>
+        <source>Cannot read this picture: the camera-raw decoder took too long</source>
+        <translation>無法讀取此影像：相機 RAW 解碼器耗時過久</translation>
+    </message>
+    <message>
+        <source>Too large</source>
+        <translation>太大</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>不支援</translation>
+    </message>
+    <message>
+        <source>Raw decoder failed</source>
+        <translation>RAW 解碼器失敗</translation>
+    </message>
+    <message>
+        <source>Damaged</source>
+        <translation>已損壞</translation>
     </message>
 </context>
 <context>
