@@ -1115,6 +1115,8 @@ public:
     QTimer *usbTimer = nullptr;
     // Counts the mounted volumes; set before init() to watch something else.
     std::function<int()> volume_counter;
+    // How often the volumes are counted; set before init() to watch faster.
+    int volume_poll_ms = 3000;
     void create_usb_detector();
     void stop_usb_detector();
 

@@ -18,7 +18,7 @@ void MainWindow::create_usb_detector()
     usbDetector = new UsbDetector(counter ? counter() : UsbDetector::count_volumes(), counter);
     usbThread = new QThread(this);
     usbTimer = new QTimer;
-    usbTimer->setInterval(3000);
+    usbTimer->setInterval(volume_poll_ms);
     usbTimer->moveToThread(usbThread);
     // detect() runs in the timer's thread, so the counting never blocks the window.
     connect(usbTimer, &QTimer::timeout, usbDetector, &UsbDetector::detect, Qt::DirectConnection);

@@ -26,12 +26,15 @@ class TestUsbDetector : public QObject
 {
     Q_OBJECT
 
-    // Starts a window whose drive watch counts `volumes` instead of the machine's volumes.
-    std::unique_ptr<MainWindow> startWindow(std::shared_ptr<std::atomic<int>> volumes)
+    // Starts a window whose drive watch counts `volumes` instead of the machine's volumes, every
+    // `pollMs` when given.
+    std::unique_ptr<MainWindow> startWindow(std::shared_ptr<std::atomic<int>> volumes, int pollMs = 0)
     {
         windowfixture::settle();
         auto w = std::make_unique<MainWindow>();
         w->volume_counter = [volumes] { return volumes->load(); };
+        if (pollMs > 0)
+            w->volume_poll_ms = pollMs;
         w->show();
         w->init();
         QCoreApplication::processEvents();
@@ -87,10 +90,10 @@ private slots:
         const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
         const QString other = windowfixture::makeFolder(tmp, windowfixture::files({"b.png"}));
         auto volumes = std::make_shared<std::atomic<int>>(2);
-        auto w = startWindow(volumes);
+        auto w = startWindow(volumes, 50);
         QVERIFY(w->usbThread->isRunning());
         QCOMPARE(w->usbDetector->drive_count.load(), 2);
-        QCOMPARE(w->usbTimer->interval(), 3000);
+        QCOMPARE(w->usbTimer->interval(), 50);
         QCOMPARE(w->usbTimer->thread(), w->usbThread);
         QCOMPARE(w->usbDetector->thread(), w->thread());
         QVERIFY(w->dirSelected(folder));
@@ -183,6 +186,7 @@ private slots:
     {
         auto volumes = std::make_shared<std::atomic<int>>(1);
         auto w = startWindow(volumes);
+        QCOMPARE(w->usbTimer->interval(), 3000); // the drives are counted every 3 s
         QThread *thread = w->usbThread;
         QVERIFY(thread->isRunning());
         auto finished = std::make_shared<std::atomic<bool>>(false);

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include <limits>
 
 namespace {
@@ -73,6 +75,8 @@ class TestViewerInput : public QObject
 
     QTemporaryDir dir;
     QString small; // 800 x 600
+    QList<JpgInfo> tripList;
+    std::unique_ptr<ImageViewer> tripViewer; // after its list: it goes first
     QActionGroup *modes = nullptr;
     QAction *smooth = nullptr;
     double ratio = -1;
@@ -84,7 +88,7 @@ class TestViewerInput : public QObject
         showViewer(v, list, dir.path(), size, zoomMode, s);
         v.set_input_pointers(&magnify, smooth, modes, &ratio);
         QVERIFY(v.load_file(QStringLiteral("a.png")));
-        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(settled(v));
     }
 
     // Ctrl-drag from a to b in view coordinates.
@@ -158,13 +162,18 @@ private slots:
         QFETCH(int, zoomMode);
         QFETCH(float, zoom);
         QFETCH(QPoint, scroll);
-        QList<JpgInfo> list = listOf({QStringLiteral("a.png")});
+        // One viewer for every row, as a user's viewer shows one picture after another.
+        QList<JpgInfo> &list = tripList;
+        list = listOf({QStringLiteral("a.png")});
         list[0].rotation = qint16(rotation);
         list[0].hflip = hflip;
         list[0].vflip = vflip;
         list[0].zoom = zoom;
         list[0].scroll_pos_zoom = scroll;
-        ImageViewer v;
+        if (!tripViewer)
+            tripViewer = std::make_unique<ImageViewer>();
+        ImageViewer &v = *tripViewer;
+        v.unload();
         setUpViewer(v, &list, zoomMode);
         const double s = v.position_scale();
         QVERIFY(s > 0);

@@ -17,3 +17,10 @@ inline void showViewer(ImageViewer &v, QList<JpgInfo> *list, const QString &dir,
     v.show();
     QVERIFY(QTest::qWaitForWindowExposed(&v));
 }
+
+// Waits until the viewer has settled its load, checking every few milliseconds rather than in the
+// 50 ms steps of QTRY_VERIFY: the many small loads of the viewer tests add up.
+inline bool settled(const ImageViewer &v)
+{
+    return QTest::qWaitFor([&v] { return !v.is_loading(); }, 5000);
+}
