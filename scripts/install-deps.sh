@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config ccache
+    build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
     qtbase5-dev qtbase5-dev-tools libqt5svg5-dev qtmultimedia5-dev
     libqt5multimedia5-plugins qt5-image-formats-plugins qttools5-dev qttools5-dev-tools
     qttranslations5-l10n libqt5opengl5-dev

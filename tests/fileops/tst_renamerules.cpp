@@ -342,7 +342,7 @@ private slots:
         QVERIFY(QFileInfo::exists(paths.at(2)));
         QVERIFY(other.open(QIODevice::ReadOnly));
         QCOMPARE(other.readAll(), QByteArray("other"));
-        for (const QString &n : {"g1.jpg", "g2.jpg", "g4.jpg", "g5.jpg"})
+        for (const char *n : {"g1.jpg", "g2.jpg", "g4.jpg", "g5.jpg"})
             QCOMPARE(QFileInfo(dir.filePath(n)).size(), qint64(2053));
         for (int i : {0, 1, 3, 4})
             QVERIFY(!QFileInfo::exists(paths.at(i)));
