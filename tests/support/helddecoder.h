@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
+
 // Each decode announces itself and waits for one gate ticket.
 struct HeldDecoder
 {
@@ -49,3 +51,10 @@ struct HeldDecoder
         return order;
     }
 };
+
+// The same, for a decode the test leaves behind: the worker's copy of the decoder keeps `held`
+// alive until the worker is done with it.
+inline ReadAhead::Decoder keptDecoder(const std::shared_ptr<HeldDecoder> &held)
+{
+    return [held, decode = held->decoder()](const ViewDecodeRequest &r) { return decode(r); };
+}

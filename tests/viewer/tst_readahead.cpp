@@ -226,13 +226,15 @@ private slots:
     // when the worker object goes is not waited for.
     void releasedAndOrphanedDecodesAreDropped()
     {
-        HeldDecoder held;
+        // Outlives the test function: the decode of X is left running when the read-ahead goes.
+        const auto kept = std::make_shared<HeldDecoder>();
+        HeldDecoder &held = *kept;
         QObject owner;
         const ViewDecodeRequest wanted = requestFor("W");
         int delivered = 0;
         {
             ReadAhead ra(1);
-            ra.set_decoder(held.decoder());
+            ra.set_decoder(keptDecoder(kept));
             ra.request(&owner, wanted,
                        [&](const ViewDecodeRequest &, const ViewDecodeResult &) { ++delivered; });
             held.started.acquire();
