@@ -1,5 +1,8 @@
 #include "convert/convertpool.h"
 
+#include "platform/cores.h"
+#include "platform/parallelrunner.h"
+
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -145,7 +148,12 @@ void OrderedPool::startMore()
         work[started] = Work(); // the closure may hold a lot; it runs once
         const std::shared_ptr<QMutex> m = mutex;
         const std::shared_ptr<QWaitCondition> c = ready;
-        pool->start(QRunnable::create([slot, item, m, c] {
+        // The pictures rendered side by side share the cores: their effects are not split over
+        // every core again.
+        const int side = qMax(1, qMin(qMin(inFlight, pool->maxThreadCount()), int(work.size())));
+        const int share = qMax(1, platform::usableCores() / side);
+        pool->start(QRunnable::create([slot, item, m, c, share] {
+            const ParallelRunner::ThreadShare shared(share);
             convertengine::Rendered r = item();
             QMutexLocker lock(m.get());
             slot->result = std::move(r);

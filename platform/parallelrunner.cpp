@@ -15,6 +15,8 @@
 
 namespace {
 
+thread_local int tShare = 0; // 0: no share set, every usable core
+
 void pump()
 {
     if (QCoreApplication::instance())
@@ -23,10 +25,22 @@ void pump()
 
 } // namespace
 
+ParallelRunner::ThreadShare::ThreadShare(int threads) : m_previous(tShare)
+{
+    tShare = std::max(threads, 1);
+}
+
+ParallelRunner::ThreadShare::~ThreadShare()
+{
+    tShare = m_previous;
+}
+
 ParallelRunner::ParallelRunner(int threads)
 {
     if (threads <= 0)
         threads = platform::usableCores();
+    if (tShare > 0)
+        threads = std::min(threads, tShare);
     m_threads = std::clamp(threads, 1, 64);
 }
 
@@ -55,6 +69,7 @@ void ParallelRunner::run(int count, int grain, qint64 work, const Band &band, co
     std::mutex mutex;
     std::condition_variable wake;
     auto worker = [&] {
+        const ThreadShare alone(1); // a band that runs a runner of its own keeps it on this thread
         for (;;) {
             const int begin = next.fetch_add(grain);
             if (begin >= count)

@@ -28,6 +28,21 @@ public:
     // Jobs smaller than this many pixels are not split.
     static constexpr qint64 kMinParallelWork = 1 << 16;
 
+    // While one lives, runners made on this thread use at most `threads` threads: a worker of
+    // a pool that already runs side by side with others takes only its share of the cores, so
+    // that the work has one level of threads. The runner's own bands run with a share of one.
+    class ThreadShare
+    {
+    public:
+        explicit ThreadShare(int threads);
+        ~ThreadShare();
+        ThreadShare(const ThreadShare &) = delete;
+        ThreadShare &operator=(const ThreadShare &) = delete;
+
+    private:
+        int m_previous;
+    };
+
 private:
     int m_threads;
 };
