@@ -90,7 +90,7 @@ MainWindow::~MainWindow()
         iconView = nullptr;
         QCoreApplication::quit();
     }
-    // The printer is taken down here when it joins. The drive watch ends before the children go.
+    // The drive watch ends before the children go.
     stop_usb_detector();
     // Views still on these models drop them when they go.
     delete proxyModel;

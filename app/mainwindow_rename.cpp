@@ -14,6 +14,7 @@
 #include "platform/failurebox.h"
 #include "platform/files.h"
 #include "platform/logging.h"
+#include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
@@ -204,7 +205,9 @@ bool MainWindow::rename_file(const QString &path)
     }
     const QString newPath = folder + slash + newName;
 
-    // The animation player lets go of the file here once it exists.
+    // The animation player lets go of the file it holds before it is renamed.
+    if (moviePlayer && moviePlayer->get_dirfn() == path)
+        moviePlayer->load_movie(QString());
     QString error;
     if (!lji_manager_ptr->plan_renames(folder, {oldName}, {newName}, &error)) {
         platform::showFailure(
@@ -236,13 +239,15 @@ bool MainWindow::rename_file(const QString &path)
 
 void MainWindow::batch_rename()
 {
-    // The animation player lets go of its file here once it exists.
+    // The animation player lets go of whatever file it holds.
+    if (moviePlayer)
+        moviePlayer->load_movie(QString());
     viewerManager->unload_viewers();
     RenameDlg dlg(this, lji_manager_ptr, &thumb_box, &thumb_folder, &name_filters);
     dlg.readSettings_template();
     dlg.readSettings_find_replace();
     dlg.fileTreeWidget->setItems(get_selected_fn_list(false));
-    // The table filter is lifted here once it exists.
+    unsetFilterTable();
     dlg.exec();
     // The current folder's list may have been re-sorted under the views.
     if (!dlg.renamed.isEmpty())

@@ -4,6 +4,7 @@
 #include "filemodes.h"
 #include "fileopsfixtures.h"
 #include "killpoints.h"
+#include "modalanswers.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -11,6 +12,7 @@
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
 #include "fileops/renamedlg.h"
+#include "prefs/movieplayer.h"
 #include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -173,6 +175,41 @@ private slots:
         QVERIFY(!w->image_viewer[0]->get_current_fn().isEmpty());
         QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("sea.2018.jpg"), 0).data().toString(),
                  QStringLiteral("sea.2018.jpg"));
+    }
+
+    // The animation player lets go of the file it holds before that file is renamed, and only
+    // of that one; a batch rename frees whatever it holds and lifts the table's filter.
+    void renamesFreeTheAnimationAndLiftTheFilter()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        MoviePlayer *player = w->get_moviePlayer();
+        player->load_movie(album + "/taken.jpg");
+        selectRow(w.get(), "other.jpg");
+        {
+            testmodal::ModalAnswer answer(typeName("sea"));
+            w->actionRename->trigger();
+        }
+        QVERIFY(QFileInfo::exists(album + "/sea.jpg"));
+        QCOMPARE(player->get_dirfn(), album + "/taken.jpg");
+        selectRow(w.get(), "taken.jpg");
+        {
+            testmodal::ModalAnswer answer(typeName("kept"));
+            w->actionRename->trigger();
+        }
+        QVERIFY(QFileInfo::exists(album + "/kept.jpg"));
+        QCOMPARE(player->get_dirfn(), QString());
+
+        player->load_movie(album + "/kept.jpg");
+        w->proxy_filters = QStringList{QStringLiteral("sea.jpg")};
+        w->filterTable();
+        QCOMPARE(w->proxyModel->rowCount(), 1);
+        selectRow(w.get(), "sea.jpg");
+        ModalAnswers answers({ModalAnswers::reject()});
+        w->batch_rename();
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(w->proxyModel->rowCount(), w->list_jpginfo->size());
+        QCOMPARE(player->get_dirfn(), QString());
     }
 
     void focusedViewerPictureIsRenamed()
