@@ -7,6 +7,7 @@
 #include "metadata/exifgroupbox.h"
 #include "metadata/exifinfo.h"
 #include "metadata/filetime.h"
+#include "platform/fileparts.h"
 #include "viewer/imageviewer.h"
 
 #include <QApplication>
@@ -43,7 +44,7 @@ void MainWindow::showEXIF()
     if (!current_viewer)
         return;
     const QString dirfn = current_viewer->get_current_dirfn();
-    const QString suffix = dirfn.mid(dirfn.lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    const QString suffix = fileparts::afterLastDot(dirfn).toLower();
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
     exifGroupBox->textEdit->setEnabled(jpeg);
     exifGroupBox->pushButton_save->setEnabled(jpeg);

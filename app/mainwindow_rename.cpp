@@ -12,6 +12,7 @@
 #include "fileops/renamedlg.h"
 #include "fileops/renamerules.h"
 #include "platform/failurebox.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "prefs/movieplayer.h"
@@ -186,8 +187,8 @@ bool MainWindow::rename_file(const QString &path)
     if (folder != current_dir || !info.isFile())
         return false;
     const QString oldName = info.fileName();
-    const QString base = renamerules::baseName(oldName);
-    const QString suffix = renamerules::completeSuffix(oldName);
+    const QString base = fileparts::beforeFirstDot(oldName);
+    const QString suffix = fileparts::afterFirstDot(oldName);
     const int firstRow = get_min_row_of_viewers();
 
     // The full-screen viewers' cursor timers pause around this dialog once they exist.

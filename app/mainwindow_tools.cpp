@@ -1,4 +1,5 @@
 #include "app/mainwindow.h"
+#include "platform/fileparts.h"
 #include "saveas/saveasdialog.h"
 
 #include "prefs/movieplayer.h"
@@ -52,7 +53,7 @@ MoviePlayer *MainWindow::get_moviePlayer()
 
 int MainWindow::gif_frame_count(const QString &dirfn)
 {
-    if (dirfn.mid(dirfn.lastIndexOf(QLatin1Char('.')) + 1).toLower() != QLatin1String("gif"))
+    if (fileparts::afterLastDot(dirfn).toLower() != QLatin1String("gif"))
         return 0;
     MoviePlayer *player = get_moviePlayer();
     player->load_movie(dirfn);
@@ -64,7 +65,7 @@ int MainWindow::gif_frame_count(const QString &dirfn)
 void MainWindow::show_gif_animation()
 {
     const QString dirfn = current_viewer ? current_viewer->get_current_dirfn() : QString();
-    if (dirfn.mid(dirfn.lastIndexOf(QLatin1Char('.')) + 1).toLower() != QLatin1String("gif")) {
+    if (fileparts::afterLastDot(dirfn).toLower() != QLatin1String("gif")) {
         if (moviePlayer)
             moviePlayer->hide();
         return;

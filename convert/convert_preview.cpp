@@ -3,6 +3,7 @@
 
 #include "convert/convertdlg.h"
 #include "imageformats/decodecheck.h"
+#include "platform/fileparts.h"
 #include "platform/leftovers.h"
 
 #include "convert/convertengine.h"
@@ -137,7 +138,7 @@ QImage ConvertDlg::convert_for_preview(const QString &dirfn_src)
     const QFileInfo info(dirfn_src);
     if (options.suffix.isEmpty() || options.suffix == QLatin1String("pdf") || folder.isEmpty())
         return QImage();
-    const QString tmpPath = folder + QLatin1Char('/') + convertengine::baseName(info.fileName()) +
+    const QString tmpPath = folder + QLatin1Char('/') + fileparts::beforeFirstDot(info.fileName()) +
                             QLatin1Char('.') + options.suffix;
     // Nothing stale is shown when this write fails.
     QFile::remove(tmpPath);

@@ -6,6 +6,7 @@
 #include "convert/textitembgcolor.h"
 #include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
+#include "platform/fileparts.h"
 #include "platform/logging.h"
 #include "widgets/buttons9widget.h"
 
@@ -34,13 +35,12 @@ QString ConvertDlg::expand_text(const QString &text, const QString &dirfn_src, c
 {
     const QFileInfo info(dirfn_src);
     const QString name = info.fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
     const QDateTime time = info.lastModified().toLocalTime();
     QString s = text;
     // In this order, each on the result of the ones before.
     s.replace(QLatin1String("$P"), info.absoluteDir().dirName());
-    s.replace(QLatin1String("$B"), dot < 0 ? name : name.left(dot));
-    s.replace(QLatin1String("$E"), dot < 0 ? QString() : name.mid(dot + 1));
+    s.replace(QLatin1String("$B"), fileparts::beforeFirstDot(name));
+    s.replace(QLatin1String("$E"), fileparts::afterFirstDot(name));
     s.replace(QLatin1String("$S"), QString::number(info.size() / 1024));
     s.replace(QLatin1String("$X"), QStringLiteral("%1 X %2").arg(size.width()).arg(size.height()));
     s.replace(QLatin1String("$Y"), time.toString(QStringLiteral("yyyy")));

@@ -9,6 +9,7 @@
 #include "metadata/filetime.h"
 #include "platform/cores.h"
 #include "platform/failurebox.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
@@ -238,7 +239,7 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
         failed_files.append(dirfn_src);
         return false;
     }
-    QString name = convertengine::baseName(QFileInfo(dirfn_src).fileName()) + QLatin1Char('.') + suffix;
+    QString name = fileparts::beforeFirstDot(QFileInfo(dirfn_src).fileName()) + QLatin1Char('.') + suffix;
     QString dst = dir_dst + QLatin1Char('/') + name;
     const QString time = file_lastModified_text(dirfn_src);
 

@@ -3,6 +3,7 @@
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "metadata/exifsegment.h"
+#include "platform/fileparts.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 
@@ -30,25 +31,13 @@ QStringList writerFormats()
     return names;
 }
 
-QString baseName(const QString &fileName)
-{
-    const int dot = fileName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? fileName : fileName.left(dot);
-}
-
-QString completeSuffix(const QString &fileName)
-{
-    const int dot = fileName.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : fileName.mid(dot + 1);
-}
-
 QString numberedPath(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    const QString suffix = completeSuffix(info.fileName());
+    const QString suffix = fileparts::afterFirstDot(info.fileName());
     static const QRegularExpression trailingNumber(QStringLiteral("_\\d+$"));
-    QString base = baseName(info.fileName());
+    QString base = fileparts::beforeFirstDot(info.fileName());
     base.remove(trailingNumber);
     QString candidate = path;
     for (qint64 i = 1; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++i) {

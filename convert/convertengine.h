@@ -19,10 +19,6 @@ namespace convertengine {
 // The image writer's format names, sorted as the writer gives them.
 QStringList writerFormats();
 
-// The part of a file name before its first "." and the part after it.
-QString baseName(const QString &fileName);
-QString completeSuffix(const QString &fileName);
-
 // The first free "<base>_<n>.<suffix>" beside `path` (n from 1), a trailing "_<digits>" of the base
 // replaced rather than extended: img_12.png gives img_1.png, img_2.png, ...
 QString numberedPath(const QString &path);

@@ -1,6 +1,7 @@
 #include "fileops/batchrename.h"
 
 #include "platform/failurebox.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
@@ -21,7 +22,7 @@ bool isAllowedRename(const QString &oldName, const QString &newName)
 {
     if (!renamerules::isAcceptableName(newName))
         return false;
-    return !renamerules::baseName(newName).isEmpty() || renamerules::baseName(oldName).isEmpty();
+    return !fileparts::beforeFirstDot(newName).isEmpty() || fileparts::beforeFirstDot(oldName).isEmpty();
 }
 
 NamePairs renameBackwards(const NamePairs &pairs, QList<Failure> *failed)

@@ -2,6 +2,7 @@
 
 #include "fileops/pastenames.h"
 #include "imageformats/decodecheck.h"
+#include "platform/fileparts.h"
 #include "store/lji_manager.h"
 
 #include <QApplication>
@@ -240,7 +241,7 @@ OverwriteFileDlg::OverwriteFileDlg(const QString &src, const QString &dst, Lji_m
         [&](int n) { return pastenames::numberedFileName(name, n); },
         [&](const QString &c) { return QFileInfo::exists(folder + QLatin1Char('/') + c); });
     lineEdit_newName->setText(suggestion);
-    lineEdit_newName->setSelection(0, pastenames::baseName(suggestion).size());
+    lineEdit_newName->setSelection(0, fileparts::beforeFirstDot(suggestion).size());
     checkBox_applyToRest = new QCheckBox(tr("Apply To the Rest"), this);
 
     gridLayout->addWidget(sides, 0, 0, 15, 100);

@@ -1,20 +1,10 @@
 #include "fileops/pastenames.h"
 
+#include "platform/fileparts.h"
+
 #include <QRegularExpression>
 
 namespace pastenames {
-
-QString baseName(const QString &name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString completeSuffix(const QString &name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 QString numberedDirName(const QString &name, int n)
 {
@@ -23,18 +13,18 @@ QString numberedDirName(const QString &name, int n)
 
 static QString withSuffix(const QString &base, const QString &name)
 {
-    return name.contains(QLatin1Char('.')) ? base + QLatin1Char('.') + completeSuffix(name) : base;
+    return name.contains(QLatin1Char('.')) ? base + QLatin1Char('.') + fileparts::afterFirstDot(name) : base;
 }
 
 QString numberedFileName(const QString &name, int n)
 {
-    return withSuffix(baseName(name) + QStringLiteral("_%1").arg(n), name);
+    return withSuffix(fileparts::beforeFirstDot(name) + QStringLiteral("_%1").arg(n), name);
 }
 
 QString ownFolderFileName(const QString &name, int n)
 {
     static const QRegularExpression trailingNumber(QStringLiteral("_\\d+$"));
-    QString base = baseName(name);
+    QString base = fileparts::beforeFirstDot(name);
     base.remove(trailingNumber);
     return withSuffix(base + QStringLiteral("_%1").arg(n), name);
 }

@@ -7,10 +7,6 @@
 // Names that a paste gives to items that cannot keep their own.
 namespace pastenames {
 
-// The part of a file name before its first dot, and the part after it.
-QString baseName(const QString &name);
-QString completeSuffix(const QString &name);
-
 // Folder: name + "_n". File: base + "_n." + complete suffix (no dot when there is no suffix).
 QString numberedDirName(const QString &name, int n);
 QString numberedFileName(const QString &name, int n);

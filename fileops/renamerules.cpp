@@ -1,5 +1,7 @@
 #include "fileops/renamerules.h"
 
+#include "platform/fileparts.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QRegExp>
@@ -53,18 +55,6 @@ QString cleanName(const QString &text)
     return out;
 }
 
-QString baseName(const QString &name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString completeSuffix(const QString &name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
 QString joinName(const QString &base, const QString &suffix)
 {
     return suffix.isEmpty() ? base : base + QLatin1Char('.') + suffix;
@@ -106,9 +96,9 @@ QString FreeNames::take(const QString &folder, const QString &name)
     }
     // Stripping "_digits" from a numbered form gives the same stem again, so one stem serves
     // the whole search.
-    QString stem = baseName(name);
+    QString stem = fileparts::beforeFirstDot(name);
     stem.remove(trailingNumber());
-    const QString suffix = completeSuffix(name);
+    const QString suffix = fileparts::afterFirstDot(name);
     const QString key = prefix + stem + QChar(0) + suffix;
     for (int k = nextNumber.value(key, 1);; ++k) {
         const QString candidate = joinName(stem + QLatin1Char('_') + QString::number(k), suffix);
@@ -130,7 +120,7 @@ NamePairs expandTemplate(const QStringList &paths, const TemplateOptions &option
         const QDateTime time = info.lastModified();
         QString name = options.text;
         const std::pair<const char *, QString> placeholders[] = {
-            {"$P", QFileInfo(info.absolutePath()).fileName()}, {"$B", baseName(fileName)},
+            {"$P", QFileInfo(info.absolutePath()).fileName()}, {"$B", fileparts::beforeFirstDot(fileName)},
             {"$S", QString::number(info.size() / 1024)},       {"$Y", time.toString(QStringLiteral("yyyy"))},
             {"$M", time.toString(QStringLiteral("MM"))},       {"$D", time.toString(QStringLiteral("dd"))},
             {"$h", time.toString(QStringLiteral("hh"))},       {"$m", time.toString(QStringLiteral("mm"))},
@@ -139,7 +129,7 @@ NamePairs expandTemplate(const QStringList &paths, const TemplateOptions &option
         for (const auto &p : placeholders)
             name.replace(QLatin1String(p.first), p.second, Qt::CaseSensitive);
         name = changeCase(cleanName(name), options.caseName);
-        const QString ext = changeCase(completeSuffix(fileName), options.caseExt);
+        const QString ext = changeCase(fileparts::afterFirstDot(fileName), options.caseExt);
         out.append({path, joinName(name, ext)});
     }
     return out;
@@ -188,8 +178,8 @@ NamePairs findReplace(const QStringList &paths, const FindReplaceOptions &option
             names.reset();
         }
         const QString fileName = QFileInfo(path).fileName();
-        const QString oldBase = baseName(fileName);
-        const QString suffix = completeSuffix(fileName);
+        const QString oldBase = fileparts::beforeFirstDot(fileName);
+        const QString suffix = fileparts::afterFirstDot(fileName);
         QString b = oldBase;
         if (!options.regExp) {
             for (int k = 0; k < 3; ++k)

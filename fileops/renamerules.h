@@ -40,9 +40,6 @@ bool existsOnDisk(const QString &path);
 
 // Each backslash, then each of / : * ? " < > | becomes "_".
 QString cleanName(const QString &text);
-// The part before the first dot, and the part after it.
-QString baseName(const QString &name);
-QString completeSuffix(const QString &name);
 // base "." suffix, without a dot when the suffix is empty.
 QString joinName(const QString &base, const QString &suffix);
 // A name a rename may give: not empty, ".", "..", and without "/" or NUL.

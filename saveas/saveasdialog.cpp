@@ -2,6 +2,7 @@
 
 #include "platform/appicons.h"
 #include "platform/detachedthreads.h"
+#include "platform/fileparts.h"
 #include "platform/gvar.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
@@ -242,12 +243,11 @@ QString SaveAsDialog::unique_proposal(const QString &path)
     for (qint64 i = 1; !proposed.isEmpty() && QFileInfo::exists(proposed); ++i) {
         const QFileInfo info(proposed);
         const QString name = info.fileName();
-        const int dot = name.indexOf(QLatin1Char('.'));
-        QString base = dot < 0 ? name : name.left(dot);
+        QString base = fileparts::beforeFirstDot(name);
         base.remove(numbered);
         QString renamed = base + QLatin1Char('_') + QString::number(i);
-        if (dot >= 0)
-            renamed += QLatin1Char('.') + name.mid(dot + 1);
+        if (name.contains(QLatin1Char('.')))
+            renamed += QLatin1Char('.') + fileparts::afterFirstDot(name);
         proposed = TableModelSaveAs::join(info.absolutePath(), renamed);
     }
     return proposed;
@@ -277,8 +277,7 @@ void SaveAsDialog::prepare(const QString &dirfn)
     lineEdit_fileName->setText(dirfn_proposed.isEmpty() ? QString() : proposed.fileName());
 
     const QString name = proposed.fileName();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    QString format = dot < 0 ? QString() : name.mid(dot + 1);
+    QString format = fileparts::afterLastDot(name);
     if (!writerFormats().contains(format))
         format = QStringLiteral("jpg");
     {
@@ -301,14 +300,16 @@ void SaveAsDialog::prepare(const QString &dirfn)
     // table writes them in this locale.
     const QHeaderView *header = tableView->horizontalHeader();
     const int headerMargin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) + 4;
-    const int cellMargin = 2 * (tableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableView) + 1) + 4;
-    const QString longest = tableView->locale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)),
-                                                         QLocale::ShortFormat);
-    const int widths[4] = {250, qMax(110, tableView->fontMetrics().horizontalAdvance(longest) + cellMargin), 60, 75};
+    const int cellMargin =
+        2 * (tableView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tableView) + 1) + 4;
+    const QString longest =
+        tableView->locale().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 58, 58)), QLocale::ShortFormat);
+    const int widths[4] = {250, qMax(110, tableView->fontMetrics().horizontalAdvance(longest) + cellMargin),
+                           60, 75};
     for (int column = 0; column < 4; ++column) {
         const QString title = tableView->model()->headerData(column, Qt::Horizontal).toString();
-        tableView->setColumnWidth(column,
-                                  qMax(widths[column], header->fontMetrics().horizontalAdvance(title) + headerMargin));
+        tableView->setColumnWidth(
+            column, qMax(widths[column], header->fontMetrics().horizontalAdvance(title) + headerMargin));
     }
     // The name field has the focus: a table taking it would make its first row current and put
     // that file's name over the proposal.
@@ -323,9 +324,7 @@ QString SaveAsDialog::get_format() const
 
 QString SaveAsDialog::base_of_field() const
 {
-    const QString text = lineEdit_fileName->text();
-    const int dot = text.lastIndexOf(QLatin1Char('.'));
-    return dot < 0 ? text : text.left(dot);
+    return fileparts::beforeLastDot(lineEdit_fileName->text());
 }
 
 QString SaveAsDialog::get_dirfn_to_save() const
@@ -442,8 +441,9 @@ void SaveAsDialog::saveClicked()
         return;
     // A typed suffix of a type the list offers chooses that type: the name typed is the file made.
     const QString typed = lineEdit_fileName->text();
-    const int dot = typed.lastIndexOf(QLatin1Char('.'));
-    const int typedType = dot < 0 ? -1 : comboBox_type->findData(typed.mid(dot + 1).toLower());
+    const int typedType = typed.contains(QLatin1Char('.'))
+                              ? comboBox_type->findData(fileparts::afterLastDot(typed).toLower())
+                              : -1;
     if (typedType >= 0 && typedType != comboBox_type->currentIndex()) {
         comboBox_type->setCurrentIndex(typedType);
         lineEdit_fileName->setText(typed);

@@ -1,5 +1,6 @@
 #include "saveas/tablemodelsaveas.h"
 
+#include "platform/fileparts.h"
 #include "platform/files.h"
 
 #include <QBrush>
@@ -36,8 +37,7 @@ TableModelSaveAs::Row TableModelSaveAs::make_row(const QString &name) const
     r.valid = true;
     r.isDrive = drive_roots.contains(name);
     r.folded = name.toCaseFolded();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    r.type = dot < 0 ? QString() : name.mid(dot + 1);
+    r.type = fileparts::afterFirstDot(name);
     if (*current_dn == myComputer()) {
         // Drive rows name no folder of their own here: they are opened by their root.
         return r;

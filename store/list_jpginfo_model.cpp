@@ -1,5 +1,6 @@
 #include "store/list_jpginfo_model.h"
 
+#include "platform/fileparts.h"
 #include "store/richtext.h"
 
 #include "store/lji_manager.h"
@@ -49,8 +50,7 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
     case 1: {
         if (e.isFolder())
             return tr("Folder");
-        const int dot = e.filename.indexOf(QLatin1Char('.'));
-        return dot < 0 ? QString() : e.filename.mid(dot + 1);
+        return fileparts::afterFirstDot(e.filename);
     }
     case 2: {
         QString text;

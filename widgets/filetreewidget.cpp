@@ -1,6 +1,7 @@
 #include "widgets/filetreewidget.h"
 #include "imageformats/decodecheck.h"
 
+#include "platform/fileparts.h"
 #include "platform/savefile.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -40,13 +41,6 @@ bool FileTreeWidgetItem::operator<(const QTreeWidgetItem &other) const
 namespace {
 
 const char *const DateFormat = "yyyy.MM.dd  hh:mm:ss";
-
-// Everything after the first dot: "a.b.jpg" has the type "b.jpg".
-QString completeSuffix(const QString &name)
-{
-    const int dot = name.indexOf(QLatin1Char('.'));
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
 
 QString folderPrefix(const QString &folder)
 {
@@ -114,7 +108,8 @@ FileTreeWidgetItem *FileTreeWidget::makeRow(const QFileInfo &info) const
         row->setText(TypeColumn, FileTreeWidgetItem::FolderType);
         row->setIcon(NameColumn, folderIcon);
     } else if (info.isFile()) {
-        row->setText(TypeColumn, completeSuffix(info.fileName()));
+        // Everything after the first dot: "a.b.jpg" has the type "b.jpg".
+        row->setText(TypeColumn, fileparts::afterFirstDot(info.fileName()));
         row->setText(SizeColumn, QString::number(info.size() / 1024));
     }
     return row;

@@ -42,30 +42,6 @@ class TestConvertEngine : public QObject
     }
 
 private slots:
-    void names_data()
-    {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("two dots") << "holiday.2018.jpg"
-                                  << "holiday"
-                                  << "2018.jpg";
-        QTest::newRow("plain") << "a.JPG"
-                               << "a"
-                               << "JPG";
-        QTest::newRow("none") << "README"
-                              << "README"
-                              << "";
-    }
-    void names()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, base);
-        QFETCH(QString, suffix);
-        QCOMPARE(convertengine::baseName(name), base);
-        QCOMPARE(convertengine::completeSuffix(name), suffix);
-    }
-
     void numberedPath_data()
     {
         QTest::addColumn<QStringList>("taken");

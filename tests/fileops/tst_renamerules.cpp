@@ -2,6 +2,7 @@
 
 #include "fileops/batchrename.h"
 #include "fileops/renamerules.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "store/jpginfo.h"
 #include "store/lji_manager.h"
@@ -101,8 +102,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, base);
         QFETCH(QString, suffix);
-        QCOMPARE(baseName(name), base);
-        QCOMPARE(completeSuffix(name), suffix);
+        QCOMPARE(fileparts::beforeFirstDot(name), base);
+        QCOMPARE(fileparts::afterFirstDot(name), suffix);
         QCOMPARE(joinName(base, suffix), name);
     }
 
