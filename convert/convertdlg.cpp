@@ -64,24 +64,25 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, c
     layout->addWidget(groupBox_output, 4);
     layout->addWidget(groupBox_buttons, 1);
 
-    connect(pushButton_add, SIGNAL(clicked()), this, SLOT(add()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(fileTreeWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(treeSelectionChanged()));
-    connect(pushButton_conversion, SIGNAL(clicked()), this, SLOT(convert()));
-    connect(pushButton_preview, SIGNAL(clicked()), this, SLOT(preview_convert()));
-    connect(pushButton_prevFile, SIGNAL(clicked()), this, SLOT(previous()));
-    connect(pushButton_nextFile, SIGNAL(clicked()), this, SLOT(next()));
+    connect(pushButton_add, &QPushButton::clicked, this, &ConvertDlg::add);
+    connect(pushButton_remove, &QPushButton::clicked, this, &ConvertDlg::remove);
+    connect(fileTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ConvertDlg::treeSelectionChanged);
+    connect(pushButton_conversion, &QPushButton::clicked, this, QOverload<>::of(&ConvertDlg::convert));
+    connect(pushButton_preview, &QPushButton::clicked, this, &ConvertDlg::preview_convert);
+    connect(pushButton_prevFile, &QPushButton::clicked, this, &ConvertDlg::previous);
+    connect(pushButton_nextFile, &QPushButton::clicked, this, &ConvertDlg::next);
     connect(buttonBox_cancel, &QDialogButtonBox::accepted, this, [this] {
         accept();
         close();
     });
     connect(buttonBox_cancel, &QDialogButtonBox::rejected, this, &ConvertDlg::reject);
-    connect(fileTypeCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(fileTypeCombo_indexChanged()));
-    connect(checkBox_outDir, SIGNAL(clicked()), this, SLOT(set_out_dir()));
-    connect(pushButton_outDir, SIGNAL(clicked()), this, SLOT(browse_out_dir()));
+    connect(fileTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::fileTypeCombo_indexChanged);
+    connect(checkBox_outDir, &QCheckBox::clicked, this, &ConvertDlg::set_out_dir);
+    connect(pushButton_outDir, &QPushButton::clicked, this, &ConvertDlg::browse_out_dir);
 
-    connect(pushButton_resetSaveOptions, SIGNAL(clicked()), this, SLOT(resetSettings_saveOptions()));
+    connect(pushButton_resetSaveOptions, &QPushButton::clicked, this, &ConvertDlg::resetSettings_saveOptions);
     readSettings();
 
     // The start type is the JPG entry, found by its format: the writer's list differs between builds.

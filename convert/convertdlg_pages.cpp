@@ -148,9 +148,10 @@ void ConvertDlg::setUp_transform_dlg()
     pushButton_down = new QPushButton(QIcon(QStringLiteral(":/icons/tridown.png")), QString());
     pushButton_up->setFixedWidth(50);
     pushButton_down->setFixedWidth(50);
-    connect(pushButton_up, SIGNAL(clicked()), transformTableWidget, SLOT(up()));
-    connect(pushButton_down, SIGNAL(clicked()), transformTableWidget, SLOT(down()));
-    connect(transformTableWidget, SIGNAL(currentIndex_changed()), this, SLOT(show_transformGroupBox()));
+    connect(pushButton_up, &QPushButton::clicked, transformTableWidget, &TransformTableWidget::up);
+    connect(pushButton_down, &QPushButton::clicked, transformTableWidget, &TransformTableWidget::down);
+    connect(transformTableWidget, &TransformTableWidget::currentIndex_changed, this,
+            &ConvertDlg::show_transformGroupBox);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(pushButton_up);
@@ -177,8 +178,8 @@ void ConvertDlg::setUp_transform_dlg()
     setUp_text_page();
     setUp_watermark_page();
 
-    connect(pushButton_transforms, SIGNAL(clicked()), this, SLOT(show_transformTabs()));
-    connect(t.pushButton_reset, SIGNAL(clicked()), this, SLOT(resetSettings()));
+    connect(pushButton_transforms, &QPushButton::clicked, this, &ConvertDlg::show_transformTabs);
+    connect(t.pushButton_reset, &QPushButton::clicked, this, &ConvertDlg::resetSettings);
 }
 
 void ConvertDlg::setUp_rotate_page() {}
@@ -189,18 +190,21 @@ void ConvertDlg::setUp_crop_page()
     for (QLineEdit *e : {t.lineEdit_crop_pixel_x, t.lineEdit_crop_pixel_y, t.lineEdit_crop_pixel_w,
                          t.lineEdit_crop_pixel_h}) {
         e->setValidator(intValidator);
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_crop_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_crop_pixel_edited);
     }
     for (QLineEdit *e :
          {t.lineEdit_crop_prt_x, t.lineEdit_crop_prt_y, t.lineEdit_crop_prt_w, t.lineEdit_crop_prt_h})
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_crop_prt_edited()));
-    connect(t.comboBox_crop_mmcm, SIGNAL(currentIndexChanged(int)), this, SLOT(lineEdit_crop_pixel_edited()));
-    connect(t.comboBox_crop_dpi, SIGNAL(currentIndexChanged(int)), this, SLOT(lineEdit_crop_pixel_edited()));
-    connect(t.groupBox_crop_inPercent, SIGNAL(clicked()), this, SLOT(groupBox_crop_inPercent_clicked()));
-    connect(t.checkBox_crop_startPos_pixel, SIGNAL(clicked()), this,
-            SLOT(checkBox_crop_startPos_pixel_clicked()));
-    connect(t.checkBox_crop_startPos_prtSize, SIGNAL(clicked()), this,
-            SLOT(checkBox_crop_startPos_prtSize_clicked()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_crop_prt_edited);
+    connect(t.comboBox_crop_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_crop_pixel_edited);
+    connect(t.comboBox_crop_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_crop_pixel_edited);
+    connect(t.groupBox_crop_inPercent, &QGroupBox::clicked, this,
+            &ConvertDlg::groupBox_crop_inPercent_clicked);
+    connect(t.checkBox_crop_startPos_pixel, &QCheckBox::clicked, this,
+            &ConvertDlg::checkBox_crop_startPos_pixel_clicked);
+    connect(t.checkBox_crop_startPos_prtSize, &QCheckBox::clicked, this,
+            &ConvertDlg::checkBox_crop_startPos_prtSize_clicked);
 }
 
 void ConvertDlg::setUp_scale_page()
@@ -215,26 +219,26 @@ void ConvertDlg::setUp_scale_page()
     buttonGroup_scale->addButton(t.radioButton_scale_percent, 1);
     buttonGroup_scale->addButton(t.radioButton_scale_megaPixels, 2);
     buttonGroup_scale->addButton(t.radioButton_scale_oneSide, 3);
-    connect(buttonGroup_scale, SIGNAL(buttonClicked(int)), this, SLOT(buttonGroup_scale_clicked(int)));
+    connect(buttonGroup_scale, &QButtonGroup::idClicked, this, &ConvertDlg::buttonGroup_scale_clicked);
     for (QLineEdit *e : {t.lineEdit_scale_pixel_w, t.lineEdit_scale_pixel_h}) {
         e->setValidator(intValidator);
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_scale_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_scale_pixel_edited);
     }
     for (QLineEdit *e : {t.lineEdit_scale_prt_w, t.lineEdit_scale_prt_h})
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_scale_prt_edited()));
-    connect(t.comboBox_scale_mmcm, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_scale_pixel_edited()));
-    connect(t.comboBox_scale_dpi, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_scale_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_scale_prt_edited);
+    connect(t.comboBox_scale_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_scale_pixel_edited);
+    connect(t.comboBox_scale_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_scale_pixel_edited);
     t.lineEdit_scale_pixel_oneSide->setValidator(intValidator);
-    connect(t.lineEdit_scale_pixel_oneSide, SIGNAL(textEdited(QString)), this,
-            SLOT(lineEdit_scale_pixel_oneSide_edited()));
-    connect(t.lineEdit_scale_prt_oneSide, SIGNAL(textEdited(QString)), this,
-            SLOT(lineEdit_scale_prt_oneSide_edited()));
-    connect(t.comboBox_scale_mmcm_oneSide, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_scale_pixel_oneSide_edited()));
-    connect(t.comboBox_scale_dpi_oneSide, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_scale_pixel_oneSide_edited()));
+    connect(t.lineEdit_scale_pixel_oneSide, &QLineEdit::textEdited, this,
+            &ConvertDlg::lineEdit_scale_pixel_oneSide_edited);
+    connect(t.lineEdit_scale_prt_oneSide, &QLineEdit::textEdited, this,
+            &ConvertDlg::lineEdit_scale_prt_oneSide_edited);
+    connect(t.comboBox_scale_mmcm_oneSide, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_scale_pixel_oneSide_edited);
+    connect(t.comboBox_scale_dpi_oneSide, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_scale_pixel_oneSide_edited);
     t.stackedWidget_scale->setCurrentIndex(0);
 }
 
@@ -312,18 +316,19 @@ void ConvertDlg::setUp_canvas_page()
     column->addWidget(groupBox_resize_color);
     column->addStretch();
 
-    connect(radioButton_resize_wh, SIGNAL(clicked()), this, SLOT(select_resize_wh_addSpace()));
-    connect(radioButton_resize_addSpace, SIGNAL(clicked()), this, SLOT(select_resize_wh_addSpace()));
-    connect(comboBox_resize_pixel_percent, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(comboBox_resize_pixel_percent_changed()));
+    connect(radioButton_resize_wh, &QRadioButton::clicked, this, &ConvertDlg::select_resize_wh_addSpace);
+    connect(radioButton_resize_addSpace, &QRadioButton::clicked, this,
+            &ConvertDlg::select_resize_wh_addSpace);
+    connect(comboBox_resize_pixel_percent, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::comboBox_resize_pixel_percent_changed);
     for (QLineEdit *e : {lineEdit_resize_pixel_width, lineEdit_resize_pixel_height})
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_resize_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_resize_pixel_edited);
     for (QLineEdit *e : {lineEdit_resize_prt_width, lineEdit_resize_prt_height})
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_resize_prt_edited()));
-    connect(comboBox_resize_prt_mmcm, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_resize_pixel_edited()));
-    connect(comboBox_resize_prt_dpi, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_resize_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_resize_prt_edited);
+    connect(comboBox_resize_prt_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_resize_pixel_edited);
+    connect(comboBox_resize_prt_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_resize_pixel_edited);
 }
 
 void ConvertDlg::setUp_effects_page()
@@ -381,19 +386,21 @@ void ConvertDlg::setUp_text_page()
     if (QLayout *l = t.groupBox_text_buttons9->layout())
         l->addWidget(widget_text_buttons9);
 
-    connect(t.groupBox_text_topLeft, SIGNAL(clicked()), this, SLOT(groupBox_text_topLeft_clicked()));
-    connect(t.pushButton_text_font, SIGNAL(clicked()), this, SLOT(pushButton_text_font_clicked()));
-    connect(t.pushButton_text_fontColor, SIGNAL(clicked()), this, SLOT(pushButton_text_fontColor_clicked()));
-    connect(t.horizontalSlider_text_alpha, SIGNAL(valueChanged(int)), this,
-            SLOT(horizontalSlider_text_alpha_valueChanged(int)));
-    connect(t.pushButton_text_bgColor, SIGNAL(clicked()), this, SLOT(pushButton_text_bgColor_clicked()));
-    connect(t.horizontalSlider_text_bg_alpha, SIGNAL(valueChanged(int)), this,
-            SLOT(horizontalSlider_text_bg_alpha_valueChanged(int)));
-    connect(t.checkBox_text_shadow, SIGNAL(clicked()), this, SLOT(checkBox_text_shadow_clicked()));
-    connect(t.pushButton_text_shadow_color, SIGNAL(clicked()), this,
-            SLOT(pushButton_text_shadow_color_clicked()));
-    connect(buttonGroup_text_alignment, SIGNAL(buttonClicked(int)), this,
-            SLOT(buttonGroup_text_alignment_clicked(int)));
+    connect(t.groupBox_text_topLeft, &QGroupBox::clicked, this, &ConvertDlg::groupBox_text_topLeft_clicked);
+    connect(t.pushButton_text_font, &QPushButton::clicked, this, &ConvertDlg::pushButton_text_font_clicked);
+    connect(t.pushButton_text_fontColor, &QPushButton::clicked, this,
+            &ConvertDlg::pushButton_text_fontColor_clicked);
+    connect(t.horizontalSlider_text_alpha, &QSlider::valueChanged, this,
+            &ConvertDlg::horizontalSlider_text_alpha_valueChanged);
+    connect(t.pushButton_text_bgColor, &QPushButton::clicked, this,
+            &ConvertDlg::pushButton_text_bgColor_clicked);
+    connect(t.horizontalSlider_text_bg_alpha, &QSlider::valueChanged, this,
+            &ConvertDlg::horizontalSlider_text_bg_alpha_valueChanged);
+    connect(t.checkBox_text_shadow, &QCheckBox::clicked, this, &ConvertDlg::checkBox_text_shadow_clicked);
+    connect(t.pushButton_text_shadow_color, &QPushButton::clicked, this,
+            &ConvertDlg::pushButton_text_shadow_color_clicked);
+    connect(buttonGroup_text_alignment, &QButtonGroup::idClicked, this,
+            &ConvertDlg::buttonGroup_text_alignment_clicked);
 
     t.pushButton_text_fontColor->setStyleSheet(ColorButtonWidget::styleSheetFor(text_font_color));
     t.pushButton_text_bgColor->setStyleSheet(ColorButtonWidget::styleSheetFor(text_bg_color));
@@ -406,7 +413,7 @@ void ConvertDlg::setUp_watermark_page()
     timer_watermark = new QTimer(this);
     timer_watermark->setSingleShot(true);
     timer_watermark->setInterval(500);
-    connect(timer_watermark, SIGNAL(timeout()), this, SLOT(refresh_watermark()));
+    connect(timer_watermark, &QTimer::timeout, this, &ConvertDlg::refresh_watermark);
 
     // The path only shows what the browse button chose; Return in it must not end the window.
     t.lineEdit_watermark_dirfn->setReadOnly(true);
@@ -422,24 +429,24 @@ void ConvertDlg::setUp_watermark_page()
             &QSpinBox::setValue);
     connect(t.spinBox_watermark_alpha, QOverload<int>::of(&QSpinBox::valueChanged),
             t.horizontalSlider_watermark_alpha, &QSlider::setValue);
-    connect(t.groupBox_watermark_topLeft, SIGNAL(clicked()), this,
-            SLOT(groupBox_watermark_topLeft_clicked_clicked()));
-    connect(t.pushButton_watermark_browse, SIGNAL(clicked()), this,
-            SLOT(pushButton_watermark_browse_clicked()));
-    connect(t.horizontalSlider_watermark_alpha, SIGNAL(valueChanged(int)), this,
-            SLOT(timer_watermark_start()));
-    connect(t.groupBox_watermark_resize, SIGNAL(clicked()), this, SLOT(timer_watermark_start()));
+    connect(t.groupBox_watermark_topLeft, &QGroupBox::clicked, this,
+            &ConvertDlg::groupBox_watermark_topLeft_clicked_clicked);
+    connect(t.pushButton_watermark_browse, &QPushButton::clicked, this,
+            &ConvertDlg::pushButton_watermark_browse_clicked);
+    connect(t.horizontalSlider_watermark_alpha, &QSlider::valueChanged, this,
+            &ConvertDlg::timer_watermark_start);
+    connect(t.groupBox_watermark_resize, &QGroupBox::clicked, this, &ConvertDlg::timer_watermark_start);
     for (QLineEdit *e : {t.lineEdit_watermark_pixel_w, t.lineEdit_watermark_pixel_h}) {
-        connect(e, SIGNAL(textChanged(QString)), this, SLOT(timer_watermark_start()));
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_watermark_pixel_edited()));
+        connect(e, &QLineEdit::textChanged, this, &ConvertDlg::timer_watermark_start);
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_watermark_pixel_edited);
     }
-    connect(t.checkBox_watermark_keep_aspect, SIGNAL(clicked()), this, SLOT(timer_watermark_start()));
+    connect(t.checkBox_watermark_keep_aspect, &QCheckBox::clicked, this, &ConvertDlg::timer_watermark_start);
     for (QLineEdit *e : {t.lineEdit_watermark_prt_w, t.lineEdit_watermark_prt_h})
-        connect(e, SIGNAL(textEdited(QString)), this, SLOT(lineEdit_watermark_prt_edited()));
-    connect(t.comboBox_watermark_mmcm, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_watermark_pixel_edited()));
-    connect(t.comboBox_watermark_dpi, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(lineEdit_watermark_pixel_edited()));
+        connect(e, &QLineEdit::textEdited, this, &ConvertDlg::lineEdit_watermark_prt_edited);
+    connect(t.comboBox_watermark_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_watermark_pixel_edited);
+    connect(t.comboBox_watermark_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ConvertDlg::lineEdit_watermark_pixel_edited);
 }
 
 void ConvertDlg::show_transformTabs()

@@ -45,7 +45,7 @@ TransformTableWidget::TransformTableWidget(QWidget *parent) : QTableWidget(paren
     setStyleSheet(QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
     setFixedHeight(verticalHeader()->length() + 25);
 
-    connect(this, SIGNAL(itemSelectionChanged()), this, SLOT(changeCurrentIndex()));
+    connect(this, &QTableWidget::itemSelectionChanged, this, &TransformTableWidget::changeCurrentIndex);
     for (int row = 0; row < names.size(); ++row)
         setCellWidget(row, 0, makeBox(names.at(row), false));
     // Wide enough for its title and for each transform's name, measured in the fonts they get.
@@ -64,7 +64,7 @@ QCheckBox *TransformTableWidget::makeBox(const QString &name, bool checked)
     auto *box = new QCheckBox(labelOf(name));
     box->setObjectName(name);
     box->setChecked(checked);
-    connect(box, SIGNAL(clicked()), this, SLOT(changeCurrentIndex()));
+    connect(box, &QCheckBox::clicked, this, &TransformTableWidget::changeCurrentIndex);
     return box;
 }
 

@@ -53,8 +53,8 @@ EditView::EditView(QWidget *parent) : QGraphicsView(parent), myFont(QApplication
         painter.fillRect(64, 64, 64, 64, grey);
     }
     // The checkerboard is fixed to the viewport, so every scroll repaints all of it.
-    connect(horizontalScrollBar(), SIGNAL(valueChanged(int)), viewport(), SLOT(update()));
-    connect(verticalScrollBar(), SIGNAL(valueChanged(int)), viewport(), SLOT(update()));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), QOverload<>::of(&QWidget::update));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), QOverload<>::of(&QWidget::update));
 }
 
 void EditView::setSharedPointers(QGraphicsScene *scene, QImage *current_image,
@@ -78,21 +78,10 @@ void EditView::setupShortcuts()
 {
     shortcut_hand = new QShortcut(QKeySequence(QStringLiteral("H")), this);
     shortcut_hand->setContext(Qt::WindowShortcut);
-    connect(shortcut_hand, SIGNAL(activated()), this, SLOT(setHandDragMode()));
+    connect(shortcut_hand, &QShortcut::activated, this, &EditView::setHandDragMode);
     shortcut_delete = new QShortcut(QKeySequence(Qt::Key_Delete), this);
     shortcut_delete->setContext(Qt::WindowShortcut);
-    connect(shortcut_delete, SIGNAL(activated()), this, SLOT(deleteSelectedItems()));
-}
-
-void EditView::connectOrDisable(QAction *action, const char *slot)
-{
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot);
-    if (metaObject()->indexOfSlot(normalized.constData()) >= 0) {
-        connect(action, SIGNAL(triggered()), this, (QByteArray("1") + normalized).constData());
-    } else {
-        action->setEnabled(false);
-        action->setProperty("command_missing", true);
-    }
+    connect(shortcut_delete, &QShortcut::activated, this, &EditView::deleteSelectedItems);
 }
 
 void EditView::setupContextMenu()
@@ -100,47 +89,48 @@ void EditView::setupContextMenu()
     const QString dots = QStringLiteral("...");
     contextMenu = new QMenu(this);
     action_clearItems = contextMenu->addAction(tr("Clear Items"));
-    connectOrDisable(action_clearItems, "clearItems()");
+    connect(action_clearItems, &QAction::triggered, this, &EditView::clearItems);
     action_deleteSelectedItems = contextMenu->addAction(tr("Delete Selected Items"));
-    connectOrDisable(action_deleteSelectedItems, "deleteSelectedItems()");
+    connect(action_deleteSelectedItems, &QAction::triggered, this, &EditView::deleteSelectedItems);
     action_embedItems = contextMenu->addAction(tr("Embed Items"));
-    connectOrDisable(action_embedItems, "embedItems()");
+    connect(action_embedItems, &QAction::triggered, this, &EditView::embedItems);
     contextMenu->addSeparator();
     action_copyWhole = contextMenu->addAction(tr("Copy To Clipboard"));
-    connectOrDisable(action_copyWhole, "copy_to_clipboard_whole()");
+    connect(action_copyWhole, &QAction::triggered, this, &EditView::copy_to_clipboard_whole);
     action_copyThisSizeWhole = contextMenu->addAction(tr("Copy This Size"));
-    connectOrDisable(action_copyThisSizeWhole, "copy_to_clipboard_this_size_whole()");
+    connect(action_copyThisSizeWhole, &QAction::triggered, this,
+            &EditView::copy_to_clipboard_this_size_whole);
     contextMenu->addSeparator();
     action_replaceFromClipboard = contextMenu->addAction(tr("Replace From Clipboard"));
-    connect(action_replaceFromClipboard, SIGNAL(triggered()), this, SIGNAL(replace_from_clipboard_signal()));
+    connect(action_replaceFromClipboard, &QAction::triggered, this, &EditView::replace_from_clipboard_signal);
     action_pasteFromClipboard = contextMenu->addAction(tr("Paste From Clipboard"));
-    connectOrDisable(action_pasteFromClipboard, "paste_from_clipboard()");
+    connect(action_pasteFromClipboard, &QAction::triggered, this, &EditView::paste_from_clipboard);
     action_pasteFromFile = contextMenu->addAction(tr("Paste From Image File") + dots);
-    connectOrDisable(action_pasteFromFile, "paste_from_file()");
+    connect(action_pasteFromFile, &QAction::triggered, this, &EditView::paste_from_file);
 
     const struct
     {
         QString text;
         const char *icon;
         bool tip;
-        const char *slot;
+        void (EditView::*slot)();
     } rows[] = {
-        {tr("Delete Item"), ":/icons/delete.png", false, "deleteSelectedItems()"},
-        {tr("Rotate") + dots, ":/icons/rotatec.png", false, "rotateSelectedItems()"},
-        {tr("Flip"), ":/icons/hflip.png", false, "flipSelectedItems()"},
-        {tr("Scale") + dots, nullptr, false, "scaleSelectedItems()"},
-        {tr("Bring item to front"), ":/icons/itemFront.png", true, "bringToFront()"},
-        {tr("Send item to back"), ":/icons/itemBack.png", true, "sendToBack()"},
-        {tr("Select internal items"), nullptr, false, "selectItems()"},
-        {tr("Copy To Clipboard"), nullptr, false, "copy_to_clipboard()"},
-        {tr("Copy This Size"), nullptr, false, "copy_to_clipboard_this_size()"},
-        {tr("Cut To Clipboard"), nullptr, false, "cut_to_clipboard()"},
+        {tr("Delete Item"), ":/icons/delete.png", false, &EditView::deleteSelectedItems},
+        {tr("Rotate") + dots, ":/icons/rotatec.png", false, &EditView::rotateSelectedItems},
+        {tr("Flip"), ":/icons/hflip.png", false, &EditView::flipSelectedItems},
+        {tr("Scale") + dots, nullptr, false, &EditView::scaleSelectedItems},
+        {tr("Bring item to front"), ":/icons/itemFront.png", true, &EditView::bringToFront},
+        {tr("Send item to back"), ":/icons/itemBack.png", true, &EditView::sendToBack},
+        {tr("Select internal items"), nullptr, false, &EditView::selectItems},
+        {tr("Copy To Clipboard"), nullptr, false, &EditView::copy_to_clipboard},
+        {tr("Copy This Size"), nullptr, false, &EditView::copy_to_clipboard_this_size},
+        {tr("Cut To Clipboard"), nullptr, false, &EditView::cut_to_clipboard},
     };
     for (const auto &row : rows) {
         auto *action = new QAction(row.icon ? QIcon(QLatin1String(row.icon)) : QIcon(), row.text, this);
         if (row.tip)
             action->setStatusTip(row.text);
-        connectOrDisable(action, row.slot);
+        connect(action, &QAction::triggered, this, row.slot);
         item_actions.append(action);
     }
 
@@ -574,8 +564,7 @@ void EditView::prepareContextMenu()
     const QMimeData *data = QApplication::clipboard()->mimeData();
     const bool image = data && data->hasImage();
     action_replaceFromClipboard->setEnabled(image);
-    if (!action_pasteFromClipboard->property("command_missing").toBool())
-        action_pasteFromClipboard->setEnabled(image);
+    action_pasteFromClipboard->setEnabled(image);
 }
 
 QImage EditView::renderToImage()

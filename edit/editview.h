@@ -170,9 +170,6 @@ private:
     // Sets m_activePoint of a Bézier item from a scene point; true when a point was hit.
     static bool pickBezierPoint(QGraphicsItem *item, const QPointF &scene_pos);
     QGraphicsItem *lastCropItem() const;
-    // Connects an action to a slot of this view when the slot exists; otherwise the entry stays
-    // visible and disabled until its command is in the program.
-    void connectOrDisable(QAction *action, const char *slot);
 
     QGraphicsScene *edit_scene = nullptr;
     QImage *current_image_ptr = nullptr;

@@ -134,13 +134,13 @@ void EditWindow::setupViews()
     QGraphicsView *views[2] = {compareTwoView, editView};
     compareTwo = new CompareTwo(views, 1, this);
 
-    connect(compareTwo, SIGNAL(updatingPercent_signal()), this, SLOT(updatePercents()));
-    connect(editView, SIGNAL(wheelEvent_signal(int)), compareTwo, SLOT(zoomByWheel(int)));
-    connectOrDisable(editView, SIGNAL(itemSelectedChange(QGraphicsItem *)), SLOT(itemSelectedChange(QGraphicsItem *)));
-    connectOrDisable(editView, SIGNAL(itemInserted(QGraphicsItem *)), SLOT(itemInserted(QGraphicsItem *)));
-    connectOrDisable(editView, SIGNAL(geometryChanged(QGraphicsItem *)), SLOT(geometryChanged(QGraphicsItem *)));
-    connect(editView, SIGNAL(replace_from_clipboard_signal()), this, SLOT(replace_from_clipboard()));
-    connect(editView, SIGNAL(embed_from_clipboard_signal()), this, SLOT(embed_from_clipboard()));
+    connect(compareTwo, &CompareTwo::updatingPercent_signal, this, &EditWindow::updatePercents);
+    connect(editView, &EditView::wheelEvent_signal, compareTwo, &CompareTwo::zoomByWheel);
+    connect(editView, &EditView::itemSelectedChange, this, &EditWindow::itemSelectedChange);
+    connect(editView, &EditView::itemInserted, this, &EditWindow::itemInserted);
+    connect(editView, &EditView::geometryChanged, this, &EditWindow::geometryChanged);
+    connect(editView, &EditView::replace_from_clipboard_signal, this, &EditWindow::replace_from_clipboard);
+    connect(editView, &EditView::embed_from_clipboard_signal, this, &EditWindow::embed_from_clipboard);
 
     groupBox_before = setupCaptionBox(0);
     groupBox_after = setupCaptionBox(1);

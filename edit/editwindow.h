@@ -199,9 +199,6 @@ public:
     void pushDrawDefaults();
     // The option array an effect slot passes, for the tool's current control values.
     ImageEffects::Options effectOptions(int type) const;
-    // Connects sender's signal to a slot of this window when the slot exists; otherwise `widget`
-    // (when given) stays visible and disabled until its command is in the window.
-    bool connectOrDisable(QObject *sender, const char *signal, const char *slot, QWidget *widget = nullptr);
 
     QToolBar *textToolBar = nullptr;
     QFontComboBox *fontCombo = nullptr;
@@ -289,8 +286,6 @@ public:
 public slots:
     void showHelp();
     void ttt();
-    // The tool switch used until the drawing tools bring their own: shows the tool's panel.
-    void switchToolPanel(int id);
     void apply_button_clicked();
     void setRGBA();
     void setBCG();

@@ -130,7 +130,8 @@ void EditWindow::setupRatioCombo()
     comboBox_rectRatio->clear();
     for (const auto &entry : list)
         comboBox_rectRatio->addItem(entry.first);
-    connect(comboBox_rectRatio, SIGNAL(currentIndexChanged(int)), this, SLOT(combo_rectRatio_selected()));
+    connect(comboBox_rectRatio, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::combo_rectRatio_selected);
 }
 
 void EditWindow::combo_rectRatio_selected()

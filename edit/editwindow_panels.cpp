@@ -92,10 +92,8 @@ void EditWindow::paintItemColorButtons(int id)
     } else {
         itemColorBg_button->setStyleSheet(ColorButtonWidget::styleSheetFor(QColor(255, 255, 255, 0)));
     }
-    // Until the drawing tools bring their slots, the background controls stay off.
-    const bool commands = !itemColorBg_button->property("command_missing").toBool();
-    itemColorBg_button->setEnabled(fill && commands);
-    alphaBg_slider->setEnabled(fill && !alphaBg_slider->property("command_missing").toBool());
+    itemColorBg_button->setEnabled(fill);
+    alphaBg_slider->setEnabled(fill);
 }
 
 void EditWindow::showOptionPanel(int id)

@@ -32,21 +32,6 @@
 
 #include <algorithm>
 
-bool EditWindow::connectOrDisable(QObject *sender, const char *signal, const char *slot, QWidget *widget)
-{
-    // SLOT() puts a code digit before the signature.
-    const QByteArray normalized = QMetaObject::normalizedSignature(slot + 1);
-    if (metaObject()->indexOfSlot(normalized.constData()) >= 0) {
-        connect(sender, signal, this, slot);
-        return true;
-    }
-    if (widget) {
-        widget->setEnabled(false);
-        widget->setProperty("command_missing", true);
-    }
-    return false;
-}
-
 QRect EditWindow::windowGeometryFor(const QRect &screen)
 {
     return QRect(30, 30, int(0.95 * screen.width()), int(0.9 * screen.height()));
@@ -157,7 +142,7 @@ void EditWindow::setupUi()
                 Qt::UniqueConnection);
 
     shortcut_ttt = new QShortcut(QKeySequence(Qt::Key_T), this);
-    connect(shortcut_ttt, SIGNAL(activated()), this, SLOT(ttt()));
+    connect(shortcut_ttt, &QShortcut::activated, this, &EditWindow::ttt);
 }
 
 void EditWindow::setupToolBars()
@@ -180,7 +165,7 @@ void EditWindow::setupToolBars()
         action->setChecked(data == 0);
         ++data;
     }
-    connect(actionGroup_selectMode, SIGNAL(triggered(QAction *)), this, SLOT(set_selectionMode(QAction *)));
+    connect(actionGroup_selectMode, &QActionGroup::triggered, this, &EditWindow::set_selectionMode);
     toolBar_selectMode = addToolBar(QStringLiteral("Toolbar Selection Mode"));
     toolBar_selectMode->setObjectName(QStringLiteral("toolBar_selectMode"));
     toolBar_selectMode->hide();
@@ -189,13 +174,10 @@ void EditWindow::setupToolBars()
         toolBar_selectMode->addAction(AppIcons::own("select_invert"), tr("Invert Selection"));
     action_invertSelection->setCheckable(true);
     action_invertSelection->setChecked(false);
-    if (!connectOrDisable(action_invertSelection, SIGNAL(triggered()),
-                          SLOT(action_invertSelection_triggered())))
-        action_invertSelection->setEnabled(false);
+    connect(action_invertSelection, &QAction::triggered, this, &EditWindow::action_invertSelection_triggered);
 
     fontCombo = new QFontComboBox;
-    connectOrDisable(fontCombo, SIGNAL(currentFontChanged(QFont)), SLOT(currentFontChanged(QFont)),
-                     fontCombo);
+    connect(fontCombo, &QFontComboBox::currentFontChanged, this, &EditWindow::currentFontChanged);
     fontSizeCombo = new QComboBox;
     fontSizeCombo->setEditable(true);
     for (int size : {8,  9,  10, 11, 12,  14,  16,  18,  20,  22,  24,  26,  28,  30,  32,  36,  48,
@@ -203,8 +185,8 @@ void EditWindow::setupToolBars()
         fontSizeCombo->addItem(QString::number(size));
     fontSizeCombo->setCurrentIndex(0);
     fontSizeCombo->setValidator(new QIntValidator(2, 5000, fontSizeCombo));
-    connectOrDisable(fontSizeCombo, SIGNAL(currentIndexChanged(QString)), SLOT(fontSizeChanged(QString)),
-                     fontSizeCombo);
+    connect(fontSizeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { fontSizeChanged(fontSizeCombo->itemText(index)); });
 
     boldAction = new QAction(tr("Bold"), this);
     boldAction->setCheckable(true);
@@ -218,8 +200,7 @@ void EditWindow::setupToolBars()
     underlineAction->setCheckable(true);
     underlineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     for (QAction *action : {boldAction, italicAction, underlineAction})
-        if (!connectOrDisable(action, SIGNAL(triggered()), SLOT(handleFontChange())))
-            action->setEnabled(false);
+        connect(action, &QAction::triggered, this, &EditWindow::handleFontChange);
 
     textToolBar = addToolBar(tr("Font"));
     textToolBar->setObjectName(QStringLiteral("textToolBar"));
@@ -234,21 +215,20 @@ void EditWindow::setupToolBars()
     itemColor_button->setShortcut(QKeySequence(QStringLiteral("Ctrl+C")));
     // The panels show these without a label: the tips say what each one sets.
     itemColor_button->setToolTip(tr("Color"));
-    connectOrDisable(itemColor_button, SIGNAL(clicked()), SLOT(itemColorChanged()), itemColor_button);
+    connect(itemColor_button, &QPushButton::clicked, this, &EditWindow::itemColorChanged);
     alpha_slider = new QSlider(Qt::Horizontal);
     alpha_slider->setRange(0, 255);
     alpha_slider->setValue(255);
     alpha_slider->setToolTip(tr("Opacity"));
-    connectOrDisable(alpha_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaChanged(int)), alpha_slider);
+    connect(alpha_slider, &QSlider::valueChanged, this, &EditWindow::itemAlphaChanged);
     itemColorBg_button = new QPushButton;
     itemColorBg_button->setToolTip(tr("Background Color"));
-    connectOrDisable(itemColorBg_button, SIGNAL(clicked()), SLOT(itemColorBgChanged()), itemColorBg_button);
+    connect(itemColorBg_button, &QPushButton::clicked, this, &EditWindow::itemColorBgChanged);
     alphaBg_slider = new QSlider(Qt::Horizontal);
     alphaBg_slider->setRange(0, 255);
     alphaBg_slider->setValue(0);
     alphaBg_slider->setToolTip(tr("Background Opacity"));
-    connectOrDisable(alphaBg_slider, SIGNAL(valueChanged(int)), SLOT(itemAlphaBgChanged(int)),
-                     alphaBg_slider);
+    connect(alphaBg_slider, &QSlider::valueChanged, this, &EditWindow::itemAlphaBgChanged);
     thicknessCombo = new QComboBox;
     thicknessCombo->setEditable(true);
     for (int t = 1; t <= 10; ++t)
@@ -258,8 +238,8 @@ void EditWindow::setupToolBars()
         thicknessCombo->addItem(QString::number(t));
     thicknessCombo->setValidator(new QIntValidator(1, 9999, thicknessCombo));
     thicknessCombo->setCurrentIndex(4);
-    connectOrDisable(thicknessCombo, SIGNAL(currentIndexChanged(QString)), SLOT(thicknessChanged(QString)),
-                     thicknessCombo);
+    connect(thicknessCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { thicknessChanged(thicknessCombo->itemText(index)); });
 
     drawToolBar = addToolBar(QStringLiteral("FFF"));
     drawToolBar->setObjectName(QStringLiteral("drawToolBar"));
@@ -276,33 +256,32 @@ void EditWindow::setupMenus()
     const QString dots = QStringLiteral("...");
     menu_file = menuBar()->addMenu(tr("&File"));
     action_new = menu_file->addAction(AppIcons::themed("document-new", "new"), tr("&New") + dots);
-    if (!connectOrDisable(action_new, SIGNAL(triggered()), SLOT(newImage())))
-        action_new->setEnabled(false);
+    connect(action_new, &QAction::triggered, this, &EditWindow::newImage);
     action_undo = menu_file->addAction(AppIcons::themed("edit-undo", "unset"), tr("&Undo"));
-    connect(action_undo, SIGNAL(triggered()), this, SLOT(undo()));
+    connect(action_undo, &QAction::triggered, this, &EditWindow::undo);
     action_undo->setEnabled(false);
     menu_file->addSeparator();
     menu_file->addActions(actionGroup_reset->actions());
     menu_file->addSeparator();
     action_saveAs = menu_file->addAction(AppIcons::themed("document-save-as", "save"), tr("&Save As") + dots);
-    connect(action_saveAs, SIGNAL(triggered()), this, SLOT(saveAs()));
+    connect(action_saveAs, &QAction::triggered, this, &EditWindow::saveAs);
     action_close = menu_file->addAction(AppIcons::themed("application-exit", "quit"), tr("&Close"));
-    connect(action_close, SIGNAL(triggered()), this, SLOT(close()));
+    connect(action_close, &QAction::triggered, this, &EditWindow::close);
 
     menu_rectRatio = menuBar()->addMenu(tr("Selection &Rectangle"));
     actionGroup_rectRatio = new QActionGroup(this);
-    connectOrDisable(actionGroup_rectRatio, SIGNAL(triggered(QAction *)),
-                     SLOT(menu_rectRatio_selected(QAction *)));
+    connect(actionGroup_rectRatio, &QActionGroup::triggered, this, &EditWindow::menu_rectRatio_selected);
 
     menu_reloadSettings = menuBar()->addMenu(tr("Reload Settings"));
     actionGroup_reloadSettings = new QActionGroup(this);
-    connectOrDisable(actionGroup_reloadSettings, SIGNAL(triggered(QAction *)),
-                     SLOT(menu_reloadSettings_selected(QAction *)));
+    connect(actionGroup_reloadSettings, &QActionGroup::triggered, this,
+            &EditWindow::menu_reloadSettings_selected);
 
     udTableDlg_reloadSettings = new UdTableDlg(this, Qt::WindowFlags());
     udTableDlg_reloadSettings->table_type = UdTableDlg::SavedSettings;
     udTableDlg_reloadSettings->setWindowTitle(tr("Edit"));
-    connect(udTableDlg_reloadSettings, SIGNAL(tableEdited_sig()), this, SLOT(reload_actionGroup_reloadSettings()));
+    connect(udTableDlg_reloadSettings, &UdTableDlg::tableEdited_sig, this,
+            &EditWindow::reload_actionGroup_reloadSettings);
     loadPresets();
     reload_actionGroup_reloadSettings();
 }

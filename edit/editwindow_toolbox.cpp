@@ -88,9 +88,7 @@ void EditWindow::setupToolBox()
 {
     buttonGroup = new QButtonGroup(this);
     buttonGroup->setExclusive(true);
-    // The drawing tools bring the full tool switch; until then a click shows the tool's panel.
-    if (!connectOrDisable(buttonGroup, SIGNAL(buttonClicked(int)), SLOT(buttonGroupClicked(int))))
-        connect(buttonGroup, SIGNAL(buttonClicked(int)), this, SLOT(switchToolPanel(int)));
+    connect(buttonGroup, &QButtonGroup::idClicked, this, &EditWindow::buttonGroupClicked);
 
     const char *titles[] = {QT_TR_NOOP("Color"), QT_TR_NOOP("Effects"), QT_TR_NOOP("Improve"),
                             QT_TR_NOOP("Draw"), QT_TR_NOOP("Canvas")};
@@ -155,11 +153,9 @@ void EditWindow::setupOptionWidgets()
     };
 
     checkBox_with_arrow = check(tr("With Arrow"));
-    connectOrDisable(checkBox_with_arrow, SIGNAL(clicked()), SLOT(checkBox_with_arrow_clicked()),
-                     checkBox_with_arrow);
+    connect(checkBox_with_arrow, &QCheckBox::clicked, this, &EditWindow::checkBox_with_arrow_clicked);
     checkBox_is_closed = check(tr("Closed"));
-    connectOrDisable(checkBox_is_closed, SIGNAL(clicked()), SLOT(checkBox_is_closed_clicked()),
-                     checkBox_is_closed);
+    connect(checkBox_is_closed, &QCheckBox::clicked, this, &EditWindow::checkBox_is_closed_clicked);
 
     restart_button = button(tr("Restart"));
     menu_restart = new QMenu(tr("Restart"), restart_button);
@@ -168,76 +164,77 @@ void EditWindow::setupOptionWidgets()
     action_restart = new QAction(tr("Restart"), actionGroup_reset);
     menu_restart->addActions(actionGroup_reset->actions());
     restart_button->setMenu(menu_restart);
-    connect(actionGroup_reset, SIGNAL(triggered(QAction *)), this,
-            SLOT(trigger_actionGroup_reset(QAction *)));
+    connect(actionGroup_reset, &QActionGroup::triggered, this, &EditWindow::trigger_actionGroup_reset);
 
     apply_button = button(tr("Apply"));
     apply_button->setToolTip(tr("Apply Settings"));
-    connect(apply_button, SIGNAL(clicked()), this, SLOT(apply_button_clicked()));
+    connect(apply_button, &QPushButton::clicked, this, &EditWindow::apply_button_clicked);
     default_button = button(tr("Default"));
     default_button->setToolTip(tr("Default"));
-    connectOrDisable(default_button, SIGNAL(clicked()), SLOT(default_button_clicked()), default_button);
+    connect(default_button, &QPushButton::clicked, this, &EditWindow::default_button_clicked);
     undo_button = button(tr("Undo"));
-    connect(undo_button, SIGNAL(clicked()), this, SLOT(undo()));
+    connect(undo_button, &QPushButton::clicked, this, &EditWindow::undo);
     undo_button->setEnabled(false);
     saveAs_button = button(tr("Save As") + QStringLiteral("..."));
-    connect(saveAs_button, SIGNAL(clicked()), this, SLOT(saveAs()));
+    connect(saveAs_button, &QPushButton::clicked, this, &EditWindow::saveAs);
     shortcut_undo = new QShortcut(QKeySequence::Undo, this);
-    connect(shortcut_undo, SIGNAL(activated()), this, SLOT(undo()));
+    connect(shortcut_undo, &QShortcut::activated, this, &EditWindow::undo);
 
     label_option = new QLabel;
     keep(label_option);
     help_button = button(tr("Help"));
-    connect(help_button, SIGNAL(clicked()), this, SLOT(showHelp()));
+    connect(help_button, &QPushButton::clicked, this, &EditWindow::showHelp);
     do_button = button(tr("Try"));
-    connect(do_button, SIGNAL(clicked()), this, SLOT(setDo()));
+    connect(do_button, &QPushButton::clicked, this, &EditWindow::setDo);
 
     ssw_red = slider(QT_TR_NOOP("Red"), -255, 255, 0, 1);
     ssw_green = slider(QT_TR_NOOP("Green"), -255, 255, 0, 1);
     ssw_blue = slider(QT_TR_NOOP("Blue"), -255, 255, 0, 1);
     ssw_alpha = slider(QT_TR_NOOP("Alpha"), -255, 255, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_red, ssw_green, ssw_blue, ssw_alpha})
-        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setRGBA()));
+        connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setRGBA);
     ssw_brightness = slider(QT_TR_NOOP("Brightness"), -100, 100, 0, 1);
     ssw_contrast = slider(QT_TR_NOOP("Contrast"), -100, 100, 0, 1);
     ssw_gamma = slider(QT_TR_NOOP("Gamma"), -100, 100, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_brightness, ssw_contrast, ssw_gamma})
-        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setBCG()));
+        connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setBCG);
     ssw_hue = slider(QT_TR_NOOP("Hue"), -180, 180, 0, 1);
     ssw_saturation = slider(QT_TR_NOOP("Saturation"), -100, 100, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_hue, ssw_saturation})
-        connect(ssw, SIGNAL(valueChanged()), this, SLOT(setHSV()));
+        connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setHSV);
     ssw_opacity = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
-    connect(ssw_opacity, SIGNAL(valueChanged()), this, SLOT(setOpacity()));
+    connect(ssw_opacity, &SliderSpinWidget::valueChanged, this, &EditWindow::setOpacity);
 
     comboBox_bit = new QComboBox;
     keep(comboBox_bit);
     comboBox_bit->addItem(tr("Full Bit"));
     for (int bits = 8; bits >= 1; --bits)
         comboBox_bit->addItem(tr("%1 Bit").arg(bits));
-    connect(comboBox_bit, SIGNAL(currentIndexChanged(int)), this, SLOT(setBit()));
+    connect(comboBox_bit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditWindow::setBit);
     checkBox_per_channel = check(tr("Per Channel"));
-    connect(checkBox_per_channel, SIGNAL(clicked()), this, SLOT(setBit()));
+    connect(checkBox_per_channel, &QCheckBox::clicked, this, &EditWindow::setBit);
 
     checkBox_grayscale = check(tr("Grayscale"));
-    connect(checkBox_grayscale, SIGNAL(clicked()), this, SLOT(setGrayScale()));
+    connect(checkBox_grayscale, &QCheckBox::clicked, this, &EditWindow::setGrayScale);
     checkBox_negative = check(tr("Negative"));
-    connect(checkBox_negative, SIGNAL(clicked()), this, SLOT(setNagative()));
+    connect(checkBox_negative, &QCheckBox::clicked, this, &EditWindow::setNagative);
     checkBox_sepiaMS = check(tr("Sepia"));
-    connect(checkBox_sepiaMS, SIGNAL(clicked()), this, SLOT(setSepiaMS()));
+    connect(checkBox_sepiaMS, &QCheckBox::clicked, this, &EditWindow::setSepiaMS);
     button_sepia = button(QString());
     button_sepia->setCheckable(true);
-    connect(button_sepia, SIGNAL(clicked()), this, SLOT(setSepia()));
+    connect(button_sepia, &QPushButton::clicked, this, &EditWindow::setSepia);
 
     button_colorArea = button(QString());
-    connect(button_colorArea, SIGNAL(clicked()), this, SLOT(buttonColorAreaClicked()));
+    connect(button_colorArea, &QPushButton::clicked, this, &EditWindow::buttonColorAreaClicked);
     ssw_colorArea_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
-    connect(ssw_colorArea_alpha, SIGNAL(valueChanged()), this, SLOT(colorArea_alpha()));
+    connect(ssw_colorArea_alpha, &SliderSpinWidget::valueChanged, this, &EditWindow::colorArea_alpha);
 
     button_replceColor_source = button(tr("From"));
-    connect(button_replceColor_source, SIGNAL(clicked()), this, SLOT(button_replceColor_source_clicked()));
+    connect(button_replceColor_source, &QPushButton::clicked, this,
+            &EditWindow::button_replceColor_source_clicked);
     button_replceColor_target = button(tr("To"));
-    connect(button_replceColor_target, SIGNAL(clicked()), this, SLOT(button_replceColor_target_clicked()));
+    connect(button_replceColor_target, &QPushButton::clicked, this,
+            &EditWindow::button_replceColor_target_clicked);
     spinBox_replceColor_range = new QSpinBox;
     keep(spinBox_replceColor_range);
     spinBox_replceColor_range->setToolTip(tr(
@@ -245,36 +242,41 @@ void EditWindow::setupOptionWidgets()
         "+10+rgb for three rgb values."));
 
     ssw_blur = slider(QT_TR_NOOP("Blur"), 0, 100, 0, 1);
-    connect(ssw_blur, SIGNAL(valueChanged()), this, SLOT(setBlur()));
+    connect(ssw_blur, &SliderSpinWidget::valueChanged, this, &EditWindow::setBlur);
     ssw_sharpen = slider(QT_TR_NOOP("Sharpen"), 0, 100, 0, 1);
-    connect(ssw_sharpen, SIGNAL(valueChanged()), this, SLOT(setSharpen()));
+    connect(ssw_sharpen, &SliderSpinWidget::valueChanged, this, &EditWindow::setSharpen);
     comboBox_sketch_level = numberedCombo(0, 10);
     keep(comboBox_sketch_level);
-    connect(comboBox_sketch_level, SIGNAL(currentIndexChanged(int)), this, SLOT(setSketch()));
+    connect(comboBox_sketch_level, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::setSketch);
     comboBox_oil_radius = numberedCombo(0, 10);
     keep(comboBox_oil_radius);
-    connect(comboBox_oil_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setOil()));
+    connect(comboBox_oil_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::setOil);
     ssw_oil_intensity = slider(QT_TR_NOOP("Intensity"), 0, 40, 20, 1);
-    connect(ssw_oil_intensity, SIGNAL(valueChanged()), this, SLOT(setOil()));
+    connect(ssw_oil_intensity, &SliderSpinWidget::valueChanged, this, &EditWindow::setOil);
     comboBox_bumpy_radius = numberedCombo(0, 10);
     keep(comboBox_bumpy_radius);
-    connect(comboBox_bumpy_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setBumpy()));
+    connect(comboBox_bumpy_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::setBumpy);
     checkBox_bumpy_negative = check(tr("Negative"));
-    connect(checkBox_bumpy_negative, SIGNAL(clicked()), this, SLOT(setBumpy()));
+    connect(checkBox_bumpy_negative, &QCheckBox::clicked, this, &EditWindow::setBumpy);
     comboBox_emboss_radius = numberedCombo(0, 10);
     keep(comboBox_emboss_radius);
-    connect(comboBox_emboss_radius, SIGNAL(currentIndexChanged(int)), this, SLOT(setEmboss()));
+    connect(comboBox_emboss_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::setEmboss);
     checkBox_emboss_negative = check(tr("Negative"));
-    connect(checkBox_emboss_negative, SIGNAL(clicked()), this, SLOT(setEmboss()));
+    connect(checkBox_emboss_negative, &QCheckBox::clicked, this, &EditWindow::setEmboss);
     ssw_mosaic_radius = slider(QT_TR_NOOP("Mosaic Radius"), 0, 100, 0, 1);
-    connect(ssw_mosaic_radius, SIGNAL(valueChanged()), this, SLOT(setMosaic()));
+    connect(ssw_mosaic_radius, &SliderSpinWidget::valueChanged, this, &EditWindow::setMosaic);
     comboBox_mosaic_noise = numberedCombo(0, 10);
     keep(comboBox_mosaic_noise);
-    connect(comboBox_mosaic_noise, SIGNAL(currentIndexChanged(int)), this, SLOT(setMosaic()));
+    connect(comboBox_mosaic_noise, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &EditWindow::setMosaic);
     ssw_enColor_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
-    connect(ssw_enColor_cutPercent, SIGNAL(valueChanged()), this, SLOT(setEnColor()));
+    connect(ssw_enColor_cutPercent, &SliderSpinWidget::valueChanged, this, &EditWindow::setEnColor);
     ssw_enBright_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
-    connect(ssw_enBright_cutPercent, SIGNAL(valueChanged()), this, SLOT(setEnBright()));
+    connect(ssw_enBright_cutPercent, &SliderSpinWidget::valueChanged, this, &EditWindow::setEnBright);
 
     comboBox_noiseLocal_sigma = numberedCombo(1, 3);
     keep(comboBox_noiseLocal_sigma);
@@ -295,8 +297,7 @@ void EditWindow::setupOptionWidgets()
     keep(comboBox_rectRatio);
 
     checkBox_scale_preserve = check(tr("Preserve aspect ratio"));
-    connectOrDisable(checkBox_scale_preserve, SIGNAL(toggled(bool)),
-                     SLOT(checkBox_scale_preserve_toggled(bool)));
+    connect(checkBox_scale_preserve, &QCheckBox::toggled, this, &EditWindow::checkBox_scale_preserve_toggled);
     checkBox_scale_directly_from_source = check(tr("Scale Directly from Source File"));
     checkBox_scale_directly_from_source->setToolTip(tr("It will show better results for Raw image files. \n "
                                                        "Please note that all previous edits are ignored."));
@@ -306,42 +307,43 @@ void EditWindow::setupOptionWidgets()
     keep(widget_scale_pixel);
     widget_scale_dpi = new ResizeDPIWidget(checkBox_scale_preserve);
     keep(widget_scale_dpi);
-    connect(widget_scale_pixel, SIGNAL(valueEdited(QSizeF)), widget_scale_dpi, SLOT(setValue(QSizeF)));
-    connect(widget_scale_dpi, SIGNAL(valueEdited(QSizeF)), widget_scale_pixel, SLOT(setValue(QSizeF)));
+    connect(widget_scale_pixel, &ResizePixelWidget::valueEdited, widget_scale_dpi,
+            &ResizeDPIWidget::setValue);
+    connect(widget_scale_dpi, &ResizeDPIWidget::valueEdited, widget_scale_pixel,
+            &ResizePixelWidget::setValue);
 
     checkBox_resizeCanvas_preserve = check(tr("Preserve aspect ratio"));
-    connectOrDisable(checkBox_resizeCanvas_preserve, SIGNAL(toggled(bool)),
-                     SLOT(checkBox_resizeCanvas_preserve_toggled(bool)));
+    connect(checkBox_resizeCanvas_preserve, &QCheckBox::toggled, this,
+            &EditWindow::checkBox_resizeCanvas_preserve_toggled);
     label_resizeCanvas_originalSize = new QLabel;
     keep(label_resizeCanvas_originalSize);
     widget_resizeCanvas_pixel = new ResizePixelWidget(checkBox_resizeCanvas_preserve);
     keep(widget_resizeCanvas_pixel);
     widget_resizeCanvas_dpi = new ResizeDPIWidget(checkBox_resizeCanvas_preserve);
     keep(widget_resizeCanvas_dpi);
-    connect(widget_resizeCanvas_pixel, SIGNAL(valueEdited(QSizeF)), widget_resizeCanvas_dpi,
-            SLOT(setValue(QSizeF)));
-    connect(widget_resizeCanvas_dpi, SIGNAL(valueEdited(QSizeF)), widget_resizeCanvas_pixel,
-            SLOT(setValue(QSizeF)));
+    connect(widget_resizeCanvas_pixel, &ResizePixelWidget::valueEdited, widget_resizeCanvas_dpi,
+            &ResizeDPIWidget::setValue);
+    connect(widget_resizeCanvas_dpi, &ResizeDPIWidget::valueEdited, widget_resizeCanvas_pixel,
+            &ResizePixelWidget::setValue);
     resizeCanvas_bgColor = new ColorButtonWidget;
     keep(resizeCanvas_bgColor);
     widget_resizeCanvas_buttons9 = new Buttons9Widget(20);
     widget_resizeCanvas_buttons9->setMaximumWidth(80);
     keep(widget_resizeCanvas_buttons9);
-    connectOrDisable(widget_resizeCanvas_buttons9, SIGNAL(buttonSelectionChanged(int)),
-                     SLOT(setResizeCanvas()));
+    connect(widget_resizeCanvas_buttons9, &Buttons9Widget::buttonSelectionChanged, this,
+            &EditWindow::setResizeCanvas);
     widget_resizeCanvas_addspace = new AddSpaceWidget(tr("Add Space"));
     widget_resizeCanvas_addspace->setCheckable(true);
     keep(widget_resizeCanvas_addspace);
-    connect(widget_resizeCanvas_addspace, SIGNAL(spaceAdded(QSizeF)), widget_resizeCanvas_pixel,
-            SLOT(addSpace(QSizeF)));
-    connectOrDisable(widget_resizeCanvas_addspace, SIGNAL(clicked(bool)),
-                     SLOT(toggle_enDisable_resizeWidgets()));
+    connect(widget_resizeCanvas_addspace, &AddSpaceWidget::spaceAdded, widget_resizeCanvas_pixel,
+            &ResizePixelWidget::addSpace);
+    connect(widget_resizeCanvas_addspace, &AddSpaceWidget::clicked, this,
+            &EditWindow::toggle_enDisable_resizeWidgets);
 
     ssw_tilt_angle = slider(QT_TR_NOOP("Angle"), -90, 90, 0, 10);
-    connectOrDisable(ssw_tilt_angle, SIGNAL(valueChanged()), SLOT(setTilt()), ssw_tilt_angle);
+    connect(ssw_tilt_angle, &SliderSpinWidget::valueChanged, this, &EditWindow::setTilt);
     ssw_pixmapItem_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
-    connectOrDisable(ssw_pixmapItem_alpha, SIGNAL(valueChanged()), SLOT(setPixmapItemAlpha()),
-                     ssw_pixmapItem_alpha);
+    connect(ssw_pixmapItem_alpha, &SliderSpinWidget::valueChanged, this, &EditWindow::setPixmapItemAlpha);
 
     registerDoTools();
     registerGeometryTools();
@@ -354,18 +356,4 @@ void EditWindow::hideOptionWidgets()
         bar->hide();
     for (QWidget *widget : qAsConst(option_widgets))
         widget->hide();
-}
-
-void EditWindow::switchToolPanel(int id)
-{
-    if (isBusy()) {
-        // The group checked the clicked button already; the running tool stays the chosen one.
-        if (QAbstractButton *shown = buttonGroup->button(shown_tool))
-            shown->setChecked(true);
-        return;
-    }
-    shown_tool = id;
-    if (id != ScrollHand)
-        hideOptionWidgets();
-    showOptionPanel(id);
 }

@@ -57,10 +57,10 @@ InputNewDlg::InputNewDlg(QWidget *parent) : QDialog(parent)
     row2->addWidget(label_alpha);
     vLayout->addLayout(row2);
 
-    connect(pushButton_color, SIGNAL(clicked()), this, SLOT(pushButton_color_clicked()));
-    connect(alpha_slider, SIGNAL(valueChanged(int)), this, SLOT(alpha_slider_valueChanged(int)));
-    connect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
-    connect(buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
+    connect(pushButton_color, &QPushButton::clicked, this, &InputNewDlg::pushButton_color_clicked);
+    connect(alpha_slider, &QSlider::valueChanged, this, &InputNewDlg::alpha_slider_valueChanged);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &InputNewDlg::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &InputNewDlg::reject);
     connect(lineEdit_width, &QLineEdit::textChanged, this, &InputNewDlg::updateOk);
     connect(lineEdit_height, &QLineEdit::textChanged, this, &InputNewDlg::updateOk);
 

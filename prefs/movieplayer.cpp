@@ -52,40 +52,42 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QDialog(parent)
     frameSlider->setTickPosition(QSlider::TicksBelow);
     frameSlider->setTickInterval(10);
     frameSpinBox = new QSpinBox;
-    connect(frameSlider, SIGNAL(valueChanged(int)), this, SLOT(frameSlider_valueChanged(int)));
-    connect(frameSpinBox, SIGNAL(valueChanged(int)), frameSlider, SLOT(setValue(int)));
+    connect(frameSlider, &QSlider::valueChanged, this, &MoviePlayer::frameSlider_valueChanged);
+    connect(frameSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), frameSlider, &QSlider::setValue);
     auto *frameRow = new QHBoxLayout;
     frameRow->addWidget(frameLabel);
     frameRow->addWidget(frameSlider);
     frameRow->addWidget(frameSpinBox);
 
     auto makeButton = [this](QToolButton *&button, const char *icon, QStyle::StandardPixmap fallback,
-                             const QString &tip, const char *slot) {
+                             const QString &tip, void (MoviePlayer::*slot)()) {
         button = new QToolButton;
         button->setIcon(iconOr(QString::fromLatin1(icon), fallback, this));
         button->setIconSize(QSize(20, 20));
         button->setToolTip(tip);
-        connect(button, SIGNAL(clicked()), this, slot);
+        connect(button, &QToolButton::clicked, this, slot);
     };
-    makeButton(openButton, ":/icons/fileopen.png", QStyle::SP_DialogOpenButton, tr("Open File"), SLOT(open()));
-    makeButton(reloadButton, ":/icons/refresh.png", QStyle::SP_BrowserReload, tr("Reload"), SLOT(reloadMovie()));
+    makeButton(openButton, ":/icons/fileopen.png", QStyle::SP_DialogOpenButton, tr("Open File"),
+               &MoviePlayer::open);
+    makeButton(reloadButton, ":/icons/refresh.png", QStyle::SP_BrowserReload, tr("Reload"),
+               &MoviePlayer::reloadMovie);
     makeButton(saveButton, ":/icons/save.png", QStyle::SP_DialogSaveButton, tr("Save Current Frame"),
-               SLOT(saveCurrentFrame()));
+               &MoviePlayer::saveCurrentFrame);
     makeButton(playButton, ":/icons/media-play-16.png", QStyle::SP_MediaPlay, tr("Play"),
-               SLOT(playButton_clicked()));
+               &MoviePlayer::playButton_clicked);
     makeButton(stopButton, ":/icons/media-stop-16.png", QStyle::SP_MediaStop, tr("Stop"),
-               SLOT(stopButton_clicked()));
+               &MoviePlayer::stopButton_clicked);
     auto *buttons = new QHBoxLayout;
     for (QToolButton *b : {openButton, reloadButton, saveButton, playButton, stopButton})
         buttons->addWidget(b);
 
     fitCheckBox = new QCheckBox(tr("Fit to Window"));
-    connect(fitCheckBox, SIGNAL(clicked()), this, SLOT(fitToWindow()));
+    connect(fitCheckBox, &QCheckBox::clicked, this, &MoviePlayer::fitToWindow);
     speedLabel = new QLabel(tr("Speed") + QLatin1Char(':'));
     speedSpinBox = new QSpinBox;
     speedSpinBox->setRange(1, 9999);
     speedSpinBox->setSuffix(QStringLiteral(" %"));
-    connect(speedSpinBox, SIGNAL(valueChanged(int)), movie, SLOT(setSpeed(int)));
+    connect(speedSpinBox, QOverload<int>::of(&QSpinBox::valueChanged), movie, &QMovie::setSpeed);
     auto *buttonRow = new QHBoxLayout;
     buttonRow->addStretch();
     buttonRow->addLayout(buttons);
@@ -95,8 +97,8 @@ MoviePlayer::MoviePlayer(QWidget *parent) : QDialog(parent)
     buttonRow->addWidget(speedLabel);
     buttonRow->addWidget(speedSpinBox);
 
-    connect(movie, SIGNAL(frameChanged(int)), this, SLOT(updateFrameSlider()));
-    connect(movie, SIGNAL(stateChanged(QMovie::MovieState)), this, SLOT(updateButtons()));
+    connect(movie, &QMovie::frameChanged, this, &MoviePlayer::updateFrameSlider);
+    connect(movie, &QMovie::stateChanged, this, &MoviePlayer::updateButtons);
 
     auto *mainLayout = new QVBoxLayout(this);
     mainLayout->addWidget(movieLabel);

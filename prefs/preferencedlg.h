@@ -24,7 +24,7 @@ class VolumeButton;
 // Reaching the options: the dialog derives publicly from the form class Ui::preferenceBox, so every
 // widget of the form is a public member under its object name, e.g.
 //     preferenceDlg->checkBox_autoRotate->isChecked()
-//     connect(preferenceDlg->spinBox_folderSize, SIGNAL(valueChanged(const QString &)), ...)
+//     connect(preferenceDlg->spinBox_folderSize, QOverload<int>::of(&QSpinBox::valueChanged), ...)
 // The fonts and colours that have no widget of their own are the public members below.
 //
 // Settings live under organisation "turvanelo", application "turva_preferencedlg", in the groups

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -71,12 +72,12 @@ void PreferenceDlg::setupMusicPlayer()
     playButton->setEnabled(false);
     playButton->setIconSize(QSize(32, 32));
     showPlayLook();
-    connect(playButton, SIGNAL(clicked()), this, SLOT(togglePlayback()));
+    connect(playButton, &QToolButton::clicked, this, &PreferenceDlg::togglePlayback);
 
     volumeButton = new VolumeButton(this);
     volumeButton->setToolTip(tr("Adjust volume"));
     volumeButton->setVolume(player->volume());
-    connect(volumeButton, SIGNAL(volumeChanged(int)), this, SLOT(volumeButton_changed()));
+    connect(volumeButton, &VolumeButton::volumeChanged, this, &PreferenceDlg::volumeButton_changed);
 
     tableWidget_mp3s = new UdTableWidget(&list_dir_fn_pair_mp3, {tr("File Name"), tr("Folder")}, 0, this);
     tableWidget_mp3s->setColumnWidth(0, 350);
@@ -102,16 +103,16 @@ void PreferenceDlg::setupMusicPlayer()
     row->addWidget(volumeButton);
     layout->addLayout(row);
 
-    connect(groupBox_backgroundMusic, SIGNAL(clicked()), this, SLOT(setButtonsEnableDisable()));
-    connect(tableWidget_mp3s->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(setButtonsEnableDisable()));
-    connect(tableWidget_mp3s, SIGNAL(doubleClicked(QModelIndex)), this,
-            SLOT(tableWidget_mp3s_DblClicked(QModelIndex)));
-    connect(insertButton, SIGNAL(clicked()), this, SLOT(insert()));
-    connect(removeButton, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(shuffleButton, SIGNAL(clicked()), this, SLOT(shuffle()));
-    connect(upButton, SIGNAL(clicked()), this, SLOT(up()));
-    connect(downButton, SIGNAL(clicked()), this, SLOT(down()));
+    connect(groupBox_backgroundMusic, &QGroupBox::clicked, this, &PreferenceDlg::setButtonsEnableDisable);
+    connect(tableWidget_mp3s->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PreferenceDlg::setButtonsEnableDisable);
+    connect(tableWidget_mp3s, &UdTableWidget::doubleClicked, this,
+            &PreferenceDlg::tableWidget_mp3s_DblClicked);
+    connect(insertButton, &QPushButton::clicked, this, &PreferenceDlg::insert);
+    connect(removeButton, &QPushButton::clicked, this, &PreferenceDlg::remove);
+    connect(shuffleButton, &QPushButton::clicked, this, &PreferenceDlg::shuffle);
+    connect(upButton, &QPushButton::clicked, this, &PreferenceDlg::up);
+    connect(downButton, &QPushButton::clicked, this, &PreferenceDlg::down);
 }
 
 void PreferenceDlg::readSettings_music()
@@ -300,7 +301,7 @@ void PreferenceDlg::scheduleStep()
     if (stepped_generation == play_generation)
         return;
     stepped_generation = play_generation;
-    QTimer::singleShot(0, this, SLOT(continuousStep()));
+    QTimer::singleShot(0, this, &PreferenceDlg::continuousStep);
 }
 
 void PreferenceDlg::continuousStep()

@@ -82,27 +82,29 @@ void SubDirSizeWidget::buildWidgets()
     tableView->setColumnWidth(0, 350);
     tableView->setColumnWidth(1, 50);
     contextMenu = new QMenu(this);
-    connect(contextMenu->addAction(tr("Copy Text")), SIGNAL(triggered()), this, SLOT(copyText()));
-    connect(contextMenu->addAction(tr("Open Folder")), SIGNAL(triggered()), this, SLOT(openFolder()));
-    connect(tableView, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(show_contextMenu()));
-    connect(tableView, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(tableDblClicked(QModelIndex)));
+    connect(contextMenu->addAction(tr("Copy Text")), &QAction::triggered, this, &SubDirSizeWidget::copyText);
+    connect(contextMenu->addAction(tr("Open Folder")), &QAction::triggered, this,
+            &SubDirSizeWidget::openFolder);
+    connect(tableView, &QTableView::customContextMenuRequested, this, &SubDirSizeWidget::show_contextMenu);
+    connect(tableView, &QTableView::doubleClicked, this, &SubDirSizeWidget::tableDblClicked);
 
     pushButton_up = new QPushButton(this);
     pushButton_up->setIcon(iconOr(QStringLiteral(":/icons/moveup.png"), QStyle::SP_FileDialogToParent, this));
-    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(pushButton_up_clicked()));
+    connect(pushButton_up, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_up_clicked);
     label_dir = new QLabel(this);
     pushButton_refresh = new QPushButton(this);
     pushButton_refresh->setIcon(iconOr(QStringLiteral(":/icons/refresh.png"), QStyle::SP_BrowserReload, this));
-    connect(pushButton_refresh, SIGNAL(clicked()), this, SLOT(pushButton_refresh_clicked()));
+    connect(pushButton_refresh, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_refresh_clicked);
     comboBox_unit = new QComboBox(this);
     comboBox_unit->addItems({QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB")});
     comboBox_unit->setCurrentIndex(1);
     unit_divisor = 1024 * 1024;
-    connect(comboBox_unit, SIGNAL(currentIndexChanged(int)), this, SLOT(comboBox_unit_changed()));
+    connect(comboBox_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SubDirSizeWidget::comboBox_unit_changed);
     pushButton_cancel = new QPushButton(tr("Stop"), this);
-    connect(pushButton_cancel, SIGNAL(clicked()), this, SLOT(pushButton_cancel_clicked()));
+    connect(pushButton_cancel, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_cancel_clicked);
     pushButton_close = new QPushButton(tr("Close"), this);
-    connect(pushButton_close, SIGNAL(clicked()), this, SLOT(pushButton_close_clicked()));
+    connect(pushButton_close, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_close_clicked);
     pushButton_cancel->setEnabled(false);
 
     auto *top = new QHBoxLayout;

@@ -26,7 +26,7 @@ VolumeButton::VolumeButton(QWidget *parent) : QToolButton(parent)
     layout->addWidget(slider);
     layout->addWidget(label);
     connect(slider, &QSlider::valueChanged, this, &VolumeButton::volumeChanged);
-    connect(slider, SIGNAL(valueChanged(int)), label, SLOT(setNum(int)));
+    connect(slider, &QSlider::valueChanged, label, QOverload<int>::of(&QLabel::setNum));
 
     menu = new QMenu(this);
     auto *action = new QWidgetAction(this);

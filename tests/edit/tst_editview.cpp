@@ -205,10 +205,8 @@ private slots:
         QCOMPARE(texts, (QStringList{"Delete Item", "Rotate...", "Flip", "Scale...", "Bring item to front",
                                      "Send item to back", "Select internal items", "|", "Copy To Clipboard",
                                      "Copy This Size", "Cut To Clipboard"}));
-        // Every entry has its command.
-        QVERIFY(drawn.at(0)->isEnabled());
         for (QAction *a : v()->item_actions)
-            QVERIFY2(!a->property("command_missing").toBool(), qPrintable(a->text()));
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
     }
 
     void pressCreatesByDrawMode_data()

@@ -751,14 +751,24 @@ private slots:
 
     void itemMenuActionsRunTheirCommands()
     {
-        for (QAction *action : v()->item_actions) {
+        for (QAction *action : v()->item_actions)
             QVERIFY2(action->isEnabled(), qPrintable(action->text()));
-            QVERIFY2(!action->property("command_missing").toBool(), qPrintable(action->text()));
-        }
         RectFillItem *fill = addRectFill(QRectF(0, 0, 40, 20), QPointF(10, 10));
         selectOnly(fill);
         v()->item_actions.at(2)->trigger(); // Flip
         QVERIFY(fill->transform().m11() < 0);
+        int offered = 0;
+        {
+            auto answer = answerRotate(true, 90, &offered);
+            v()->item_actions.at(1)->trigger(); // Rotate...
+        }
+        QCOMPARE(v()->angle_itemRotate, 90);
+        QCOMPARE(fill->sceneBoundingRect().size(), QSizeF(20, 40));
+        {
+            auto answer = answerScale(QStringLiteral("2"), QStringLiteral("3"), true);
+            v()->item_actions.at(3)->trigger(); // Scale...
+        }
+        QCOMPARE(fill->rect(), QRectF(0, 0, 80, 60));
         addLine(QLineF(0, 0, 80, 0), QPointF(0, 15));
         selectOnly(fill);
         v()->item_actions.at(4)->trigger(); // Bring item to front
@@ -770,12 +780,27 @@ private slots:
         selectOnly(select);
         v()->item_actions.at(7)->trigger(); // Copy To Clipboard
         QCOMPARE(clipboardPicture().size(), QSize(30, 30));
+        w()->compareTwo->zoomTo(200);
+        v()->item_actions.at(8)->trigger(); // Copy This Size
+        QCOMPARE(clipboardPicture().size(), QSize(60, 60));
+        w()->compareTwo->zoomTo(100);
         v()->item_actions.at(9)->trigger(); // Cut To Clipboard
         QCOMPARE(qAlpha(w()->current_image.pixel(110, 110)), 0);
         QPointer<DragShapeSignals> watch = select;
         selectOnly(select);
         v()->item_actions.at(6)->trigger(); // Select internal items
         QVERIFY(watch.isNull());
+
+        auto fills = [this] {
+            int n = 0;
+            for (QGraphicsItem *item : f->scene()->items())
+                n += item->type() == RectFillItem::Type;
+            return n;
+        };
+        QCOMPARE(fills(), 1);
+        selectOnly(fill);
+        v()->item_actions.at(0)->trigger(); // Delete Item
+        QCOMPARE(fills(), 0);
     }
 };
 
