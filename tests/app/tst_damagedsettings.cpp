@@ -56,6 +56,27 @@ const QByteArray dockAreaBeyond = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\x7f\0\0
 const QByteArray dockItemsBillions = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\0\0\0\x1\0\0\0\x64\0\0\0\x64"
                                            "\xfc\x1\x7f\xff\xff\xff");
 
+// The program as the user starts it in the home, until its window is complete: it must end
+// by itself, as the start asks, having shown the window.
+void startsAndQuits(const QString &home)
+{
+    QProcessEnvironment env = testsupport::programEnvironment(home);
+    env.insert("VEMLARIX_FIRST_PAINT", "quit");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
+    QVERIFY(p.waitForStarted());
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(finished, "the start hangs");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+}
+
 QList<int> dockWidths(const MainWindow *w)
 {
     return {w->dock_treeView->width(), w->centralGroupBox->width(), w->dock_viewers->width()};
@@ -101,21 +122,7 @@ private slots:
         QTemporaryDir home;
         writeStore(storeFile(home.path(), application), values);
 
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("VEMLARIX_FIRST_PAINT", "quit");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
-        QVERIFY(p.waitForStarted());
-        const bool finished = p.waitForFinished(60000);
-        if (!finished) {
-            p.kill();
-            p.waitForFinished();
-        }
-        QVERIFY2(finished, "the start hangs");
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+        startsAndQuits(home.path());
     }
 
     // A value kept in the toolkit's stream format ("@Variant(...)") whose list claims billions of
@@ -162,21 +169,9 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(before + key.toLatin1() + "=" + damaged + "\n" + after);
         }
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("VEMLARIX_FIRST_PAINT", "quit");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
-        QVERIFY(p.waitForStarted());
-        const bool finished = p.waitForFinished(60000);
-        if (!finished) {
-            p.kill();
-            p.waitForFinished();
-        }
-        QVERIFY2(finished, "the start hangs");
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+        startsAndQuits(home.path());
+        if (QTest::currentTestFailed())
+            return;
 
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
