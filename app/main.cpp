@@ -4,9 +4,11 @@
 #include "platform/filenamecodec.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
+#include "platform/settingsfiles.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +17,9 @@ int main(int argc, char *argv[])
     platform::installFileNameCodec();
     // The private temporary folders of runs that ended without removing them (a crash, a kill).
     leftovers::sweepTemporaryFolders();
+    // Before any settings are read: Qt's parser believes the counts inside a stored value.
+    settingsfiles::mendFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                              QStringLiteral("/turvanelo"));
     QCoreApplication::setOrganizationName(QStringLiteral("Turvanelo"));
     QCoreApplication::setApplicationName(QStringLiteral("Vemlarix"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.20"));

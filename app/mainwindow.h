@@ -771,6 +771,8 @@ private:
     int ask_overwrite(OverwriteDlg *dialog, bool single);
     void take_dest_record(QList<JpgInfo> &dest_list, const QString &name);
     void single_move(const QString &source, const QString &target);
+    // Writes the destination's information file with the records of the items about to arrive.
+    void keep_arriving_records();
     // The paste's jobs report their bytes to the progress window and stop at its Cancel.
     void attach_paste_progress(FileManager *job);
     void start_paste_bytes();

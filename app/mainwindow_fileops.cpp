@@ -19,6 +19,7 @@
 #include "platform/leftovers.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "store/renamejournal.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
@@ -116,6 +117,16 @@ struct DetachedStore
     Lji_manager *manager;
     QString *saved;
 };
+
+// The destination's records with those of the arriving items: folders first, as the list is kept.
+QList<JpgInfo> withArriving(const QList<JpgInfo> &dest, const QList<JpgInfo> &dirs,
+                            const QList<JpgInfo> &files)
+{
+    int split = 0;
+    while (split < dest.size() && dest.at(split).isFolder())
+        ++split;
+    return dest.mid(0, split) + dirs + dest.mid(split) + files;
+}
 
 // Drops the records of the items the user chose to skip; a skip may be named twice.
 void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
@@ -600,6 +611,7 @@ void MainWindow::single_move(const QString &source, const QString &target)
     start_paste_bytes();
     attach_paste_progress(&manager);
     connect(&manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
+    keep_arriving_records();
     if (manager.copy_move_file_to(source, target)) {
         const QString src_dir = folderOf(source);
         wait_msec(10);
@@ -613,20 +625,27 @@ void MainWindow::single_move(const QString &source, const QString &target)
         QList<JpgInfo> fresh;
         {
             DetachedStore detached(lji_manager_ptr);
-            QString scratch;
-            lji_manager_ptr->scan_list_jpginfo(src_dir, scratch, true);
-            QList<JpgInfo> dest = apv.dest_jpgInfo_list;
-            for (const JpgInfo &record : qAsConst(apv.src_files_jpgInfo_list))
-                dest.append(record);
+            renamejournal::stepTaken();
+            QList<JpgInfo> dest = apv.dest_jpgInfo_list + apv.src_files_jpgInfo_list;
             if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, dest, true, Lji_manager::KeepNameMarker))
                 QMessageBox::warning(this, tr("Failed"),
                                      tr("Could not replace lji file in %1").arg(apv.dest_dir),
                                      QMessageBox::Ok);
+            renamejournal::stepTaken();
+            // The source's records go only now that the destination holds them.
+            QString scratch;
+            lji_manager_ptr->scan_list_jpginfo(src_dir, scratch, true);
+            renamejournal::stepTaken();
             fresh = lji_manager_ptr->scan_list_jpginfo(current_dir, scratch, false);
         }
         replace_current_list(fresh, names);
         if (src_dir == current_dir)
             show_rows_from(first_selected);
+    } else {
+        // The item stayed where it was: the destination keeps what it held.
+        DetachedStore detached(lji_manager_ptr);
+        QList<JpgInfo> dest = apv.dest_jpgInfo_list + overwritten_dest_records.values();
+        lji_manager_ptr->save_list_jpginfo(apv.dest_dir, dest, true, Lji_manager::KeepNameMarker);
     }
     QApplication::restoreOverrideCursor();
     copy_cut_src_dirdfn_list.clear();
@@ -635,7 +654,24 @@ void MainWindow::single_move(const QString &source, const QString &target)
 void MainWindow::attach_paste_progress(FileManager *job)
 {
     job->chunk_bytes = paste_chunk_bytes;
-    job->on_bytes = [this](qint64 bytes) { return fileProgressWidget->add_bytes(bytes); };
+    job->on_bytes = [this](qint64 bytes) {
+        // Asked before each item: a moment between two changes on disk.
+        if (bytes == 0)
+            renamejournal::stepTaken();
+        return fileProgressWidget->add_bytes(bytes);
+    };
+}
+
+void MainWindow::keep_arriving_records()
+{
+    // Written before the first item leaves its folder, so that a kill between a move and the
+    // two information files' writes finds every record in one of them. Records of items that
+    // never arrive are dropped by the next read of the destination.
+    DetachedStore detached(lji_manager_ptr);
+    QList<JpgInfo> list =
+        withArriving(apv.dest_jpgInfo_list, apv.src_dirs_jpgInfo_list, apv.src_files_jpgInfo_list);
+    lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker);
+    renamejournal::stepTaken();
 }
 
 void MainWindow::start_paste_bytes()
@@ -855,6 +891,7 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
     start_paste_bytes();
+    keep_arriving_records();
     paste_renamed_dirs();
     paste_renamed_files();
     for (FileManager *job : qAsConst(dir_jobs)) {
@@ -977,16 +1014,7 @@ bool MainWindow::after_paste_thread()
     QList<JpgInfo> fresh;
     {
         DetachedStore detached(lji_manager_ptr);
-        if (!copy_flag) {
-            for (const QString &thumb : qAsConst(apv.src_thumb_list))
-                if (QFileInfo::exists(thumb))
-                    QFile::remove(thumb);
-            for (const QString &dir : qAsConst(all_sources)) {
-                QString scratch;
-                lji_manager_ptr->scan_list_jpginfo(dir, scratch, true);
-            }
-        }
-
+        renamejournal::stepTaken();
         // Only what stands in the destination now is recorded there.
         auto failed = [this](const QString &name) {
             return paste_failed_targets.contains(apv.dest_dir + slash + name);
@@ -1001,14 +1029,23 @@ bool MainWindow::after_paste_thread()
         for (auto it = overwritten_dest_records.constBegin(); it != overwritten_dest_records.constEnd(); ++it)
             if (failed(it.key()))
                 apv.dest_jpgInfo_list.append(it.value());
-        int split = 0;
-        while (split < apv.dest_jpgInfo_list.size() && apv.dest_jpgInfo_list.at(split).isFolder())
-            ++split;
-        QList<JpgInfo> list = apv.dest_jpgInfo_list.mid(0, split) + pasted(apv.src_dirs_jpgInfo_list) +
-                              apv.dest_jpgInfo_list.mid(split) + pasted(apv.src_files_jpgInfo_list);
+        QList<JpgInfo> list = withArriving(apv.dest_jpgInfo_list, pasted(apv.src_dirs_jpgInfo_list),
+                                           pasted(apv.src_files_jpgInfo_list));
         if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker))
             QMessageBox::warning(this, tr("After paste_thread() %1").arg(tr("Failed")),
                                  tr("Could not replace lji file in %1").arg(apv.dest_dir), QMessageBox::Ok);
+        renamejournal::stepTaken();
+        // The sources' records go only now that the destination holds them.
+        if (!copy_flag) {
+            for (const QString &thumb : qAsConst(apv.src_thumb_list))
+                if (QFileInfo::exists(thumb))
+                    QFile::remove(thumb);
+            for (const QString &dir : qAsConst(all_sources)) {
+                QString scratch;
+                lji_manager_ptr->scan_list_jpginfo(dir, scratch, true);
+                renamejournal::stepTaken();
+            }
+        }
         fresh = lji_manager_ptr->refresh_list_jpginfo(current_dir);
     }
     replace_current_list(fresh, names);

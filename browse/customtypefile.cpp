@@ -1,6 +1,7 @@
 #include "browse/customtypefile.h"
 
 #include "browse/gridcellpaint.h"
+#include "browse/thumbnailheld.h"
 #include "imageformats/decodecheck.h"
 #include "widgets/brokenmark.h"
 
@@ -48,6 +49,8 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
 
     // QPixmap goes through the pixmap cache, so an unchanged file is decoded once.
     QPixmap pixmap = thumb_path.isEmpty() ? QPixmap() : QPixmap(thumb_path);
+    if (pixmap.isNull() && !thumb_path.isEmpty())
+        pixmap = QPixmap::fromImage(thumbnailheld::find(thumb_path)); // one that could not be stored
     if (!pixmap.isNull()) {
         pixmap = pixmap.scaled(QSize(thumb_width, thumb_height), Qt::KeepAspectRatio,
                                Qt::TransformationMode(transformation_mode));

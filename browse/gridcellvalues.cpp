@@ -3,6 +3,7 @@
 #include "browse/customtypedir.h"
 #include "browse/customtypefile.h"
 #include "browse/starrating.h"
+#include "browse/thumbnailheld.h"
 
 ListCellValueMakers gridCellValueMakers(std::function<QString(const QString &fileName)> brokenReason)
 {
@@ -24,5 +25,6 @@ ListCellValueMakers gridCellValueMakers(std::function<QString(const QString &fil
             cell.broken_reason = brokenReason(fileName);
         return QVariant::fromValue(cell);
     };
+    makers.held = [](const QString &thumbPath) { return thumbnailheld::holds(thumbPath); };
     return makers;
 }

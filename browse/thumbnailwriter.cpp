@@ -2,6 +2,7 @@
 
 #include "browse/thumbfailures.h"
 #include "browse/thumbjpeg.h"
+#include "browse/thumbnailheld.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "metadata/exifinfo.h"
@@ -27,6 +28,8 @@
 #include <unistd.h>
 
 namespace {
+
+std::atomic_int readLimitMs{ThumbnailWriter::ReadTimeLimitMs};
 
 // Decoders that cannot scale while decoding build the full picture first. Above this many
 // pixels only one such decode runs at a time, so that parallel producers stay within memory.
@@ -94,6 +97,16 @@ bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool 
     return ok;
 }
 
+void ThumbnailWriter::setReadTimeLimit(int ms)
+{
+    readLimitMs = ms;
+}
+
+int ThumbnailWriter::readTimeLimit()
+{
+    return readLimitMs;
+}
+
 ThumbnailWriter::ThumbnailWriter(ExifInfo *exif) : exif(exif)
 {
     reader.setAutoTransform(false);
@@ -114,10 +127,9 @@ void ThumbnailWriter::writeThumbnail(int row)
         qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: no such row" << row;
         return;
     }
-    if (!QDir().mkpath(*thumb_folder)) {
+    // Without the folder the thumbnail is only held in memory.
+    if (!QDir().mkpath(*thumb_folder))
         qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: cannot create" << *thumb_folder;
-        return;
-    }
     ThumbnailJob job;
     job.folder = *current_dir;
     job.thumbFolder = *thumb_folder;
@@ -169,7 +181,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     reader.setScaledSize(QSize());
     reader.setFileName(path);
     // A thumbnail is not worth the wait a viewer accepts.
-    const decodecheck::TimeLimitScope limit(ReadTimeLimitMs);
+    const decodecheck::TimeLimitScope limit(readTimeLimit());
     const QSize size = decodecheck::statedSize(reader);
     // The EXIF reader knows JPEG only and reads the whole file: spare it other formats.
     const QByteArray format = reader.format();
@@ -289,9 +301,13 @@ ThumbnailWriter::Result ThumbnailWriter::store(const JpgInfo &record, const Thum
     transform = viewTransform(record);
     if (!transform.isIdentity())
         image = image.transformed(transform, Qt::FastTransformation);
-    if (savePng(image, thumbPath))
+    if (savePng(image, thumbPath)) {
+        thumbnailheld::forget(thumbPath);
         return Written;
-    // Remembered as well: a full disk must not have the grid decode the same pictures over and over.
+    }
+    // The grid shows it all the same; remembered as failed, so that a full disk does not have the
+    // grid decode the same pictures over and over.
+    thumbnailheld::keep(thumbPath, path, image);
     if (job.failures)
         job.failures->add(path);
     return SaveFailed;

@@ -47,6 +47,10 @@ public:
 
     // How long one picture may take to read for its thumbnail (where the reader can be timed).
     static constexpr int ReadTimeLimitMs = 5000;
+    // The limit every writer uses from now on; tests on a busy machine give a crashing reader
+    // the time its crash takes there. 0 leaves a thumbnail read only the viewer's limits.
+    static void setReadTimeLimit(int ms);
+    static int readTimeLimit();
 
     // The picture was tried: the grid is told about it, success or not.
     static bool wasAttempted(Result result)

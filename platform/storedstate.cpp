@@ -2,9 +2,13 @@
 
 #include "platform/logging.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QMetaType>
 #include <QSplitter>
 #include <QtEndian>
+
+#include <functional>
 
 namespace storedstate {
 
@@ -56,6 +60,29 @@ public:
             return true;
         if (length % 2 != 0 || length > quint32(left()))
             return false;
+        at += int(length);
+        return true;
+    }
+
+    bool skip(quint32 n)
+    {
+        if (n > quint32(left()))
+            return false;
+        at += int(n);
+        return true;
+    }
+    // A QByteArray: byte count (all ones for a null array), then the bytes.
+    bool byteArray(QByteArray *value = nullptr)
+    {
+        quint32 length = 0;
+        if (!u32(&length))
+            return false;
+        if (length == 0xffffffffu)
+            return true;
+        if (length > quint32(left()))
+            return false;
+        if (value)
+            *value = bytes.mid(at, int(length));
         at += int(length);
         return true;
     }
@@ -165,7 +192,134 @@ bool toolBarAreas(Fields &f, bool packed)
     return true;
 }
 
+// What a walk through a stored QVariant found: it holds together, a count inside it claims more
+// than its bytes hold, or it is of a kind not walked here (the walk stops there).
+enum class Walk { Sound, Damaged, Unknown };
+
+Walk variantValue(Fields &f, quint32 type, int depth);
+
+// Elements of a list of `count`, each at least `smallest` bytes; `element` walks one.
+Walk listOf(Fields &f, int smallest, const std::function<Walk()> &element)
+{
+    quint32 count = 0;
+    if (!f.u32(&count) || count > quint32(f.left() / smallest))
+        return Walk::Damaged;
+    for (quint32 i = 0; i < count; ++i) {
+        const Walk w = element();
+        if (w != Walk::Sound)
+            return w;
+    }
+    return Walk::Sound;
+}
+
+Walk ok(bool sound)
+{
+    return sound ? Walk::Sound : Walk::Damaged;
+}
+
+// One QVariant at stream version 4.0, as settings files keep them: its type, then its value.
+Walk variant(Fields &f, int depth)
+{
+    quint32 type = 0;
+    if (!f.u32(&type))
+        return Walk::Damaged;
+    return variantValue(f, type, depth);
+}
+
+// A value of a list's or a user type's elements, named as the type system names them.
+Walk namedValue(Fields &f, const QByteArray &name, int depth)
+{
+    static const QHash<QByteArray, int> fixed{
+        {"int", 4},    {"uint", 4},     {"qlonglong", 8}, {"qulonglong", 8}, {"double", 8}, {"bool", 1},
+        {"short", 2},  {"ushort", 2},   {"char", 1},      {"uchar", 1},      {"QPoint", 8}, {"QSize", 8},
+        {"QRect", 16}, {"QPointF", 16}, {"QSizeF", 16},   {"QRectF", 32}};
+    const auto it = fixed.constFind(name);
+    if (it != fixed.constEnd())
+        return ok(f.skip(quint32(*it)));
+    if (name == "QString")
+        return ok(f.string());
+    if (name == "QByteArray")
+        return ok(f.byteArray());
+    if (name == "QVariant")
+        return variant(f, depth + 1);
+    return Walk::Unknown;
+}
+
+Walk variantValue(Fields &f, quint32 type, int depth)
+{
+    // The core types keep their old numbers at stream version 4.0; user types had 127.
+    constexpr quint32 User = 127;
+    if (depth > Nesting)
+        return Walk::Damaged;
+    switch (type) {
+    case QMetaType::Bool:
+        return ok(f.skip(1));
+    case QMetaType::QChar:
+        return ok(f.skip(2));
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+        return ok(f.skip(4));
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::QSize:
+    case QMetaType::QPoint:
+        return ok(f.skip(8));
+    case QMetaType::QDateTime:
+        return ok(f.skip(9));
+    case QMetaType::QRect:
+    case QMetaType::QSizeF:
+    case QMetaType::QLine:
+    case QMetaType::QPointF:
+        return ok(f.skip(16));
+    case QMetaType::QRectF:
+    case QMetaType::QLineF:
+        return ok(f.skip(32));
+    case QMetaType::QString:
+    case QMetaType::QUrl:
+    case QMetaType::QLocale:
+        return ok(f.string());
+    case QMetaType::QByteArray:
+        return ok(f.byteArray());
+    case QMetaType::QBitArray: {
+        quint32 bits = 0;
+        return ok(f.u32(&bits) && f.skip(quint32((quint64(bits) + 7) / 8)));
+    }
+    case QMetaType::QVariantList:
+        return listOf(f, 4, [&] { return variant(f, depth + 1); });
+    case QMetaType::QStringList:
+        return listOf(f, 4, [&] { return ok(f.string()); });
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+        return listOf(f, 8, [&] { return f.string() ? variant(f, depth + 1) : Walk::Damaged; });
+    case User: {
+        QByteArray name;
+        if (!f.byteArray(&name))
+            return Walk::Damaged;
+        if (name.endsWith('\0'))
+            name.chop(1);
+        for (const char *kind : {"QList<", "QVector<", "QSet<", "QLinkedList<"}) {
+            if (name.startsWith(kind) && name.endsWith('>')) {
+                const QByteArray inner = name.mid(int(qstrlen(kind)), name.size() - int(qstrlen(kind)) - 1);
+                return listOf(f, 1, [&] { return namedValue(f, inner.trimmed(), depth); });
+            }
+        }
+        return namedValue(f, name, depth);
+    }
+    default:
+        return Walk::Unknown;
+    }
+}
+
 } // namespace
+
+bool isSettingsVariant(const QByteArray &bytes)
+{
+    Fields f(bytes);
+    return variant(f, 0) != Walk::Damaged;
+}
 
 bool isSplitterState(const QByteArray &state)
 {

@@ -118,7 +118,7 @@ QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
     }
     const QString thumbPath = thumbnailFilePath(thumbnail_dir_ptr ? *thumbnail_dir_ptr : QString(),
                                                 current_dir_ptr ? *current_dir_ptr : QString(), e.filename);
-    const bool hasThumbnail = QFile::exists(thumbPath);
+    const bool hasThumbnail = QFile::exists(thumbPath) || (cell_makers.held && cell_makers.held(thumbPath));
     if (!hasThumbnail && (!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
         rows_waiting.insert(row);
         rows_viewportItems.append(row);

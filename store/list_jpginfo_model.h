@@ -36,6 +36,8 @@ struct ListCellValueMakers
     std::function<QVariant(const QString &thumbPath, const QString &fileName, int boxWidth, int boxHeight,
                            int textHeight, int transformationMode, int *skinStyle)>
         file;
+    // Whether a thumbnail that could not be stored at this path is shown from memory.
+    std::function<bool(const QString &thumbPath)> held;
 };
 
 // The current folder's list as a table of ten columns. The list belongs to the main window; the

@@ -42,7 +42,8 @@ bool replay(const QString &infoPath, const QByteArray &infoBytes, QList<JpgInfo>
 void remove(const QString &infoPath);
 
 // Marks a moment between two changes on disk of a planned rename (the plan kept, each entry
-// renamed, the information file written): where a kill would leave the disk as it stands.
+// renamed, the information file written) or of a paste (each item moved, each folder's
+// information file written): where a kill would leave the disk as it stands.
 void stepTaken();
 // Runs at each such moment when set, so that a test can keep what a kill there would leave.
 extern std::function<void()> onStep;

@@ -6,6 +6,7 @@
 #include "fileops/renamedlg.h"
 #include "metadata/searchdialog.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QProcess>
 #include <QSplitter>
@@ -55,6 +56,27 @@ const QByteArray dockAreaBeyond = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\x7f\0\0
 const QByteArray dockItemsBillions = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\0\0\0\x1\0\0\0\x64\0\0\0\x64"
                                            "\xfc\x1\x7f\xff\xff\xff");
 
+// The program as the user starts it in the home, until its window is complete: it must end
+// by itself, as the start asks, having shown the window.
+void startsAndQuits(const QString &home)
+{
+    QProcessEnvironment env = testsupport::programEnvironment(home);
+    env.insert("VEMLARIX_FIRST_PAINT", "quit");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
+    QVERIFY(p.waitForStarted());
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QVERIFY2(finished, "the start hangs");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+}
+
 QList<int> dockWidths(const MainWindow *w)
 {
     return {w->dock_treeView->width(), w->centralGroupBox->width(), w->dock_viewers->width()};
@@ -100,21 +122,76 @@ private slots:
         QTemporaryDir home;
         writeStore(storeFile(home.path(), application), values);
 
-        QProcessEnvironment env = testsupport::programEnvironment(home.path());
-        env.insert("VEMLARIX_FIRST_PAINT", "quit");
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
-        QVERIFY(p.waitForStarted());
-        const bool finished = p.waitForFinished(60000);
-        if (!finished) {
-            p.kill();
-            p.waitForFinished();
+        startsAndQuits(home.path());
+    }
+
+    // A value kept in the toolkit's stream format ("@Variant(...)") whose list claims billions of
+    // entries: the program starts, the file keeps every other line as it was, and a window on it
+    // has the defaults for the damaged keys and what the user set for the others.
+    void damagedStoredValueTakesItsDefault_data()
+    {
+        QTest::addColumn<QString>("application");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("damaged");
+        QTest::newRow("ratings switch, texts in billions")
+            << "turva"
+            << "actionShow_rating_SE" << QByteArray(R"(@Variant(\0\0\0\v\x7f\xff\xff\xff))");
+        QTest::newRow("fit to width, values in billions")
+            << "turva"
+            << "actionFit_Width_SE" << QByteArray(R"(@Variant(\0\0\0\t\x7f\xff\xff\xff))");
+        QTest::newRow("skin, numbers in billions")
+            << "turva"
+            << "current_skin_style_SE"
+            << QByteArray(R"(@Variant(\0\0\0\x7f\0\0\0\vQList<int>\0\x7f\xff\xff\xff))");
+        QTest::newRow("edit window colour, a list inside a list")
+            << "editwin"
+            << "resizeCanvas_bgColor_SE"
+            << QByteArray(R"(@Variant(\0\0\0\t\0\0\0\x1\0\0\0\v\x7f\xff\xff\xff))");
+    }
+
+    void damagedStoredValueTakesItsDefault()
+    {
+        QFETCH(QString, application);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, damaged);
+        QTemporaryDir home;
+        const QString file = storeFile(home.path(), application);
+        QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+        // What the user set, around the damaged value, in its section and in another one.
+        const QByteArray before =
+            "[General]\nactionThumb_nail_SE=false\nfill_color_SE=@Variant(\\0\\0\\0\\x43\\x1\\xff\\xff"
+            "\\xff\\xff\\0\\0\\0\\0\\0\\0)\n";
+        const QByteArray after =
+            "z_SE=@Variant(\\0\\0\\0\\t\\0\\0\\0\\x1\\0\\0\\0\\n\\0\\0\\0\\x2\\0\\x61)\n\n"
+            "[other_group]\nname_SE=\"a, b\"\n";
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before + key.toLatin1() + "=" + damaged + "\n" + after);
         }
-        QVERIFY2(finished, "the start hangs");
-        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(p.exitCode(), 0);
-        QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+        startsAndQuits(home.path());
+        if (QTest::currentTestFailed())
+            return;
+
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before + after);
+        const QSettings stored(file, QSettings::IniFormat);
+        QVERIFY(!stored.contains(key));
+        QCOMPARE(stored.value("fill_color_SE").value<QColor>(), QColor(Qt::red));
+        QCOMPARE(stored.value("z_SE").toList(), QVariantList{QStringLiteral("a")});
+        QCOMPARE(stored.value("other_group/name_SE").toString(), QStringLiteral("a, b"));
+        if (application != "turva")
+            return;
+        const QString own = QSettings(QStringLiteral("turvanelo"), application).fileName();
+        QVERIFY(QDir().mkpath(QFileInfo(own).path()));
+        QFile::remove(own);
+        QVERIFY(QFile::copy(file, own));
+        auto w = windowfixture::startWindow();
+        QVERIFY(!w->actionThumb_nail->isChecked());
+        QVERIFY(w->actionShow_rating->isChecked());
+        QVERIFY(!w->actionFit_Width->isChecked());
+        QCOMPARE(w->current_skin_style, 0);
     }
 
     // A damaged layout is not half applied: the window is laid out as on a first start.

@@ -1,17 +1,20 @@
 #include "commandcheck.h"
 #include "testsupport.h"
 
-#include "store/keymap.h"
+#include "../fileops/fileopsfixtures.h"
+#include "../imageformats/syntheticfiles.h"
 #include "app/mainwindow.h"
-#include "mainwindowfixture.h"
+#include "browse/customtypefile.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/treemodel.h"
+#include "filemodes.h"
+#include "mainwindowfixture.h"
 #include "prefs/preferencedlg.h"
+#include "store/keymap.h"
 #include "store/list_jpginfo_model.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
-#include "../imageformats/syntheticfiles.h"
 
 #include <QGroupBox>
 #include <QImageReader>
@@ -381,6 +384,66 @@ private slots:
         const QStringList rows = names(*w->list_jpginfo);
         QVERIFY2(rows.contains("doc.psd"), qPrintable(rows.join(' ')));
         QVERIFY2(rows.contains("big.psb"), qPrintable(rows.join(' ')));
+    }
+
+    void unstorableThumbnailsStillShow_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("read-only thumbnail folder") << false;
+        QTest::newRow("full disk") << true;
+    }
+
+    // Where the thumbnails cannot be stored, the grid still shows each new picture's thumbnail.
+    void unstorableThumbnailsStillShow()
+    {
+        QFETCH(bool, full);
+        const QList<QPair<QString, QColor>> pictures{
+            {"red.png", QColor(Qt::red)}, {"green.png", QColor(Qt::green)}, {"blue.png", QColor(Qt::blue)}};
+        const QString dir = makeFolder({});
+        for (const auto &p : pictures) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(p.second);
+            QVERIFY(image.save(dir + "/" + p.first, "PNG"));
+        }
+        auto w = startWindow();
+        QVERIFY(w->actionThumb_nail->isChecked());
+        w->iconView->resize(600, 400);
+        fixtures::Tmpfs fs(QStringLiteral("size=64k"));
+        testsupport::FileModesApply modes;
+        const QString savedFolder = w->thumb_folder;
+        if (full) {
+            REQUIRE_TMPFS(fs);
+            w->thumb_folder = fs.path() + "/thumbnails";
+            QVERIFY(QDir().mkpath(w->thumb_folder));
+            QFile filler(fs.path() + "/filler");
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        } else {
+            QVERIFY(modes.active());
+            QVERIFY(QDir().mkpath(w->thumb_folder));
+            QVERIFY(QFile::setPermissions(w->thumb_folder, QFile::ReadOwner | QFile::ExeOwner));
+        }
+        open(*w, dir);
+        for (const auto &p : pictures) {
+            const QString &name = p.first;
+            auto cell = [&] {
+                return w->proxy_index_of_fn(name).data(Qt::DecorationRole).value<CustomTypeFile>();
+            };
+            QTRY_VERIFY2_WITH_TIMEOUT(!cell().thumb_path.isEmpty(), qPrintable(name), 30000);
+            QVERIFY(!cell().isBroken());
+            QVERIFY(!QFileInfo::exists(cell().thumb_path));
+            // What the grid shows in the cell's box is the picture.
+            const QRect rect = w->iconView->visualRect(w->proxy_index_of_fn(name));
+            const QPoint centre =
+                CustomTypeFile::markRect(rect, cell().thumb_width, cell().thumb_height, cell().text_height)
+                    .center();
+            QTRY_COMPARE(w->iconView->viewport()->grab().toImage().pixelColor(centre), p.second);
+        }
+        QFile::setPermissions(w->thumb_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        w->thumb_folder = savedFolder;
+        w.reset();
     }
 
     void quietConsole()

@@ -8,6 +8,7 @@
 #include "browse/customtypefile.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
+#include "browse/thumbnailwriter.h"
 #include "edit/editwindow.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
@@ -67,6 +68,9 @@ private slots:
         const QByteArray cut = hostile::truncatedJpeg();
         QCOMPARE(::write(fd, cut.constData(), size_t(cut.size())), ssize_t(cut.size()));
         ::close(fd);
+        // On a busy machine the decoder's crash may take longer than the few seconds a thumbnail
+        // read is given, which tst_rawhelper checks; here the crash itself is to be told.
+        ThumbnailWriter::setReadTimeLimit(0);
         w = windowtest::startWindow();
     }
 
@@ -110,7 +114,8 @@ private slots:
         w->iconView->resize(900, 700);
         QVERIFY2(proxyIndexOf(name).isValid(), qPrintable(name));
         w->iconView->scrollTo(proxyIndexOf(name));
-        QTRY_VERIFY(cellOf(name).isBroken());
+        // Each cell waits for the reads queued before it, a crashing helper's among them.
+        QTRY_VERIFY_WITH_TIMEOUT(cellOf(name).isBroken(), 60000);
         QTEST(cellOf(name).broken_reason, "reason");
         QTEST(cellOf(name).shownReason(), "cell");
         QCOMPARE(cellOf(name).file_name, name);

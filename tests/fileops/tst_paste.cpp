@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
+#include "killpoints.h"
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
@@ -893,6 +894,81 @@ private slots:
         QCOMPARE(w->paste_progress_step, -1);
         QVERIFY(!w->file_operation_running());
         QVERIFY(w->dirSelected(path("A")));
+    }
+
+    void killed_move_loses_no_record_data()
+    {
+        QTest::addColumn<bool>("fromDestination");
+        QTest::addColumn<QStringList>("moved");
+        QTest::addColumn<bool>("viewerFocus");
+        const QStringList three{"p1.jpg", "p2.jpg", "p3.jpg"};
+        QTest::newRow("pasted in the destination") << true << three << false;
+        QTest::newRow("pasted on the destination's row") << false << three << false;
+        // One picture, pasted while a viewer has the focus, takes a way of its own.
+        QTest::newRow("one picture from the viewer") << false << QStringList{"p2.jpg"} << true;
+    }
+
+    // A kill at any moment of a move between two folders: the next start shows every rated
+    // picture with its rating, in the folder that holds it, the destination's own ones too.
+    void killed_move_loses_no_record()
+    {
+        QFETCH(bool, fromDestination);
+        QFETCH(QStringList, moved);
+        QFETCH(bool, viewerFocus);
+        QMap<QString, int> expected;
+        for (int i = 1; i <= 4; ++i) {
+            QVERIFY(writeFile(path("A/p%1.jpg").arg(i), "picture"));
+            expected.insert(QStringLiteral("p%1.jpg").arg(i), i);
+        }
+        QVERIFY(writeFile(path("B/q.jpg"), "picture q"));
+        expected.insert("q.jpg", 5);
+        open("B");
+        (*w->list_jpginfo)[w->row_of_fn("q.jpg")].rating = 5;
+        open("A");
+        for (int i = 1; i <= 4; ++i)
+            (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);
+        select(moved);
+        w->actionCut->trigger();
+        if (fromDestination)
+            open("B");
+        if (viewerFocus) {
+            w->activateWindow();
+            w->image_viewer[0]->setFocus();
+            QTRY_VERIFY(w->image_viewer[0]->hasFocus());
+        }
+
+        const QStringList filters = w->name_filters;
+        // The ratings of the pictures a start finds in the two folders, each in the one it is in.
+        auto ratingsAfterRestart = [&](const QString &at) {
+            QMap<QString, int> found;
+            for (const QString &folder : {QStringLiteral("A"), QStringLiteral("B")})
+                for (const JpgInfo &e : testsupport::recordsAfterRestart(at + "/" + folder, filters))
+                    if (!e.isFolder() && e.rating != 0) {
+                        if (found.contains(e.filename))
+                            found.insert(e.filename, -1); // in both: one of them is not the file's
+                        else
+                            found.insert(e.filename, e.rating);
+                    }
+            return found;
+        };
+        QTemporaryDir kills;
+        {
+            testsupport::KillPoints points(QStringList{path("A"), path("B")}, kills.path());
+            // (A single move tells no more work follows: no result to check here.)
+            if (fromDestination)
+                w->paste_dirs_files_to_current_dir();
+            else
+                w->paste_dirs_files(to_currentIndex, path("B"));
+            // A moment before each picture's move and one after the last at least.
+            QVERIFY2(points.kept.size() > moved.size(), qPrintable(QString::number(points.kept.size())));
+            for (const QString &at : qAsConst(points.kept)) {
+                QCOMPARE(ratingsAfterRestart(at), expected);
+                QCOMPARE(ratingsAfterRestart(at), expected);
+            }
+        }
+        for (const QString &name : moved)
+            QVERIFY(QFileInfo::exists(path("B/") + name) && !QFileInfo::exists(path("A/") + name));
+        QCOMPARE(ratingsAfterRestart(temp->path()), expected);
     }
 
     void wait_keeps_delivering_events()

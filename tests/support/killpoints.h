@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QtTest>
 
@@ -23,7 +24,13 @@ class KillPoints
 {
 public:
     KillPoints(const QString &watched, const QString &into, std::function<void()> also = nullptr)
-        : folder(watched), base(into), after(std::move(also))
+        : folders{watched}, base(into), after(std::move(also))
+    {
+        renamejournal::onStep = [this] { keep(); };
+    }
+    // Several folders at once (a move between them): each kept under its own name in the
+    // moment's folder.
+    KillPoints(const QStringList &watched, const QString &into) : folders(watched), base(into), named(true)
     {
         renamejournal::onStep = [this] { keep(); };
     }
@@ -36,21 +43,25 @@ public:
 private:
     void keep()
     {
-        const QString to = base + QStringLiteral("/kill%1").arg(kept.size());
-        QVERIFY(QDir().mkpath(to));
-        const QStringList names =
-            QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
-        for (const QString &n : names)
-            QVERIFY(::link(QFile::encodeName(folder + QLatin1Char('/') + n).constData(),
-                           QFile::encodeName(to + QLatin1Char('/') + n).constData()) == 0);
-        kept.append(to);
+        const QString at = base + QStringLiteral("/kill%1").arg(kept.size());
+        for (const QString &folder : qAsConst(folders)) {
+            const QString to = named ? at + QLatin1Char('/') + QFileInfo(folder).fileName() : at;
+            QVERIFY(QDir().mkpath(to));
+            const QStringList names =
+                QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+            for (const QString &n : names)
+                QVERIFY(::link(QFile::encodeName(folder + QLatin1Char('/') + n).constData(),
+                               QFile::encodeName(to + QLatin1Char('/') + n).constData()) == 0);
+        }
+        kept.append(at);
         if (after)
             after();
     }
 
-    QString folder;
+    QStringList folders;
     QString base;
     std::function<void()> after;
+    bool named = false;
 };
 
 // The folder's records as a fresh start of the program loads the folder (a saving scan).
