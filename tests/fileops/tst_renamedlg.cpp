@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -236,18 +237,11 @@ private slots:
         const QList<QRect> after = places();
         for (int i = 0; i < around.size(); ++i) {
             const QRect a = before.at(i), b = after.at(i);
+            QString moved;
+            QDebug(&moved) << around.at(i)->metaObject()->className() << a << "became" << b;
             QVERIFY2(qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 &&
                          qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1,
-                     qPrintable(QStringLiteral("widget %1: (%2,%3 %4x%5) became (%6,%7 %8x%9)")
-                                    .arg(i)
-                                    .arg(a.x())
-                                    .arg(a.y())
-                                    .arg(a.width())
-                                    .arg(a.height())
-                                    .arg(b.x())
-                                    .arg(b.y())
-                                    .arg(b.width())
-                                    .arg(b.height())));
+                     qPrintable(moved));
         }
     }
 
