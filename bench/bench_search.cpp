@@ -3,17 +3,29 @@
 // search, each timed from start() to the first match and to the end, against `find -iname` for
 // the name search. Runs are interleaved (ours, then find) on a warm cache; the median and range
 // of seven runs are printed. A plain timing program: run it by hand.
+//
+// With --dialog DIR N RUNS it times the search dialog instead: an orientation search
+// ("Landscape", every picture matches) over N pictures in folders of 1,000 under DIR (made when
+// missing, kept for the next run), from the Search button's click to the worker's end and to the
+// final result title, and counts the title changes. Several such processes of two builds can thus
+// be interleaved over one tree.
+#include "metadata/searchdialog.h"
 #include "metadata/searchthread.h"
 #include "store/lji_manager.h"
 
+#include <QApplication>
 #include <QBuffer>
-#include <QCoreApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QImage>
 #include <QMutex>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -123,11 +135,99 @@ double runFind(const QString &root, const QString &pattern)
     return clock.nsecsElapsed() / 1e6;
 }
 
+// Folders of 1,000 pictures each under root, made once.
+bool makeTree(const QString &root, int pictures)
+{
+    if (QFileInfo::exists(root + QStringLiteral("/complete")))
+        return true;
+    const QByteArray picture = gpsJpeg();
+    for (int i = 0; i < pictures; ++i) {
+        const QString dir = root + QStringLiteral("/folder%1").arg(i / 1000, 3, 10, QLatin1Char('0'));
+        if (i % 1000 == 0)
+            QDir().mkpath(dir);
+        QFile file(dir + QStringLiteral("/img_%1.jpg").arg(i, 6, 10, QLatin1Char('0')));
+        if (!file.open(QIODevice::WriteOnly) || file.write(picture) != picture.size())
+            return false;
+    }
+    QFile done(root + QStringLiteral("/complete"));
+    return done.open(QIODevice::WriteOnly);
+}
+
+int runDialog(const QString &root, int pictures, int runs)
+{
+    if (!makeTree(root, pictures))
+        return 1;
+    QTemporaryDir data;
+    QStringList filters{QStringLiteral("*.jpg")};
+    QString lji = QStringLiteral(".showInfo.lji");
+    QStringList proxy;
+    Lji_manager store;
+    QString current = root;
+    QList<JpgInfo> list;
+    QString last;
+    store.name_filters_ptr = &filters;
+    store.lji_filename_ptr = &lji;
+    store.current_dir_ptr = &current;
+    store.list_jpginfo_ptr = &list;
+    QSize thumbBox(100, 70);
+    QHash<int, QString> categories;
+    store.categories_hash_ptr = &categories;
+    QList<int> order;
+    QList<QPair<QString, QString>> programs;
+    QString dataDir = data.path();
+    QString thumbs = data.path() + QStringLiteral("/thumbs");
+    QDir().mkpath(thumbs);
+    SearchDialog dialog(nullptr, &filters, &proxy, &store, &thumbBox, &categories, &order, &programs,
+                        &dataDir);
+    dialog.set_current_dir_pointers(&current, &list, &last);
+    dialog.thumb_folder_ptr = &thumbs;
+    list = store.scan_list_jpginfo(root, last, false);
+    dialog.prepare(root);
+    dialog.recursiveCheckBox->setChecked(true);
+    dialog.hGroupBox_orientation->setChecked(true);
+    dialog.comboBox_orientation->setCurrentIndex(1);
+    dialog.show();
+    QApplication::processEvents();
+
+    QElapsedTimer clock;
+    double titleMs = 0;
+    int titles = 0;
+    QObject::connect(&dialog, &QWidget::windowTitleChanged, [&] {
+        titleMs = clock.nsecsElapsed() / 1e6;
+        ++titles;
+    });
+    std::printf("tree: %d pictures under %s\n", pictures, qPrintable(root));
+    for (int run = 0; run < runs; ++run) {
+        titles = 0;
+        double workerMs = -1;
+        clock.start();
+        dialog.search_pushButton->click();
+        if (!dialog.searchThread_list.isEmpty())
+            QObject::connect(
+                dialog.searchThread_list.first(), &QThread::finished, &dialog,
+                [&] { workerMs = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+        while (dialog.is_searching())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const double endMs = clock.nsecsElapsed() / 1e6;
+        std::printf("dialog run: worker %.1f ms, final title %.1f ms, end %.1f ms, title changes %d, "
+                    "matches %d, title \"%s\"\n",
+                    workerMs, titleMs, endMs, titles, dialog.searchResult_list.size(),
+                    qPrintable(dialog.windowTitle()));
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() >= 5 && args.at(1) == QLatin1String("--dialog"))
+        return runDialog(args.at(2), args.at(3).toInt(), args.at(4).toInt());
     QTemporaryDir tmp;
     const QString root = tmp.path() + QStringLiteral("/tree");
     const QByteArray picture = gpsJpeg();

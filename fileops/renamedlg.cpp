@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -154,7 +155,9 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
     findColumn->addLayout(findOptions);
     findColumn->addLayout(pairs);
     findColumn->addStretch();
-    groupBox_findReplace->hide();
+    stack_pages = new QStackedWidget;
+    stack_pages->addWidget(groupBox_template);
+    stack_pages->addWidget(groupBox_findReplace);
 
     // Buttons.
     auto *groupBox_buttons = new QGroupBox;
@@ -174,8 +177,7 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
     auto *column = new QVBoxLayout(this);
     column->addWidget(groupBox_list, 8);
     column->addWidget(groupBox_method, 1);
-    column->addWidget(groupBox_template, 3);
-    column->addWidget(groupBox_findReplace, 3);
+    column->addWidget(stack_pages, 3);
     column->addWidget(groupBox_buttons, 1);
 
     connect(fileTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -283,8 +285,7 @@ void RenameDlg::resetSettings()
 
 void RenameDlg::select_template_find_replace()
 {
-    groupBox_template->setVisible(radio_template->isChecked());
-    groupBox_findReplace->setVisible(!radio_template->isChecked());
+    stack_pages->setCurrentWidget(radio_template->isChecked() ? groupBox_template : groupBox_findReplace);
 }
 
 void RenameDlg::select_keyword_regExp()

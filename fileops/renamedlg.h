@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QStackedWidget;
 
 // Renames many files in one pass, by a template with a running number or by find/replace on
 // the base names, with a preview of the new names. Nothing is ever renamed onto an existing entry.
@@ -53,6 +54,8 @@ public:
     QRadioButton *radio_findReplace = nullptr;
     QGroupBox *groupBox_template = nullptr;
     QGroupBox *groupBox_findReplace = nullptr;
+    // Holds the two pages in one place, as large as the larger, so that the rest stays put.
+    QStackedWidget *stack_pages = nullptr;
     QComboBox *comboBox_template = nullptr;
     QSpinBox *spinbox_start = nullptr;
     QSpinBox *spinbox_step = nullptr;

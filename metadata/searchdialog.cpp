@@ -27,6 +27,8 @@ SearchDialog::SearchDialog(QWidget *parent, QStringList *name_filters, QStringLi
 {
     gpsTableDlg = new GpsTableDlg(&gps_list_pair_str_str, data_dir_ptr, this);
     gpsTreeDlg = new GpsTreeDlg(this);
+    count_timer.setSingleShot(true);
+    connect(&count_timer, &QTimer::timeout, this, &SearchDialog::show_count);
 }
 
 SearchDialog::~SearchDialog()

@@ -6,6 +6,7 @@
 #include "store/jpginfo.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -14,6 +15,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 class GpsTableDlg;
 class GpsTreeDlg;
@@ -142,6 +144,11 @@ public:
     int current_page = 0;
     int proxy_count = 0;   // entries passed on to proxy_filters in this search
     int handled_count = 0; // entries the live update has looked at in this search
+    // The count in the title changes at most this often while matches pour in.
+    static constexpr qint64 count_interval_ms = 250;
+    QElapsedTimer count_shown;
+    int count_in_title = 0;
+    QTimer count_timer;
     QStringList selected_fn_list;
 
     // The built marker: the top-level layout, null until build_ui() ran.
@@ -280,6 +287,13 @@ private:
     void change_records(RecordChange kind, int value);
     void add_result_row(const QString &path, const JpgInfo &record);
     void update_page_controls(int n);
+    // Passes the new matches on to the main window's filter and to the shown page.
+    void take_in_matches();
+    int matches_found();
+    // The number of matches in the title and the page controls, now or, when they changed
+    // less than count_interval_ms ago, once that has passed.
+    void show_count();
+    void show_count_soon();
     QGroupBox *make_group(const QString &title, const char *name);
     QLineEdit *make_number_field(const char *name);
 };

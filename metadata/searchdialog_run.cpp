@@ -69,6 +69,9 @@ void SearchDialog::begin_search()
     }
     proxy_count = 0;
     handled_count = 0;
+    count_timer.stop();
+    count_shown.invalidate();
+    count_in_title = 0;
     setWindowTitle(tr("0 items found."));
     update_page_controls(0);
     start_search();
@@ -148,13 +151,15 @@ void SearchDialog::fill_criteria(SearchThread *thread)
     thread->searchResult_mutex = &searchResult_mutex;
 }
 
-void SearchDialog::update_searchResult()
+void SearchDialog::take_in_matches()
 {
     const int pageSize = spinbox_iconsPerPage->value();
     SearchResultList fresh;
     int n = 0;
     {
         QMutexLocker lock(&searchResult_mutex);
+        for (SearchThread *thread : qAsConst(searchThread_list))
+            thread->announcement_taken();
         n = searchResult_list.size();
         for (int i = proxy_count; i < n; ++i) {
             const QFileInfo info(searchResult_list.at(i).first);
@@ -167,13 +172,41 @@ void SearchDialog::update_searchResult()
                 fresh.append(searchResult_list.at(i));
         handled_count = n;
     }
-    setWindowTitle(tr("%1 items found. Use \"[\" or \"]\" key for navigation.").arg(n));
-    update_page_controls(n);
     for (const SearchResult &entry : qAsConst(fresh)) {
         if (!QFileInfo::exists(entry.first))
             continue;
         add_result_row(entry.first, entry.second);
     }
+}
+
+int SearchDialog::matches_found()
+{
+    QMutexLocker lock(&searchResult_mutex);
+    return searchResult_list.size();
+}
+
+void SearchDialog::show_count()
+{
+    count_timer.stop();
+    const int n = matches_found();
+    setWindowTitle(tr("%1 items found. Use \"[\" or \"]\" key for navigation.").arg(n));
+    update_page_controls(n);
+    count_in_title = n;
+    count_shown.start();
+}
+
+void SearchDialog::show_count_soon()
+{
+    if (!count_shown.isValid() || count_shown.elapsed() >= count_interval_ms)
+        show_count();
+    else if (!count_timer.isActive())
+        count_timer.start(int(count_interval_ms - count_shown.elapsed()));
+}
+
+void SearchDialog::update_searchResult()
+{
+    take_in_matches();
+    show_count_soon();
 }
 
 void SearchDialog::after_finished_search_thread()
@@ -189,6 +222,11 @@ void SearchDialog::after_finished_search_thread()
     }
     if (!searchThread_list.isEmpty())
         return;
+    // The last count, also when the title waits for its turn; a search without matches keeps
+    // "0 items found.".
+    take_in_matches();
+    if (matches_found() != count_in_title)
+        show_count();
     const bool searchMode = recursiveCheckBox->isChecked();
     if (searchMode) {
         emit setSelected_fn_list_signal();

@@ -59,8 +59,30 @@ void SearchThread::run()
     if (stop_requested)
         running = false;
     visited.clear();
+    unannounced = 0;
+    announce_pending = false;
+    since_announced.invalidate();
     search_dir(criteria.start_dir);
+    announce(true);
     running = false;
+}
+
+void SearchThread::announce(bool last)
+{
+    if (unannounced == 0)
+        return;
+    if (!last && since_announced.isValid() && since_announced.elapsed() < announce_interval_ms)
+        return;
+    if (searchResult_mutex) {
+        QMutexLocker lock(searchResult_mutex);
+        // The signal on its way will be read after these matches were appended.
+        if (announce_pending)
+            return;
+        announce_pending = true;
+    }
+    unannounced = 0;
+    since_announced.start();
+    emit update_searchResult_signal();
 }
 
 void SearchThread::search_dir(const QString &dir)
@@ -90,6 +112,7 @@ void SearchThread::search_dir(const QString &dir)
         for (const QString &name : subdirs) {
             if (!running)
                 return;
+            announce(false);
             search_dir(joined(dir, name));
         }
     }
@@ -100,6 +123,8 @@ void SearchThread::search_dir(const QString &dir)
     for (const JpgInfo &record : list) {
         if (!running)
             return;
+        // Also between matches: a slow test must not hold back what was found before it.
+        announce(false);
         const QString path = joined(dir, record.filename);
         if (!matches(path, record, reader))
             continue;
@@ -108,7 +133,8 @@ void SearchThread::search_dir(const QString &dir)
             searchResult_list->append(SearchResult(path, record));
         }
         qCDebug(lcMetadata) << "SearchThread::search_dir: match" << record.filename;
-        emit update_searchResult_signal();
+        ++unannounced;
+        announce(false);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "metadata/searchcriteria.h"
 #include "store/lji_manager.h"
 
+#include <QElapsedTimer>
 #include <QSet>
 #include <QThread>
 
@@ -14,9 +15,12 @@ class QImageReader;
 class QMutex;
 
 // Walks a folder (and, when asked, its sub-folders) on a thread of its own and hands every entry
-// that meets the criteria to the dialog's result list, announcing each with a signal. It reads
-// only files and its own copies of what it was given, so the GUI thread may change its own
-// state meanwhile.
+// that meets the criteria to the dialog's result list at once. The signal announces them in
+// batches: the first match at once, then at most one signal per announce_interval_ms, and never
+// a second one before the receiver has called announcement_taken(): each signal stands for every
+// entry appended before the receiver reads the list, and finished() for those after. It reads
+// only files and its own copies of what it was given, so the GUI thread may change its own state
+// meanwhile.
 class SearchThread : public QThread
 {
     Q_OBJECT
@@ -47,6 +51,12 @@ public:
     // thread has finished.
     QStringList unreadable_dirs;
 
+    // Thousands of matches a second would otherwise queue as many signals, each one a title
+    // change the window has to catch up with.
+    static constexpr qint64 announce_interval_ms = 50;
+    // The receiver of the signal is about to read the result list; with searchResult_mutex held.
+    void announcement_taken() { announce_pending = false; }
+
     // Distance in the criteria's unit from the position text to a point; NaN when undefined.
     static double distance_between(const QString &position, double lat2, double lon2, float unit_factor,
                                    bool *ok = nullptr);
@@ -63,6 +73,9 @@ private:
     bool pattern_test(const QString &path, const JpgInfo &record, QImageReader &reader);
     bool text_holds(const QString &text) const;
     QSize displayed_size(const QString &path, const JpgInfo &record, QImageReader &reader) const;
+    // Signals the matches appended since the last signal, when there are any and it is time (or
+    // `last`, at the end of the walk).
+    void announce(bool last);
 
     std::atomic<bool> stop_requested{false};
     Lji_manager own_store;
@@ -70,4 +83,8 @@ private:
     QString scan_lji_name;
     // Folders entered in this walk, by device and inode: a link back up the tree ends there.
     QSet<QPair<quint64, quint64>> visited;
+    int unannounced = 0;
+    // A signal is on its way and not yet taken; guarded by searchResult_mutex.
+    bool announce_pending = false;
+    QElapsedTimer since_announced;
 };

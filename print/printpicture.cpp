@@ -3,6 +3,7 @@
 #include "convert/imagecomposer.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
+#include "saveas/captions.h"
 
 #include <QDataStream>
 #include <QFileInfo>
@@ -77,8 +78,8 @@ void burnCaptions(QImage &picture, const QList<Tiption> &captions, double scale)
             option.exposedRect = bounds;
             item.paint(&painter, &option, nullptr);
         }
-        onPicture.drawImage(
-            QPointF(t.pos.x() - bounds.width() * scale / 2, t.pos.y() - bounds.height() * scale / 2), text);
+        onPicture.drawImage(captions::corner_inside(picture.size(), bounds.size() * scale, QPointF(t.pos)),
+                            text);
     }
 }
 

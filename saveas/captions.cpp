@@ -56,6 +56,16 @@ JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio)
     return jpginfo;
 }
 
+QPointF corner_inside(const QSize &picture, const QSizeF &box, const QPointF &centre)
+{
+    auto along = [](double middle, double length, int room) {
+        const double start = middle - 0.5 * length;
+        return qMax(0.0, qMin(start, room - length));
+    };
+    return QPointF(along(centre.x(), box.width(), picture.width()),
+                   along(centre.y(), box.height(), picture.height()));
+}
+
 QImage render_textItem(QGraphicsTextItem *item, float factor)
 {
     const QRectF b = item->boundingRect();
@@ -101,9 +111,9 @@ bool embed_tiptions(QImage *image, const JpgInfo &jpginfo, int mode, float ratio
         QFont font = t.font;
         font.setPointSizeF(t.font.pointSizeF());
         item.setFont(font);
-        const QRectF b = item.boundingRect();
-        const QPointF corner(t.pos.x() - 0.5 * b.width() * ratio, t.pos.y() - 0.5 * b.height() * ratio);
-        painter.drawImage(corner, render_textItem(&item, ratio));
+        const QImage text = render_textItem(&item, ratio);
+        const QSizeF box = item.boundingRect().size() * double(ratio);
+        painter.drawImage(corner_inside(target->size(), box, QPointF(t.pos)), text);
     }
     painter.end();
     if (!paintable)

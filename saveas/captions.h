@@ -3,6 +3,8 @@
 #include "store/jpginfo.h"
 
 #include <QImage>
+#include <QPointF>
+#include <QSizeF>
 
 class QGraphicsTextItem;
 
@@ -15,8 +17,14 @@ namespace captions {
 // ratio; the result is the record with rotation 0 and no mirroring.
 JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio);
 
-// Paints each caption's text centred on its position, at `ratio` times its stored point size (mode -2,
-// the only mode callers use). Mono and indexed pictures are painted on a 32-bit copy and converted back.
+// Where a caption's text of `box` size goes in a picture of `picture` size: centred on `centre`,
+// moved as little as needed to lie whole inside the picture; a text wider or taller than the
+// picture starts at its left or top edge. Returns the text's top-left corner.
+QPointF corner_inside(const QSize &picture, const QSizeF &box, const QPointF &centre);
+
+// Paints each caption's text centred on its position (kept inside the picture, see corner_inside), at `ratio`
+// times its stored point size (mode -2, the only mode callers use). Mono and indexed pictures are painted on
+// a 32-bit copy and converted back.
 bool embed_tiptions(QImage *image, const JpgInfo &jpginfo, int mode, float ratio);
 
 // The item drawn at `factor` into a transparent ARGB32 picture.

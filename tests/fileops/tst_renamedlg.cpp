@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDebug>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -198,6 +199,52 @@ private slots:
         QCOMPARE(comboItems(again->comboBox_template), (QStringList{"image####", "$B###", "$P_$B"}));
     }
 
+    void switchingMethodKeepsTheRestInPlace_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::newRow("to Find/Replace") << QStringList{"Find/Replace"};
+        QTest::newRow("and back to Template") << QStringList{"Find/Replace", "Template"};
+    }
+
+    // The option pages take turns in one place: the list above them and the buttons below stay
+    // where they are when the user picks the other method.
+    void switchingMethodKeepsTheRestInPlace()
+    {
+        QFETCH(QStringList, clicks);
+        Folder f;
+        auto dlg = openDialog(f, {f.make("a.jpg"), f.make("b.jpg")});
+        dlg->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+        const QList<QWidget *> around{dlg->fileTreeWidget,   dlg->radio_template,     dlg->radio_findReplace,
+                                      dlg->pushButton_reset, dlg->pushButton_preview, dlg->pushButton_rename};
+        auto places = [&] {
+            QList<QRect> rects;
+            for (QWidget *w : around)
+                rects << QRect(w->mapTo(dlg.get(), QPoint(0, 0)), w->size());
+            return rects;
+        };
+        const QList<QRect> before = places();
+        QRadioButton *last = nullptr;
+        for (const QString &text : clicks) {
+            last = text == "Template" ? dlg->radio_template : dlg->radio_findReplace;
+            QTest::mouseClick(last, Qt::LeftButton);
+        }
+        QGroupBox *page = last == dlg->radio_template ? dlg->groupBox_template : dlg->groupBox_findReplace;
+        QTRY_VERIFY(page->isVisible());
+        // Let the dialog lay itself out for the page now shown.
+        QCoreApplication::sendPostedEvents();
+        QVERIFY(!page->geometry().isEmpty());
+        const QList<QRect> after = places();
+        for (int i = 0; i < around.size(); ++i) {
+            const QRect a = before.at(i), b = after.at(i);
+            QString moved;
+            QDebug(&moved) << around.at(i)->metaObject()->className() << a << "became" << b;
+            QVERIFY2(qAbs(a.left() - b.left()) <= 1 && qAbs(a.top() - b.top()) <= 1 &&
+                         qAbs(a.width() - b.width()) <= 1 && qAbs(a.height() - b.height()) <= 1,
+                     qPrintable(moved));
+        }
+    }
+
     void resetRestoresTheShownPage()
     {
         Folder f;
@@ -384,7 +431,8 @@ private slots:
         QCOMPARE(f.read("n2_1.jpg"), QStringLiteral("b.jpg"));
         // The pass says which file did not get its previewed name.
         QCOMPARE(answer.answered, 1);
-        QVERIFY2(text.contains(QStringLiteral("b.jpg is now n2_1.jpg, not n2.jpg as previewed")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("b.jpg is now n2_1.jpg, not n2.jpg as previewed")),
+                 qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("a.jpg")));
     }
 

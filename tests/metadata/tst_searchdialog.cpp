@@ -11,6 +11,7 @@
 #include "store/lji_manager.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -419,6 +421,90 @@ private slots:
         QVERIFY(!d.nextPage_pushButton->isEnabled());
         QVERIFY(!d.prevPage_pushButton->isEnabled());
         QCOMPARE(d.searchResult_proxy->rowCount(), 0);
+    }
+
+    void many_matches_data()
+    {
+        QTest::addColumn<bool>("busy");
+        QTest::newRow("window free") << false;
+        QTest::newRow("window busy while the walk runs") << true;
+    }
+
+    // Hundreds of matches: every one is listed, in the walk's order, and a window that could
+    // not take them in while the walk ran gets them at once, not one signal per match.
+    void many_matches()
+    {
+        QFETCH(bool, busy);
+        QTemporaryDir tmp;
+        auto png = [](QSize size) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::gray);
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "PNG");
+            return bytes;
+        };
+        const QByteArray portrait = png(QSize(3, 4)), landscape = png(QSize(4, 3));
+        QVERIFY(!portrait.isEmpty() && !landscape.isEmpty());
+        const QStringList folders{tmp.path() + QStringLiteral("/a"), tmp.path() + QStringLiteral("/b"),
+                                  tmp.path()};
+        for (const QString &dir : folders) {
+            QVERIFY(QDir().mkpath(dir));
+            for (int i = 0; i < 300; ++i) {
+                QFile file(dir + QStringLiteral("/pic%1.png").arg(i, 3, 10, QLatin1Char('0')));
+                const QByteArray &bytes = i % 3 ? portrait : landscape;
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            }
+        }
+        // Sub-folders first, in the order the file system lists them; each folder's files by name.
+        QStringList expected;
+        const QStringList subs = QDir(tmp.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QString &dir : subs)
+            for (int i = 0; i < 300; ++i)
+                if (i % 3)
+                    expected << tmp.path() + QLatin1Char('/') + dir +
+                                    QStringLiteral("/pic%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        for (int i = 0; i < 300; ++i)
+            if (i % 3)
+                expected << tmp.path() + QStringLiteral("/pic%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        QCOMPARE(expected.size(), 600);
+
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.recursiveCheckBox->setChecked(true);
+        d.hGroupBox_orientation->setChecked(true);
+        d.comboBox_orientation->setCurrentIndex(0);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QSignalSpy titles(&d, &QWidget::windowTitleChanged);
+        QTest::mouseClick(d.search_pushButton, Qt::LeftButton);
+        QVERIFY(d.is_searching());
+        SearchThread *worker = d.searchThread_list.first();
+        QSignalSpy deliveries(worker, &SearchThread::update_searchResult_signal);
+        if (busy)
+            QVERIFY(worker->wait());
+        QTRY_VERIFY(!d.is_searching());
+
+        QStringList found;
+        for (const SearchResult &r : qAsConst(d.searchResult_list))
+            found << r.first;
+        QCOMPARE(found, expected);
+        QStringList shown;
+        for (int r = 0; r < d.searchResult_proxy->rowCount(); ++r)
+            shown << d.searchResult_proxy->index(r, 0).data(SearchDialog::PathRole).toString();
+        QCOMPARE(shown, expected.mid(0, 20));
+        QCOMPARE(d.windowTitle(), QStringLiteral("600 items found. Use \"[\" or \"]\" key for navigation."));
+        QCOMPARE(d.page_label->text(), QStringLiteral("[1/30]"));
+        QVERIFY(d.nextPage_pushButton->isEnabled());
+        QCOMPARE(d.search_pushButton->text(), QStringLiteral("Search"));
+        if (busy) {
+            // One signal waited for the window the whole walk long; it stands for every match
+            // since, and the title went from "0 items found." to the final count.
+            QVERIFY2(deliveries.count() <= 2, qPrintable(QString::number(deliveries.count())));
+            QVERIFY2(titles.count() <= 3, qPrintable(QString::number(titles.count())));
+        }
     }
 
     void filter_mode()

@@ -1,6 +1,7 @@
 #include "modalanswers.h"
 #include "testsupport.h"
 
+#include "print/printpicture.h"
 #include "saveas/captions.h"
 #include "saveas/saveoptiondlg.h"
 #include "store/lji_manager.h"
@@ -172,6 +173,61 @@ private slots:
         QImage untouched = before;
         QVERIFY(SaveOptionDlg::embed_tiptions(&untouched, JpgInfo(), -2, 1.0f));
         QCOMPARE(untouched, before);
+    }
+
+    void embedAtEdges_data()
+    {
+        QTest::addColumn<bool>("printed");
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<float>("ratio");
+        for (const bool printed : {false, true}) {
+            const char *how = printed ? "printed" : "saved";
+            QTest::addRow("%s, top left corner", how) << printed << QPoint(0, 0) << 1.0f;
+            QTest::addRow("%s, left edge", how) << printed << QPoint(0, 150) << 1.0f;
+            QTest::addRow("%s, top edge", how) << printed << QPoint(200, 0) << 1.0f;
+            QTest::addRow("%s, bottom right corner", how) << printed << QPoint(400, 300) << 1.0f;
+            QTest::addRow("%s, past the right edge", how) << printed << QPoint(450, 150) << 1.0f;
+            QTest::addRow("%s, top left corner, twice as large", how) << printed << QPoint(0, 0) << 2.0f;
+        }
+    }
+    // A caption placed at or past the picture's edge is drawn whole, inside the picture, touching
+    // the edge it was put on: the same pixels as the caption drawn well inside.
+    void embedAtEdges()
+    {
+        QFETCH(bool, printed);
+        QFETCH(QPoint, pos);
+        QFETCH(float, ratio);
+        auto draw = [&](QImage *image, const JpgInfo &record) {
+            if (printed)
+                printpicture::burnCaptions(*image, record.list_tiption, double(ratio));
+            else
+                QVERIFY(SaveOptionDlg::embed_tiptions(image, record, -2, ratio));
+        };
+        QImage white(400, 300, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        JpgInfo record;
+        record.list_tiption = {caption(QPoint(200, 150))};
+        QImage inside = white;
+        draw(&inside, record);
+        const QRect whole = changedArea(white, inside);
+        QVERIFY(!whole.isEmpty());
+        QVERIFY(whole.left() > 0 && whole.top() > 0 && whole.right() < 399 && whole.bottom() < 299);
+
+        record.list_tiption = {caption(pos)};
+        QImage edge = white;
+        draw(&edge, record);
+        const QRect drawn = changedArea(white, edge);
+        QCOMPARE(drawn.size(), whole.size());
+        QCOMPARE(edge.copy(drawn), inside.copy(whole));
+        // At the edge it was put on: nearer to it than the text's own size, only its margins between.
+        if (pos.x() <= 0)
+            QVERIFY2(drawn.left() < whole.width() / 2, qPrintable(QString::number(drawn.left())));
+        if (pos.y() <= 0)
+            QVERIFY2(drawn.top() < whole.height(), qPrintable(QString::number(drawn.top())));
+        if (pos.x() >= 400)
+            QVERIFY2(399 - drawn.right() < whole.width() / 2, qPrintable(QString::number(drawn.right())));
+        if (pos.y() >= 300)
+            QVERIFY2(299 - drawn.bottom() < whole.height(), qPrintable(QString::number(drawn.bottom())));
     }
 
     void pngLevel_data()
@@ -476,8 +532,10 @@ private slots:
         QString current = dir;
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("t.png"), false);
         record.rotation = 90;
-        Tiption t = caption(QPoint(10, 10));
+        // Placed so that the dot's box lies inside the turned picture, where nothing moves it in.
+        Tiption t = caption(QPoint(60, 12));
         t.caption = QStringLiteral("•");
+        t.font.setPointSizeF(8);
         record.list_tiption = {t};
         QList<JpgInfo> list{record};
         Lji_manager lji;
@@ -497,8 +555,8 @@ private slots:
         plain.fill(Qt::white);
         const QRect area = changedArea(plain, o.image1);
         QVERIFY(!area.isEmpty());
-        // (10, 10) turned clockwise in a 40-wide frame is (30, 10).
-        QVERIFY2(qAbs(area.center().x() - 30) <= 6 && qAbs(area.center().y() - 10) <= 8,
+        // (60, 12) turned clockwise in a 40-wide frame is (28, 60).
+        QVERIFY2(qAbs(area.center().x() - 28) <= 6 && qAbs(area.center().y() - 60) <= 8,
                  qPrintable(QStringLiteral("%1,%2").arg(area.center().x()).arg(area.center().y())));
     }
 };
