@@ -1101,10 +1101,13 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
         if (index >= 0 && request != pending.request) {
             const PendingLoad again = pending;
+            const bool was_reading = reading_shown;
             cancel_pending();
             pending = again;
             pending.request = request;
             start_pending_decode();
+            if (pending.active)
+                start_reading_notice(was_reading);
         }
     }
     // The fit view stretches the picture read for the old size now and reads again once the size

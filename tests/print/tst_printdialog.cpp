@@ -108,19 +108,24 @@ QList<QPair<QString, QRectF>> pdfWords(const QString &pdf, const QString &folder
     return out;
 }
 
+// The box of the pure red pixels of an image.
+QRect redArea(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 // The box, in points, of the pure red pixels of the first page.
 QRectF redBox(const QString &pdf, const QString &folder)
 {
     // At 72 dots per inch a pixel is a point.
-    const QImage page = pdfPage(pdf, 1, folder, 72);
-    QRect box;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                box |= QRect(x, y, 1, 1);
-        }
-    return QRectF(box);
+    return QRectF(redArea(pdfPage(pdf, 1, folder, 72)));
 }
 
 } // namespace
@@ -623,13 +628,7 @@ private slots:
         QVERIFY(view);
         const QImage seen = view->viewport()->grab().toImage();
 
-        QRect red;
-        for (int y = 0; y < seen.height(); ++y)
-            for (int x = 0; x < seen.width(); ++x) {
-                const QColor c = seen.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                    red |= QRect(x, y, 1, 1);
-            }
+        const QRect red = redArea(seen);
         // Turned to fit the page, its short side across: seen smaller than it is, larger than a
         // thumbnail.
         QVERIFY2(red.width() > 100 && red.width() < lines.height(), qPrintable(QString::number(red.width())));

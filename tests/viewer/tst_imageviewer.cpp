@@ -559,6 +559,10 @@ private slots:
         QVERIFY(v.is_load_pending());
         QCOMPARE(v.get_current_pixmap().isNull(), !before);
         QTRY_VERIFY(changed() > 200);
+        // A resize meanwhile asks for the picture at the new size; the word stays.
+        v.resize(210, 170);
+        QCOMPARE(v.get_reading_text(), QString("Reading…"));
+        QVERIFY(v.is_load_pending());
 
         hold.release();
         QTRY_VERIFY(!v.is_load_pending());
