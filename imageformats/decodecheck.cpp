@@ -106,6 +106,50 @@ QString bmpKind(const QByteArray &head)
     return known && compression <= 3 && !os2Huffman ? QString() : QStringLiteral("BMP");
 }
 
+// An icon or cursor whose every picture is sound and lies whole in the file: one that Qt's icon
+// reader still refuses (16-bit colour, a directory that counts the mask in the height, a reserved
+// byte set) is of a kind not supported here. A picture beyond the bytes read cannot be checked.
+QString iconKind(const QByteArray &head, qint64 fileSize)
+{
+    const int type = int(number(head, 2, 2, false));
+    const int count = int(number(head, 4, 2, false));
+    const qint64 directoryEnd = 6 + 16 * qint64(count);
+    if (number(head, 0, 2, false) != 0 || (type != 1 && type != 2) || count == 0 ||
+        directoryEnd > head.size())
+        return QString();
+    for (int i = 0; i < count; ++i) {
+        const qint64 entry = 6 + 16 * qint64(i);
+        const qint64 at = number(head, entry + 12, 4, false);
+        if (at < directoryEnd || at + 40 > head.size())
+            return QString();
+        // Qt reads the PNG pictures icons hold: a refused one is damaged.
+        if (head.mid(int(at), 8) == QByteArray("\x89PNG\r\n\x1a\n", 8))
+            return QString();
+        const quint32 headerSize = number(head, at, 4, false);
+        const qint64 width = qint32(number(head, at + 4, 4, false));
+        const qint64 rows = qint32(number(head, at + 8, 4, false)) / 2; // the colour rows, then the mask's
+        const quint32 planes = number(head, at + 12, 2, false);
+        const quint32 bits = number(head, at + 14, 2, false);
+        const quint32 compression = number(head, at + 16, 4, false);
+        const quint32 used = number(head, at + 32, 4, false);
+        const bool bitFields = compression == 3 && (bits == 16 || bits == 32);
+        const bool sound = headerSize >= 40 && headerSize <= 124 && width > 0 && width <= 256 && rows > 0 &&
+                           rows <= 256 && planes <= 1 &&
+                           (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32) &&
+                           (compression == 0 || bitFields) && used <= (bits > 8 ? 256u : 1u << bits);
+        if (!sound)
+            return QString();
+        const qint64 colours = used || bits > 8 ? used : 1 << bits;
+        const qint64 colourStride = (width * bits + 31) / 32 * 4;
+        const qint64 maskStride = (width + 31) / 32 * 4;
+        const qint64 needed = headerSize + (bitFields && headerSize == 40 ? 12 : 0) + colours * 4 +
+                              (colourStride + maskStride) * rows;
+        if (at + needed > fileSize)
+            return QString();
+    }
+    return type == 2 ? QStringLiteral("CUR") : QStringLiteral("ICO");
+}
+
 } // namespace
 
 QSize statedSize(QImageReader &reader)
@@ -117,7 +161,7 @@ QSize statedSize(QImageReader &reader)
     return QSize(stated.width(), qAbs(stated.height()));
 }
 
-QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix)
+QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix, qint64 size)
 {
     const auto starts = [&head](const char *text, int at = 0) {
         const int n = int(std::strlen(text));
@@ -139,7 +183,7 @@ QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QS
         return bmpKind(head);
     if (suffix == QLatin1String("tga"))
         return installed("tga") ? tgaKind(head, tail) : QStringLiteral("TGA");
-    return QString();
+    return iconKind(head, size);
 }
 
 void explainFailure(QImageReader &reader)
@@ -154,6 +198,7 @@ void explainFailure(QImageReader &reader)
     constexpr qint64 TailBytes = 26;
     QByteArray head, tail;
     QString suffix;
+    qint64 size = 0;
     QFile file;
     QIODevice *device = reader.device();
     if (!reader.fileName().isEmpty()) {
@@ -163,13 +208,14 @@ void explainFailure(QImageReader &reader)
     }
     if (device && !device->isSequential() && device->isReadable()) {
         const qint64 pos = device->pos();
+        size = device->size();
         if (device->seek(0))
             head = device->read(HeadBytes);
         if (device->size() > TailBytes && device->seek(device->size() - TailBytes))
             tail = device->read(TailBytes);
         device->seek(pos);
     }
-    const QString kind = unsupportedKind(head, tail, suffix);
+    const QString kind = unsupportedKind(head, tail, suffix, size);
     if (!kind.isEmpty())
         readfailure::set(notSupportedText(kind));
 }

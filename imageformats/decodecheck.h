@@ -42,11 +42,11 @@ QImage readFile(const QString &path, const QSize &target = QSize());
 
 // After a failed read: when no reader left a reason and the file's first bytes name a kind of
 // picture that no installed reader handles (a DDS without a DDS reader, a TGA with a palette, a
-// float TIFF...), leaves "not supported" as the reason instead of the generic "damaged".
+// float TIFF, a 16-bit cursor...), leaves "not supported" as the reason instead of the generic "damaged".
 void explainFailure(QImageReader &reader);
-// The name of that kind for a file's first and last bytes and its suffix (lower case); empty when
-// the bytes name none, or one the installed readers handle.
-QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix);
+// The name of that kind for a file's first and last bytes, its suffix (lower case) and its length;
+// empty when the bytes name none, or one the installed readers handle.
+QString unsupportedKind(const QByteArray &head, const QByteArray &tail, const QString &suffix, qint64 size);
 
 // The sentences the user reads.
 QString tooLargeText(const QSize &size);

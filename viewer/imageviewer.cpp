@@ -223,6 +223,8 @@ bool ImageViewer::request_file(const QString &name)
         return true;
     const bool again = pending.active && pending.request.path == path;
     const bool reread = again ? pending.reread : !isEmpty() && path == shown_dirfn;
+    // Paging on from a slow picture keeps the word up rather than letting it blink.
+    const bool was_reading = reading_shown;
     abandon_load();
     pending.active = true;
     pending.name = name;
@@ -236,7 +238,44 @@ bool ImageViewer::request_file(const QString &name)
         hide_starItems();
     }
     start_pending_decode();
+    if (pending.active)
+        start_reading_notice(was_reading);
     return true;
+}
+
+void ImageViewer::start_reading_notice(bool at_once)
+{
+    if (!reading_timer) {
+        reading_timer = new QTimer(this);
+        reading_timer->setSingleShot(true);
+        connect(reading_timer, &QTimer::timeout, this, [this] {
+            if (!pending.active || reading_shown)
+                return;
+            reading_shown = true;
+            viewport()->update();
+        });
+    }
+    if (at_once) {
+        reading_shown = true;
+        viewport()->update();
+        return;
+    }
+    reading_timer->start(ReadingNoticeDelayMs);
+}
+
+void ImageViewer::end_reading_notice()
+{
+    if (reading_timer)
+        reading_timer->stop();
+    if (!reading_shown)
+        return;
+    reading_shown = false;
+    viewport()->update();
+}
+
+QString ImageViewer::get_reading_text() const
+{
+    return reading_shown ? tr("Reading…") : QString();
 }
 
 void ImageViewer::start_pending_decode()
@@ -299,6 +338,7 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
     const QString name = pending.name;
     const bool reread = pending.reread;
     pending = PendingLoad();
+    end_reading_notice();
     if (!refresh_iter3(name) || current_dirfn != request.path) {
         QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
         return; // another folder or list meanwhile
@@ -342,6 +382,7 @@ void ImageViewer::cancel_pending()
         readAhead->drop(load_owner);
     }
     pending = PendingLoad();
+    end_reading_notice();
 }
 
 ImageViewer::Decoded ImageViewer::to_decoded(ViewDecodeResult r)
@@ -675,7 +716,9 @@ void ImageViewer::drawForeground(QPainter *painter, const QRectF &rect)
         painter->drawRect(QRect(r.right() - t + 1, r.top(), t, r.height()));
         painter->restore();
     }
-    if (unreadable_text.isEmpty())
+    // The word for a picture on its way stands over what is shown meanwhile, even a reason.
+    const QString notice = reading_shown ? get_reading_text() : unreadable_text;
+    if (notice.isEmpty())
         return;
     // In view coordinates, so that zoom and scrolling leave the text centred and readable.
     painter->save();
@@ -685,14 +728,14 @@ void ImageViewer::drawForeground(QPainter *painter, const QRectF &rect)
     painter->setFont(font);
     const QRect area = viewport()->rect().adjusted(20, 20, -20, -20);
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    QRect box = painter->fontMetrics().boundingRect(area, flags, unreadable_text);
+    QRect box = painter->fontMetrics().boundingRect(area, flags, notice);
     box = box.adjusted(-12, -8, 12, 8).intersected(viewport()->rect());
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor(0, 0, 0, 170));
     painter->drawRoundedRect(box, 6, 6);
     painter->setPen(Qt::white);
-    painter->drawText(box, flags, unreadable_text);
+    painter->drawText(box, flags, notice);
     painter->restore();
 }
 
@@ -1058,10 +1101,13 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
         if (index >= 0 && request != pending.request) {
             const PendingLoad again = pending;
+            const bool was_reading = reading_shown;
             cancel_pending();
             pending = again;
             pending.request = request;
             start_pending_decode();
+            if (pending.active)
+                start_reading_notice(was_reading);
         }
     }
     // The fit view stretches the picture read for the old size now and reads again once the size

@@ -102,6 +102,8 @@ public:
     QString get_size_text() const;
     // The sentence shown over the empty view when the current picture could not be read; else empty.
     QString get_unreadable_text() const { return unreadable_text; }
+    // The word shown over the view while a requested picture is slow to arrive; else empty.
+    QString get_reading_text() const;
     bool is_unreadable() const { return !unreadable_text.isEmpty(); }
     // The shown picture came from a file that ends before its picture does (its lower part is grey).
     bool is_cut_short() const { return cut_short; }
@@ -464,4 +466,11 @@ private:
     QString prepared_path;
     PendingLoad pending;
     QObject *load_owner = nullptr;
+    // A request still waiting after a moment says so over the view (a camera-raw file can take
+    // many seconds), and the word goes when the picture arrives or the request is given up.
+    static constexpr int ReadingNoticeDelayMs = 500;
+    QTimer *reading_timer = nullptr;
+    bool reading_shown = false;
+    void start_reading_notice(bool at_once);
+    void end_reading_notice();
 };

@@ -6,6 +6,8 @@
 #include "wildpictures.h"
 
 #include <QCryptographicHash>
+#include <QImageReader>
+#include <QImageWriter>
 
 #include <atomic>
 
@@ -50,6 +52,7 @@ private slots:
     void writeThumbnail();
     void topDownBmp_data();
     void topDownBmp();
+    void icnsOfUntoldSize();
     void writerMakesFolderAndAlwaysRewrites();
     void pictureFileIsReadOnce();
     void withinAPixelKeepsTheDecodedPixels();
@@ -295,6 +298,37 @@ void TestThumbnailWriter::topDownBmp()
     const QColor red(Qt::red), blue(Qt::blue);
     QCOMPARE(QColor(thumb.pixel(top)), redOnTop ? red : blue);
     QCOMPARE(QColor(thumb.pixel(bottom)), redOnTop ? blue : red);
+}
+
+// An ICNS file states no size before it is read; it is read whole and scaled.
+void TestThumbnailWriter::icnsOfUntoldSize()
+{
+    if (!QImageReader::supportedImageFormats().contains("icns"))
+        QSKIP("This system's Qt has no ICNS reader");
+    QTemporaryDir tmp;
+    QString folder = tmp.path() + "/pictures";
+    QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QImage icon(128, 128, QImage::Format_ARGB32);
+    icon.fill(Qt::blue);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 128; ++x)
+            icon.setPixel(x, y, qRgb(255, 0, 0));
+    QImageWriter iconWriter(folder + "/icon.icns", "icns");
+    QVERIFY2(iconWriter.write(icon), qPrintable(iconWriter.errorString()));
+    QVERIFY(!QImageReader(folder + "/icon.icns").size().isValid());
+
+    QList<JpgInfo> list{JpgInfo::newEntry("icon.icns", false)};
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    writer.writeThumbnail(0);
+
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "icon.icns"));
+    QCOMPARE(thumb.size(), QSize(70, 70));
+    QCOMPARE(QColor(thumb.pixel(35, 2)), QColor(Qt::red));
+    QCOMPARE(QColor(thumb.pixel(35, 67)), QColor(Qt::blue));
 }
 
 namespace {

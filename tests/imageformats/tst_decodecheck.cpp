@@ -137,6 +137,16 @@ private slots:
                                                    << notSupported.arg("BMP") << "Not supported";
         QTest::newRow("BMP holding a PNG") << "png.bmp" << wild::bmpWithHeader(40, 5) << QSize()
                                            << notSupported.arg("BMP") << "Not supported";
+        QTest::newRow("cursor whose directory counts its mask")
+            << "mask.cur" << wild::curFile(1, true) << QSize() << notSupported.arg("CUR") << "Not supported";
+        QTest::newRow("16-bit cursor")
+            << "deep.cur" << wild::curFile(16) << QSize(16, 16) << notSupported.arg("CUR") << "Not supported";
+        QTest::newRow("cursor cut in its mask")
+            << "cut.cur" << wild::curFile(1, false, 64) << QSize() << damaged << "Damaged";
+        QTest::newRow("cursor counting its mask, cut in it")
+            << "cutmask.cur" << wild::curFile(1, true, 64) << QSize() << damaged << "Damaged";
+        QTest::newRow("cursor directory alone")
+            << "dir.cur" << wild::curFile(1).left(22) << QSize() << damaged << "Damaged";
         QTest::newRow("BMP cut after its signature")
             << "cut.bmp" << QByteArray("BM\x10\0\0\0", 6) << QSize() << damaged << "Damaged";
     }

@@ -13,10 +13,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -106,19 +108,24 @@ QList<QPair<QString, QRectF>> pdfWords(const QString &pdf, const QString &folder
     return out;
 }
 
+// The box of the pure red pixels of an image.
+QRect redArea(const QImage &image)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
 // The box, in points, of the pure red pixels of the first page.
 QRectF redBox(const QString &pdf, const QString &folder)
 {
     // At 72 dots per inch a pixel is a point.
-    const QImage page = pdfPage(pdf, 1, folder, 72);
-    QRect box;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x) {
-            const QColor c = page.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
-                box |= QRect(x, y, 1, 1);
-        }
-    return QRectF(box);
+    return QRectF(redArea(pdfPage(pdf, 1, folder, 72)));
 }
 
 } // namespace
@@ -585,6 +592,108 @@ private slots:
         QCOMPARE(first, uncached);
         QCOMPARE(second, uncached);
         QVERIFY(inkCount(uncached) > 0);
+    }
+
+    // At a small zoom a picture of one-pixel lines is seen in the preview as even greys, not as
+    // black and white dots picked out of it. The picture is less than twice the size it is seen
+    // at, so that the preview draws it whole, as read.
+    void previewShowsThinLinesAsGreys_data()
+    {
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("20 %, PNG") << 20 << "lines.png";
+        QTest::newRow("30 %, PNG") << 30 << "lines.png";
+        QTest::newRow("25 %, JPEG") << 25 << "lines.jpg";
+    }
+    void previewShowsThinLinesAsGreys()
+    {
+        QFETCH(int, percent);
+        QFETCH(QString, name);
+        // Black lines one pixel wide, one pixel apart, inside a red frame.
+        const int frame = 20;
+        QImage lines(360, 270, QImage::Format_RGB32);
+        lines.fill(Qt::red);
+        for (int y = frame; y < lines.height() - frame; ++y)
+            for (int x = frame; x < lines.width() - frame; ++x)
+                lines.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        QVERIFY(lines.save(folder + QLatin1Char('/') + name, nullptr, 100));
+        auto d = dialog();
+        a4(d.get());
+        d->resize(1100, 800);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        d->setItems({name});
+        d->spinBox_percent->setValue(percent);
+        auto *view = d->printPreviewWidget->findChild<QGraphicsView *>();
+        QVERIFY(view);
+        const QImage seen = view->viewport()->grab().toImage();
+
+        const QRect red = redArea(seen);
+        // Turned to fit the page, its short side across: seen smaller than it is, larger than a
+        // thumbnail.
+        QVERIFY2(red.width() > 100 && red.width() < lines.height(), qPrintable(QString::number(red.width())));
+        const int inset = frame * red.width() / lines.width() + 3;
+        const QRect inner = red.adjusted(inset, inset, -inset, -inset);
+        int dots = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y)
+            for (int x = inner.left(); x <= inner.right(); ++x) {
+                const int grey = qGray(seen.pixel(x, y));
+                dots += grey < 70 || grey > 190;
+            }
+        QVERIFY2(dots == 0, qPrintable(QStringLiteral("%1 of %2 pixels black or white")
+                                           .arg(dots)
+                                           .arg(inner.width() * inner.height())));
+    }
+
+    // After a Page Setup the preview draws the header and footer in their colour, as the PDF does.
+    void previewTextKeepsItsColourAfterPageSetup_data()
+    {
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("setup accepted as it was") << false;
+        QTest::newRow("setup turned to landscape") << true;
+    }
+    void previewTextKeepsItsColourAfterPageSetup()
+    {
+        QFETCH(bool, landscape);
+        QImage white(800, 600, QImage::Format_RGB32);
+        white.fill(Qt::white);
+        QVERIFY(white.save(folder + QStringLiteral("/ps.png")));
+        auto d = dialog();
+        a4(d.get());
+        d->resize(1100, 800);
+        d->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+        QFont big(QStringLiteral("DejaVu Sans"), 30, QFont::Bold);
+        for (int i = 0; i < 2; ++i) {
+            d->current_font_hf[i] = big;
+            d->lineEdit_hf[i]->setText(QStringLiteral("HHHH"));
+        }
+        d->setItems({QStringLiteral("ps.png")});
+        auto *view = d->printPreviewWidget->findChild<QGraphicsView *>();
+        QVERIFY(view);
+        const auto darkPixels = [view] {
+            const QImage seen = view->viewport()->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < seen.height(); ++y)
+                for (int x = 0; x < seen.width(); ++x)
+                    n += qGray(seen.pixel(x, y)) < 50;
+            return n;
+        };
+        const int before = darkPixels();
+        QVERIFY2(before > 200, qPrintable(QString::number(before)));
+        modaltest::onNext<QPageSetupDialog>([landscape](QPageSetupDialog *setup) {
+            if (landscape) {
+                auto *turn = setup->findChild<QRadioButton *>(QStringLiteral("landscape"));
+                QVERIFY(turn);
+                turn->click();
+            }
+            setup->accept();
+        });
+        d->show_printerSetupDlg();
+        QCOMPARE(d->printer->pageLayout().orientation() == QPageLayout::Landscape, landscape);
+        const int after = darkPixels();
+        QVERIFY2(after > before / 2,
+                 qPrintable(QStringLiteral("%1 dark pixels before, %2 after").arg(before).arg(after)));
     }
 
     // One PDF with a page per printable picture; the rest named in one message afterwards.

@@ -189,4 +189,53 @@ inline QByteArray tiffFile(int bits, int sampleFormat, int samples = 1)
     return out;
 }
 
+// A cursor of 32 x 32 pixels at `bits` a pixel (1, 4, 8: black and white; 16, 24, 32: grey) with
+// its 1-bit AND mask: the top half white, the left 8 columns transparent. With `heightWithMask`
+// the directory states the height of colour and mask together, as the picture's own header does;
+// `cut` bytes are taken off its end.
+inline QByteArray curFile(int bits = 1, bool heightWithMask = false, int cut = 0)
+{
+    const int side = 32;
+    const int colourStride = (side * bits + 31) / 32 * 4;
+    const int maskStride = (side + 31) / 32 * 4;
+    const int colours = bits <= 8 ? 1 << bits : 0;
+    QByteArray image;
+    putLE(image, 40, 4);
+    putLE(image, side, 4);
+    putLE(image, 2 * side, 4);
+    putLE(image, 1, 2);
+    putLE(image, quint64(bits), 2);
+    putLE(image, 0, 4);
+    putLE(image, quint64((colourStride + maskStride) * side), 4);
+    putLE(image, 0, 4);
+    putLE(image, 0, 4);
+    putLE(image, 0, 4);
+    putLE(image, 0, 4);
+    for (int i = 0; i < colours; ++i)
+        putLE(image, i == 0 ? 0 : 0xffffff, 4);
+    // Rows bottom up: the last rows written are the top of the picture.
+    for (int y = side - 1; y >= 0; --y)
+        image.append(QByteArray(colourStride, y < side / 2 ? '\xff' : '\x00'));
+    for (int y = 0; y < side; ++y) {
+        QByteArray row(maskStride, '\0');
+        row[0] = '\xff';
+        image.append(row);
+    }
+    QByteArray out;
+    putLE(out, 0, 2);
+    putLE(out, 2, 2); // a cursor
+    putLE(out, 1, 2);
+    out.append(char(side));
+    out.append(char(heightWithMask ? 2 * side : side));
+    out.append(char(colours == 2 ? 2 : 0));
+    out.append(char(0));
+    putLE(out, 5, 2); // the hot spot
+    putLE(out, 3, 2);
+    putLE(out, quint64(image.size()), 4);
+    putLE(out, 22, 4);
+    out.append(image);
+    out.chop(cut);
+    return out;
+}
+
 } // namespace wild

@@ -1,3 +1,4 @@
+#include "heldpicture.h"
 #include "hostilepictures.h"
 #include "testsupport.h"
 #include "viewerfixture.h"
@@ -12,6 +13,7 @@
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -275,29 +277,52 @@ private slots:
         QCOMPARE(thumbs.count(), 0);
     }
 
-    // Pictures whose reader states a negative height (a BMP stored top down) are shown fitted,
-    // the right way up, in both view modes.
-    void topDownBmpIsShown_data()
+    // Pictures whose reader states a negative height (a BMP stored top down) or no size before
+    // reading (ICNS) are shown fitted, the right way up, in both view modes.
+    void pictureOfUntoldSizeIsShown_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<int>("mode");
         QTest::addColumn<QSize>("shown");
-        QTest::newRow("fit") << int(zoommath::FitBoth) << QSize(100, 50);
-        QTest::newRow("zoom") << int(zoommath::ZoomByFactor) << QSize(200, 100);
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("top-down BMP, fit")
+            << "top-down.bmp" << int(zoommath::FitBoth) << QSize(100, 50) << "200 x 100";
+        QTest::newRow("top-down BMP, zoom")
+            << "top-down.bmp" << int(zoommath::ZoomByFactor) << QSize(200, 100) << "200 x 100";
+        QTest::newRow("ICNS, fit") << "icon.icns" << int(zoommath::FitBoth) << QSize(80, 80) << "128 x 128";
+        QTest::newRow("ICNS, zoom") << "icon.icns" << int(zoommath::ZoomByFactor) << QSize(128, 128)
+                                    << "128 x 128";
     }
-    void topDownBmpIsShown()
+    void pictureOfUntoldSizeIsShown()
     {
+        QFETCH(QString, name);
         QFETCH(int, mode);
         QFETCH(QSize, shown);
-        QVERIFY(hostile::writeBytes(tmp.filePath("top-down.bmp"), wild::topDownBmp(QSize(200, 100))));
-        list = listOf({"top-down.bmp"});
+        const QString path = tmp.filePath(name);
+        if (name.endsWith(".icns")) {
+            if (!QImageReader::supportedImageFormats().contains("icns"))
+                QSKIP("This system's Qt has no ICNS reader");
+            QImage icon(128, 128, QImage::Format_ARGB32);
+            icon.fill(Qt::blue);
+            for (int y = 0; y < 64; ++y)
+                for (int x = 0; x < 128; ++x)
+                    icon.setPixel(x, y, qRgb(255, 0, 0));
+            QImageWriter writer(path, "icns");
+            QVERIFY2(writer.write(icon), qPrintable(writer.errorString()));
+            QImageReader told(path);
+            QVERIFY(!told.size().isValid()); // the path under test: no size before the read
+        } else {
+            QVERIFY(hostile::writeBytes(path, wild::topDownBmp(QSize(200, 100))));
+        }
+        list = listOf({name});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), mode);
-        QVERIFY(v.load_file("top-down.bmp"));
+        QVERIFY(v.load_file(name));
         const QImage picture = v.get_current_pixmap().toImage();
         QCOMPARE(picture.size(), shown);
         QCOMPARE(QColor(picture.pixel(picture.width() / 2, 2)), QColor(Qt::red));
         QCOMPARE(QColor(picture.pixel(picture.width() / 2, picture.height() - 3)), QColor(Qt::blue));
-        QCOMPARE(v.get_size_text(), QString("200 x 100"));
+        QTEST(v.get_size_text(), "stored");
         QCOMPARE(v.get_unreadable_text(), QString());
     }
 
@@ -454,6 +479,12 @@ private slots:
             QTest::newRow((m + "grey TGA").constData())
                 << "grey.tga" << wild::tgaFile(3, 8) << mode
                 << "Cannot read this picture: this kind of picture is not supported here (TGA)" << "unreadable";
+            QTest::newRow((m + "cursor whose directory counts its mask").constData())
+                << "mask.cur" << wild::curFile(1, true) << mode
+                << "Cannot read this picture: this kind of picture is not supported here (CUR)"
+                << "unreadable";
+            QTest::newRow((m + "cursor cut in its mask").constData())
+                << "cut.cur" << wild::curFile(1, true, 64) << mode << damaged << "unreadable";
             QTest::newRow((m + "raw that kills the decoder").constData())
                 << "crash.dng" << hostile::crashingRaw() << mode
                 << "Cannot read this picture: the camera-raw decoder failed"
@@ -491,6 +522,61 @@ private slots:
         // Coming back reads it again and says it again.
         QVERIFY(v.load_file(name));
         QTEST(v.get_unreadable_text(), "text");
+    }
+
+    // A picture slow to arrive says so over what is shown meanwhile, and the word goes when the
+    // picture is shown in its place.
+    void slowPictureSaysReading_data()
+    {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("over the picture before") << true;
+        QTest::newRow("over the empty view") << false;
+    }
+    void slowPictureSaysReading()
+    {
+        QFETCH(bool, before);
+        heldpicture::usePlugin();
+        heldpicture::Hold hold(tmp.filePath("slow.hold"));
+        QVERIFY(heldpicture::write(tmp.filePath("slow.dds"), QSize(90, 60), hold));
+        testsupport::writePicture(tmp.path(), "first.png", QSize(90, 60), "PNG");
+        list = listOf({"first.png", "slow.dds"});
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 160), zoommath::FitBoth);
+        if (before)
+            QVERIFY(v.load_file("first.png"));
+        const QImage meanwhile = v.viewport()->grab().toImage();
+        const auto changed = [&v, &meanwhile] {
+            const QImage now = v.viewport()->grab().toImage();
+            int n = 0;
+            for (int y = 0; y < now.height(); ++y)
+                for (int x = 0; x < now.width(); ++x)
+                    n += now.pixel(x, y) != meanwhile.pixel(x, y);
+            return n;
+        };
+        QVERIFY(v.request_file("slow.dds"));
+        QTRY_VERIFY(hold.started() >= 1);
+        QTRY_COMPARE(v.get_reading_text(), QString("Reading…"));
+        QVERIFY(v.is_load_pending());
+        QCOMPARE(v.get_current_pixmap().isNull(), !before);
+        QTRY_VERIFY(changed() > 200);
+        // A resize meanwhile asks for the picture at the new size; the word stays.
+        v.resize(210, 170);
+        QCOMPARE(v.get_reading_text(), QString("Reading…"));
+        QVERIFY(v.is_load_pending());
+
+        hold.release();
+        QTRY_VERIFY(!v.is_load_pending());
+        QCOMPARE(v.get_reading_text(), QString());
+        QCOMPARE(v.get_size_text(), QString("90 x 60"));
+        // The held picture is one flat colour: no word is left over its middle.
+        const QImage shown = v.viewport()->grab().toImage();
+        const QRgb cyan = QColor(Qt::darkCyan).rgb();
+        const QPoint middle = shown.rect().center();
+        int off = 0;
+        for (int x = middle.x() - 40; x <= middle.x() + 40; ++x)
+            for (int y = middle.y() - 25; y <= middle.y() + 25; ++y)
+                off += shown.pixel(x, y) != cyan;
+        QCOMPARE(off, 0);
     }
 
     // A viewer left showing a picture of the folder before must not take the view state of the
