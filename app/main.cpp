@@ -11,6 +11,12 @@
 int main(int argc, char *argv[])
 {
     platform::installQuietMessageHandler();
+    // Everything is drawn by the raster engine: on X11 an OpenGL integration would only load the
+    // GL driver (tenths of a second and tens of MB at start-up). The user's own choice stands, and
+    // the programs started from ours (Open With) make their own.
+    const bool glChosen = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    if (!glChosen)
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     platform::installFileNameCodec();
     // The private temporary folders of runs that ended without removing them (a crash, a kill).
@@ -39,6 +45,9 @@ int main(int argc, char *argv[])
     {
         MainWindow w;
         w.start(args.isEmpty() ? QString() : args.first(), fullscreen);
+        // The toolkit has read it with the first window.
+        if (!glChosen)
+            qunsetenv("QT_XCB_GL_INTEGRATION");
         code = app.exec();
         // Nothing waits for a decode no one wants any more: our readers stop (the raw helper is
         // killed), the thumbnail runs stop, and those still inside a decode are left to it.
