@@ -138,7 +138,7 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (viewer && watched == viewer->viewport() && event->type() == QEvent::Paint) {
-            painted = painted || (viewer->get_current_fn() == name && !viewer->is_loading() &&
+            painted = painted || (viewer->get_current_fn() == name && !viewer->is_load_pending() &&
                                   !viewer->get_current_pixmap().isNull());
             return false;
         }

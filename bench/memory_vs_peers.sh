@@ -10,6 +10,7 @@
 # programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
 # installs them, PEERS=0 leaves them out.
 #   COUNT (2000), PAGES (100), RUNS (3), WAIT (60)
+#   BEFORE=program  also runs another build of the program (e.g. before a change) as "before"
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 count=${COUNT:-2000}
@@ -41,6 +42,7 @@ echo "generating $count pictures of 1024x768 and $pages of 4000x3000"
 "$build/bench/bench_thumbs" generate "$work/large" "$pages" 4000 3000
 
 peers=()
+[ -n "${BEFORE:-}" ] && peers+=(before)
 if [ "${PEERS:-1}" = 1 ]; then
     for p in eog geeqie gthumb; do command -v "$p" >/dev/null && peers+=("$p"); done
 fi
@@ -62,16 +64,17 @@ start() {
         XDG_CACHE_HOME="$home/.cache" XDG_PICTURES_DIR=)
     case $who in
     vemlarix) "${env[@]}" "$program" "$file" >/dev/null 2>&1 & ;;
+    before) "${env[@]}" "$BEFORE" "$file" >/dev/null 2>&1 & ;;
     *) "${env[@]}" dbus-run-session -- "$who" "$file" >/dev/null 2>&1 & ;;
     esac
     pid=$!
     thumbs="$home/.local/share/Vemlarix/thumbnails"
 }
 
-# viewer_pid: the viewer itself (the peers run under dbus-run-session)
+# viewer_pid WHO: the viewer itself (the peers run under dbus-run-session)
 viewer_pid() {
-    local child
-    child=$(pgrep -P "$pid" -x "$1" || true)
+    local child=
+    case $1 in vemlarix | before) ;; *) child=$(pgrep -P "$pid" -x "$1" || true) ;; esac
     echo "${child:-$pid}"
 }
 
@@ -96,7 +99,7 @@ for ((r = 0; r < runs; r++)); do
     for who in vemlarix "${peers[@]}"; do
         start "$who" "$work/small/IMG_0001.jpg"
         v=$(viewer_pid "$who")
-        if [ "$who" = vemlarix ]; then
+        if [ "$who" = vemlarix ] || [ "$who" = before ]; then
             for _ in $(seq 3000); do
                 [ "$(find "$thumbs" -name '*.png' 2>/dev/null | wc -l)" -ge "$count" ] && break
                 sleep 0.2
@@ -113,8 +116,8 @@ for ((r = 0; r < runs; r++)); do
         v=$(viewer_pid "$who")
         w=$(window_of "$v")
         sleep 2
-        key=Next
-        [ "$who" = vemlarix ] || key=Right
+        key=Right
+        [ "$who" = vemlarix ] || [ "$who" = before ] && key=Next
         # No window manager: the keys go to the window given the focus (XTEST, not sent events).
         xdotool windowfocus --sync "$w" 2>/dev/null || xdotool windowfocus "$w"
         for _ in $(seq $((pages - 1))); do
