@@ -11,6 +11,7 @@
 # installs them, PEERS=0 leaves them out.
 #   COUNT (2000), PAGES (100), RUNS (3), WAIT (60)
 #   BEFORE=program  also runs another build of the program (e.g. before a change) as "before"
+#   PICTURES=dir    keeps the generated pictures there and reuses them when the counts match
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 count=${COUNT:-2000}
@@ -37,9 +38,14 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-echo "generating $count pictures of 1024x768 and $pages of 4000x3000"
-"$build/bench/bench_thumbs" generate "$work/small" "$count" 1024 768
-"$build/bench/bench_thumbs" generate "$work/large" "$pages" 4000 3000
+pictures=${PICTURES:-$work}
+if [ "$(find "$pictures/small" -name '*.jpg' 2>/dev/null | wc -l)" != "$count" ] ||
+    [ "$(find "$pictures/large" -name '*.jpg' 2>/dev/null | wc -l)" != "$pages" ]; then
+    echo "generating $count pictures of 1024x768 and $pages of 4000x3000 in $pictures"
+    rm -rf "$pictures/small" "$pictures/large"
+    "$build/bench/bench_thumbs" generate "$pictures/small" "$count" 1024 768
+    "$build/bench/bench_thumbs" generate "$pictures/large" "$pages" 4000 3000
+fi
 
 peers=()
 [ -n "${BEFORE:-}" ] && peers+=(before)
@@ -78,8 +84,9 @@ viewer_pid() {
     echo "${child:-$pid}"
 }
 
+# stop VIEWER: ends the viewer and what it runs under
 stop() {
-    kill "$pid" 2>/dev/null || true
+    kill "$1" "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
 
@@ -97,7 +104,7 @@ window_of() {
 declare -A thumbRss thumbHwm pageRss pageHwm
 for ((r = 0; r < runs; r++)); do
     for who in vemlarix "${peers[@]}"; do
-        start "$who" "$work/small/IMG_0001.jpg"
+        start "$who" "$pictures/small/IMG_0001.jpg"
         v=$(viewer_pid "$who")
         if [ "$who" = vemlarix ] || [ "$who" = before ]; then
             for _ in $(seq 3000); do
@@ -110,9 +117,9 @@ for ((r = 0; r < runs; r++)); do
         fi
         v=$(viewer_pid "$who")
         thumbRss[$who]+="$(kb "$v" VmRSS) " thumbHwm[$who]+="$(kb "$v" VmHWM) "
-        stop
+        stop "$v"
 
-        start "$who" "$work/large/IMG_0001.jpg"
+        start "$who" "$pictures/large/IMG_0001.jpg"
         v=$(viewer_pid "$who")
         w=$(window_of "$v")
         sleep 2
@@ -127,7 +134,7 @@ for ((r = 0; r < runs; r++)); do
         sleep 2
         v=$(viewer_pid "$who")
         pageRss[$who]+="$(kb "$v" VmRSS) " pageHwm[$who]+="$(kb "$v" VmHWM) "
-        stop
+        stop "$v"
     done
 done
 
