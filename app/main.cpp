@@ -10,9 +10,22 @@
 #include <QCommandLineParser>
 #include <QStandardPaths>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // Pictures (a megabyte and more) get pages of their own that go back to the system when the
+    // picture goes; otherwise the allocator keeps the pages of every picture paged past. A
+    // threshold the user set for the allocator stands.
+    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
+        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     platform::installQuietMessageHandler();
+    // Everything is drawn by the raster engine: on X11 an OpenGL integration would only load the
+    // GL driver (tenths of a second and tens of MB at start-up). The user's own choice stands, and
+    // the programs started from ours (Open With) make their own.
+    const bool glChosen = qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION");
+    if (!glChosen)
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     platform::installFileNameCodec();
     // The private temporary folders of runs that ended without removing them (a crash, a kill).
@@ -44,6 +57,9 @@ int main(int argc, char *argv[])
     {
         MainWindow w;
         w.start(args.isEmpty() ? QString() : args.first(), fullscreen);
+        // The toolkit has read it with the first window.
+        if (!glChosen)
+            qunsetenv("QT_XCB_GL_INTEGRATION");
         code = app.exec();
         // Nothing waits for a decode no one wants any more: our readers stop (the raw helper is
         // killed), the thumbnail runs stop, and those still inside a decode are left to it.

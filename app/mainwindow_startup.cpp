@@ -121,29 +121,53 @@ void report(const char *line, bool thenQuit)
 }
 
 // Reports the built window's first paint: the update request that paints it is handled here,
-// and the report follows at once, not behind the events posted meanwhile.
+// and the report follows at once, not behind the events posted meanwhile. Given a viewer and a
+// picture's name, it then reports the first frame in which the viewer painted that picture itself
+// (not the one shown before it, nor a stand-in while it is read), which may be the same frame.
 class CompletePaintReport : public QObject
 {
 public:
-    CompletePaintReport(QWidget *window, bool quit) : QObject(window), window(window), quit(quit)
+    CompletePaintReport(QWidget *window, bool quit, ImageViewer *viewer = nullptr, const QString &name = QString())
+        : QObject(window), window(window), viewer(viewer), name(name), quit(quit)
     {
         window->installEventFilter(this);
+        if (viewer)
+            viewer->viewport()->installEventFilter(this);
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (viewer && watched == viewer->viewport() && event->type() == QEvent::Paint) {
+            painted = painted || (viewer->get_current_fn() == name && !viewer->is_load_pending() &&
+                                  !viewer->get_current_pixmap().isNull());
+            return false;
+        }
         if (watched != window || event->type() != QEvent::UpdateRequest)
             return false;
-        window->removeEventFilter(this);
         static_cast<QObject *>(window)->event(event);
-        report("window complete\n", quit);
-        deleteLater();
+        const bool done = !viewer || painted;
+        if (!complete) {
+            complete = true;
+            report("window complete\n", quit && done);
+        }
+        if (viewer && painted)
+            report("picture shown\n", quit);
+        if (done) {
+            window->removeEventFilter(this);
+            if (viewer)
+                viewer->viewport()->removeEventFilter(this);
+            deleteLater();
+        }
         return true;
     }
 
 private:
     QWidget *window;
+    ImageViewer *viewer;
+    QString name;
     bool quit;
+    bool complete = false;
+    bool painted = false;
 };
 
 } // namespace
@@ -161,7 +185,13 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         init();
         dirSelected_first_time(argument, fullscreen);
         const QByteArray mode = firstPaintMode();
-        if (mode == "print" || mode == "quit")
+        if (mode != "print" && mode != "quit")
+            return;
+        // With a picture to show, the report waits for it too.
+        const QFileInfo picture(argument);
+        if (!argument.isEmpty() && picture.isFile())
+            new CompletePaintReport(this, mode == "quit", image_viewer[0], picture.fileName());
+        else
             new CompletePaintReport(this, mode == "quit");
     });
 }

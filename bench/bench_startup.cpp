@@ -14,10 +14,11 @@
 //   12 MP     vemlarix with the first picture of a folder of 4000 x 3000 JPEGs as its argument
 // Both programs report their first painted frame the same way: VEMLARIX_FIRST_PAINT=quit makes
 // vemlarix print "first paint" after the expose that paints its window (its frame and menus), then
-// "window complete" after the built window's first paint, and end; the trivial window prints
-// "first paint" and ends. The time is taken when a line arrives here. Each case prints the median
-// and the range (min-max) of its runs, the ratio of its median (and of its slowest run) to the
-// trivial median, and for vemlarix the same for the complete window.
+// "window complete" after the built window's first paint and, given a picture, "picture shown"
+// after the first frame in which its viewer painted that picture, and end; the trivial window
+// prints "first paint" and ends. The time is taken when a line arrives here. Each case prints the
+// median and the range (min-max) of its runs and the ratio of its median (and of its slowest run)
+// to the trivial median: the empty frame, the complete window and the picture shown.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
 #include "bench/benchpictures.h"
@@ -65,8 +66,10 @@ struct Case
     QStringList arguments;
     bool picturesInHome = false;
     std::vector<double> ms;
-    // Until the built window's first paint; only the program reports it.
+    // Until the built window's first paint and until the argument's picture is shown; only the
+    // program reports them.
     std::vector<double> completeMs;
+    std::vector<double> pictureMs;
 };
 
 // One cold start: a new home, the process started, the time until it reports its first paint.
@@ -93,9 +96,10 @@ bool startOnce(Case &c, const QString &smallPictures)
     QElapsedTimer clock;
     clock.start();
     p.start(c.program, c.arguments);
-    // The trivial window ends after its first paint; the program after its built window's.
-    double ms = -1, complete = -1;
-    while (complete < 0 && clock.elapsed() < 30000) {
+    // The trivial window ends after its first paint; the program after its last report.
+    double ms = -1, complete = -1, picture = -1;
+    const bool wantsPicture = !c.arguments.isEmpty();
+    while ((complete < 0 || (wantsPicture && picture < 0)) && clock.elapsed() < 30000) {
         if (!p.canReadLine() && !p.waitForReadyRead(1000) && p.state() != QProcess::Running)
             break;
         while (p.canReadLine()) {
@@ -104,6 +108,8 @@ bool startOnce(Case &c, const QString &smallPictures)
                 ms = clock.nsecsElapsed() / 1e6;
             else if (line == "window complete")
                 complete = clock.nsecsElapsed() / 1e6;
+            else if (line == "picture shown")
+                picture = clock.nsecsElapsed() / 1e6;
         }
         if (ms >= 0 && p.state() != QProcess::Running && !p.canReadLine())
             break;
@@ -117,6 +123,8 @@ bool startOnce(Case &c, const QString &smallPictures)
     c.ms.push_back(ms);
     if (complete >= 0)
         c.completeMs.push_back(complete);
+    if (picture >= 0)
+        c.pictureMs.push_back(picture);
     return true;
 }
 
@@ -162,13 +170,15 @@ int main(int argc, char **argv)
     }
 
     std::vector<Case> cases;
-    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}});
+    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}, {}, {}});
     for (int i = 0; i < programs.size(); ++i) {
-        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}});
+        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}, {}, {}});
         cases.push_back({names[2 * i + 1].constData(),
                          programs.at(i),
                          {large + QStringLiteral("/IMG_0001.jpg")},
                          false,
+                         {},
+                         {},
                          {}});
     }
     for (int r = 0; r < runs; ++r) {
@@ -195,11 +205,19 @@ int main(int argc, char **argv)
         std::printf("%-34s start -> first paint:      median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
                     " (worst %.2fx)\n",
                     c.name, m, lo, hi, m / base, hi / base);
-        if (c.completeMs.empty())
-            continue;
-        stats(c.completeMs, &m, &lo, &hi);
-        std::printf("%-34s start -> window complete:  median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial\n",
-                    "", m, lo, hi, m / base);
+        if (!c.completeMs.empty()) {
+            stats(c.completeMs, &m, &lo, &hi);
+            std::printf("%-34s start -> window complete:  median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
+                        " (worst %.2fx)\n",
+                        "", m, lo, hi, m / base, hi / base);
+        }
+        if (!c.pictureMs.empty()) {
+            stats(c.pictureMs, &m, &lo, &hi);
+            std::printf("%-34s start -> picture shown:    median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
+                        " (worst %.2fx)%s\n",
+                        "", m, lo, hi, m / base, hi / base,
+                        c.pictureMs.size() < c.ms.size() ? " (not reported by every run)" : "");
+        }
     }
     return 0;
 }

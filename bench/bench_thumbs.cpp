@@ -6,6 +6,9 @@
 //                                                 program on PATH with HOME as its home, prints
 //                                                 the ms to the first and to the COUNT-th thumbnail
 //                                                 and to the first painted window
+//   bench_thumbs floor DIR THREADS                 the decode floor: every JPEG of DIR read and decoded
+//                                                 by libjpeg at 1/8 in this process (THREADS 0: one
+//                                                 per core), the pixels thrown away; prints the ms
 //   bench_thumbs stages DIR THUMBDIR               where each thumbnail's time goes, one thread: the
 //                                                 steps of Qt's reader path and of the direct JPEG
 //                                                 path, median and range per step over the pictures
@@ -16,6 +19,7 @@
 #include "browse/thumbjpeg.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
+#include "platform/cores.h"
 #include "platform/savefile.h"
 #include "store/jpginfo.h"
 
@@ -34,6 +38,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +48,8 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
+
+#include <jpeglib.h>
 
 namespace {
 
@@ -69,6 +76,59 @@ int produce(const QString &dir, const QString &thumbDir, int threads)
     const int made = QDir(thumbDir).entryList({"*.png"}, QDir::Files).size();
     std::printf("produced %d of %d thumbnails in %lld ms\n", made, int(list.size()), (long long)ms);
     return made == list.size() ? 0 : 1;
+}
+
+// One JPEG decoded at libjpeg's smallest scaling and nothing else: no colour management, no
+// further scaling, no writing.
+bool decodeEighth(const QByteArray &bytes)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    // A damaged file ends the run: the floor is measured on the bench's own pictures.
+    error.error_exit = [](j_common_ptr) { std::abort(); };
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.scale_num = 1;
+    info.scale_denom = 8;
+    jpeg_start_decompress(&info);
+    std::vector<unsigned char> row(size_t(info.output_width) * size_t(info.output_components));
+    JSAMPROW rows[1] = {row.data()};
+    while (info.output_scanline < info.output_height)
+        jpeg_read_scanlines(&info, rows, 1);
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+int floorDecode(const QString &dir, int threads)
+{
+    QStringList paths;
+    for (const QString &name : QDir(dir).entryList({"*.jpg"}, QDir::Files, QDir::Name))
+        paths << dir + QLatin1Char('/') + name;
+    const int n = threads > 0 ? threads : platform::usableCores();
+    std::atomic<int> next{0}, done{0};
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int i = 0; i < n; ++i) {
+        workers.emplace_back(QThread::create([&] {
+            for (int k; (k = next++) < paths.size();) {
+                QFile file(paths.at(k));
+                if (file.open(QIODevice::ReadOnly) && decodeEighth(file.readAll()))
+                    ++done;
+            }
+        }));
+        workers.back()->start();
+    }
+    for (auto &w : workers)
+        w->wait();
+    const qint64 ms = clock.elapsed();
+    std::printf("decoded %d of %d at 1/8 on %d threads in %lld ms\n", done.load(), int(paths.size()), n,
+                (long long)ms);
+    return done == paths.size() ? 0 : 1;
 }
 
 // The PNGs under `dir`, counted with readdir alone: the poll shares the program's cores and
@@ -312,6 +372,8 @@ int main(int argc, char **argv)
                    : 1;
     if (args.size() == 5 && args.at(1) == "produce")
         return produce(args.at(2), args.at(3), args.at(4).toInt());
+    if (args.size() == 4 && args.at(1) == "floor")
+        return floorDecode(args.at(2), args.at(3).toInt());
     if (args.size() == 4 && args.at(1) == "stages")
         return stages(args.at(2), args.at(3));
     if (args.size() == 6 && args.at(1) == "open")

@@ -9,9 +9,11 @@
 #                         once more after refreshing the package lists)
 #   magick_bin NAME       the path of ImageMagick's program NAME itself (convert, mogrify...),
 #                         not a link or wrapper in front of it; fails when there is none
-#   build_bench TARGET... configure the build folder with the benches on when it is not, and
-#                         build the targets on the cores the script may use; SKIP_BUILD=1 uses the
-#                         programs as they are (while another build runs in the same folder)
+#   build_bench TARGET... install the build's own packages when missing (a fresh machine), configure
+#                         the build folder with the benches on (again each time, so that a library
+#                         installed since, libvips-dev, is found), and build the targets on the
+#                         cores the script may use; SKIP_BUILD=1 uses the programs as they are
+#                         (while another build runs in the same folder). Install the peers first.
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${VEMLARIX_BENCH_BUILD_DIR:-$top/build-bench}
@@ -62,9 +64,10 @@ magick_bin() {
 
 build_bench() {
     [ "${SKIP_BUILD:-0}" = 1 ] && return 0
+    bash "$top/scripts/install-deps.sh"
     if [ ! -f "$build/CMakeCache.txt" ]; then
         cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DVEMLARIX_PCH=OFF -DVEMLARIX_BENCH=ON >/dev/null
-    elif ! grep -q '^VEMLARIX_BENCH:BOOL=ON$' "$build/CMakeCache.txt"; then
+    else
         cmake "$build" -DVEMLARIX_BENCH=ON >/dev/null
     fi
     # The log is shown only when the build fails.

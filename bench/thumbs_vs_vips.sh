@@ -9,8 +9,8 @@
 #   D  vipsthumbnail, one process for all files
 #   E  vipsthumbnail in $(nproc) batched processes, the files shared out among them (how a
 #      user keeps every core busy without paying a start-up per file)
-#   G  djpeg -scale 1/8 over the same files on all cores (xargs -P$(nproc)), output thrown away:
-#      the decode floor, libjpeg's smallest DCT scaling and nothing else
+#   G  the decode floor: every file read and decoded by libjpeg at 1/8 (its smallest DCT scaling)
+#      in one process on all cores, the pixels thrown away, nothing else (bench_thumbs floor)
 # Pin the whole script (taskset -c ...) to compare on fewer cores: nproc follows the affinity.
 # Runs are interleaved (A B C D, A B C D, ...) so that all see the same machine; each line gives the
 # median and the range (min-max) of the wall times, and the ratios use the medians.
@@ -18,14 +18,15 @@
 #   BEFORE_BUILD=dir  also times A and B of another build folder (e.g. before a change) in the
 #                     same interleaving, as A0 and B0
 #   PICTURES=dir      keeps the generated pictures there and reuses them when the count matches
-#   BATCHED_ONLY=1    leaves out C and D (one vips process per file, one for all), the slow ones
+#   BATCHED_ONLY=1    leaves out C and D (one vips process per file, one for all), the slow ones,
+#                     and the ratios against them
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 count=${1:-40}
 runs=${2:-5}
 
 need_cmd libvips-tools vipsthumbnail
-need_cmd libjpeg-turbo-progs djpeg
+need_cmd bc bc
 install_needed
 build_bench bench_thumbs vemlarix
 bench="$build/bench/bench_thumbs"
@@ -95,10 +96,8 @@ for ((i = 0; i < runs; i++)); do
         xargs -0 -r -n"$batch" -P"$cores" vipsthumbnail --size 100x70 -o "$work/out/%s.png"
     E+=("$(echo "$(now) - $t0" | bc)")
 
-    t0=$(now)
-    find "$pictures" -name '*.jpg' -print0 |
-        xargs -0 -r -n1 -P"$cores" djpeg -scale 1/8 -outfile /dev/null
-    G+=("$(echo "$(now) - $t0" | bc)")
+    line=$("$bench" floor "$pictures" "$cores")
+    G+=("$(echo "$line" | awk '{print $(NF - 1) / 1000}')")
 done
 
 # stats <values...>: median min max
@@ -119,22 +118,20 @@ fi
 if [ "${BATCHED_ONLY:-0}" != 1 ]; then
     show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
     show "D vipsthumbnail, one process" "${D[@]}"
-else
-    C=(1) D=(1)
 fi
 show "E vipsthumbnail, $cores processes of $batch" "${E[@]}"
-show "G djpeg -scale 1/8, xargs -P$cores" "${G[@]}"
-a=$(stats "${A[@]}" | cut -d' ' -f1)
-b=$(stats "${B[@]}" | cut -d' ' -f1)
-c=$(stats "${C[@]}" | cut -d' ' -f1)
-d=$(stats "${D[@]}" | cut -d' ' -f1)
-e=$(stats "${E[@]}" | cut -d' ' -f1)
-g=$(stats "${G[@]}" | cut -d' ' -f1)
-awk -v a="$a" -v b="$b" -v c="$c" -v d="$d" -v e="$e" -v g="$g" 'BEGIN {
-    printf "ratio A (folder open) / E (vips batched):   %.2f (target <= 0.60)\n", a / e
-    printf "ratio B (producer) / E (vips batched):      %.2f\n", b / e
-    printf "ratio A (folder open) / C (vips all cores): %.2f\n", a / c
-    printf "ratio B (producer) / C (vips all cores):    %.2f\n", b / c
-    printf "ratio B (producer) / D (vips one process):  %.2f\n", b / d
-    printf "ratio A (folder open) / G (djpeg 1/8):      %.2f (target <= 1.20 at 400)\n", a / g
-    printf "ratio B (producer) / G (djpeg 1/8):         %.2f\n", b / g }'
+show "G libjpeg 1/8 in process, $cores threads" "${G[@]}"
+median() { stats "$@" | cut -d' ' -f1; }
+# ratio LABEL OURS PEER [NOTE]
+ratio() { awk -v o="$2" -v p="$3" -v l="$1" -v n="${4:-}" 'BEGIN { printf "ratio %-40s %.2f%s\n", l ":", o / p, n }'; }
+a=$(median "${A[@]}") b=$(median "${B[@]}") e=$(median "${E[@]}") g=$(median "${G[@]}")
+ratio "A (folder open) / E (vips batched)" "$a" "$e" " (target <= 0.60)"
+ratio "B (producer) / E (vips batched)" "$b" "$e"
+if [ "${BATCHED_ONLY:-0}" != 1 ]; then
+    c=$(median "${C[@]}") d=$(median "${D[@]}")
+    ratio "A (folder open) / C (vips all cores)" "$a" "$c"
+    ratio "B (producer) / C (vips all cores)" "$b" "$c"
+    ratio "B (producer) / D (vips one process)" "$b" "$d"
+fi
+ratio "A (folder open) / G (decode floor)" "$a" "$g" " (target <= 1.20 at 400)"
+ratio "B (producer) / G (decode floor)" "$b" "$g"

@@ -12,6 +12,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSemaphore>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -362,13 +363,17 @@ private slots:
                 pictureArgument ? QStringList{dir + "/a.jpg"} : QStringList());
         QVERIFY(p.waitForStarted());
         QByteArray out;
-        // The frame first, then the whole window's first paint.
-        while (out.count('\n') < 2 && p.waitForReadyRead(20000))
+        // The frame first, then the whole window's first paint, then the picture it was given.
+        const QByteArray expected =
+            pictureArgument ? "first paint\nwindow complete\npicture shown\n" : "first paint\nwindow complete\n";
+        while (out.count('\n') < expected.count('\n') && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
+        // "quit" ends the program after the last report: nothing follows it.
+        const bool ended = mode == "quit" && p.waitForFinished(20000);
         out += p.readAllStandardOutput();
-        QCOMPARE(out, QByteArray("first paint\nwindow complete\n"));
+        QCOMPARE(out, expected);
         if (mode == "quit") {
-            QVERIFY(p.waitForFinished(20000));
+            QVERIFY(ended);
             QCOMPARE(p.exitStatus(), QProcess::NormalExit);
             QCOMPARE(p.exitCode(), 0);
         } else {
@@ -378,6 +383,78 @@ private slots:
             p.kill();
             p.waitForFinished();
         }
+    }
+
+    // On an X server the program draws with the raster engine alone: unless the user asks for an
+    // OpenGL integration, no GL driver is loaded into the running program.
+    void x11WindowLoadsOpenGlOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("integration");
+        QTest::addColumn<bool>("glLoaded");
+        QTest::newRow("not set") << QString() << false;
+        QTest::newRow("set by the user") << "xcb_glx" << true;
+    }
+
+    void x11WindowLoadsOpenGlOnlyWhenAsked()
+    {
+        QFETCH(QString, integration);
+        QFETCH(bool, glLoaded);
+        const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+        if (xvfb.isEmpty())
+            QSKIP("no virtual X server");
+        const QString dir = makePictures(QStringLiteral("x11-%1").arg(QTest::currentDataTag()));
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+
+        // The server writes its display number once it accepts clients.
+        QProcess server;
+        server.start(xvfb, {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x800x24"});
+        QVERIFY(server.waitForStarted());
+        QByteArray display;
+        while (!display.contains('\n') && server.waitForReadyRead(20000))
+            display += server.readAllStandardOutput();
+        display = display.trimmed();
+        QVERIFY2(!display.isEmpty(), "the X server gave no display");
+        struct Stop
+        {
+            QProcess &p;
+            ~Stop()
+            {
+                p.kill();
+                p.waitForFinished();
+            }
+        };
+        Stop stopServer{server};
+
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", ":" + QString::fromLatin1(display));
+        env.remove("QT_XCB_GL_INTEGRATION");
+        if (!integration.isEmpty())
+            env.insert("QT_XCB_GL_INTEGRATION", integration);
+        env.insert("VEMLARIX_FIRST_PAINT", "print");
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(VEMLARIX_PROGRAM), {dir + "/a.jpg"});
+        QVERIFY(p.waitForStarted());
+        Stop stopProgram{p};
+        QByteArray out;
+        while (!out.contains("window complete") && p.waitForReadyRead(20000))
+            out += p.readAllStandardOutput();
+        QVERIFY2(out.contains("window complete"), out.constData());
+
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(p.processId()));
+        QVERIFY(maps.open(QIODevice::ReadOnly));
+        QStringList gl;
+        for (const QByteArray &line : maps.readAll().split('\n')) {
+            const QString file = QFileInfo(QString::fromLocal8Bit(line.mid(line.indexOf('/')))).fileName();
+            // The toolkit links the GL dispatch libraries; a driver and the integration come when used.
+            if (file.endsWith("_dri.so") || file.startsWith("libLLVM") || file.contains("gallium") ||
+                (file.startsWith("libqxcb-") && file.endsWith("-integration.so")))
+                gl << file;
+        }
+        gl.removeDuplicates();
+        QVERIFY2(gl.isEmpty() != glLoaded, qPrintable(gl.join(", ")));
     }
 };
 
