@@ -165,11 +165,11 @@ void MainWindow::readSettings()
 void MainWindow::write_data_files()
 {
     const QString dir = data_dir + slash;
-    const bool ok =
-        DataFiles::writePairList(dir + QLatin1String(RectRatioFile), list_rectRatio) &
-        DataFiles::writePairList(dir + QLatin1String(OpenWithFile), list_openWith) &
-        DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) &
-        DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder);
+    // Every file is written, also after one failed.
+    bool ok = DataFiles::writePairList(dir + QLatin1String(RectRatioFile), list_rectRatio);
+    ok = DataFiles::writePairList(dir + QLatin1String(OpenWithFile), list_openWith) && ok;
+    ok = DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) && ok;
+    ok = DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder) && ok;
     if (!ok)
         qCDebug(lcApp) << "MainWindow: a data file could not be written in" << data_dir;
 }
