@@ -147,12 +147,15 @@ void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
 }
 
 namespace {
+// Runs on a finished() that may arrive while the thread still runs its last lines: wait() lets
+// it end before it is deleted.
 template <typename Thread> void deleteFinished(QList<Thread *> &threads)
 {
     const QList<Thread *> copy = threads;
     for (Thread *t : copy) {
-        if (t->isFinished() && !t->isRunning()) {
+        if (t->isFinished()) {
             threads.removeOne(t);
+            t->wait();
             delete t;
         }
     }

@@ -177,7 +177,11 @@ void SubDirSizeWidget::runThread(const QString &dirdn_tmp, bool from_hash)
     running = std::make_shared<std::atomic<bool>>(true);
     auto *worker = new WorkerThread(dirdn, running);
     connect(worker, &WorkerThread::resultReady, this, &SubDirSizeWidget::handleResults, Qt::QueuedConnection);
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    // finished() comes while the thread still runs its last lines: it is let end first.
+    connect(worker, &QThread::finished, this, [worker] {
+        worker->wait();
+        worker->deleteLater();
+    });
     current_worker = worker;
     workers.removeAll(QPointer<WorkerThread>());
     workers.append(worker);
