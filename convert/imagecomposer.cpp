@@ -1,8 +1,8 @@
 #include "convert/imagecomposer.h"
 
 #include "platform/logging.h"
-#include "saveas/captions.h"
 #include "platform/trash.h"
+#include "widgets/captions.h"
 
 #include <QFileInfo>
 #include <QVector>
@@ -34,4 +34,3 @@ bool ImageComposer::moveToTrash(const QString &path)
     qCDebug(lcConvert) << "ImageComposer::moveToTrash:" << path << error;
     return false;
 }
-

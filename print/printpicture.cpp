@@ -3,7 +3,7 @@
 #include "convert/imagecomposer.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
-#include "saveas/captions.h"
+#include "widgets/captions.h"
 
 #include <QDataStream>
 #include <QFileInfo>

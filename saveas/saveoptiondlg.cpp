@@ -5,11 +5,11 @@
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/storedstate.h"
-#include "saveas/captions.h"
 #include "saveas/previewencoder.h"
 #include "store/lji_manager.h"
 #include "viewer/comparetwo.h"
 #include "viewer/imageviewer.h"
+#include "widgets/captions.h"
 
 #include <QApplication>
 #include <QCheckBox>

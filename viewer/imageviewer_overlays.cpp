@@ -5,6 +5,7 @@
 #include "viewer/overlaymath.h"
 #include "viewer/staritem.h"
 #include "viewer/tiptionitem.h"
+#include "widgets/captions.h"
 
 #include <QAction>
 #include <QGraphicsEffect>
@@ -231,13 +232,17 @@ void ImageViewer::place_tiptionItems()
     if (!rec)
         return;
     const double p = position_scale();
+    // Kept whole inside the picture, as the saved and printed captions are.
+    const QSize picture = pixmapItem ? pixmapItem->boundingRect().size().toSize() : QSize();
     const int n = qMin(rec->list_tiption.size(), list_graphicsitems_to_delete_later.size());
     for (int k = 0; k < n; ++k) {
         QGraphicsItem *item = list_graphicsitems_to_delete_later.at(k);
         const QPoint pos = rec->list_tiption.at(k).pos;
         const QPointF d = orig_to_display_pos(pos.x(), pos.y());
         const QRectF box = item->boundingRect();
-        item->setPos(p * d.x() - box.width() / 2, p * d.y() - box.height() / 2);
+        const QPointF centre(p * d.x(), p * d.y());
+        item->setPos(picture.isEmpty() ? centre - box.center() + box.topLeft()
+                                       : captions::corner_inside(picture, box.size(), centre));
         item->setFlag(QGraphicsItem::ItemIsMovable, false);
     }
 }

@@ -2,9 +2,9 @@
 #include "testsupport.h"
 
 #include "print/printpicture.h"
-#include "saveas/captions.h"
 #include "saveas/saveoptiondlg.h"
 #include "store/lji_manager.h"
+#include "widgets/captions.h"
 
 #include <QBuffer>
 #include <QCheckBox>

@@ -450,6 +450,41 @@ private slots:
         QCOMPARE(record("wide.png").list_tiption.size(), 1);
     }
 
+    // Captions at the picture's corners are drawn whole inside it, as they are saved and
+    // printed; one well inside stays centred on its point.
+    void captionsAtTheEdgesStayInside_data()
+    {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("top left corner") << QPoint(0, 0) << true;
+        QTest::newRow("bottom right corner") << QPoint(1600, 800) << true;
+        QTest::newRow("right edge") << QPoint(1600, 400) << true;
+        QTest::newRow("middle") << QPoint(800, 400) << false;
+    }
+    void captionsAtTheEdgesStayInside()
+    {
+        QFETCH(QPoint, pos);
+        QFETCH(bool, moved);
+        ImageViewer v;
+        record("wide.png").list_tiption = {caption("Edge caption", pos)};
+        show(v);
+        const QList<TiptionItem *> items = captionItems(v);
+        QCOMPARE(items.size(), 1);
+        const QRectF picture = v.get_pixmapItem()->sceneBoundingRect();
+        const QRectF drawn = items.first()->sceneBoundingRect();
+        QVERIFY2(picture.adjusted(-0.5, -0.5, 0.5, 0.5).contains(drawn),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 outside %5x%6")
+                                .arg(drawn.x())
+                                .arg(drawn.y())
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(picture.width())
+                                .arg(picture.height())));
+        const QPointF point = picture.topLeft() + QPointF(pos) * 0.25;
+        QCOMPARE(qAbs(drawn.center().x() - point.x()) > 0.5 || qAbs(drawn.center().y() - point.y()) > 0.5,
+                 moved);
+    }
+
     void movedCaptionIsStoredRoundedWithoutSaving()
     {
         ImageViewer v;

@@ -1,4 +1,4 @@
-#include "saveas/captions.h"
+#include "widgets/captions.h"
 
 #include <QGraphicsTextItem>
 #include <QPainter>
