@@ -276,12 +276,10 @@ public:
     QList<QShortcut *> window_shortcuts;
     QList<QShortcut *> shortcuts_copyTo_favorite;
     QList<QShortcut *> shortcuts_moveTo_favorite;
-    // Connects when the receiver has the slot; otherwise disables the sender (action, shortcut or
-    // widget) until the command exists. Returns whether it connected.
-    bool connect_command(QObject *sender, const char *signal, QObject *receiver, const char *slot);
-    QShortcut *add_window_shortcut(const QKeySequence &key, QObject *receiver, const char *slot);
     void create_key_actions();
     void connect_key_actions();
+    // The zoom box's choice reaches comboBox_zoomTo_currentTextChanged with the entry's text.
+    void connect_zoomTo_combo();
     void create_window_shortcuts();
     void create_favorite_shortcuts();
     void create_zoom_key();
@@ -914,7 +912,6 @@ protected:
 
 private:
     // Runs a command slot that comes with a later part of the window, when it is there.
-    bool run_slot_if_present(const char *slot);
     // ---- end of full screen and window commands ----
     // ---- Batch convert (app/mainwindow_convert.cpp) ----
 public:
@@ -955,7 +952,6 @@ public:
     // Where the picture handed to the edit window came from, for the later save.
     int edit_fromMode = 0;
     // Whether something receives the edit window's saved picture.
-    bool edit_saving_available = false;
     // Takes the screen shot; replaceable so that a failing grab can be tried.
     std::function<bool(QScreen *, QImage *, QString *)> screen_grabber;
     void create_edit_menu();

@@ -6,6 +6,7 @@
 #include "app/infodlg.h"
 #include "app/mainwindow.h"
 
+#include "browse/customitemdelegate.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
@@ -38,28 +39,23 @@
 
 void MainWindow::setup_command_slots()
 {
-    // String connections, unique, so that a row made elsewhere by signature is not made twice.
-    connect(actionInfo, SIGNAL(triggered()), this, SLOT(info()), Qt::UniqueConnection);
-    connect(actionAbout, SIGNAL(triggered()), this, SLOT(about()), Qt::UniqueConnection);
-    connect(actionAlways_on_Top, SIGNAL(triggered()), this, SLOT(alwaysOnTop()), Qt::UniqueConnection);
+    // Unique, so that a row made elsewhere too is not made twice.
+    connect(actionInfo, &QAction::triggered, this, &MainWindow::info, Qt::UniqueConnection);
+    connect(actionAbout, &QAction::triggered, this, &MainWindow::about, Qt::UniqueConnection);
+    connect(actionAlways_on_Top, &QAction::triggered, this, &MainWindow::alwaysOnTop, Qt::UniqueConnection);
     for (ImageViewer *v : image_viewer) {
-        connect(v, SIGNAL(mymouseDoubleClickEvent(QMouseEvent *)), this,
-                SLOT(mouseDoubleClicked(QMouseEvent *)), Qt::UniqueConnection);
-        connect(v, SIGNAL(wheelEvent_zoom_in_out_signal(int)), this, SLOT(wheelEvent_zoom_in_out(int)),
+        connect(v, &ImageViewer::mymouseDoubleClickEvent, this, &MainWindow::mouseDoubleClicked,
+                Qt::UniqueConnection);
+        connect(v, &ImageViewer::wheelEvent_zoom_in_out_signal, this, &MainWindow::wheelEvent_zoom_in_out,
                 Qt::UniqueConnection);
     }
-    if (QAbstractItemDelegate *delegate = iconView->itemDelegate())
-        connect(delegate, SIGNAL(mouseDblClicked(QModelIndex)), this, SLOT(thumbDblClicked(QModelIndex)),
+    if (auto *delegate = qobject_cast<CustomItemDelegate *>(iconView->itemDelegate()))
+        connect(delegate, &CustomItemDelegate::mouseDblClicked, this, &MainWindow::thumbDblClicked,
                 Qt::UniqueConnection);
-    connect(iconView->verticalScrollBar(), SIGNAL(valueChanged(int)), this, SLOT(thumbNail_scrolling(int)),
+    connect(iconView->verticalScrollBar(), &QScrollBar::valueChanged, this, &MainWindow::thumbNail_scrolling,
             Qt::UniqueConnection);
-    connect(scrollTimer, SIGNAL(timeout()), this, SLOT(thumbNail_scrolling_finished()), Qt::UniqueConnection);
-}
-
-bool MainWindow::run_slot_if_present(const char *slot)
-{
-    const int index = metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot).constData());
-    return index >= 0 && metaObject()->method(index).invoke(this, Qt::DirectConnection);
+    connect(scrollTimer, &QTimer::timeout, this, &MainWindow::thumbNail_scrolling_finished,
+            Qt::UniqueConnection);
 }
 
 // Full screen
@@ -214,9 +210,9 @@ void MainWindow::alwaysOnTop()
 void MainWindow::wheelEvent_zoom_in_out(int delta)
 {
     if (delta > 0)
-        run_slot_if_present("zoomInClicked()");
+        zoomInClicked();
     else if (delta < 0)
-        run_slot_if_present("zoomOutClicked()");
+        zoomOutClicked();
 }
 
 void MainWindow::thumbNail_scrolling(int)

@@ -204,8 +204,8 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
             again.append(dir);
     if (!again.isEmpty())
         fsWatcher->addPaths(again);
-    connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
-            Qt::UniqueConnection);
+    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
 
     if (!ok && option != delete_silent) {
         wait_box.close();

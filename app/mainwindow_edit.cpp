@@ -89,8 +89,7 @@ void MainWindow::create_edit_menu()
         action->setData(QPoint(entry.page, entry.tool));
         actionGroup_edit->addAction(action);
     }
-    connect(actionGroup_edit, SIGNAL(triggered(QAction *)), this,
-            SLOT(actionGroup_edit_triggered(QAction *)));
+    connect(actionGroup_edit, &QActionGroup::triggered, this, &MainWindow::actionGroup_edit_triggered);
 
     // "Paste Image" is offered while the clipboard holds a picture.
     connect(menuEdit, &QMenu::aboutToShow, this, [this] {
@@ -122,12 +121,9 @@ void MainWindow::create_edit_window()
         connect(viewer, &ImageViewer::signal_selectRect_saveAs_this_size, this,
                 &MainWindow::selectRect_saveAs_this_size);
     }
-    // The edited picture goes to the window's save-as when that command is in the program; until
-    // then the edit window's Save As entries are switched off rather than doing nothing.
-    const QByteArray slot = QMetaObject::normalizedSignature("saveAs(QImage&,JpgInfo)");
-    edit_saving_available = metaObject()->indexOfSlot(slot.constData()) >= 0;
-    if (edit_saving_available)
-        connect(edit_window, SIGNAL(saveAs_signal(QImage &, JpgInfo)), this, SLOT(saveAs(QImage &, JpgInfo)));
+    // The edited picture goes to the window's save-as.
+    connect(edit_window, &EditWindow::saveAs_signal, this,
+            QOverload<QImage &, JpgInfo>::of(&MainWindow::saveAs));
 }
 
 SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)
@@ -149,7 +145,7 @@ void MainWindow::attach_saveAsDialog(SaveAsDialog *dialog)
 void MainWindow::prepare_edit_entry(int fromMode)
 {
     edit_window->init(prepare_saveAsDialog(fromMode));
-    edit_window->setSaveAsEnabled(edit_saving_available);
+    edit_window->setSaveAsEnabled(true);
 }
 
 void MainWindow::show_edit_window(bool cursorTimers)

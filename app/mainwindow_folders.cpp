@@ -73,8 +73,8 @@ void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
             watched_states.insert(path, watched_folder_state(path));
         }
     }
-    connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
-            Qt::UniqueConnection);
+    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
 }
 
 void MainWindow::dirSelected(const QModelIndex &index)

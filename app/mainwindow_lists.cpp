@@ -33,10 +33,11 @@ void MainWindow::create_list_editors()
             qCDebug(lcApp) << "backup of the information file failed:" << dir;
     };
 
-    connect(actionAdd_to_Favorites, SIGNAL(triggered()), favoritesDlg, SLOT(add()));
-    connect(actionEdit_Favorites, SIGNAL(triggered()), this, SLOT(edit_favorites()));
-    connect(preferenceDlg->pushButton_restore_lji, SIGNAL(clicked()), this, SLOT(restore_lji()));
-    connect(backupLji, SIGNAL(reload_viewers_signal()), this, SLOT(reload_viewers_after_LjiBackup_restore()));
+    connect(actionAdd_to_Favorites, &QAction::triggered, favoritesDlg, &Favorites::add);
+    connect(actionEdit_Favorites, &QAction::triggered, this, &MainWindow::edit_favorites);
+    connect(preferenceDlg->pushButton_restore_lji, &QPushButton::clicked, this, &MainWindow::restore_lji);
+    connect(backupLji, &BackupLji::reload_viewers_signal, this,
+            &MainWindow::reload_viewers_after_LjiBackup_restore);
     // favorites_edited reaches the menus it rebuilds once those menus exist.
 }
 
@@ -47,7 +48,7 @@ void MainWindow::create_category_menu()
     categoryRemoveMenu = categoryMenu->addMenu(tr("Remove"));
     categorySelectMenu = categoryMenu->addMenu(tr("Select"));
     actionEdit_Categories = categoryMenu->addAction(tr("Edit..."));
-    connect(actionEdit_Categories, SIGNAL(triggered()), this, SLOT(edit_categories()));
+    connect(actionEdit_Categories, &QAction::triggered, this, &MainWindow::edit_categories);
 }
 
 void MainWindow::edit_categories()

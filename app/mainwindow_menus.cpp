@@ -34,64 +34,43 @@
 
 namespace {
 
-// An entry without a command stays disabled whatever the rule says.
 void setEntryEnabled(QAction *action, bool on)
 {
     if (action)
-        action->setEnabled(on && !action->property("noCommand").toBool());
+        action->setEnabled(on);
 }
 
-// A submenu with nothing in it yet stays disabled too.
+// A submenu with nothing in it yet stays disabled.
 void setEntryEnabled(QMenu *menu, bool on)
 {
     if (menu)
-        menu->setEnabled(on && !menu->isEmpty() && !menu->property("noCommand").toBool());
-}
-
-// Entries of the form whose commands come with other parts of the program: listed, disabled until
-// their slot exists. They are not connected here; their own step does that.
-void disableWithoutCommand(QObject *receiver, QObject *entry, const char *slot)
-{
-    if (!entry || receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot).constData()) >= 0)
-        return;
-    entry->setProperty("noCommand", true);
-    if (auto *action = qobject_cast<QAction *>(entry))
-        action->setEnabled(false);
+        menu->setEnabled(on && !menu->isEmpty());
 }
 
 } // namespace
 
 void MainWindow::create_context_menus()
 {
-    const struct
-    {
-        QAction *action;
-        const char *slot;
-    } waiting[] = {{actionPaste_Image, "pasteImage()"},      {actionContact_Sheet, "contactSheet()"},
-                   {actionScreen_Shot, "shootScreen()"},     {actionAlways_on_Top, "alwaysOnTop()"},
-                   {actionInfo, "info()"},                   {actionAbout, "about()"},
-                   {actionDraw, "actionGroup_edit_triggered(QAction*)"}};
-    for (const auto &w : waiting)
-        disableWithoutCommand(this, w.action, w.slot);
-
     // Folder tree.
     dirContextMenu = new QMenu(this);
-    auto dirAction = [this](const QString &text, const QIcon &icon, const char *slot) {
+    auto dirAction = [this](const QString &text, const QIcon &icon, auto slot) {
         QAction *a = dirContextMenu->addAction(icon, text);
-        connect_command(a, "triggered()", this, slot);
+        connect(a, &QAction::triggered, this, slot, Qt::UniqueConnection);
         return a;
     };
-    actionDir_Copy = dirAction(tr("Copy"), AppIcons::themed("edit-copy", "copy.png"), "copy_dir()");
-    actionDir_Cut = dirAction(tr("Cut"), AppIcons::themed("edit-cut", "cut.png"), "cut_dir()");
-    actionDir_Paste =
-        dirAction(tr("Paste"), AppIcons::themed("edit-paste", "paste"), "paste_dirs_files_to_current_dir()");
-    actionDir_Delete = dirAction(tr("Delete"), AppIcons::themed("edit-delete", "delete.png"), "remove_dir()");
-    actionDir_Create_New_Folder = dirAction(tr("Create New Folder") + QStringLiteral("..."),
-                                            AppIcons::themed("folder-new", "folderadd.png"), "make_dir()");
+    actionDir_Copy = dirAction(tr("Copy"), AppIcons::themed("edit-copy", "copy.png"), &MainWindow::copy_dir);
+    actionDir_Cut = dirAction(tr("Cut"), AppIcons::themed("edit-cut", "cut.png"), &MainWindow::cut_dir);
+    actionDir_Paste = dirAction(tr("Paste"), AppIcons::themed("edit-paste", "paste"),
+                                &MainWindow::paste_dirs_files_to_current_dir);
+    actionDir_Delete =
+        dirAction(tr("Delete"), AppIcons::themed("edit-delete", "delete.png"), &MainWindow::remove_dir);
+    actionDir_Create_New_Folder =
+        dirAction(tr("Create New Folder") + QStringLiteral("..."),
+                  AppIcons::themed("folder-new", "folderadd.png"), &MainWindow::make_dir);
     // Made and connected with the rename commands.
     dirContextMenu->addAction(actionDir_Rename);
     actionDir_Refresh =
-        dirAction(tr("Refresh"), AppIcons::themed("view-refresh", "refresh.png"), "refresh_dir()");
+        dirAction(tr("Refresh"), AppIcons::themed("view-refresh", "refresh.png"), &MainWindow::refresh_dir);
     // Made and connected with the folder-size window.
     dirContextMenu->addAction(actionSize_of_Subfolders);
     dirContextMenu->addSeparator();
@@ -113,14 +92,15 @@ void MainWindow::create_context_menus()
     f->addMenu(filesRatingMenu);
     f->addMenu(tagMenu);
     actionInvert_Selection = f->addAction(tr("Invert Selection"));
-    connect_command(actionInvert_Selection, "triggered()", this, "invert_selection()");
+    connect(actionInvert_Selection, &QAction::triggered, this, &MainWindow::invert_selection,
+            Qt::UniqueConnection);
     f->addSeparator();
     f->addAction(actionSet_Timestamp);
     actionDelete_EXIF_Info = f->addAction(tr("Delete EXIF Info"));
-    connect_command(actionDelete_EXIF_Info, "triggered()", this, "deleteExif()");
+    connect(actionDelete_EXIF_Info, &QAction::triggered, this, &MainWindow::deleteExif, Qt::UniqueConnection);
     f->addAction(actionCompare_Images);
     actionCopy_Text = f->addAction(tr("Copy Text"));
-    connect_command(actionCopy_Text, "triggered()", tableView, "copyText()");
+    connect(actionCopy_Text, &QAction::triggered, tableView, &TableView::copyText, Qt::UniqueConnection);
     f->addAction(actionRefresh);
     f->addSeparator();
     f->addActions({actionOpen_Folder, actionProperties});
@@ -276,8 +256,10 @@ void MainWindow::create_user_list_menus()
     connect(actionGroup_favorites, &QActionGroup::triggered, this, &MainWindow::switch_to_favorite);
     // Copy and move to a favourite come with the file commands; until then their entries are
     // listed but disabled.
-    connect_command(actionGroup_copyTo, "triggered(QAction*)", this, "copy_to_favorites(QAction*)");
-    connect_command(actionGroup_moveTo, "triggered(QAction*)", this, "move_to_favorites(QAction*)");
+    connect(actionGroup_copyTo, &QActionGroup::triggered, this, &MainWindow::copy_to_favorites,
+            Qt::UniqueConnection);
+    connect(actionGroup_moveTo, &QActionGroup::triggered, this, &MainWindow::move_to_favorites,
+            Qt::UniqueConnection);
     connect(favoritesDlg, &Favorites::favorites_edited, this, &MainWindow::reloadFavoritesMenu);
     // The viewer menu's submenus wait no longer; the enabling rule decides.
     for (QMenu *m : {copyToMenu, moveToMenu, switchToMenu})

@@ -30,15 +30,14 @@ void MainWindow::create_search_dialog()
             [this](Copy_move_destDir_mode mode) { paste_dirs_files(mode); });
     connect(searchDialog, &SearchDialog::delete_filesSignal, this,
             [this](const QStringList &paths, int option) { delete_files(paths, Delete_option(option)); });
-    connect(searchDialog, SIGNAL(setSelected_fn_list_signal()), this, SLOT(setSelected_fn_list()));
-    connect(searchDialog, SIGNAL(filterTable_signal()), this, SLOT(filterTable_unCheckTagShow()));
-    connect(searchDialog, SIGNAL(dirSelectedSignal(QString)), this,
-            SLOT(dirSelected_by_searchdialog(QString)));
-    connect(searchDialog, SIGNAL(fileSelectedSignal(QStringList, QStringList)), this,
-            SLOT(fileSelected(QStringList, QStringList)));
+    connect(searchDialog, &SearchDialog::setSelected_fn_list_signal, this, &MainWindow::setSelected_fn_list);
+    connect(searchDialog, &SearchDialog::filterTable_signal, this, &MainWindow::filterTable_unCheckTagShow);
+    connect(searchDialog, &SearchDialog::dirSelectedSignal, this, &MainWindow::dirSelected_by_searchdialog);
+    connect(searchDialog, &SearchDialog::fileSelectedSignal, this,
+            QOverload<const QStringList &, const QStringList &>::of(&MainWindow::fileSelected));
     if (categoriesDlg)
-        connect(categoriesDlg, SIGNAL(categories_edited()), this,
-                SLOT(reload_category_actions_on_mainwindows_searchdlg()));
+        connect(categoriesDlg, &Categories::categories_edited, this,
+                &MainWindow::reload_category_actions_on_mainwindows_searchdlg);
 }
 
 void MainWindow::search()

@@ -1,6 +1,5 @@
-// The window's shortcut keys and the commands of the key-map actions. Each row names its slot by
-// signature: a row whose slot is in the program is connected (once), a row whose command comes
-// later stays present but disabled, so that no key or entry is silently dead.
+// The window's shortcut keys and the commands of the key-map actions. Each row is connected once,
+// however often the window's set-up reaches it.
 
 #include "app/mainwindow.h"
 
@@ -11,39 +10,25 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QKeySequence>
-#include <QMetaMethod>
 #include <QShortcut>
 
-bool MainWindow::connect_command(QObject *sender, const char *signal, QObject *receiver, const char *slot)
+namespace {
+
+// A window-wide key; connected once, whatever calls it again.
+template <typename Receiver, typename Slot>
+QShortcut *addWindowShortcut(MainWindow *window, const QKeySequence &key, Receiver *receiver, Slot slot)
 {
-    if (!sender)
-        return false;
-    const QMetaObject *from = sender->metaObject();
-    const int signalIndex = from->indexOfSignal(QMetaObject::normalizedSignature(signal).constData());
-    const int slotIndex =
-        receiver ? receiver->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(slot).constData())
-                 : -1;
-    bool connected = false;
-    if (signalIndex >= 0 && slotIndex >= 0) {
-        // The same row made by signature elsewhere is not made twice.
-        connect(sender, from->method(signalIndex), receiver, receiver->metaObject()->method(slotIndex),
-                Qt::UniqueConnection);
-        connected = true;
-    }
-    if (!connected) {
-        // The enabling rule of the menus must not wake an entry without a command.
-        sender->setProperty("noCommand", true);
-        if (auto *group = qobject_cast<QActionGroup *>(sender))
-            group->setEnabled(false);
-        else if (auto *action = qobject_cast<QAction *>(sender))
-            action->setEnabled(false);
-        else if (auto *shortcut = qobject_cast<QShortcut *>(sender))
-            shortcut->setEnabled(false);
-        else if (auto *widget = qobject_cast<QWidget *>(sender))
-            widget->setEnabled(false);
-    }
-    return connected;
+    auto *shortcut = new QShortcut(key, window);
+    shortcut->setContext(Qt::WindowShortcut);
+    if (receiver)
+        QObject::connect(shortcut, &QShortcut::activated, receiver, slot, Qt::UniqueConnection);
+    else
+        shortcut->setEnabled(false);
+    window->window_shortcuts.append(shortcut);
+    return shortcut;
 }
+
+} // namespace
 
 void MainWindow::create_key_actions()
 {
@@ -62,121 +47,123 @@ void MainWindow::create_key_actions()
 
 void MainWindow::connect_key_actions()
 {
+    using Command = void (MainWindow::*)();
     const struct
     {
-        QObject *sender;
-        const char *signal;
-        const char *slot;
+        QAction *action;
+        Command slot;
     } rows[] = {
         // Tool bar and its key-only actions.
-        {actionKey_Rotate_Clockwise, "triggered()", "rotate_clockwiseClicked()"},
-        {actionKey_Rotate_Counter, "triggered()", "rotate_counterClicked()"},
-        {actionKey_Flip_Horizontally, "triggered()", "flip_horizontallyClicked()"},
-        {actionKey_Flip_Vertically, "triggered()", "flip_verticallyClicked()"},
-        {rotateClockwiseButton, "pressed2()", "rotate_clockwiseClicked()"},
-        {rotateCounterButton, "pressed2()", "rotate_counterClicked()"},
-        {actionTool_Zoom_In, "triggered()", "zoomInClicked()"},
-        {actionTool_Zoom_Out, "triggered()", "zoomOutClicked()"},
-        {actionTool_Default_Zoom, "triggered()", "zoomByFactorClicked()"},
-        {actionTool_Fit_to_Window, "triggered()", "fitToWindowClicked()"},
-        {actionTool_Save_As, "triggered()", "saveAs()"},
-        {actionTool_Print, "triggered()", "print()"},
-        {actionFull_Screen, "triggered()", "onToggleFullScreen()"},
-        {actionStart_Slideshow, "triggered()", "onToggleSlideShow()"},
-        {actionTool_Previous, "triggered()", "show_previous()"},
-        {actionTool_Next, "triggered()", "show_next()"},
+        {actionKey_Rotate_Clockwise, &MainWindow::rotate_clockwiseClicked},
+        {actionKey_Rotate_Counter, &MainWindow::rotate_counterClicked},
+        {actionKey_Flip_Horizontally, &MainWindow::flip_horizontallyClicked},
+        {actionKey_Flip_Vertically, &MainWindow::flip_verticallyClicked},
+        {actionTool_Zoom_In, &MainWindow::zoomInClicked},
+        {actionTool_Zoom_Out, &MainWindow::zoomOutClicked},
+        {actionTool_Default_Zoom, &MainWindow::zoomByFactorClicked},
+        {actionTool_Fit_to_Window, &MainWindow::fitToWindowClicked},
+        {actionTool_Save_As, QOverload<>::of(&MainWindow::saveAs)},
+        {actionTool_Print, &MainWindow::print},
+        {actionFull_Screen, &MainWindow::onToggleFullScreen},
+        {actionStart_Slideshow, &MainWindow::onToggleSlideShow},
+        {actionTool_Previous, &MainWindow::show_previous},
+        {actionTool_Next, &MainWindow::show_next},
         // View menu.
-        {actionZoom_In, "triggered()", "zoomInClicked()"},
-        {actionZoom_Out, "triggered()", "zoomOutClicked()"},
-        {actionDefault_Zoom, "triggered()", "zoomByFactorClicked()"},
-        {actionFit_to_Window, "triggered()", "fitToWindowClicked()"},
-        {actionFit_to_Width, "triggered()", "fitToWidthClicked()"},
-        {actionFit_to_Height, "triggered()", "fitToHeightClicked()"},
-        {actionRotate_ClockWise, "triggered()", "rotate_clockwiseClicked()"},
-        {actionRotate_Counter_ClockWise, "triggered()", "rotate_counterClicked()"},
-        {actionFlip_Horizontally, "triggered()", "flip_horizontallyClicked()"},
-        {actionFlip_Vertically, "triggered()", "flip_verticallyClicked()"},
+        {actionZoom_In, &MainWindow::zoomInClicked},
+        {actionZoom_Out, &MainWindow::zoomOutClicked},
+        {actionDefault_Zoom, &MainWindow::zoomByFactorClicked},
+        {actionFit_to_Window, &MainWindow::fitToWindowClicked},
+        {actionFit_to_Width, &MainWindow::fitToWidthClicked},
+        {actionFit_to_Height, &MainWindow::fitToHeightClicked},
+        {actionRotate_ClockWise, &MainWindow::rotate_clockwiseClicked},
+        {actionRotate_Counter_ClockWise, &MainWindow::rotate_counterClicked},
+        {actionFlip_Horizontally, &MainWindow::flip_horizontallyClicked},
+        {actionFlip_Vertically, &MainWindow::flip_verticallyClicked},
         // Form actions.
-        {actionOpen, "triggered()", "open()"},
-        {actionSave_as, "triggered()", "saveAs()"},
-        {actionPrint, "triggered()", "print()"},
-        {actionContact_Sheet, "triggered()", "contactSheet()"},
-        {actionEdit_Window, "triggered()", "editWindow()"},
-        {actionPaste_Image, "triggered()", "pasteImage()"},
-        {actionScreen_Shot, "triggered()", "shootScreen()"},
-        {actionSearch_Filter, "triggered()", "search()"},
-        {actionUnset_Filter, "triggered()", "unsetFilterTable_and_show_fileInfo_textItem()"},
-        {actionPreference, "triggered()", "preferenceClicked()"},
-        {actionQuit, "triggered()", "quit()"},
+        {actionOpen, &MainWindow::open},
+        {actionSave_as, QOverload<>::of(&MainWindow::saveAs)},
+        {actionPrint, &MainWindow::print},
+        {actionContact_Sheet, &MainWindow::contactSheet},
+        {actionEdit_Window, &MainWindow::editWindow},
+        {actionPaste_Image, &MainWindow::pasteImage},
+        {actionScreen_Shot, &MainWindow::shootScreen},
+        {actionSearch_Filter, &MainWindow::search},
+        {actionUnset_Filter, &MainWindow::unsetFilterTable_and_show_fileInfo_textItem},
+        {actionPreference, &MainWindow::preferenceClicked},
+        {actionQuit, &MainWindow::quit},
         // Folder, file and tag actions.
-        {actionCreate_New_Folder, "triggered()", "make_dir()"},
-        {actionRename, "triggered()", "rename()"},
-        {actionCopy, "triggered()", "copy_files()"},
-        {actionCut, "triggered()", "cut_files()"},
-        {actionPaste, "triggered()", "paste_dirs_files_to_currentIndex()"},
-        {actionDelete, "triggered()", "key_delete_pressed()"},
-        {actionCopy_to, "triggered()", "copy_files_to_fileDialog()"},
-        {actionMove_to, "triggered()", "move_files_to_fileDialog()"},
-        {actionPlay_Animation, "triggered()", "show_gif_animation()"},
-        {actionInvert_Tags, "triggered()", "toggle_tags()"},
-        {actionClear_Tags, "triggered()", "clear_tags()"},
-        {actionOpen_Folder, "triggered()", "open_folder()"},
+        {actionCreate_New_Folder, &MainWindow::make_dir},
+        {actionCopy, &MainWindow::copy_files},
+        {actionCut, &MainWindow::cut_files},
+        {actionDelete, &MainWindow::key_delete_pressed},
+        {actionCopy_to, &MainWindow::copy_files_to_fileDialog},
+        {actionMove_to, &MainWindow::move_files_to_fileDialog},
+        {actionPlay_Animation, &MainWindow::show_gif_animation},
+        {actionInvert_Tags, &MainWindow::toggle_tags},
+        {actionClear_Tags, &MainWindow::clear_tags},
+        {actionOpen_Folder, &MainWindow::open_folder},
         // Viewer menu: captions.
-        {actionCreate_Caption, "triggered()", "createTiptionClicked()"},
-        {actionPaste_Caption, "triggered()", "pasteTiptionClicked()"},
+        {actionCreate_Caption, &MainWindow::createTiptionClicked},
+        {actionPaste_Caption, &MainWindow::pasteTiptionClicked},
     };
     for (const auto &row : rows)
-        connect_command(row.sender, row.signal, this, row.slot);
-}
-
-QShortcut *MainWindow::add_window_shortcut(const QKeySequence &key, QObject *receiver, const char *slot)
-{
-    auto *shortcut = new QShortcut(key, this);
-    shortcut->setContext(Qt::WindowShortcut);
-    connect_command(shortcut, "activated()", receiver, slot);
-    window_shortcuts.append(shortcut);
-    return shortcut;
+        if (row.action)
+            connect(row.action, &QAction::triggered, this, row.slot, Qt::UniqueConnection);
+    // Commands that answer whether they did anything.
+    connect(actionRename, &QAction::triggered, this, &MainWindow::rename, Qt::UniqueConnection);
+    connect(actionPaste, &QAction::triggered, this, &MainWindow::paste_dirs_files_to_currentIndex,
+            Qt::UniqueConnection);
+    // The tool bar's held-down rotate buttons.
+    connect(rotateClockwiseButton, &TimerDownButton::pressed2, this, &MainWindow::rotate_clockwiseClicked,
+            Qt::UniqueConnection);
+    connect(rotateCounterButton, &TimerDownButton::pressed2, this, &MainWindow::rotate_counterClicked,
+            Qt::UniqueConnection);
 }
 
 void MainWindow::create_window_shortcuts()
 {
-    add_window_shortcut(QKeySequence(Qt::Key_Escape), this, "esc_quit()");
-    add_window_shortcut(QKeySequence(Qt::SHIFT | Qt::Key_S), this, "resumeSlideShow()");
-    add_window_shortcut(QKeySequence(Qt::Key_PageDown), this, "show_next()");
-    add_window_shortcut(QKeySequence(Qt::Key_Space), this, "show_next()");
-    add_window_shortcut(QKeySequence(Qt::Key_PageUp), this, "show_previous()");
-    add_window_shortcut(QKeySequence(Qt::Key_Backspace), this, "show_previous()");
+    addWindowShortcut(this, QKeySequence(Qt::Key_Escape), this, &MainWindow::esc_quit);
+    addWindowShortcut(this, QKeySequence(Qt::SHIFT | Qt::Key_S), this, &MainWindow::resumeSlideShow);
+    addWindowShortcut(this, QKeySequence(Qt::Key_PageDown), this, &MainWindow::show_next);
+    addWindowShortcut(this, QKeySequence(Qt::Key_Space), this, &MainWindow::show_next);
+    addWindowShortcut(this, QKeySequence(Qt::Key_PageUp), this, &MainWindow::show_previous);
+    addWindowShortcut(this, QKeySequence(Qt::Key_Backspace), this, &MainWindow::show_previous);
     // The search dialog's result navigation, also while the dialog is closed.
-    add_window_shortcut(QKeySequence(Qt::Key_BracketRight), searchDialog, "next_cell()");
-    add_window_shortcut(QKeySequence(Qt::Key_BracketLeft), searchDialog, "previous_cell()");
-    add_window_shortcut(QKeySequence(Qt::Key_Tab), this, "move_to_next_image_viewer()");
-    add_window_shortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this, "test_slot()");
+    addWindowShortcut(this, QKeySequence(Qt::Key_BracketRight), searchDialog, &SearchDialog::next_cell);
+    addWindowShortcut(this, QKeySequence(Qt::Key_BracketLeft), searchDialog, &SearchDialog::previous_cell);
+    addWindowShortcut(this, QKeySequence(Qt::Key_Tab), this, &MainWindow::move_to_next_image_viewer);
+    addWindowShortcut(this, QKeySequence(Qt::CTRL | Qt::Key_T), this, &MainWindow::test_slot);
 }
 
 void MainWindow::create_favorite_shortcuts()
 {
-    add_window_shortcut(QKeySequence(Qt::Key_F5), this, "copyto_favorite_by_shortcut0()");
-    add_window_shortcut(QKeySequence(Qt::Key_F6), this, "moveto_favorite_by_shortcut0()");
+    addWindowShortcut(this, QKeySequence(Qt::Key_F5), this, &MainWindow::copyto_favorite_by_shortcut0);
+    addWindowShortcut(this, QKeySequence(Qt::Key_F6), this, &MainWindow::moveto_favorite_by_shortcut0);
+    using Command = void (MainWindow::*)();
+    const Command copySlots[] = {
+        &MainWindow::copyto_favorite_by_shortcut0, &MainWindow::copyto_favorite_by_shortcut1,
+        &MainWindow::copyto_favorite_by_shortcut2, &MainWindow::copyto_favorite_by_shortcut3,
+        &MainWindow::copyto_favorite_by_shortcut4};
+    const Command moveSlots[] = {
+        &MainWindow::moveto_favorite_by_shortcut0, &MainWindow::moveto_favorite_by_shortcut1,
+        &MainWindow::moveto_favorite_by_shortcut2, &MainWindow::moveto_favorite_by_shortcut3,
+        &MainWindow::moveto_favorite_by_shortcut4};
     shortcuts_copyTo_favorite.clear();
     shortcuts_moveTo_favorite.clear();
     for (int n = 1; n <= 5; ++n) {
-        const QByteArray copySlot =
-            QByteArray("copyto_favorite_by_shortcut") + QByteArray::number(n - 1) + "()";
-        const QByteArray moveSlot =
-            QByteArray("moveto_favorite_by_shortcut") + QByteArray::number(n - 1) + "()";
-        shortcuts_copyTo_favorite.append(
-            add_window_shortcut(QKeySequence(QStringLiteral("CTRL+%1").arg(n), QKeySequence::PortableText),
-                                this, copySlot.constData()));
-        shortcuts_moveTo_favorite.append(
-            add_window_shortcut(QKeySequence(QStringLiteral("Shift+%1").arg(n), QKeySequence::PortableText),
-                                this, moveSlot.constData()));
+        shortcuts_copyTo_favorite.append(addWindowShortcut(
+            this, QKeySequence(QStringLiteral("CTRL+%1").arg(n), QKeySequence::PortableText), this,
+            copySlots[n - 1]));
+        shortcuts_moveTo_favorite.append(addWindowShortcut(
+            this, QKeySequence(QStringLiteral("Shift+%1").arg(n), QKeySequence::PortableText), this,
+            moveSlots[n - 1]));
     }
 }
 
 void MainWindow::create_zoom_key()
 {
     // Fixed, whatever the key map says.
-    add_window_shortcut(QKeySequence(Qt::Key_Equal), this, "zoomInClicked()");
+    addWindowShortcut(this, QKeySequence(Qt::Key_Equal), this, &MainWindow::zoomInClicked);
 }
 
 void MainWindow::test_slot()

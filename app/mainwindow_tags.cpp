@@ -64,15 +64,16 @@ QItemSelection wholeRows(const QAbstractItemModel *model, QList<int> rows)
 void MainWindow::create_mark_menus()
 {
     // Sorting.
-    connect(actionGroup_sortBy, SIGNAL(triggered(QAction *)), this, SLOT(sortBy(QAction *)));
-    connect(actionDescending, SIGNAL(triggered()), this, SLOT(sortBy()));
-    connect(tableView->horizontalHeader(), SIGNAL(sectionClicked(int)), this,
-            SLOT(tableView_horizontalHeader_clicked(int)));
-    connect(actionShuffle_Images, SIGNAL(triggered()), this, SLOT(shuffle_images()));
+    connect(actionGroup_sortBy, &QActionGroup::triggered, this,
+            QOverload<QAction *>::of(&MainWindow::sortBy));
+    connect(actionDescending, &QAction::triggered, this, QOverload<>::of(&MainWindow::sortBy));
+    connect(tableView->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            &MainWindow::tableView_horizontalHeader_clicked);
+    connect(actionShuffle_Images, &QAction::triggered, this, &MainWindow::shuffle_images);
 
     // The grid's check box on a thumbnail.
     if (auto *delegate = qobject_cast<CustomItemDelegate *>(iconView->itemDelegate()))
-        connect(delegate, SIGNAL(checkBoxClicked(QModelIndex)), this, SLOT(tagClicked(QModelIndex)));
+        connect(delegate, &CustomItemDelegate::checkBoxClicked, this, &MainWindow::tagClicked);
 
     // Category groups; their entries are made from the category table when first shown.
     actionGroup_category = new QActionGroup(this);
@@ -80,15 +81,15 @@ void MainWindow::create_mark_menus()
     actionGroup_addCategory = new QActionGroup(this);
     actionGroup_removeCategory = new QActionGroup(this);
     actionGroup_selectCategory = new QActionGroup(this);
-    connect(actionGroup_category, SIGNAL(triggered(QAction *)), this, SLOT(set_category(QAction *)));
-    connect(actionGroup_addCategory, SIGNAL(triggered(QAction *)), this, SLOT(add_category(QAction *)));
-    connect(actionGroup_removeCategory, SIGNAL(triggered(QAction *)), this, SLOT(remove_category(QAction *)));
-    connect(actionGroup_selectCategory, SIGNAL(triggered(QAction *)), this, SLOT(select_category(QAction *)));
+    connect(actionGroup_category, &QActionGroup::triggered, this, &MainWindow::set_category);
+    connect(actionGroup_addCategory, &QActionGroup::triggered, this, &MainWindow::add_category);
+    connect(actionGroup_removeCategory, &QActionGroup::triggered, this, &MainWindow::remove_category);
+    connect(actionGroup_selectCategory, &QActionGroup::triggered, this, &MainWindow::select_category);
     assignCategoryMenu = new QMenu(tr("Assign Category"), this);
     for (QMenu *menu : {categoryMenu, assignCategoryMenu})
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::build_category_actions_once);
-    connect(categoriesDlg, SIGNAL(categories_edited()), this,
-            SLOT(reload_category_actions_on_mainwindows_searchdlg()));
+    connect(categoriesDlg, &Categories::categories_edited, this,
+            &MainWindow::reload_category_actions_on_mainwindows_searchdlg);
     category_actions_built = false;
 
     // The viewers' rating entries, with shortcuts that work anywhere in the window.
@@ -104,7 +105,7 @@ void MainWindow::create_mark_menus()
         addAction(a);
         actionGroup_rating->addAction(a);
     }
-    connect(actionGroup_rating, SIGNAL(triggered(QAction *)), this, SLOT(rate_file(QAction *)));
+    connect(actionGroup_rating, &QActionGroup::triggered, this, &MainWindow::rate_file);
 
     // The table's and the grid's rating entries act on every selected row.
     filesRatingMenu = new QMenu(tr("Assign Rating"), this);
@@ -115,14 +116,14 @@ void MainWindow::create_mark_menus()
         a->setData(QString::number(n));
         actionGroup_filesRating->addAction(a);
     }
-    connect(actionGroup_filesRating, SIGNAL(triggered(QAction *)), this, SLOT(rate_files(QAction *)));
+    connect(actionGroup_filesRating, &QActionGroup::triggered, this, &MainWindow::rate_files);
 
     tagMenu = new QMenu(tr("Tag"), this);
     tagMenu->setIcon(AppIcons::own("tag"));
     actionShow_Tagged_Only = tagMenu->addAction(tr("Show Tagged Only"));
     actionShow_Tagged_Only->setCheckable(true);
     actionShow_Tagged_Only->setData(QStringLiteral("show"));
-    connect(actionShow_Tagged_Only, SIGNAL(triggered()), this, SLOT(tag_show()));
+    connect(actionShow_Tagged_Only, &QAction::triggered, this, &MainWindow::tag_show);
     tagMenu->addSeparator();
     actionGroup_tag = new QActionGroup(this);
     const struct
@@ -143,7 +144,7 @@ void MainWindow::create_mark_menus()
         a->setData(QLatin1String(entry.data));
         actionGroup_tag->addAction(a);
     }
-    connect(actionGroup_tag, SIGNAL(triggered(QAction *)), this, SLOT(tag_files(QAction *)));
+    connect(actionGroup_tag, &QActionGroup::triggered, this, &MainWindow::tag_files);
     tagMenu->addSeparator();
     // Invert and Clear Tags are key-map actions; the key-action table connects them.
     create_key_actions();

@@ -21,10 +21,10 @@ void MainWindow::create_tools()
     actionSize_of_Subfolders = new QAction(tr("Size of Subfolders") + QStringLiteral("..."), this);
     actionSize_of_Subfolders->setObjectName(QStringLiteral("actionSize_of_Subfolders"));
     menuTools->insertAction(actionPreference, actionSize_of_Subfolders);
-    connect(actionSize_of_Subfolders, SIGNAL(triggered()), this, SLOT(size_of_Subfolders()));
+    connect(actionSize_of_Subfolders, &QAction::triggered, this, &MainWindow::size_of_Subfolders);
     // The viewer's menu entry, when that menu has made it.
     if (actionPlay_Animation)
-        connect(actionPlay_Animation, SIGNAL(triggered()), this, SLOT(show_gif_animation()),
+        connect(actionPlay_Animation, &QAction::triggered, this, &MainWindow::show_gif_animation,
                 Qt::UniqueConnection);
 }
 
@@ -79,7 +79,7 @@ void MainWindow::show_gif_animation()
     if (!player->isVisible())
         player->show();
     player->start_movie();
-    QTimer::singleShot(5, this, SLOT(returnFocus()));
+    QTimer::singleShot(5, this, &MainWindow::returnFocus);
 }
 
 void MainWindow::unload_moviePlayer()

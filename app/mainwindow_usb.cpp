@@ -52,8 +52,8 @@ void MainWindow::usbDetected()
             &MainWindow::dragDrop_copy_move_dir_to);
     connect(treeModel, QOverload<QList<int>, QString, Qt::DropAction>::of(&TreeModel::drop), this,
             &MainWindow::dragDrop_copy_move_dirs_files_to);
-    connect(treeView->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), this,
-            SLOT(dirSelected(QModelIndex)));
+    connect(treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            QOverload<const QModelIndex &>::of(&MainWindow::dirSelected));
     dirSelected(current_dir);
     num_viewers_fullscreen = num_viewers;
     QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);

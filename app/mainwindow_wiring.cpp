@@ -20,15 +20,17 @@
 void MainWindow::connect_signals()
 {
     // Views and navigation. A current-row change of the tree is what loads a folder.
-    connect(treeView->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), this,
-            SLOT(dirSelected(QModelIndex)));
-    connect(tableView, SIGNAL(doubleClicked(QModelIndex)), this, SLOT(tableDblClicked(QModelIndex)));
-    connect(dirCompleter, SIGNAL(activated(QString)), this, SLOT(completer_Selected(QString)));
-    connect(visitedComboBox, SIGNAL(activated(QString)), this, SLOT(completer_Selected(QString)));
-    connect(fsWatcherTimer, SIGNAL(timeout()), this, SLOT(refresh_after_filesystem_watcher_timeout()));
+    connect(treeView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            QOverload<const QModelIndex &>::of(&MainWindow::dirSelected));
+    connect(tableView, &QAbstractItemView::doubleClicked, this, &MainWindow::tableDblClicked);
+    connect(dirCompleter, QOverload<const QString &>::of(&QCompleter::activated), this,
+            &MainWindow::completer_Selected);
+    connect(visitedComboBox, &QComboBox::textActivated, this, &MainWindow::completer_Selected);
+    connect(fsWatcherTimer, &QTimer::timeout, this, &MainWindow::refresh_after_filesystem_watcher_timeout);
 
     for (ImageViewer *viewer : image_viewer) {
-        connect(viewer, SIGNAL(tiption_changed()), this, SLOT(save_list_jpginfo_current_dir_temporary()));
+        connect(viewer, &ImageViewer::tiption_changed, this,
+                &MainWindow::save_list_jpginfo_current_dir_temporary);
         // A record turned by its EXIF orientation gets its thumbnail made again, and its cell shows it.
         connect(viewer, &ImageViewer::rewrite_thumbnail_signal, this, [this](int row, int) {
             if (row < 0 || row >= list_jpginfo->size())
@@ -39,25 +41,26 @@ void MainWindow::connect_signals()
     }
 
     // Preferences.
-    connect(preferenceDlg, SIGNAL(reIconSize_sig()), this, SLOT(setIconSize()));
+    connect(preferenceDlg, &PreferenceDlg::reIconSize_sig, this, &MainWindow::setIconSize);
     for (QSpinBox *spin : {preferenceDlg->spinBox_thumb_width, preferenceDlg->spinBox_thumb_height,
                            preferenceDlg->spinBox_thumb_spacing, preferenceDlg->spinBox_thumb_text_height})
-        connect(spin, SIGNAL(editingFinished()), this, SLOT(setIconSize()));
-    connect(preferenceDlg->chekBox_smooth_thumbnail, SIGNAL(clicked()), this, SLOT(setIconSize()));
-    connect(preferenceDlg->spinBox_folderSize, SIGNAL(valueChanged(QString)), iconView,
-            SLOT(set_capacity(QString)));
-    connect(preferenceDlg->checkBox_save_folder_history, SIGNAL(clicked()), this,
-            SLOT(checkBox_save_folder_history_clicked()));
+        connect(spin, &QSpinBox::editingFinished, this, &MainWindow::setIconSize);
+    connect(preferenceDlg->chekBox_smooth_thumbnail, &QCheckBox::clicked, this, &MainWindow::setIconSize);
+    connect(preferenceDlg->spinBox_folderSize, &QSpinBox::textChanged, iconView, &IconView::set_capacity);
+    connect(preferenceDlg->checkBox_save_folder_history, &QCheckBox::clicked, this,
+            &MainWindow::checkBox_save_folder_history_clicked);
 
     // Actions.
-    connect(actionMenuBar, SIGNAL(triggered()), this, SLOT(showHide_menuBar()));
-    connect(actionPrevious_Folder, SIGNAL(triggered()), this, SLOT(iconView_prev()));
-    connect(actionNext_Folder, SIGNAL(triggered()), this, SLOT(iconView_next()));
-    connect(actionUp_Folder, SIGNAL(triggered()), this, SLOT(iconView_up()));
-    connect(actionRefresh, SIGNAL(triggered()), this, SLOT(iconView_refresh()));
-    connect(actionCreate_New_Folder, SIGNAL(triggered()), this, SLOT(make_dir()));
-    connect(actionPreference, SIGNAL(triggered()), this, SLOT(preferenceClicked()));
-    connect(actionQuit, SIGNAL(triggered()), this, SLOT(quit()));
+    connect(actionMenuBar, &QAction::triggered, this, &MainWindow::showHide_menuBar);
+    connect(actionPrevious_Folder, &QAction::triggered, this, &MainWindow::iconView_prev);
+    connect(actionNext_Folder, &QAction::triggered, this, &MainWindow::iconView_next);
+    connect(actionUp_Folder, &QAction::triggered, this, &MainWindow::iconView_up);
+    connect(actionRefresh, &QAction::triggered, this, &MainWindow::iconView_refresh);
+    // The key-action table makes these rows too; unique, so each runs once.
+    connect(actionCreate_New_Folder, &QAction::triggered, this, &MainWindow::make_dir, Qt::UniqueConnection);
+    connect(actionPreference, &QAction::triggered, this, &MainWindow::preferenceClicked,
+            Qt::UniqueConnection);
+    connect(actionQuit, &QAction::triggered, this, &MainWindow::quit, Qt::UniqueConnection);
 
     // Key-map actions and window keys: connected where their commands exist, disabled otherwise.
     create_key_actions();

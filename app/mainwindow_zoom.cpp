@@ -21,19 +21,25 @@ const int zoomPercents[] = {2,    5,    10,   20,   25,   30,   40,   50,   75, 
 
 } // namespace
 
+void MainWindow::connect_zoomTo_combo()
+{
+    connect(comboBox_zoomTo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { comboBox_zoomTo_currentTextChanged(comboBox_zoomTo->itemText(index)); });
+}
+
 void MainWindow::setup_zoom_and_paging()
 {
     connect(actionGroup_viewMode, &QActionGroup::triggered, this, &MainWindow::set_view_mode_and_reload);
     connect(actionEnlarge_Smaller, &QAction::triggered, this, &MainWindow::set_view_mode_and_reload);
-    connect(comboBox_zoomTo, SIGNAL(currentIndexChanged(QString)), this,
-            SLOT(comboBox_zoomTo_currentTextChanged(QString)));
+    connect_zoomTo_combo();
     viewerManager->set_zoom_mode = [this] { set_zoom_mode(); };
     viewerManager->update_scrollBarPolicy = [this] { update_viewer_scrollBarPolicy(); };
     // Keys, full-screen edges and the wheel page through the folder.
     for (ImageViewer *v : image_viewer) {
-        connect(v, SIGNAL(show_next_signal()), this, SLOT(show_next()), Qt::UniqueConnection);
-        connect(v, SIGNAL(show_previous_signal()), this, SLOT(show_previous()), Qt::UniqueConnection);
-        connect(v, SIGNAL(wheelEvent_prev_next_signal(int)), this, SLOT(wheelEvent_prev_next(int)),
+        connect(v, &ImageViewer::show_next_signal, this, &MainWindow::show_next, Qt::UniqueConnection);
+        connect(v, &ImageViewer::show_previous_signal, this, &MainWindow::show_previous,
+                Qt::UniqueConnection);
+        connect(v, &ImageViewer::wheelEvent_prev_next_signal, this, &MainWindow::wheelEvent_prev_next,
                 Qt::UniqueConnection);
     }
     set_zoom_mode();
@@ -179,7 +185,6 @@ void MainWindow::comboBox_zoomTo_currentTextChanged(const QString &text)
     comboBox_zoomTo->setEditText(QStringLiteral("%1 %").arg(percent));
     zoom_viewers(+1, percent);
 
-    connect(comboBox_zoomTo, SIGNAL(currentIndexChanged(QString)), this,
-            SLOT(comboBox_zoomTo_currentTextChanged(QString)));
+    connect_zoomTo_combo();
     current_viewer->setFocus();
 }

@@ -136,6 +136,7 @@ void EditWindow::setupViews()
 
     connect(compareTwo, &CompareTwo::updatingPercent_signal, this, &EditWindow::updatePercents);
     connect(editView, &EditView::wheelEvent_signal, compareTwo, &CompareTwo::zoomByWheel);
+    connect(editView, &EditView::mouseDoubleClickEvent_signal, compareTwo, &CompareTwo::fullScreen);
     connect(editView, &EditView::itemSelectedChange, this, &EditWindow::itemSelectedChange);
     connect(editView, &EditView::itemInserted, this, &EditWindow::itemInserted);
     connect(editView, &EditView::geometryChanged, this, &EditWindow::geometryChanged);

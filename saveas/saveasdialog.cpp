@@ -199,7 +199,8 @@ SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QS
     }
     comboBox_type->addItem(tr("PDF Portable Document Format (*.pdf)"), QStringLiteral("pdf"));
     connect(comboBox_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SaveAsDialog::refresh);
-    connect(comboBox_type, SIGNAL(currentIndexChanged(QString)), this, SLOT(show_optionWidgets()));
+    connect(comboBox_type, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SaveAsDialog::show_optionWidgets);
     connect(saveOptionDlg_ptr, &SaveOptionDlg::hide_saveOptionDlg_signal, this,
             &SaveAsDialog::show_optionWidgets);
 

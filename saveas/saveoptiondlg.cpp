@@ -154,7 +154,8 @@ void SaveOptionDlg::build_optionWidgets()
     spinBox_gamma->setValue(1.0);
     hideOptionWidgets();
 
-    connect(comboBox_imageFormat, SIGNAL(currentIndexChanged(int)), this, SLOT(setImage1()));
+    connect(comboBox_imageFormat, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SaveOptionDlg::setImage1);
     connect(slider_quality, &QSlider::valueChanged, spinBox_quality, &QSpinBox::setValue);
     connect(spinBox_quality, QOverload<int>::of(&QSpinBox::valueChanged), slider_quality, &QSlider::setValue);
     connect(slider_quality, &QSlider::valueChanged, this, &SaveOptionDlg::reset_timer_setImage1);
@@ -165,7 +166,8 @@ void SaveOptionDlg::build_optionWidgets()
     connect(checkBox_compression, &QCheckBox::clicked, this, &SaveOptionDlg::setImage1);
     connect(spinBox_gamma, QOverload<double>::of(&QDoubleSpinBox::valueChanged), this,
             &SaveOptionDlg::reset_timer_setImage1);
-    connect(comboBox_compression, SIGNAL(currentIndexChanged(int)), this, SLOT(setImage1()));
+    connect(comboBox_compression, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SaveOptionDlg::setImage1);
 }
 
 void SaveOptionDlg::build_captionBox(int side)

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
@@ -117,11 +118,11 @@ void BackupLji::setupUi()
     grid->addWidget(pushButton_removeUnexisting, 2, 2);
     grid->addWidget(buttons, 2, 6, 1, 2);
 
-    connect(treeView->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(setValidRestoreButton(QItemSelection, QItemSelection)));
-    connect(pushButton_restore, SIGNAL(clicked()), this, SLOT(restoreClicked()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(removeClicked()));
-    connect(pushButton_removeUnexisting, SIGNAL(clicked()), this, SLOT(removeUnexistingClicked()));
+    connect(treeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &BackupLji::setValidRestoreButton);
+    connect(pushButton_restore, &QPushButton::clicked, this, &BackupLji::restoreClicked);
+    connect(pushButton_remove, &QPushButton::clicked, this, &BackupLji::removeClicked);
+    connect(pushButton_removeUnexisting, &QPushButton::clicked, this, &BackupLji::removeUnexistingClicked);
 }
 
 QStringList BackupLji::backup_files() const

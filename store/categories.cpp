@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QIntValidator>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -88,14 +89,14 @@ void Categories::setupUi()
     grid->addWidget(pushButton_export, 3, 0);
     grid->addWidget(pushButton_import, 3, 1);
 
-    connect(tableWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(setButtonsEnableDisable(QItemSelection, QItemSelection)));
-    connect(pushButton_insert, SIGNAL(clicked()), this, SLOT(insert()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
-    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
-    connect(pushButton_export, SIGNAL(clicked()), this, SLOT(export_categories()));
-    connect(pushButton_import, SIGNAL(clicked()), this, SLOT(import_categories()));
+    connect(tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Categories::setButtonsEnableDisable);
+    connect(pushButton_insert, &QPushButton::clicked, this, &Categories::insert);
+    connect(pushButton_remove, &QPushButton::clicked, this, &Categories::remove);
+    connect(pushButton_up, &QPushButton::clicked, this, &Categories::up);
+    connect(pushButton_down, &QPushButton::clicked, this, &Categories::down);
+    connect(pushButton_export, &QPushButton::clicked, this, &Categories::export_categories);
+    connect(pushButton_import, &QPushButton::clicked, this, &Categories::import_categories);
 }
 
 void Categories::refresh_table()

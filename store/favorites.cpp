@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -62,14 +63,14 @@ void Favorites::setupUi()
     grid->addWidget(buttons, 2, 6, 1, 2);
     grid->addWidget(pushButton_removeUnexisting, 3, 0, 1, 3);
 
-    connect(tableWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(setButtonsEnableDisable(QItemSelection, QItemSelection)));
-    connect(pushButton_insert, SIGNAL(clicked()), this, SLOT(insert()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(pushButton_rename, SIGNAL(clicked()), this, SLOT(rename()));
-    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
-    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
-    connect(pushButton_removeUnexisting, SIGNAL(clicked()), this, SLOT(removeUnexistingClicked()));
+    connect(tableWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &Favorites::setButtonsEnableDisable);
+    connect(pushButton_insert, &QPushButton::clicked, this, &Favorites::insert);
+    connect(pushButton_remove, &QPushButton::clicked, this, &Favorites::remove);
+    connect(pushButton_rename, &QPushButton::clicked, this, &Favorites::rename);
+    connect(pushButton_up, &QPushButton::clicked, this, &Favorites::up);
+    connect(pushButton_down, &QPushButton::clicked, this, &Favorites::down);
+    connect(pushButton_removeUnexisting, &QPushButton::clicked, this, &Favorites::removeUnexistingClicked);
 }
 
 void Favorites::refresh_table()

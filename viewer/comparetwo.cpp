@@ -39,8 +39,8 @@ CompareTwoView::CompareTwoView(QWidget *parent) : QGraphicsView(parent), backgro
         p.fillRect(64, 64, 64, 64, grey);
     }
     // The checkerboard is fixed to the window, so every scroll repaints the whole viewport.
-    connect(verticalScrollBar(), SIGNAL(valueChanged(int)), viewport(), SLOT(update()));
-    connect(horizontalScrollBar(), SIGNAL(valueChanged(int)), viewport(), SLOT(update()));
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), QOverload<>::of(&QWidget::update));
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, viewport(), QOverload<>::of(&QWidget::update));
 }
 
 void CompareTwoView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -95,9 +95,6 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
         views[side]->setScene(scenes[side]);
         if (auto *v = qobject_cast<CompareTwoView *>(views[side]))
             connect(v, &CompareTwoView::mouseDoubleClickEvent_signal, this, &CompareTwo::fullScreen);
-        else if (views[side]->metaObject()->indexOfSignal("mouseDoubleClickEvent_signal(QMouseEvent*)") >= 0)
-            connect(views[side], SIGNAL(mouseDoubleClickEvent_signal(QMouseEvent *)), this,
-                    SLOT(fullScreen()));
         column->addWidget(views[side]);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHorizontalStretch(1);

@@ -97,7 +97,6 @@ private slots:
         QVERIFY(!ew()->modified_flag);
         QVERIFY(!ew()->undo_button->isEnabled());
         // The edited picture goes to the save-as dialog, which reports a finished save back.
-        QVERIFY(w->edit_saving_available);
         QVERIFY(ew()->action_saveAs->isEnabled());
         QVERIFY(w->saveAsDialog);
         QCOMPARE(w->saveAsDialog->fromMode, 1u);

@@ -255,7 +255,6 @@ private slots:
         }
 
         QVERIFY(w->fileContextMenu->actions().contains(w->actionDelete_EXIF_Info));
-        QVERIFY(!w->actionDelete_EXIF_Info->property("noCommand").toBool());
         QVERIFY(w->actionDelete_EXIF_Info->isEnabled());
         w->actionDelete_EXIF_Info->trigger();
 

@@ -2,7 +2,6 @@
 // "Open With" menu and its process, the tool bar's zoom list and the latching rotate buttons.
 
 #include "../metadata/modalhelpers.h"
-#include "commandcheck.h"
 #include "windowfixture.h"
 
 #include "app/timerdownbutton.h"
@@ -134,21 +133,19 @@ private slots:
             QVERIFY2(!enabled(entry(w.get(), name)), qPrintable(name));
     }
 
-    // With every condition met, each entry has its command and is usable.
+    // With every condition met, each entry is usable.
     void entriesWithTheirConditionsAreUsable_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("slot");
-        QTest::newRow("save as") << "saveAs" << QByteArray("saveAs()");
-        QTest::newRow("print") << "print" << QByteArray("print()");
-        QTest::newRow("contact sheet") << "contactSheet" << QByteArray("contactSheet()");
-        QTest::newRow("rotate") << "rotate" << QByteArray("rotate_clockwiseClicked()");
+        QTest::newRow("save as") << "saveAs";
+        QTest::newRow("print") << "print";
+        QTest::newRow("contact sheet") << "contactSheet";
+        QTest::newRow("rotate") << "rotate";
     }
 
     void entriesWithTheirConditionsAreUsable()
     {
         QFETCH(QString, name);
-        QFETCH(QByteArray, slot);
         const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
         auto w = startWindow();
         w->dirSelected(dir);
@@ -156,8 +153,6 @@ private slots:
         selectNames(w.get(), {"b.png"});
         QCoreApplication::processEvents();
         w->enDisable_menuActions(3);
-        QVERIFY2(w->metaObject()->indexOfSlot(slot.constData()) >= 0, slot.constData());
-        QVERIFY(!entry(w.get(), name)->property("noCommand").toBool());
         QVERIFY(enabled(entry(w.get(), name)));
     }
 
@@ -209,40 +204,6 @@ private slots:
         w->dirContextMenu->hide();
     }
 
-    void menuEntriesReachTheirCommands_data()
-    {
-        QTest::addColumn<QString>("entry");
-        QTest::addColumn<QByteArray>("slot");
-        const char *const rows[][2] = {{"dirCopy", "copy_dir()"},
-                                       {"dirCut", "cut_dir()"},
-                                       {"dirDelete", "remove_dir()"},
-                                       {"dirNew", "make_dir()"},
-                                       {"dirRefresh", "refresh_dir()"},
-                                       {"sizes", "size_of_Subfolders()"},
-                                       {"invert", "invert_selection()"},
-                                       {"deleteExif", "deleteExif()"}};
-        for (const auto &row : rows)
-            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QByteArray(row[1]);
-    }
-
-    void menuEntriesReachTheirCommands()
-    {
-        QFETCH(QString, entry);
-        QFETCH(QByteArray, slot);
-        auto w = startWindow();
-        const QHash<QString, QAction *> actions{
-            {"dirCopy", w->actionDir_Copy},       {"dirCut", w->actionDir_Cut},
-            {"dirDelete", w->actionDir_Delete},   {"dirNew", w->actionDir_Create_New_Folder},
-            {"dirRefresh", w->actionDir_Refresh}, {"sizes", w->actionSize_of_Subfolders},
-            {"invert", w->actionInvert_Selection}, {"deleteExif", w->actionDelete_EXIF_Info}};
-        QAction *a = actions.value(entry);
-        QVERIFY(a);
-        QVERIFY2(w->metaObject()->indexOfSlot(slot.constData()) >= 0, slot.constData());
-        QVERIFY(!a->property("noCommand").toBool());
-        // The entry's trigger reaches exactly that slot.
-        QVERIFY(commandcheck::triggers(a, w.get(), slot.constData()));
-    }
-
     // Cheap entries run: Invert Selection flips the rows, the tree's Copy and Cut hand its folder on.
     void menuEntriesRunTheirCommands()
     {
@@ -264,36 +225,6 @@ private slots:
         QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList{dir});
         QVERIFY(!w->copy_flag);
         w->copy_cut_src_dirdfn_list.clear();
-    }
-
-    // Every action, action group and shortcut of the window and of the edit window reaches a
-    // command: none is left flagged as having none.
-    void noEntryLacksItsCommand()
-    {
-        auto w = startWindow();
-        QVERIFY(w->edit_window);
-        w->edit_window->init(nullptr);
-        QStringList missing;
-        auto describe = [](QObject *o) {
-            QString name = o->objectName();
-            if (auto *a = qobject_cast<QAction *>(o))
-                name += QLatin1Char(' ') + a->text();
-            return name.trimmed().isEmpty() ? QString::fromLatin1(o->metaObject()->className()) : name;
-        };
-        auto check = [&](QObject *root) {
-            for (QObject *o : root->findChildren<QObject *>()) {
-                if (!qobject_cast<QAction *>(o) && !qobject_cast<QActionGroup *>(o) && !qobject_cast<QShortcut *>(o) &&
-                    !qobject_cast<QWidget *>(o))
-                    continue;
-                if (o->property("noCommand").toBool() || o->property("command_missing").toBool())
-                    missing << describe(o);
-            }
-        };
-        check(w.get());
-        if (!w->isAncestorOf(w->edit_window))
-            check(w->edit_window);
-        missing.removeDuplicates();
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
     }
 
     void favoritesMenus_data()

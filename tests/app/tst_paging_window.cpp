@@ -210,10 +210,6 @@ private slots:
         QVERIFY(v->is_fitted_to_zoom());
         // The zoom mode itself stayed Fit Both.
         QVERIFY(w->actionFit_Both->isChecked());
-        for (QAction *a : {w->actionZoom_In, w->actionZoom_Out, w->actionDefault_Zoom, w->actionFit_to_Window,
-                           w->actionFit_to_Width, w->actionFit_to_Height, w->actionTool_Zoom_In,
-                           w->actionTool_Fit_to_Window, w->actionStart_Slideshow})
-            QVERIFY2(!a->property("noCommand").toBool(), qPrintable(a->text()));
     }
 
     void zoomWithSyncStepsEveryPicture()

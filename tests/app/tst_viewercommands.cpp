@@ -501,8 +501,7 @@ private slots:
             QVERIFY(w->actionPlay_Animation->isEnabled());
         // Zoom and slide-show entries are there, usable with a picture.
         for (QAction *a : {w->actionZoom_In, w->actionStart_Slideshow})
-            QVERIFY2((w->viewerContextMenu->actions().contains(a) || w->zoomFitMenu->actions().contains(a)) &&
-                         !a->property("noCommand").toBool(),
+            QVERIFY2(w->viewerContextMenu->actions().contains(a) || w->zoomFitMenu->actions().contains(a),
                      qPrintable(a->text()));
         QCOMPARE(w->actionZoom_In->isEnabled(), picked);
         // Printing and saving need a picture.
