@@ -16,6 +16,7 @@
 #include "store/lji_manager.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
+#include "widgets/captions.h"
 #include "widgets/colorbuttonwidget.h"
 
 #include <QApplication>
@@ -133,35 +134,8 @@ bool ConvertDlg::rotate(QImage &image, JpgInfo &info)
         image = image.transformed(m, Qt::FastTransformation);
     show_result_size(image);
 
-    const bool quarter = angle == 90 || angle == 270;
-    const int W2 = quarter ? H : W;
-    const int H2 = quarter ? W : H;
-    for (Tiption &tip : info.list_tiption) {
-        const int x = tip.pos.x();
-        const int y = tip.pos.y();
-        int nx = x, ny = y;
-        switch (angle) {
-        case 90:
-            nx = H - y;
-            ny = x;
-            break;
-        case 180:
-            nx = W - x;
-            ny = H - y;
-            break;
-        case 270:
-            nx = y;
-            ny = W - x;
-            break;
-        default:
-            break;
-        }
-        if (flipH)
-            nx = W2 - nx;
-        if (flipV)
-            ny = H2 - ny;
-        tip.pos = QPoint(nx, ny);
-    }
+    for (Tiption &tip : info.list_tiption)
+        tip.pos = captions::turnedPoint(QPointF(tip.pos), QSize(W, H), angle, flipH, flipV).toPoint();
     info.rotation = 0;
     info.hflip = true;
     info.vflip = true;

@@ -18,30 +18,8 @@ namespace printpicture {
 
 QPoint carryCaptionPos(const QPoint &pos, const QSize &stored, int rotation, bool hflip, bool vflip)
 {
-    const bool across = rotation == 90 || rotation == 270;
-    const int W = across ? stored.height() : stored.width();
-    const int H = across ? stored.width() : stored.height();
-    const int x = pos.x();
-    const int y = pos.y();
-    QPoint p(x, y);
-    switch (rotation) {
-    case 90:
-        p = QPoint(W - y, x);
-        break;
-    case 180:
-        p = QPoint(W - x, H - y);
-        break;
-    case 270:
-        p = QPoint(y, H - x);
-        break;
-    default:
-        break;
-    }
-    if (!hflip)
-        p.setX(W - p.x());
-    if (!vflip)
-        p.setY(H - p.y());
-    return p;
+    // The record's flags say "not mirrored" when set.
+    return captions::turnedPoint(QPointF(pos), stored, rotation, !hflip, !vflip).toPoint();
 }
 
 double captionScale(const QSize &picture, const QSize &screen)

@@ -18,37 +18,42 @@ int roundHalfUp(double v)
 
 namespace captions {
 
+QPointF turnedPoint(const QPointF &point, const QSize &stored, int rotation, bool mirrorX, bool mirrorY)
+{
+    const bool across = rotation == 90 || rotation == 270;
+    const double w = across ? stored.height() : stored.width();
+    const double h = across ? stored.width() : stored.height();
+    const double x = point.x();
+    const double y = point.y();
+    QPointF p = point;
+    switch (rotation) {
+    case 90:
+        p = QPointF(w - y, x);
+        break;
+    case 180:
+        p = QPointF(w - x, h - y);
+        break;
+    case 270:
+        p = QPointF(y, h - x);
+        break;
+    default:
+        break;
+    }
+    if (mirrorX)
+        p.setX(w - p.x());
+    if (mirrorY)
+        p.setY(h - p.y());
+    return p;
+}
+
 JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio)
 {
-    const bool across = jpginfo.rotation == 90 || jpginfo.rotation == 270;
-    const double nw = across ? height : width;
-    const double nh = across ? width : height;
     for (Tiption &t : jpginfo.list_tiption) {
-        const double x = t.pos.x();
-        const double y = t.pos.y();
-        double X = x, Y = y;
-        switch (jpginfo.rotation) {
-        case 90:
-            X = nw - y;
-            Y = x;
-            break;
-        case 180:
-            X = nw - x;
-            Y = nh - y;
-            break;
-        case 270:
-            X = y;
-            Y = nh - x;
-            break;
-        default:
-            break;
-        }
-        if (!jpginfo.hflip)
-            X = nw - X;
-        if (!jpginfo.vflip)
-            Y = nh - Y;
-        t.pos =
-            QPoint(roundHalfUp(roundHalfUp(X) * double(ratio)), roundHalfUp(roundHalfUp(Y) * double(ratio)));
+        // The record's flags say "not mirrored" when set.
+        const QPointF p = turnedPoint(QPointF(t.pos), QSize(width, height), jpginfo.rotation, !jpginfo.hflip,
+                                      !jpginfo.vflip);
+        t.pos = QPoint(roundHalfUp(roundHalfUp(p.x()) * double(ratio)),
+                       roundHalfUp(roundHalfUp(p.y()) * double(ratio)));
     }
     jpginfo.rotation = 0;
     jpginfo.hflip = true;

@@ -20,6 +20,10 @@ JpgInfo transform_tiptions(JpgInfo jpginfo, int width, int height, float ratio);
 // Where a caption's text of `box` size goes in a picture of `picture` size: centred on `centre`,
 // moved as little as needed to lie whole inside the picture; a text wider or taller than the
 // picture starts at its left or top edge. Returns the text's top-left corner.
+// A point of the stored picture carried into the picture turned clockwise by `rotation` (0, 90,
+// 180 or 270) and then mirrored across the turned picture where asked.
+QPointF turnedPoint(const QPointF &point, const QSize &stored, int rotation, bool mirrorX, bool mirrorY);
+
 QPointF corner_inside(const QSize &picture, const QSizeF &box, const QPointF &centre);
 
 // Paints each caption's text centred on its position (kept inside the picture, see corner_inside), at `ratio`

@@ -165,9 +165,8 @@ private slots:
 
         QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
-        QCoreApplication::processEvents();
-        QVERIFY(w->current_viewer->get_current_dirfn().isEmpty());
-        QCOMPARE(w->exifGroupBox->rows(), (QList<QPair<QString, QString>>()));
+        QTRY_VERIFY(w->current_viewer->get_current_dirfn().isEmpty());
+        QTRY_COMPARE(w->exifGroupBox->rows(), (QList<QPair<QString, QString>>()));
         QCOMPARE(w->exifGroupBox->tableWidget->rowCount(), 0);
         QCOMPARE(w->exifGroupBox->textEdit->toPlainText(), QString());
     }

@@ -298,10 +298,15 @@ private slots:
             QVERIFY(qAbs(p - (aa && zoom < 100 ? zoom / 100 : 1)) < 1e-6);
         const QPointF corner =
             overlaymath::origToDisplay(QPointF(0, 0), rotation, hflip, true, QSize(400, 300));
-        // Both captions are centred on their anchors in the scene.
+        // The caption inside is centred on its anchor; the one on the corner lies whole inside the
+        // picture, with a corner of its own on the picture's corner.
         auto *first = static_cast<TiptionItem *>(v.tiption_items().at(0));
         auto *second = static_cast<TiptionItem *>(v.tiption_items().at(1));
-        QVERIFY(nearPoint(first->sceneBoundingRect().center(), corner * p, 0.51));
+        const QRectF onCorner = first->sceneBoundingRect();
+        QVERIFY(v.get_pixmapItem()->sceneBoundingRect().adjusted(-0.5, -0.5, 0.5, 0.5).contains(onCorner));
+        const QPointF anchor = corner * p;
+        QVERIFY(nearPoint(onCorner.topLeft(), anchor, 0.51) || nearPoint(onCorner.topRight(), anchor, 0.51) ||
+                nearPoint(onCorner.bottomLeft(), anchor, 0.51) || nearPoint(onCorner.bottomRight(), anchor, 0.51));
         QVERIFY(nearPoint(second->sceneBoundingRect().center(), display * p, 0.51));
         QCOMPARE(second->toPlainText(), QString("inside"));
         QVERIFY(!(second->flags() & QGraphicsItem::ItemIsMovable));
