@@ -47,11 +47,11 @@ OverwriteDlg::OverwriteDlg(const QString &src, const QString &dst, Lji_manager *
     label_refused = new QLabel(this);
     label_refused->hide();
 
-    connect(buttonBox->button(QDialogButtonBox::Yes), SIGNAL(clicked()), this, SLOT(yes_clicked()));
-    connect(buttonBox->button(QDialogButtonBox::No), SIGNAL(clicked()), this, SLOT(no_clicked()));
-    connect(buttonBox->button(QDialogButtonBox::Cancel), SIGNAL(clicked()), this, SLOT(cancel_clicked()));
-    connect(this, SIGNAL(rejected()), this, SLOT(cancel_clicked()));
-    connect(renameButton, SIGNAL(clicked()), this, SLOT(rename_clicked()));
+    connect(buttonBox->button(QDialogButtonBox::Yes), &QPushButton::clicked, this, &OverwriteDlg::yes_clicked);
+    connect(buttonBox->button(QDialogButtonBox::No), &QPushButton::clicked, this, &OverwriteDlg::no_clicked);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &OverwriteDlg::cancel_clicked);
+    connect(this, &OverwriteDlg::rejected, this, &OverwriteDlg::cancel_clicked);
+    connect(renameButton, &QPushButton::clicked, this, &OverwriteDlg::rename_clicked);
 }
 
 OverwriteDlg::~OverwriteDlg()
@@ -129,8 +129,8 @@ OverwriteDirDlg::OverwriteDirDlg(const QString &src, const QString &dst, Lji_man
     QPushButton *dstButton = makeButton(*dst_fileInfo);
     gridLayout->addWidget(srcButton, 0, 0, 15, 45);
     gridLayout->addWidget(dstButton, 0, 60, 15, 45);
-    connect(srcButton, SIGNAL(clicked()), this, SLOT(src_buttonClicked()));
-    connect(dstButton, SIGNAL(clicked()), this, SLOT(dst_buttonClicked()));
+    connect(srcButton, &QPushButton::clicked, this, &OverwriteDirDlg::src_buttonClicked);
+    connect(dstButton, &QPushButton::clicked, this, &OverwriteDirDlg::dst_buttonClicked);
 
     const QString parent_dir = dst_fileInfo->absolutePath();
     const QString base = dst_fileInfo->fileName();
