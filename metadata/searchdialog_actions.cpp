@@ -25,14 +25,16 @@
 void SearchDialog::create_context_menu()
 {
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(listView, &QListView::customContextMenuRequested, this, &SearchDialog::search_contextMenuRequested);
+    connect(listView, &QListView::customContextMenuRequested, this,
+            &SearchDialog::search_contextMenuRequested);
     contextMenu = new QMenu(this);
-    actionRefresh_Icons = contextMenu->addAction(QIcon(QStringLiteral(":/icons/refresh.png")),
-                                                 tr("Refresh Icons"), this, &SearchDialog::search_pushButtonClicked);
+    actionRefresh_Icons =
+        contextMenu->addAction(QIcon(QStringLiteral(":/icons/refresh.png")), tr("Refresh Icons"), this,
+                               &SearchDialog::search_pushButtonClicked);
     actionCopy = contextMenu->addAction(QIcon(QStringLiteral(":/icons/copy.png")), tr("Copy"), this,
                                         &SearchDialog::copy_files);
-    actionCut =
-        contextMenu->addAction(QIcon(QStringLiteral(":/icons/cut.png")), tr("Cut"), this, &SearchDialog::cut_files);
+    actionCut = contextMenu->addAction(QIcon(QStringLiteral(":/icons/cut.png")), tr("Cut"), this,
+                                       &SearchDialog::cut_files);
     actionCopy_to =
         contextMenu->addAction(tr("Copy to") + QStringLiteral("..."), this, &SearchDialog::copy_files_to);
     actionMove_to =

@@ -90,7 +90,8 @@ void SearchDialog::build_ui()
     iconSizeComboBox->setObjectName(QStringLiteral("iconSizeComboBox"));
     iconSizeComboBox->addItems({tr("Default"), QStringLiteral("60x42"), QStringLiteral("100x70"),
                                 QStringLiteral("120x84"), QStringLiteral("150x105")});
-    connect(iconSizeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &SearchDialog::setIconSize);
+    connect(iconSizeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SearchDialog::setIconSize);
     spinbox_iconsPerPage = new QSpinBox(barGroupBox);
     spinbox_iconsPerPage->setObjectName(QStringLiteral("spinbox_iconsPerPage"));
     spinbox_iconsPerPage->setRange(10, 1000);
