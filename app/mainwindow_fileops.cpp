@@ -502,7 +502,8 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
             connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
                     &FileProgressWidget::update_progressed_steps);
         connect(manager, &FileManager::pasting_dir_sig, this, &MainWindow::update_pasting_dir);
-        connect(manager, &FileManager::refresh_dir_after_pasteDir_sig, this, &MainWindow::refresh_dir_after_pasteDir);
+        connect(manager, &FileManager::refresh_dir_after_pasteDir_sig, this,
+                &MainWindow::refresh_dir_after_pasteDir);
         managers.append(manager);
     }
     return 0;
@@ -732,8 +733,8 @@ void MainWindow::resume_watcher()
             again.append(dir);
     if (!again.isEmpty())
         fsWatcher->addPaths(again);
-    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this, &MainWindow::timer_filesystem_watcher_start,
-            Qt::UniqueConnection);
+    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
     paste_watched_dirs.clear();
 }
 

@@ -47,9 +47,11 @@ OverwriteDlg::OverwriteDlg(const QString &src, const QString &dst, Lji_manager *
     label_refused = new QLabel(this);
     label_refused->hide();
 
-    connect(buttonBox->button(QDialogButtonBox::Yes), &QPushButton::clicked, this, &OverwriteDlg::yes_clicked);
+    connect(buttonBox->button(QDialogButtonBox::Yes), &QPushButton::clicked, this,
+            &OverwriteDlg::yes_clicked);
     connect(buttonBox->button(QDialogButtonBox::No), &QPushButton::clicked, this, &OverwriteDlg::no_clicked);
-    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this, &OverwriteDlg::cancel_clicked);
+    connect(buttonBox->button(QDialogButtonBox::Cancel), &QPushButton::clicked, this,
+            &OverwriteDlg::cancel_clicked);
     connect(this, &OverwriteDlg::rejected, this, &OverwriteDlg::cancel_clicked);
     connect(renameButton, &QPushButton::clicked, this, &OverwriteDlg::rename_clicked);
 }
