@@ -245,13 +245,13 @@ void MainWindow::setup_fileops()
     paste_progress_step = -1;
 
     // actionCopy, actionCut and actionPaste reach their slots through the key-action table.
-    connect(navigation_copy, SIGNAL(triggered()), this, SLOT(copy_files()));
-    connect(navigation_cut, SIGNAL(triggered()), this, SLOT(cut_files()));
+    connect(navigation_copy, &QAction::triggered, this, &MainWindow::copy_files);
+    connect(navigation_cut, &QAction::triggered, this, &MainWindow::cut_files);
     // The bar works on the file list: its Paste goes where the list's own Paste goes, and its Delete
     // removes the selected pictures whatever has the focus (never the tree's folder).
-    connect(navigation_paste, SIGNAL(triggered()), this, SLOT(paste_dirs_files_to_currentIndex()));
+    connect(navigation_paste, &QAction::triggered, this, &MainWindow::paste_dirs_files_to_currentIndex);
     // actionDelete reaches key_delete_pressed through the key-action table.
-    connect(navigation_delete, SIGNAL(triggered()), this, SLOT(delete_files()));
+    connect(navigation_delete, &QAction::triggered, this, QOverload<>::of(&MainWindow::delete_files));
 }
 
 bool MainWindow::file_operation_running() const
@@ -499,11 +499,11 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
         manager->dst_dirdn = dest_dir;
         attach_paste_progress(manager);
         if (paste_progress_step != -1)
-            connect(manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
-                    SLOT(update_progressed_steps()));
-        connect(manager, SIGNAL(pasting_dir_sig(QString)), this, SLOT(update_pasting_dir(QString)));
-        connect(manager, SIGNAL(refresh_dir_after_pasteDir_sig(QString, QString)), this,
-                SLOT(refresh_dir_after_pasteDir(QString, QString)));
+            connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
+                    &FileProgressWidget::update_progressed_steps);
+        connect(manager, &FileManager::pasting_dir_sig, this, &MainWindow::update_pasting_dir);
+        connect(manager, &FileManager::refresh_dir_after_pasteDir_sig, this,
+                &MainWindow::refresh_dir_after_pasteDir);
         managers.append(manager);
     }
     return 0;
@@ -595,10 +595,10 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     manager->dest_dir = dest_dir;
     attach_paste_progress(manager);
     if (paste_progress_step != -1)
-        connect(manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
-                SLOT(update_progressed_steps()));
-    connect(manager, SIGNAL(fail_copy_signal(QString)), this, SLOT(fail_copy_message(QString)));
-    connect(manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
+        connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
+                &FileProgressWidget::update_progressed_steps);
+    connect(manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
+    connect(manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     managers.append(manager);
     return 0;
 }
@@ -610,7 +610,7 @@ void MainWindow::single_move(const QString &source, const QString &target)
     manager.copy_flag = copy_flag;
     start_paste_bytes();
     attach_paste_progress(&manager);
-    connect(&manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
+    connect(&manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     keep_arriving_records();
     if (manager.copy_move_file_to(source, target)) {
         const QString src_dir = folderOf(source);
@@ -733,8 +733,8 @@ void MainWindow::resume_watcher()
             again.append(dir);
     if (!again.isEmpty())
         fsWatcher->addPaths(again);
-    connect(fsWatcher, SIGNAL(directoryChanged(QString)), this, SLOT(timer_filesystem_watcher_start()),
-            Qt::UniqueConnection);
+    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
+            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
     paste_watched_dirs.clear();
 }
 
@@ -922,8 +922,8 @@ void MainWindow::paste_renamed_dirs()
     };
     attach_paste_progress(&manager);
     if (paste_progress_step != -1)
-        connect(&manager, SIGNAL(files_progressed_signal()), fileProgressWidget,
-                SLOT(update_progressed_steps()));
+        connect(&manager, &FileManager::files_progressed_signal, fileProgressWidget,
+                &FileProgressWidget::update_progressed_steps);
     for (const auto &pair : qAsConst(rename_src_dirdn_dst_dirdn_list)) {
         if (!manager.pasteDir1(pair.first, pair.second, true)) {
             paste_failed_targets.append(pair.second);
@@ -946,8 +946,8 @@ void MainWindow::paste_renamed_files()
     FileManager manager(-1);
     manager.copy_flag = copy_flag;
     attach_paste_progress(&manager);
-    connect(&manager, SIGNAL(fail_copy_signal(QString)), this, SLOT(fail_copy_message(QString)));
-    connect(&manager, SIGNAL(fail_move_signal(QString)), this, SLOT(fail_move_message(QString)));
+    connect(&manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
+    connect(&manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     for (const auto &pair : qAsConst(rename_src_dirfn_dst_dirfn_list))
         manager.copy_move_file_to(pair.first, pair.second);
     paste_failed_targets += manager.failed_targets;

@@ -71,13 +71,13 @@ void SearchDialog::prepare(const QString &current_dir)
         build_ui();
         create_result_model();
         listView->setModel(searchResult_proxy);
-        connect(recursiveCheckBox, SIGNAL(toggled(bool)), this, SLOT(show_hide_listView_etc()));
-        connect(listView->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-                SLOT(fileSelected(QItemSelection, QItemSelection)));
+        connect(recursiveCheckBox, &QCheckBox::toggled, this, &SearchDialog::show_hide_listView_etc);
+        connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &SearchDialog::fileSelected);
         openWithMenu = new QMenu(tr("Open With"), this);
         actionGroup_openWith = new QActionGroup(this);
-        connect(actionGroup_openWith, SIGNAL(triggered(QAction *)), this,
-                SLOT(actionGroup_openWith_triggered(QAction *)));
+        connect(actionGroup_openWith, &QActionGroup::triggered, this,
+                &SearchDialog::actionGroup_openWith_triggered);
         readSettings();
         setIconSize(iconSizeComboBox->currentIndex());
         create_context_menu();

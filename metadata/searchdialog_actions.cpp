@@ -25,33 +25,35 @@
 void SearchDialog::create_context_menu()
 {
     listView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(listView, SIGNAL(customContextMenuRequested(QPoint)), this, SLOT(search_contextMenuRequested()));
+    connect(listView, &QListView::customContextMenuRequested, this,
+            &SearchDialog::search_contextMenuRequested);
     contextMenu = new QMenu(this);
-    actionRefresh_Icons = contextMenu->addAction(QIcon(QStringLiteral(":/icons/refresh.png")),
-                                                 tr("Refresh Icons"), this, SLOT(search_pushButtonClicked()));
+    actionRefresh_Icons =
+        contextMenu->addAction(QIcon(QStringLiteral(":/icons/refresh.png")), tr("Refresh Icons"), this,
+                               &SearchDialog::search_pushButtonClicked);
     actionCopy = contextMenu->addAction(QIcon(QStringLiteral(":/icons/copy.png")), tr("Copy"), this,
-                                        SLOT(copy_files()));
-    actionCut =
-        contextMenu->addAction(QIcon(QStringLiteral(":/icons/cut.png")), tr("Cut"), this, SLOT(cut_files()));
+                                        &SearchDialog::copy_files);
+    actionCut = contextMenu->addAction(QIcon(QStringLiteral(":/icons/cut.png")), tr("Cut"), this,
+                                       &SearchDialog::cut_files);
     actionCopy_to =
-        contextMenu->addAction(tr("Copy to") + QStringLiteral("..."), this, SLOT(copy_files_to()));
+        contextMenu->addAction(tr("Copy to") + QStringLiteral("..."), this, &SearchDialog::copy_files_to);
     actionMove_to =
-        contextMenu->addAction(tr("Move to") + QStringLiteral("..."), this, SLOT(move_files_to()));
+        contextMenu->addAction(tr("Move to") + QStringLiteral("..."), this, &SearchDialog::move_files_to);
     actionDelete = contextMenu->addAction(QIcon(QStringLiteral(":/icons/delete.png")),
-                                          tr("Delete Selected Items"), this, SLOT(delete_files()));
+                                          tr("Delete Selected Items"), this, &SearchDialog::delete_files);
     categoryMenu = contextMenu->addMenu(tr("Category"));
     addCategoryMenu = categoryMenu->addMenu(tr("Add"));
     removeCategoryMenu = categoryMenu->addMenu(tr("Remove"));
     ratingMenu = contextMenu->addMenu(tr("Assign Rating"));
     contextMenu->addMenu(openWithMenu);
-    actionOpen_Folder = contextMenu->addAction(tr("Open Folder"), this, SLOT(open_folder()));
-    actionProperties = contextMenu->addAction(tr("Properties"), this, SLOT(show_properties()));
+    actionOpen_Folder = contextMenu->addAction(tr("Open Folder"), this, &SearchDialog::open_folder);
+    actionProperties = contextMenu->addAction(tr("Properties"), this, &SearchDialog::show_properties);
     actionGroup_addCategory = new QActionGroup(this);
     actionGroup_removeCategory = new QActionGroup(this);
     actionGroup_rating = new QActionGroup(this);
-    connect(actionGroup_addCategory, SIGNAL(triggered(QAction *)), this, SLOT(add_category(QAction *)));
-    connect(actionGroup_removeCategory, SIGNAL(triggered(QAction *)), this, SLOT(remove_category(QAction *)));
-    connect(actionGroup_rating, SIGNAL(triggered(QAction *)), this, SLOT(rate_files(QAction *)));
+    connect(actionGroup_addCategory, &QActionGroup::triggered, this, &SearchDialog::add_category);
+    connect(actionGroup_removeCategory, &QActionGroup::triggered, this, &SearchDialog::remove_category);
+    connect(actionGroup_rating, &QActionGroup::triggered, this, &SearchDialog::rate_files);
 }
 
 void SearchDialog::create_rating_actions()

@@ -90,7 +90,8 @@ void SearchDialog::build_ui()
     iconSizeComboBox->setObjectName(QStringLiteral("iconSizeComboBox"));
     iconSizeComboBox->addItems({tr("Default"), QStringLiteral("60x42"), QStringLiteral("100x70"),
                                 QStringLiteral("120x84"), QStringLiteral("150x105")});
-    connect(iconSizeComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(setIconSize(int)));
+    connect(iconSizeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SearchDialog::setIconSize);
     spinbox_iconsPerPage = new QSpinBox(barGroupBox);
     spinbox_iconsPerPage->setObjectName(QStringLiteral("spinbox_iconsPerPage"));
     spinbox_iconsPerPage->setRange(10, 1000);
@@ -102,8 +103,8 @@ void SearchDialog::build_ui()
         new QPushButton(QIcon(QStringLiteral(":/icons/circle_next.png")), QString(), barGroupBox);
     prevPage_pushButton->setEnabled(false);
     nextPage_pushButton->setEnabled(false);
-    connect(prevPage_pushButton, SIGNAL(clicked()), this, SLOT(prevPage_pushButtonClicked()));
-    connect(nextPage_pushButton, SIGNAL(clicked()), this, SLOT(nextPage_pushButtonClicked()));
+    connect(prevPage_pushButton, &QPushButton::clicked, this, &SearchDialog::prevPage_pushButtonClicked);
+    connect(nextPage_pushButton, &QPushButton::clicked, this, &SearchDialog::nextPage_pushButtonClicked);
     page_label = new QLabel(barGroupBox);
     page_label->setFont(QFont(QStringLiteral("Serif"), 10, QFont::Bold));
     search_pushButton = new QPushButton(tr("Search"), barGroupBox);
@@ -113,7 +114,7 @@ void SearchDialog::build_ui()
     big.setPointSize(14);
     search_pushButton->setFont(big);
     search_pushButton->setDefault(true);
-    connect(search_pushButton, SIGNAL(clicked()), this, SLOT(search_pushButtonClicked()));
+    connect(search_pushButton, &QPushButton::clicked, this, &SearchDialog::search_pushButtonClicked);
     bar->addWidget(recursiveCheckBox);
     bar->addWidget(iconSizeLabel);
     bar->addWidget(iconSizeComboBox);
@@ -128,10 +129,10 @@ void SearchDialog::build_ui()
 
     shortcut_next = new QShortcut(QKeySequence(Qt::Key_BracketRight), this);
     shortcut_next->setContext(Qt::WindowShortcut);
-    connect(shortcut_next, SIGNAL(activated()), this, SLOT(next_cell()));
+    connect(shortcut_next, &QShortcut::activated, this, &SearchDialog::next_cell);
     shortcut_previous = new QShortcut(QKeySequence(Qt::Key_BracketLeft), this);
     shortcut_previous->setContext(Qt::WindowShortcut);
-    connect(shortcut_previous, SIGNAL(activated()), this, SLOT(previous_cell()));
+    connect(shortcut_previous, &QShortcut::activated, this, &SearchDialog::previous_cell);
 
     // The criteria.
     hGroupBox_dirfile = make_group(tr("Folders") + QStringLiteral("/") + tr("Files"), "hGroupBox_dirfile");
@@ -194,10 +195,10 @@ void SearchDialog::build_ui()
         l->addWidget(calendarToButton);
         l->addStretch(5);
     }
-    connect(calendarFrom, SIGNAL(selectionChanged()), this, SLOT(calendarFromChanged()));
-    connect(calendarTo, SIGNAL(selectionChanged()), this, SLOT(calendarToChanged()));
-    connect(dateEditFrom, SIGNAL(dateChanged(QDate)), this, SLOT(dateEditFromChanged(QDate)));
-    connect(dateEditTo, SIGNAL(dateChanged(QDate)), this, SLOT(dateEditToChanged(QDate)));
+    connect(calendarFrom, &QCalendarWidget::selectionChanged, this, &SearchDialog::calendarFromChanged);
+    connect(calendarTo, &QCalendarWidget::selectionChanged, this, &SearchDialog::calendarToChanged);
+    connect(dateEditFrom, &QDateEdit::dateChanged, this, &SearchDialog::dateEditFromChanged);
+    connect(dateEditTo, &QDateEdit::dateChanged, this, &SearchDialog::dateEditToChanged);
 
     hGroupBox_type = make_group(tr("Type"), "hGroupBox_type");
     comboBox_type = new QComboBox(hGroupBox_type);
@@ -277,10 +278,11 @@ void SearchDialog::build_ui()
         l->addWidget(pushButton_gps_find, 1);
         l->addStretch();
     }
-    connect(pushButton_gps_map, SIGNAL(clicked()), this, SLOT(pushButton_gps_map_clicked()));
-    connect(comboBox_gps_unit, SIGNAL(currentIndexChanged(QString)), this, SLOT(comboBox_gps_unit_changed()));
-    connect(pushButton_gps_edit, SIGNAL(clicked()), this, SLOT(pushButton_gps_edit_clicked()));
-    connect(pushButton_gps_find, SIGNAL(clicked()), this, SLOT(pushButton_gps_find_clicked()));
+    connect(pushButton_gps_map, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_map_clicked);
+    connect(comboBox_gps_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &SearchDialog::comboBox_gps_unit_changed);
+    connect(pushButton_gps_edit, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_edit_clicked);
+    connect(pushButton_gps_find, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_find_clicked);
 
     // The layout.
     auto *top = new QVBoxLayout;

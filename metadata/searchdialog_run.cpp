@@ -84,9 +84,9 @@ void SearchDialog::start_search()
     auto *thread = new SearchThread;
     fill_criteria(thread);
     searchThread_list.append(thread);
-    connect(thread, SIGNAL(update_searchResult_signal()), this, SLOT(update_searchResult()),
+    connect(thread, &SearchThread::update_searchResult_signal, this, &SearchDialog::update_searchResult,
             Qt::QueuedConnection);
-    connect(thread, SIGNAL(finished()), this, SLOT(after_finished_search_thread()));
+    connect(thread, &SearchThread::finished, this, &SearchDialog::after_finished_search_thread);
     thread->start(QThread::InheritPriority);
 }
 

@@ -142,13 +142,14 @@ void ContactSheetDlg::showPreview()
         return;
     previewDlg = new SimpleViewDlg(this, {tr("Create"), tr("Close")});
     previewDlg->setWindowTitle(tr("Preview"));
-    connect(previewDlg->buttons.at(0), SIGNAL(clicked()), previewDlg, SLOT(closeDlg()));
-    connect(previewDlg->buttons.at(0), SIGNAL(clicked()), this, SLOT(button_create_of_preview_clicked()));
-    connect(previewDlg->buttons.at(1), SIGNAL(clicked()), previewDlg, SLOT(closeDlg()));
+    connect(previewDlg->buttons.at(0), &QPushButton::clicked, previewDlg, &SimpleViewDlg::closeDlg);
+    connect(previewDlg->buttons.at(0), &QPushButton::clicked, this,
+            &ContactSheetDlg::button_create_of_preview_clicked);
+    connect(previewDlg->buttons.at(1), &QPushButton::clicked, previewDlg, &SimpleViewDlg::closeDlg);
 }
 
 void ContactSheetDlg::button_create_of_preview_clicked()
 {
     // After the preview has closed and its run returned.
-    QTimer::singleShot(10, this, SLOT(button_create_clicked()));
+    QTimer::singleShot(10, this, QOverload<>::of(&ContactSheetDlg::button_create_clicked));
 }

@@ -158,10 +158,10 @@ void ContactSheetDlg::build_fileGroup()
     pushButton_up->setEnabled(false);
     pushButton_down->setEnabled(false);
 
-    connect(pushButton_add, SIGNAL(clicked()), this, SLOT(add()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
-    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
+    connect(pushButton_add, &QPushButton::clicked, this, &ContactSheetDlg::add);
+    connect(pushButton_remove, &QPushButton::clicked, this, &ContactSheetDlg::remove);
+    connect(pushButton_up, &QPushButton::clicked, this, &ContactSheetDlg::up);
+    connect(pushButton_down, &QPushButton::clicked, this, &ContactSheetDlg::down);
     connect(fileTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ContactSheetDlg::treeSelectionChanged);
 }
@@ -273,27 +273,37 @@ void ContactSheetDlg::build_pageGroup()
     build_outputGroup(groupBox_page);
     pageLayout->addWidget(groupBox_output);
 
-    connect(checkBox_canvas_w, SIGNAL(clicked()), this, SLOT(setEnableDisableWidgets()));
-    connect(checkBox_canvas_h, SIGNAL(clicked()), this, SLOT(setEnableDisableWidgets()));
-    connect(spinBox_canvas_w, SIGNAL(valueChanged(int)), this, SLOT(spinBox_canvas_wh_edited()));
-    connect(spinBox_canvas_h, SIGNAL(valueChanged(int)), this, SLOT(spinBox_canvas_wh_edited()));
-    connect(lineEdit_canvas_w, SIGNAL(editingFinished()), this, SLOT(lineEdit_canvas_wh_edited()));
-    connect(lineEdit_canvas_h, SIGNAL(editingFinished()), this, SLOT(lineEdit_canvas_wh_edited()));
-    connect(comboBox_canvas_w_mmcm, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(comboBox_canvas_w_mmcm_currentIndexChanged()));
-    connect(comboBox_canvas_h_mmcm, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(comboBox_canvas_h_mmcm_currentIndexChanged()));
-    connect(comboBox_canvas_w_dpi, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(comboBox_canvas_w_dpi_currentIndexChanged()));
-    connect(comboBox_canvas_h_dpi, SIGNAL(currentIndexChanged(int)), this,
-            SLOT(comboBox_canvas_h_dpi_currentIndexChanged()));
-    connect(pushButton_bgColor, SIGNAL(clicked()), this, SLOT(pushButton_bgColor_clicked()));
-    connect(pushButton_color_fileText, SIGNAL(clicked()), this, SLOT(pushButton_color_fileText_clicked()));
-    connect(pushButton_color_header, SIGNAL(clicked()), this, SLOT(pushButton_color_header_clicked()));
-    connect(pushButton_color_footer, SIGNAL(clicked()), this, SLOT(pushButton_color_footer_clicked()));
-    connect(pushButton_font_fileText, SIGNAL(clicked()), this, SLOT(pushButton_font_fileText_clicked()));
-    connect(pushButton_font_header, SIGNAL(clicked()), this, SLOT(pushButton_font_header_clicked()));
-    connect(pushButton_font_footer, SIGNAL(clicked()), this, SLOT(pushButton_font_footer_clicked()));
+    connect(checkBox_canvas_w, &QCheckBox::clicked, this, &ContactSheetDlg::setEnableDisableWidgets);
+    connect(checkBox_canvas_h, &QCheckBox::clicked, this, &ContactSheetDlg::setEnableDisableWidgets);
+    connect(spinBox_canvas_w, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ContactSheetDlg::spinBox_canvas_wh_edited);
+    connect(spinBox_canvas_h, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &ContactSheetDlg::spinBox_canvas_wh_edited);
+    connect(lineEdit_canvas_w, &QLineEdit::editingFinished, this,
+            &ContactSheetDlg::lineEdit_canvas_wh_edited);
+    connect(lineEdit_canvas_h, &QLineEdit::editingFinished, this,
+            &ContactSheetDlg::lineEdit_canvas_wh_edited);
+    connect(comboBox_canvas_w_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ContactSheetDlg::comboBox_canvas_w_mmcm_currentIndexChanged);
+    connect(comboBox_canvas_h_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ContactSheetDlg::comboBox_canvas_h_mmcm_currentIndexChanged);
+    connect(comboBox_canvas_w_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ContactSheetDlg::comboBox_canvas_w_dpi_currentIndexChanged);
+    connect(comboBox_canvas_h_dpi, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ContactSheetDlg::comboBox_canvas_h_dpi_currentIndexChanged);
+    connect(pushButton_bgColor, &QPushButton::clicked, this, &ContactSheetDlg::pushButton_bgColor_clicked);
+    connect(pushButton_color_fileText, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_color_fileText_clicked);
+    connect(pushButton_color_header, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_color_header_clicked);
+    connect(pushButton_color_footer, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_color_footer_clicked);
+    connect(pushButton_font_fileText, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_font_fileText_clicked);
+    connect(pushButton_font_header, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_font_header_clicked);
+    connect(pushButton_font_footer, &QPushButton::clicked, this,
+            &ContactSheetDlg::pushButton_font_footer_clicked);
 }
 
 void ContactSheetDlg::build_outputGroup(QWidget *parent)
@@ -335,7 +345,8 @@ void ContactSheetDlg::build_outputGroup(QWidget *parent)
     row2->addStretch(2);
     column->addLayout(row2);
 
-    connect(fileTypeCombo, SIGNAL(currentIndexChanged(QString)), this, SLOT(fileTypeCombo_indexChanged()));
+    connect(fileTypeCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &ContactSheetDlg::fileTypeCombo_indexChanged);
 }
 
 void ContactSheetDlg::build_buttonRow()
@@ -351,11 +362,12 @@ void ContactSheetDlg::build_buttonRow()
     row->addStretch();
     row->addWidget(buttonBox);
 
-    connect(pushButton_reset, SIGNAL(clicked()), this, SLOT(resetSettings()));
-    connect(button_preview, SIGNAL(clicked()), this, SLOT(button_preview_clicked()));
-    connect(button_create, SIGNAL(clicked()), this, SLOT(button_create_clicked()));
-    connect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
-    connect(buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
+    connect(pushButton_reset, &QPushButton::clicked, this, &ContactSheetDlg::resetSettings);
+    connect(button_preview, &QPushButton::clicked, this, &ContactSheetDlg::button_preview_clicked);
+    connect(button_create, &QPushButton::clicked, this,
+            QOverload<>::of(&ContactSheetDlg::button_create_clicked));
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &ContactSheetDlg::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &ContactSheetDlg::reject);
 }
 
 // Enabling rules and output types

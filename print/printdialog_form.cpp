@@ -81,12 +81,12 @@ void PrintDialog::build_fileGroup()
     pushButton_up->setEnabled(false);
     pushButton_down->setEnabled(false);
     pushButton_remove->setEnabled(false);
-    connect(pushButton_up, SIGNAL(clicked()), this, SLOT(up()));
-    connect(pushButton_down, SIGNAL(clicked()), this, SLOT(down()));
-    connect(addButton, SIGNAL(clicked()), this, SLOT(add()));
-    connect(pushButton_remove, SIGNAL(clicked()), this, SLOT(remove()));
-    connect(fileTreeWidget->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
-            SLOT(treeSelectionChanged()));
+    connect(pushButton_up, &QPushButton::clicked, this, &PrintDialog::up);
+    connect(pushButton_down, &QPushButton::clicked, this, &PrintDialog::down);
+    connect(addButton, &QPushButton::clicked, this, &PrintDialog::add);
+    connect(pushButton_remove, &QPushButton::clicked, this, &PrintDialog::remove);
+    connect(fileTreeWidget->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &PrintDialog::treeSelectionChanged);
 }
 
 void PrintDialog::build_printerGroup()
@@ -102,9 +102,10 @@ void PrintDialog::build_printerGroup()
     layout->addWidget(comboBox_printer, 8);
     layout->addWidget(refresh, 1);
     layout->addWidget(setup, 3);
-    connect(comboBox_printer, SIGNAL(currentIndexChanged(int)), this, SLOT(changePrinter()));
-    connect(refresh, SIGNAL(clicked()), this, SLOT(refreshAvailablePrinters()));
-    connect(setup, SIGNAL(clicked()), this, SLOT(show_printerSetupDlg()));
+    connect(comboBox_printer, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PrintDialog::changePrinter);
+    connect(refresh, &QPushButton::clicked, this, &PrintDialog::refreshAvailablePrinters);
+    connect(setup, &QPushButton::clicked, this, &PrintDialog::show_printerSetupDlg);
 }
 
 void PrintDialog::build_previewGroup()
@@ -141,12 +142,15 @@ void PrintDialog::build_previewGroup()
     row->addWidget(pushButton_printCurrent, 1);
     layout_preview->addLayout(row);
 
-    connect(comboBox_mmcm, SIGNAL(currentIndexChanged(QString)), this, SLOT(comboBox_mmcm_changed()));
-    connect(comboBox_orientation, SIGNAL(currentIndexChanged(int)), this, SLOT(set_comboBox_orientation()));
-    connect(spinBox_percent, SIGNAL(valueChanged(int)), this, SLOT(spinBox_percent_valueChanged(int)));
-    connect(spinBox_gamma, SIGNAL(valueChanged(int)), this, SLOT(update_preview()));
-    connect(pushButton_printCurrent, SIGNAL(clicked()), this, SLOT(printCurrent()));
-    connect(printPreviewWidget, SIGNAL(paintRequested(QPrinter *)), this, SLOT(previewCurrent(QPrinter *)));
+    connect(comboBox_mmcm, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PrintDialog::comboBox_mmcm_changed);
+    connect(comboBox_orientation, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &PrintDialog::set_comboBox_orientation);
+    connect(spinBox_percent, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &PrintDialog::spinBox_percent_valueChanged);
+    connect(spinBox_gamma, QOverload<int>::of(&QSpinBox::valueChanged), this, &PrintDialog::update_preview);
+    connect(pushButton_printCurrent, &QPushButton::clicked, this, &PrintDialog::printCurrent);
+    connect(printPreviewWidget, &QPrintPreviewWidget::paintRequested, this, &PrintDialog::previewCurrent);
     spinBox_percent->setValue(35);
 }
 
@@ -216,14 +220,16 @@ void PrintDialog::build_layoutGroup()
     second->addStretch();
 
     for (QRadioButton *r : {radio_originalSize, radio_fitPage, radio_customSize})
-        connect(r, SIGNAL(clicked()), this, SLOT(update_preview()));
-    connect(radio_originalSize, SIGNAL(toggled(bool)), this, SLOT(radio_originalSize_toggled()));
-    connect(radio_customSize, SIGNAL(toggled(bool)), groupBox_custom_wh, SLOT(setVisible(bool)));
-    connect(lineEdit_custom_w, SIGNAL(editingFinished()), this, SLOT(lineEdit_custom_wh_editingFinished()));
-    connect(lineEdit_custom_h, SIGNAL(editingFinished()), this, SLOT(lineEdit_custom_wh_editingFinished()));
-    connect(checkBox_rotate_fit, SIGNAL(clicked()), this, SLOT(update_preview()));
-    connect(checkBox_keep_aspect, SIGNAL(clicked()), this, SLOT(update_preview()));
-    connect(buttons9_pos, SIGNAL(buttonSelectionChanged(int)), this, SLOT(update_preview()));
+        connect(r, &QRadioButton::clicked, this, &PrintDialog::update_preview);
+    connect(radio_originalSize, &QRadioButton::toggled, this, &PrintDialog::radio_originalSize_toggled);
+    connect(radio_customSize, &QRadioButton::toggled, groupBox_custom_wh, &QGroupBox::setVisible);
+    connect(lineEdit_custom_w, &QLineEdit::editingFinished, this,
+            &PrintDialog::lineEdit_custom_wh_editingFinished);
+    connect(lineEdit_custom_h, &QLineEdit::editingFinished, this,
+            &PrintDialog::lineEdit_custom_wh_editingFinished);
+    connect(checkBox_rotate_fit, &QCheckBox::clicked, this, &PrintDialog::update_preview);
+    connect(checkBox_keep_aspect, &QCheckBox::clicked, this, &PrintDialog::update_preview);
+    connect(buttons9_pos, &Buttons9Widget::buttonSelectionChanged, this, &PrintDialog::update_preview);
 }
 
 void PrintDialog::build_hfGroup()
@@ -253,17 +259,18 @@ void PrintDialog::build_hfGroup()
         rows->addLayout(row);
         timer_alpha_hf[i] = new QTimer(this);
         timer_alpha_hf[i]->setSingleShot(true);
-        connect(lineEdit_hf[i], SIGNAL(editingFinished()), this, SLOT(update_preview()));
-        connect(comboBox_hf[i], SIGNAL(currentIndexChanged(int)), this, SLOT(update_preview()));
+        connect(lineEdit_hf[i], &QLineEdit::editingFinished, this, &PrintDialog::update_preview);
+        connect(comboBox_hf[i], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &PrintDialog::update_preview);
     }
-    connect(pushButton_font_hf[0], SIGNAL(clicked()), this, SLOT(pushButton_font_hf0_clicked()));
-    connect(pushButton_font_hf[1], SIGNAL(clicked()), this, SLOT(pushButton_font_hf1_clicked()));
-    connect(pushButton_color_hf[0], SIGNAL(clicked()), this, SLOT(pushButton_color_hf0_clicked()));
-    connect(pushButton_color_hf[1], SIGNAL(clicked()), this, SLOT(pushButton_color_hf1_clicked()));
-    connect(alpha_slider[0], SIGNAL(valueChanged(int)), this, SLOT(alpha_slider0_valueChanged()));
-    connect(alpha_slider[1], SIGNAL(valueChanged(int)), this, SLOT(alpha_slider1_valueChanged()));
-    connect(timer_alpha_hf[0], SIGNAL(timeout()), this, SLOT(set_alpha_slider0()));
-    connect(timer_alpha_hf[1], SIGNAL(timeout()), this, SLOT(set_alpha_slider1()));
+    connect(pushButton_font_hf[0], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf0_clicked);
+    connect(pushButton_font_hf[1], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf1_clicked);
+    connect(pushButton_color_hf[0], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf0_clicked);
+    connect(pushButton_color_hf[1], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf1_clicked);
+    connect(alpha_slider[0], &QSlider::valueChanged, this, &PrintDialog::alpha_slider0_valueChanged);
+    connect(alpha_slider[1], &QSlider::valueChanged, this, &PrintDialog::alpha_slider1_valueChanged);
+    connect(timer_alpha_hf[0], &QTimer::timeout, this, &PrintDialog::set_alpha_slider0);
+    connect(timer_alpha_hf[1], &QTimer::timeout, this, &PrintDialog::set_alpha_slider1);
 
     auto *helpLabel = new QLabel(groupBox_hf);
     helpLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);
@@ -294,8 +301,9 @@ QWidget *PrintDialog::build_copiesRow()
     row->addStretch();
     row->addWidget(checkBox_embed_tiption);
     row->addStretch();
-    connect(spinBox_num_copies, SIGNAL(valueChanged(int)), this, SLOT(spinBox_num_copies_valueChanged(int)));
-    connect(checkBox_embed_tiption, SIGNAL(clicked()), this, SLOT(update_preview()));
+    connect(spinBox_num_copies, QOverload<int>::of(&QSpinBox::valueChanged), this,
+            &PrintDialog::spinBox_num_copies_valueChanged);
+    connect(checkBox_embed_tiption, &QCheckBox::clicked, this, &PrintDialog::update_preview);
     return box;
 }
 
@@ -308,12 +316,12 @@ void PrintDialog::build_buttonBox()
     font.setPointSize(10);
     pushButton_print->setFont(font);
     buttonBox->addButton(tr("Cancel"), QDialogButtonBox::RejectRole);
-    connect(buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
-    connect(buttonBox, SIGNAL(accepted()), this, SLOT(close()));
-    connect(buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
-    connect(pushButton_reset, SIGNAL(clicked()), this, SLOT(resetSettings()));
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &PrintDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &PrintDialog::close);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &PrintDialog::reject);
+    connect(pushButton_reset, &QPushButton::clicked, this, &PrintDialog::resetSettings);
     // Connected after the box's own handling: the settings are stored before printing starts.
-    connect(pushButton_print, SIGNAL(clicked()), this, SLOT(printAll()));
+    connect(pushButton_print, &QPushButton::clicked, this, &PrintDialog::printAll);
 }
 
 // File list

@@ -86,7 +86,7 @@ void PrintDialog::recreate_preview()
     }
     printPreviewWidget = new QPrintPreviewWidget(printer, groupBox_preview);
     layout_preview->insertWidget(0, printPreviewWidget);
-    connect(printPreviewWidget, SIGNAL(paintRequested(QPrinter *)), this, SLOT(previewCurrent(QPrinter *)));
+    connect(printPreviewWidget, &QPrintPreviewWidget::paintRequested, this, &PrintDialog::previewCurrent);
 }
 
 void PrintDialog::show_printerSetupDlg()

@@ -82,16 +82,9 @@ private slots:
         w->dirSelected(tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {1, 2});
-        bool connected = false;
-        MainWindow *window = w.get();
-        ModalAnswers answers({[&connected, window](QWidget *widget) {
+        ModalAnswers answers({[](QWidget *widget) {
             auto *dialog = qobject_cast<ContactSheetDlg *>(widget);
             QVERIFY(dialog);
-            // The window hears of the first sheet to open it.
-            connected = QObject::disconnect(dialog, SIGNAL(creation_finished(QString)), window,
-                                            SLOT(open_after_contactSheetDlg(QString)));
-            QObject::connect(dialog, SIGNAL(creation_finished(QString)), window,
-                             SLOT(open_after_contactSheetDlg(QString)));
             dialog->checkBox_canvas_w->setChecked(true);
             dialog->checkBox_canvas_h->setChecked(true);
             dialog->setEnableDisableWidgets();
@@ -103,9 +96,12 @@ private slots:
         }});
         w->contactSheet();
         const QString sheet = QDir(tmp.path()).dirName() + QStringLiteral(".png");
-        QVERIFY(QFileInfo(tmp.path() + QLatin1Char('/') + sheet).isFile());
-        QVERIFY(connected);
+        const QString sheetPath = tmp.path() + QLatin1Char('/') + sheet;
+        QVERIFY(QFileInfo(sheetPath).isFile());
         QCOMPARE(answers.unexpected, 0);
+        // The window opens the new sheet in the viewer once the dialog has closed.
+        QTRY_VERIFY_WITH_TIMEOUT(w->current_viewer, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->current_viewer->get_current_dirfn(), sheetPath, 20000);
     }
 };
 
