@@ -305,7 +305,7 @@ void MainWindow::pasteImage()
     prepare_edit_entry(2);
     edit_window->pasteAsNewImage(current_viewer ? current_viewer->get_current_dirfn() : QString());
     show_edit_window(true);
-    if (QAbstractButton *button = edit_window->buttonGroup->button(1))
+    if (QAbstractButton *button = edit_window->buttonGroup->button(EditWindow::RGB))
         button->click();
 }
 

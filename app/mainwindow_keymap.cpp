@@ -48,7 +48,7 @@ void MainWindow::load_keymap()
     keymap.read(KeyMap::filePath());
     keymap.set_defaults();
 
-    auto keyText = [&keymap](int id) {
+    auto keyText = [&keymap](KeyMap::Binding id) {
         return QKeySequence(keymap.code(id)).toString(QKeySequence::NativeText);
     };
 
@@ -56,52 +56,52 @@ void MainWindow::load_keymap()
     // shows the key in the menu text without owning it, so each key has one owner.
     const struct
     {
-        int id;
+        KeyMap::Binding id;
         QAction *action;
         QString hint;
     } bindings[] = {
-        {13, actionOpen, {}},
-        {16, actionQuit, {}},
-        {14, actionTool_Save_As, {}},
-        {15, actionTool_Print, {}},
-        {14, actionSave_as, tr("Save As") + QStringLiteral("...")},
-        {15, actionPrint, tr("Print") + QStringLiteral("...")},
-        {4, actionTool_Zoom_In, {}},
-        {5, actionTool_Zoom_Out, {}},
-        {6, actionTool_Default_Zoom, {}},
-        {7, actionTool_Fit_to_Window, {}},
-        {0, actionKey_Rotate_Clockwise, {}},
-        {1, actionKey_Rotate_Counter, {}},
-        {2, actionKey_Flip_Horizontally, {}},
-        {3, actionKey_Flip_Vertically, {}},
-        {10, actionFull_Screen, {}},
-        {11, actionStart_Slideshow, {}},
-        {4, actionZoom_In, tr("Zoom In")},
-        {5, actionZoom_Out, tr("Zoom Out")},
-        {7, actionFit_to_Window, tr("Fit to Window")},
-        {6, actionDefault_Zoom, tr("Default Zoom")},
-        {8, actionFit_to_Width, {}},
-        {9, actionFit_to_Height, {}},
-        {0, actionRotate_ClockWise, tr("Rotate ClockWise")},
-        {1, actionRotate_Counter_ClockWise, tr("Rotate Counter-ClockWise")},
-        {2, actionFlip_Horizontally, tr("Flip Horizontally")},
-        {3, actionFlip_Vertically, tr("Flip Vertically")},
-        {12, actionPlay_Animation, {}},
-        {17, actionEdit_Window, {}},
-        {18, actionSearch_Filter, {}},
-        {19, actionUnset_Filter, {}},
-        {20, actionPreference, {}},
-        {21, actionCreate_New_Folder, {}},
-        {22, actionRename, {}},
-        {23, actionCopy, {}},
-        {24, actionCut, {}},
-        {25, actionPaste, {}},
-        {26, actionDelete, {}},
-        {27, actionCopy_to, {}},
-        {28, actionMove_to, {}},
-        {29, actionInvert_Tags, {}},
-        {30, actionClear_Tags, {}},
-        {31, actionOpen_Folder, {}},
+        {KeyMap::Open, actionOpen, {}},
+        {KeyMap::Quit, actionQuit, {}},
+        {KeyMap::SaveAs, actionTool_Save_As, {}},
+        {KeyMap::Print, actionTool_Print, {}},
+        {KeyMap::SaveAs, actionSave_as, tr("Save As") + QStringLiteral("...")},
+        {KeyMap::Print, actionPrint, tr("Print") + QStringLiteral("...")},
+        {KeyMap::ZoomIn, actionTool_Zoom_In, {}},
+        {KeyMap::ZoomOut, actionTool_Zoom_Out, {}},
+        {KeyMap::DefaultZoom, actionTool_Default_Zoom, {}},
+        {KeyMap::FitToWindow, actionTool_Fit_to_Window, {}},
+        {KeyMap::RotateClockwise, actionKey_Rotate_Clockwise, {}},
+        {KeyMap::RotateCounterClockwise, actionKey_Rotate_Counter, {}},
+        {KeyMap::FlipHorizontally, actionKey_Flip_Horizontally, {}},
+        {KeyMap::FlipVertically, actionKey_Flip_Vertically, {}},
+        {KeyMap::FullScreen, actionFull_Screen, {}},
+        {KeyMap::StartSlideshow, actionStart_Slideshow, {}},
+        {KeyMap::ZoomIn, actionZoom_In, tr("Zoom In")},
+        {KeyMap::ZoomOut, actionZoom_Out, tr("Zoom Out")},
+        {KeyMap::FitToWindow, actionFit_to_Window, tr("Fit to Window")},
+        {KeyMap::DefaultZoom, actionDefault_Zoom, tr("Default Zoom")},
+        {KeyMap::FitToWidth, actionFit_to_Width, {}},
+        {KeyMap::FitToHeight, actionFit_to_Height, {}},
+        {KeyMap::RotateClockwise, actionRotate_ClockWise, tr("Rotate ClockWise")},
+        {KeyMap::RotateCounterClockwise, actionRotate_Counter_ClockWise, tr("Rotate Counter-ClockWise")},
+        {KeyMap::FlipHorizontally, actionFlip_Horizontally, tr("Flip Horizontally")},
+        {KeyMap::FlipVertically, actionFlip_Vertically, tr("Flip Vertically")},
+        {KeyMap::PlayAnimation, actionPlay_Animation, {}},
+        {KeyMap::OpenEditWindow, actionEdit_Window, {}},
+        {KeyMap::SearchFilter, actionSearch_Filter, {}},
+        {KeyMap::UnsetFilter, actionUnset_Filter, {}},
+        {KeyMap::Preference, actionPreference, {}},
+        {KeyMap::CreateNewFolder, actionCreate_New_Folder, {}},
+        {KeyMap::Rename, actionRename, {}},
+        {KeyMap::Copy, actionCopy, {}},
+        {KeyMap::Cut, actionCut, {}},
+        {KeyMap::Paste, actionPaste, {}},
+        {KeyMap::Delete, actionDelete, {}},
+        {KeyMap::CopyTo, actionCopy_to, {}},
+        {KeyMap::MoveTo, actionMove_to, {}},
+        {KeyMap::InvertTags, actionInvert_Tags, {}},
+        {KeyMap::ClearTags, actionClear_Tags, {}},
+        {KeyMap::OpenFolder, actionOpen_Folder, {}},
     };
     for (const auto &b : bindings) {
         if (!b.action)

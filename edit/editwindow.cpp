@@ -93,7 +93,7 @@ void EditWindow::init(SaveAsDialog *dialog)
         return;
     saveAsDialog = dialog;
     effect_mode = ImageEffects::FullMode;
-    last_adjust_type = 0;
+    last_adjust_type = NoTool;
     rect_ratio = -1.0;
     new_edit = true;
     apply_set_flag = true;
@@ -251,7 +251,7 @@ void EditWindow::restoreTool()
         return;
     QSettings settings(QStringLiteral("turvanelo"), QStringLiteral("editwin"));
     toolBox->setCurrentIndex(settings.value(QStringLiteral("toolBoxCurrentIndex_SE"), 0).toInt());
-    int id = settings.value(QStringLiteral("buttonGroup_checked_SE"), 27).toInt();
+    int id = settings.value(QStringLiteral("buttonGroup_checked_SE"), int(ScrollHand)).toInt();
     qCDebug(lcEdit) << "buttonGroup_checkedId: " << id;
     if (id == -1)
         id = 27;
@@ -293,7 +293,7 @@ void EditWindow::forgetCropUndo()
 
 void EditWindow::noteAdjustType(int type)
 {
-    if (last_adjust_type == 0) {
+    if (last_adjust_type == NoTool) {
         last_adjust_type = type;
     } else if (last_adjust_type != type) {
         last_adjust_type = type;
@@ -451,7 +451,7 @@ void EditWindow::setDo()
     const DoHandler handler = do_handlers.value(id);
     if (!handler)
         return;
-    if (id == 21 || id == 22) {
+    if (id == RemoveDot || id == RedEye) {
         noteAdjustType(id);
         const bool ok = handler();
         if (ok) {
@@ -459,11 +459,11 @@ void EditWindow::setDo()
             setUndoEnabled(true);
         }
         // The dot removal's outline has done its work, whatever the result.
-        if (id == 21)
+        if (id == RemoveDot)
             removeSelectionItems();
         return;
     }
-    if (id >= 23 && id <= 26) {
+    if (id >= Crop && id <= Tilt) {
         if (!handler())
             return;
         compareTwo->zoomFit();

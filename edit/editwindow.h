@@ -116,7 +116,7 @@ public:
     double rect_ratio = -1.0;
     bool modified_flag = false;
     SaveAsDialog *saveAsDialog = nullptr;
-    int last_adjust_type = 0;
+    int last_adjust_type = NoTool;
     bool apply_set_flag = true;
     int select_draw_mode = 0;
 
@@ -173,9 +173,11 @@ public:
 
     // ---- Tool box, option controls, option panels and effect tools ----
     // Tool ids; each is also the id of its button in buttonGroup. 35 has no button: it names the
-    // panel of a selected pasted picture.
+    // panel of a selected pasted picture. 7 to 9 have no button either: they are the negative and
+    // the two sepia effects of tool 6, kept apart as the last adjustment. 0: no adjustment yet.
     enum AdjustType {
-        RGB = 1, BCG = 2, HSV = 3, Opacity = 4, Bit = 5, GrayNegativeSepia = 6,
+        NoTool = 0, RGB = 1, BCG = 2, HSV = 3, Opacity = 4, Bit = 5, GrayNegativeSepia = 6,
+        Negative = 7, SepiaMS = 8, Sepia = 9,
         ReplaceColor = 10, ColorArea = 11, Blur = 12, Sharpen = 13, Sketch = 14, OilPainting = 15,
         Bumpy = 16, Emboss = 17, Mosaic = 18, ImproveColor = 19, ImproveBrightness = 20,
         RemoveDot = 21, RedEye = 22, Crop = 23, ScaleImage = 24, ResizeCanvas = 25, Tilt = 26,

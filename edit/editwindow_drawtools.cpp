@@ -100,7 +100,7 @@ void EditWindow::buttonGroupClicked(int id)
     leaveTilt();
     QAbstractButton *button = buttonGroup->button(id);
     const bool checked = button && buttonGroup->buttons().contains(button) && button->isChecked();
-    if (id != 27)
+    if (id != ScrollHand)
         hideOptionWidgets();
     if (!checked)
         return;
@@ -116,46 +116,46 @@ void EditWindow::buttonGroupClicked(int id)
     // The crop a screen shot was opened for starts with a rectangle to drag.
     const bool screenshotCrop = std::exchange(screenshot_crop_pending, false) && id == Crop;
     switch (id) {
-    case 1:
+    case RGB:
         qCDebug(lcEdit) << " AdjustType::RGB Button is clicked";
         break;
-    case 25:
+    case ResizeCanvas:
         base_record = current_record;
         Q_FALLTHROUGH();
-    case 23:
-    case 24:
-    case 26:
+    case Crop:
+    case ScaleImage:
+    case Tilt:
         // The geometry tools start from the picture as it is now.
         setBaseImage(current_image.copy(), current_record);
         compareTwo->setImage(base_image, 0);
         label_before->setText(tr("Before") +
                               QStringLiteral(" %1 x %2").arg(base_image.width()).arg(base_image.height()));
         break;
-    case 28:
+    case TextDraw:
         drawTool(TextDrawMode, Qt::ArrowCursor);
         break;
-    case 29:
+    case LineDraw:
         drawTool(LineDrawMode, Qt::CrossCursor);
         break;
-    case 30:
+    case PathDraw:
         qCDebug(lcEdit) << "id == AdjustType::PathDraw ";
         drawTool(PathDrawMode, Qt::CrossCursor);
         break;
-    case 31:
+    case BezierLineDraw:
         qCDebug(lcEdit) << "id == AdjustType::BezierLineDraw ";
         editView->bezier_before_drawing = true;
         drawTool(BezierLineDrawMode, Qt::CrossCursor);
         break;
-    case 32:
+    case BezierCurveDraw:
         qCDebug(lcEdit) << "id == AdjustType::BezierCurveDraw ";
         editView->bezier_before_drawing = true;
         drawTool(BezierCurveDrawMode, Qt::CrossCursor);
         break;
-    case 33:
+    case RectFillDraw:
         qCDebug(lcEdit) << "id == AdjustType::RectFillDraw ";
         drawTool(RectBorderDrawMode, Qt::CrossCursor);
         break;
-    case 34:
+    case EllipseFillDraw:
         drawTool(EllipseBorderDrawMode, Qt::CrossCursor);
         break;
     default:
@@ -163,7 +163,7 @@ void EditWindow::buttonGroupClicked(int id)
     }
     if (screenshotCrop)
         chooseSelectMode(1);
-    if (id == 7 || id == 8 || id == 9)
+    if (id == Negative || id == SepiaMS || id == Sepia)
         return;
     showOptionPanel(id);
     // A tool opens showing the picture its sliders give: values kept from before are previewed,
@@ -179,7 +179,7 @@ void EditWindow::buttonGroupClicked(int id)
 
 void EditWindow::leaveTilt()
 {
-    if (last_adjust_type != 26)
+    if (last_adjust_type != Tilt)
         return;
     if (QGraphicsScene *scene = editView->scene()) {
         const QList<QGraphicsItem *> items = scene->items();
@@ -241,7 +241,7 @@ void EditWindow::itemInserted(QGraphicsItem *item)
         // an open outline keeps its tool
     } else if (selection) {
         set_noSelectionMode();
-    } else if (QAbstractButton *hand = buttonGroup->button(27)) {
+    } else if (QAbstractButton *hand = buttonGroup->button(ScrollHand)) {
         hand->click();
     }
     qCDebug(lcEdit) << "zoomResizeHandles() at EditWindow::itemInserted(QGraphicsItem* item)";
@@ -425,7 +425,7 @@ void EditWindow::checkBox_with_arrow_clicked()
 void EditWindow::checkBox_is_closed_clicked()
 {
     // Panel 30 enables and paints the fill colour only while "Closed" is checked.
-    showOptionPanel(30);
+    showOptionPanel(PathDraw);
     editView->setIsClosed(checkBox_is_closed->isChecked());
 }
 
@@ -451,7 +451,7 @@ void EditWindow::default_button_clicked()
         }
     }
     // The picture follows the controls: this tool's effect on it goes with its values.
-    if (tool != 0 && tool != ScaleImage && tool == last_adjust_type && undo_button->isEnabled())
+    if (tool != NoTool && tool != ScaleImage && tool == last_adjust_type && undo_button->isEnabled())
         undo();
     else
         putToolDefaults(tool);
@@ -461,74 +461,74 @@ void EditWindow::putToolDefaults(int tool)
 {
     apply_set_flag = false;
     switch (tool) {
-    case 1:
+    case RGB:
         putBackDefault(ssw_red);
         putBackDefault(ssw_green);
         putBackDefault(ssw_blue);
         putBackDefault(ssw_alpha);
         break;
-    case 2:
+    case BCG:
         putBackDefault(ssw_brightness);
         putBackDefault(ssw_contrast);
         putBackDefault(ssw_gamma);
         break;
-    case 3:
+    case HSV:
         putBackDefault(ssw_hue);
         putBackDefault(ssw_saturation);
         break;
-    case 4:
+    case Opacity:
         putBackDefault(ssw_opacity);
         break;
-    case 5:
+    case Bit:
         setIndex(comboBox_bit, 0);
         setChecked(checkBox_per_channel, true);
         break;
-    case 10:
+    case ReplaceColor:
         if (spinBox_replceColor_range)
             spinBox_replceColor_range->setValue(0);
         break;
-    case 11:
+    case ColorArea:
         putBackDefault(ssw_colorArea_alpha);
         break;
-    case 12:
+    case Blur:
         putBackDefault(ssw_blur);
         break;
-    case 13:
+    case Sharpen:
         putBackDefault(ssw_sharpen);
         break;
-    case 14:
+    case Sketch:
         setIndex(comboBox_sketch_level, 0);
         break;
-    case 15:
+    case OilPainting:
         setIndex(comboBox_oil_radius, 0);
         putBackDefault(ssw_oil_intensity);
         break;
-    case 16:
+    case Bumpy:
         setIndex(comboBox_bumpy_radius, 0);
         setChecked(checkBox_bumpy_negative, false);
         break;
-    case 17:
+    case Emboss:
         setIndex(comboBox_emboss_radius, 0);
         setChecked(checkBox_emboss_negative, false);
         break;
-    case 18:
+    case Mosaic:
         putBackDefault(ssw_mosaic_radius);
         setIndex(comboBox_mosaic_noise, 0);
         break;
-    case 19:
+    case ImproveColor:
         putBackDefault(ssw_enColor_cutPercent);
         break;
-    case 20:
+    case ImproveBrightness:
         putBackDefault(ssw_enBright_cutPercent);
         break;
-    case 21:
+    case RemoveDot:
         setIndex(comboBox_noiseLocal_sigma, 0);
         break;
-    case 22:
+    case RedEye:
         putBackDefault(ssw_redeye_level);
         setIndex(comboBox_redeye_blur, 1);
         break;
-    case 24:
+    case ScaleImage:
         setChecked(checkBox_scale_preserve, true);
         setChecked(checkBox_scale_directly_from_source, false);
         break;

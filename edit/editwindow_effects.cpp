@@ -88,61 +88,61 @@ ImageEffects::Options EditWindow::effectOptions(int type) const
 {
     const qint32 invert = action_invertSelection->isChecked() ? 1 : 0;
     switch (type) {
-    case 1:
+    case RGB:
         return {invert, valueOf(ssw_red), valueOf(ssw_green), valueOf(ssw_blue), valueOf(ssw_alpha)};
-    case 2:
+    case BCG:
         return {invert, valueOf(ssw_brightness), valueOf(ssw_contrast), valueOf(ssw_gamma)};
-    case 3:
+    case HSV:
         return {invert, valueOf(ssw_hue), valueOf(ssw_saturation)};
-    case 4:
+    case Opacity:
         return {invert, valueOf(ssw_opacity)};
-    case 5: {
+    case Bit: {
         const QString text = comboBox_bit->currentText();
         const qint32 levels = text == tr("Full Bit") ? 9 : text.left(1).toInt();
         return {invert, levels, valueOf(checkBox_per_channel)};
     }
-    case 6:
+    case GrayNegativeSepia:
         return {invert, valueOf(checkBox_grayscale)};
-    case 7:
+    case Negative:
         return {invert, valueOf(checkBox_negative)};
-    case 8:
+    case SepiaMS:
         return {invert, valueOf(checkBox_sepiaMS)};
-    case 9: {
+    case Sepia: {
         const QColor tone = colorFromStyleSheet(button_sepia);
         return {invert, valueOf(button_sepia), tone.red(), tone.green(), tone.blue()};
     }
-    case 10: {
+    case ReplaceColor: {
         const QColor from = colorFromStyleSheet(button_replceColor_source);
         const QColor to = colorFromStyleSheet(button_replceColor_target);
         return {invert,   from.red(), from.green(), from.blue(),
                 to.red(), to.green(), to.blue(),    spinBox_replceColor_range->value()};
     }
-    case 11: {
+    case ColorArea: {
         const QColor c = colorFromStyleSheet(button_colorArea);
         return {invert, c.red(), c.green(), c.blue(), c.alpha()};
     }
-    case 12:
+    case Blur:
         return {invert, valueOf(ssw_blur)};
-    case 13:
+    case Sharpen:
         return {invert, valueOf(ssw_sharpen)};
-    case 14:
+    case Sketch:
         return {invert, valueOf(comboBox_sketch_level)};
-    case 15:
+    case OilPainting:
         return {invert, valueOf(comboBox_oil_radius), valueOf(ssw_oil_intensity)};
-    case 16:
+    case Bumpy:
         return {invert, valueOf(comboBox_bumpy_radius), checkBox_bumpy_negative->isChecked() ? -1 : 1};
-    case 17:
+    case Emboss:
         return {invert, valueOf(comboBox_emboss_radius), checkBox_emboss_negative->isChecked() ? -1 : 1};
-    case 18:
+    case Mosaic:
         return {invert, valueOf(ssw_mosaic_radius), valueOf(comboBox_mosaic_noise)};
-    case 19:
+    case ImproveColor:
         return {invert, valueOf(ssw_enColor_cutPercent)};
-    case 20:
+    case ImproveBrightness:
         return {invert, valueOf(ssw_enBright_cutPercent)};
     // The two repairs run from the Do button and never inverted.
-    case 21:
+    case RemoveDot:
         return {0, valueOf(comboBox_noiseLocal_sigma)};
-    case 22:
+    case RedEye:
         return {0, valueOf(ssw_redeye_level), comboBox_redeye_blur->currentIndex()};
     default:
         return {invert};
@@ -196,28 +196,28 @@ void EditWindow::setRGBA()
 {
     if (deferWhileBusy(&EditWindow::setRGBA))
         return;
-    runEffectTool(1, effectOptions(1));
+    runEffectTool(RGB, effectOptions(RGB));
 }
 
 void EditWindow::setBCG()
 {
     if (deferWhileBusy(&EditWindow::setBCG))
         return;
-    runEffectTool(2, effectOptions(2));
+    runEffectTool(BCG, effectOptions(BCG));
 }
 
 void EditWindow::setHSV()
 {
     if (deferWhileBusy(&EditWindow::setHSV))
         return;
-    runEffectTool(3, effectOptions(3));
+    runEffectTool(HSV, effectOptions(HSV));
 }
 
 void EditWindow::setOpacity()
 {
     if (deferWhileBusy(&EditWindow::setOpacity))
         return;
-    runEffectTool(4, effectOptions(4));
+    runEffectTool(Opacity, effectOptions(Opacity));
 }
 
 void EditWindow::setBit()
@@ -225,28 +225,28 @@ void EditWindow::setBit()
     qCDebug(lcEdit) << "apply_set_flag: " << (apply_set_flag ? "true" : "false");
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setBit))
         return;
-    runEffectTool(5, effectOptions(5));
+    runEffectTool(Bit, effectOptions(Bit));
 }
 
 void EditWindow::setGrayScale()
 {
     if (deferWhileBusy(&EditWindow::setGrayScale))
         return;
-    runEffectTool(6, effectOptions(6));
+    runEffectTool(GrayNegativeSepia, effectOptions(GrayNegativeSepia));
 }
 
 void EditWindow::setNagative()
 {
     if (deferWhileBusy(&EditWindow::setNagative))
         return;
-    runEffectTool(7, effectOptions(7));
+    runEffectTool(Negative, effectOptions(Negative));
 }
 
 void EditWindow::setSepiaMS()
 {
     if (deferWhileBusy(&EditWindow::setSepiaMS))
         return;
-    runEffectTool(8, effectOptions(8));
+    runEffectTool(SepiaMS, effectOptions(SepiaMS));
 }
 
 void EditWindow::setSepia()
@@ -261,87 +261,87 @@ void EditWindow::setSepia()
         }
         button_sepia->setStyleSheet(ColorButtonWidget::styleSheetFor(tone));
     }
-    runEffectTool(9, effectOptions(9));
+    runEffectTool(Sepia, effectOptions(Sepia));
 }
 
 void EditWindow::replaceColorClicked()
 {
     if (deferWhileBusy(&EditWindow::replaceColorClicked))
         return;
-    const ImageEffects::Options option = effectOptions(10);
+    const ImageEffects::Options option = effectOptions(ReplaceColor);
     for (int k = 0; k < option.size(); ++k)
         qCDebug(lcEdit) << "option[" << k << "]: " << option.at(k);
-    runEffectTool(10, option);
+    runEffectTool(ReplaceColor, option);
 }
 
 void EditWindow::setColorArea()
 {
     if (deferWhileBusy(&EditWindow::setColorArea))
         return;
-    runEffectTool(11, effectOptions(11));
+    runEffectTool(ColorArea, effectOptions(ColorArea));
 }
 
 void EditWindow::setBlur()
 {
     if (deferWhileBusy(&EditWindow::setBlur))
         return;
-    runEffectTool(12, effectOptions(12));
+    runEffectTool(Blur, effectOptions(Blur));
 }
 
 void EditWindow::setSharpen()
 {
     if (deferWhileBusy(&EditWindow::setSharpen))
         return;
-    runEffectTool(13, effectOptions(13));
+    runEffectTool(Sharpen, effectOptions(Sharpen));
 }
 
 void EditWindow::setSketch()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setSketch))
         return;
-    runEffectTool(14, effectOptions(14));
+    runEffectTool(Sketch, effectOptions(Sketch));
 }
 
 void EditWindow::setOil()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setOil))
         return;
-    runEffectTool(15, effectOptions(15));
+    runEffectTool(OilPainting, effectOptions(OilPainting));
 }
 
 void EditWindow::setBumpy()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setBumpy))
         return;
-    runEffectTool(16, effectOptions(16));
+    runEffectTool(Bumpy, effectOptions(Bumpy));
 }
 
 void EditWindow::setEmboss()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setEmboss))
         return;
-    runEffectTool(17, effectOptions(17));
+    runEffectTool(Emboss, effectOptions(Emboss));
 }
 
 void EditWindow::setMosaic()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setMosaic))
         return;
-    runEffectTool(18, effectOptions(18));
+    runEffectTool(Mosaic, effectOptions(Mosaic));
 }
 
 void EditWindow::setEnColor()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setEnColor))
         return;
-    runEffectTool(19, effectOptions(19));
+    runEffectTool(ImproveColor, effectOptions(ImproveColor));
 }
 
 void EditWindow::setEnBright()
 {
     if (!apply_set_flag || deferWhileBusy(&EditWindow::setEnBright))
         return;
-    runEffectTool(20, effectOptions(20));
+    runEffectTool(ImproveBrightness, effectOptions(ImproveBrightness));
 }
 
 void EditWindow::apply_button_clicked()

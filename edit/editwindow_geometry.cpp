@@ -64,11 +64,11 @@ void EditWindow::registerGeometryTools()
             QMessageBox::warning(this, tr("Failed"), geometry_refusal);
         return false;
     };
-    setDoHandler(23, [this, refuse]() {
+    setDoHandler(Crop, [this, refuse]() {
         geometry_refusal.clear();
         return setCrop() || refuse();
     });
-    setDoHandler(24, [this, refuse]() {
+    setDoHandler(ScaleImage, [this, refuse]() {
         geometry_refusal.clear();
         if (!setScaleImage())
             return refuse();
@@ -76,14 +76,14 @@ void EditWindow::registerGeometryTools()
         last_adjust_type = 24;
         return true;
     });
-    setDoHandler(25, [this, refuse]() {
+    setDoHandler(ResizeCanvas, [this, refuse]() {
         geometry_refusal.clear();
         if (!setResizeCanvas())
             return refuse();
         last_adjust_type = 25;
         return true;
     });
-    setDoHandler(26, [this, refuse]() {
+    setDoHandler(Tilt, [this, refuse]() {
         geometry_refusal.clear();
         // The frame decides, selected or not; without one the picture stays as it is.
         RectCropItem *frame = nullptr;
@@ -190,8 +190,8 @@ void EditWindow::geometryChanged(QGraphicsItem *item)
     if (!item)
         return;
     qCDebug(lcEdit) << "geometryChanged() item->type() : " << item->type() - QGraphicsItem::UserType;
-    QAbstractButton *cropTool = buttonGroup->button(23);
-    QAbstractButton *tiltTool = buttonGroup->button(26);
+    QAbstractButton *cropTool = buttonGroup->button(Crop);
+    QAbstractButton *tiltTool = buttonGroup->button(Tilt);
     if (cropTool && cropTool->isChecked()) {
         double x = 0, y = 0, w = -1, h = -1;
         QRectF r;

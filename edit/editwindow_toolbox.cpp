@@ -28,9 +28,11 @@
 
 namespace {
 
+using Tool = EditWindow::AdjustType;
+
 struct ToolRow
 {
-    int id;
+    Tool id;
     int page;
     int row;
     const char *tooltip;
@@ -40,37 +42,40 @@ struct ToolRow
 
 // Pages: 0 Color, 1 Effects, 2 Improve, 3 Draw, 4 Canvas.
 const ToolRow toolRows[] = {
-    {1, 0, 0, QT_TRANSLATE_NOOP("EditWindow", "Red\n Green\n Blue"), true, "rgb"},
-    {2, 0, 1, QT_TRANSLATE_NOOP("EditWindow", "Brightness\n Contrast\n Gamma"), true, "bcg"},
-    {3, 0, 2, QT_TRANSLATE_NOOP("EditWindow", "Hue\n Saturation"), true, "huesaturation"},
-    {4, 0, 3, QT_TRANSLATE_NOOP("EditWindow", "Set Opacity"), false, "opacity"},
-    {5, 0, 4, QT_TRANSLATE_NOOP("EditWindow", "Bits"), false, "bit"},
-    {6, 0, 5, QT_TRANSLATE_NOOP("EditWindow", "GrayScale\n Negative\n Sepia"), true, "gns"},
-    {10, 0, 6, QT_TRANSLATE_NOOP("EditWindow", "Change Color"), false, "changeColor"},
-    {11, 0, 7, QT_TRANSLATE_NOOP("EditWindow", "Coloring Area"), false, "paintarea"},
-    {12, 1, 0, QT_TRANSLATE_NOOP("EditWindow", "Blur"), false, "blur"},
-    {13, 1, 1, QT_TRANSLATE_NOOP("EditWindow", "Sharpen"), false, "sharpen"},
-    {14, 1, 2, QT_TRANSLATE_NOOP("EditWindow", "Sketch"), false, "sketch"},
-    {15, 1, 3, QT_TRANSLATE_NOOP("EditWindow", "Oil Painting"), false, "oildrop"},
-    {16, 1, 4, QT_TRANSLATE_NOOP("EditWindow", "Bumpy"), false, "bumpy"},
-    {17, 1, 5, QT_TRANSLATE_NOOP("EditWindow", "Embossing"), false, "emboss"},
-    {18, 1, 6, QT_TRANSLATE_NOOP("EditWindow", "Mosaic"), false, "mosaic"},
-    {19, 2, 0, QT_TRANSLATE_NOOP("EditWindow", "Improve Color"), false, "improveColor"},
-    {20, 2, 1, QT_TRANSLATE_NOOP("EditWindow", "Improve Brightness"), false, "improveBrightness"},
-    {21, 2, 2, QT_TRANSLATE_NOOP("EditWindow", "Remove Unwanted Dot"), false, "unwanteddot"},
-    {22, 2, 3, QT_TRANSLATE_NOOP("EditWindow", "Fix Red Eye"), false, "redeye"},
-    {27, 3, 0, QT_TRANSLATE_NOOP("EditWindow", "Scroll Hand"), false, "scrollhand"},
-    {28, 3, 1, QT_TRANSLATE_NOOP("EditWindow", "Text"), false, "draw_text"},
-    {29, 3, 2, QT_TRANSLATE_NOOP("EditWindow", "Line"), false, "draw_line"},
-    {30, 3, 3, QT_TRANSLATE_NOOP("EditWindow", "Free Path"), false, "draw_freepath"},
-    {31, 3, 4, QT_TRANSLATE_NOOP("EditWindow", "Bezier Lines"), false, "draw_bezierLine"},
-    {32, 3, 5, QT_TRANSLATE_NOOP("EditWindow", "Bezier Curves"), false, "draw_bezierCurve"},
-    {33, 3, 6, QT_TRANSLATE_NOOP("EditWindow", "Rectangular"), false, "draw_rect"},
-    {34, 3, 7, QT_TRANSLATE_NOOP("EditWindow", "Ellipse"), false, "draw_ellipse"},
-    {23, 4, 0, QT_TRANSLATE_NOOP("EditWindow", "Crop"), false, "crop"},
-    {24, 4, 1, QT_TRANSLATE_NOOP("EditWindow", "Scale Image"), false, "scale"},
-    {25, 4, 2, QT_TRANSLATE_NOOP("EditWindow", "Resize Canvas"), false, "resize"},
-    {26, 4, 3, QT_TRANSLATE_NOOP("EditWindow", "Tilt"), false, "tilt"},
+    {Tool::RGB, 0, 0, QT_TRANSLATE_NOOP("EditWindow", "Red\n Green\n Blue"), true, "rgb"},
+    {Tool::BCG, 0, 1, QT_TRANSLATE_NOOP("EditWindow", "Brightness\n Contrast\n Gamma"), true, "bcg"},
+    {Tool::HSV, 0, 2, QT_TRANSLATE_NOOP("EditWindow", "Hue\n Saturation"), true, "huesaturation"},
+    {Tool::Opacity, 0, 3, QT_TRANSLATE_NOOP("EditWindow", "Set Opacity"), false, "opacity"},
+    {Tool::Bit, 0, 4, QT_TRANSLATE_NOOP("EditWindow", "Bits"), false, "bit"},
+    {Tool::GrayNegativeSepia, 0, 5, QT_TRANSLATE_NOOP("EditWindow", "GrayScale\n Negative\n Sepia"), true,
+     "gns"},
+    {Tool::ReplaceColor, 0, 6, QT_TRANSLATE_NOOP("EditWindow", "Change Color"), false, "changeColor"},
+    {Tool::ColorArea, 0, 7, QT_TRANSLATE_NOOP("EditWindow", "Coloring Area"), false, "paintarea"},
+    {Tool::Blur, 1, 0, QT_TRANSLATE_NOOP("EditWindow", "Blur"), false, "blur"},
+    {Tool::Sharpen, 1, 1, QT_TRANSLATE_NOOP("EditWindow", "Sharpen"), false, "sharpen"},
+    {Tool::Sketch, 1, 2, QT_TRANSLATE_NOOP("EditWindow", "Sketch"), false, "sketch"},
+    {Tool::OilPainting, 1, 3, QT_TRANSLATE_NOOP("EditWindow", "Oil Painting"), false, "oildrop"},
+    {Tool::Bumpy, 1, 4, QT_TRANSLATE_NOOP("EditWindow", "Bumpy"), false, "bumpy"},
+    {Tool::Emboss, 1, 5, QT_TRANSLATE_NOOP("EditWindow", "Embossing"), false, "emboss"},
+    {Tool::Mosaic, 1, 6, QT_TRANSLATE_NOOP("EditWindow", "Mosaic"), false, "mosaic"},
+    {Tool::ImproveColor, 2, 0, QT_TRANSLATE_NOOP("EditWindow", "Improve Color"), false, "improveColor"},
+    {Tool::ImproveBrightness, 2, 1, QT_TRANSLATE_NOOP("EditWindow", "Improve Brightness"), false,
+     "improveBrightness"},
+    {Tool::RemoveDot, 2, 2, QT_TRANSLATE_NOOP("EditWindow", "Remove Unwanted Dot"), false, "unwanteddot"},
+    {Tool::RedEye, 2, 3, QT_TRANSLATE_NOOP("EditWindow", "Fix Red Eye"), false, "redeye"},
+    {Tool::ScrollHand, 3, 0, QT_TRANSLATE_NOOP("EditWindow", "Scroll Hand"), false, "scrollhand"},
+    {Tool::TextDraw, 3, 1, QT_TRANSLATE_NOOP("EditWindow", "Text"), false, "draw_text"},
+    {Tool::LineDraw, 3, 2, QT_TRANSLATE_NOOP("EditWindow", "Line"), false, "draw_line"},
+    {Tool::PathDraw, 3, 3, QT_TRANSLATE_NOOP("EditWindow", "Free Path"), false, "draw_freepath"},
+    {Tool::BezierLineDraw, 3, 4, QT_TRANSLATE_NOOP("EditWindow", "Bezier Lines"), false, "draw_bezierLine"},
+    {Tool::BezierCurveDraw, 3, 5, QT_TRANSLATE_NOOP("EditWindow", "Bezier Curves"), false,
+     "draw_bezierCurve"},
+    {Tool::RectFillDraw, 3, 6, QT_TRANSLATE_NOOP("EditWindow", "Rectangular"), false, "draw_rect"},
+    {Tool::EllipseFillDraw, 3, 7, QT_TRANSLATE_NOOP("EditWindow", "Ellipse"), false, "draw_ellipse"},
+    {Tool::Crop, 4, 0, QT_TRANSLATE_NOOP("EditWindow", "Crop"), false, "crop"},
+    {Tool::ScaleImage, 4, 1, QT_TRANSLATE_NOOP("EditWindow", "Scale Image"), false, "scale"},
+    {Tool::ResizeCanvas, 4, 2, QT_TRANSLATE_NOOP("EditWindow", "Resize Canvas"), false, "resize"},
+    {Tool::Tilt, 4, 3, QT_TRANSLATE_NOOP("EditWindow", "Tilt"), false, "tilt"},
 };
 
 QComboBox *numberedCombo(int first, int last)

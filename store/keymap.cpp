@@ -5,18 +5,61 @@
 #include <QStandardPaths>
 
 namespace {
-// Indexed by binding id.
-constexpr qint32 Defaults[KeyMap::Count] = {
-    0x52,      0x2000052, 0x48,      0x56, 0x2b, 0x2d,      0x30,      0x57,
-    0x2000057, 0x2000048, 0x46,      0x53, 0x41, 0x400004f, 0x4000053, 0x4000050,
-    0x8000058, 0x45,      0x4000046, 0x55, 0x50, 0x400004e, 0x1000031, 0x4000043,
-    0x4000058, 0x4000056, 0x1000007, 0x43, 0x4d, 0x54,      0x2000054, 0x4f,
+constexpr struct
+{
+    KeyMap::Binding id;
+    qint32 code;
+} Defaults[] = {
+    {KeyMap::RotateClockwise, Qt::Key_R},
+    {KeyMap::RotateCounterClockwise, Qt::SHIFT | Qt::Key_R},
+    {KeyMap::FlipHorizontally, Qt::Key_H},
+    {KeyMap::FlipVertically, Qt::Key_V},
+    {KeyMap::ZoomIn, Qt::Key_Plus},
+    {KeyMap::ZoomOut, Qt::Key_Minus},
+    {KeyMap::DefaultZoom, Qt::Key_0},
+    {KeyMap::FitToWindow, Qt::Key_W},
+    {KeyMap::FitToWidth, Qt::SHIFT | Qt::Key_W},
+    {KeyMap::FitToHeight, Qt::SHIFT | Qt::Key_H},
+    {KeyMap::FullScreen, Qt::Key_F},
+    {KeyMap::StartSlideshow, Qt::Key_S},
+    {KeyMap::PlayAnimation, Qt::Key_A},
+    {KeyMap::Open, Qt::CTRL | Qt::Key_O},
+    {KeyMap::SaveAs, Qt::CTRL | Qt::Key_S},
+    {KeyMap::Print, Qt::CTRL | Qt::Key_P},
+    {KeyMap::Quit, Qt::ALT | Qt::Key_X},
+    {KeyMap::OpenEditWindow, Qt::Key_E},
+    {KeyMap::SearchFilter, Qt::CTRL | Qt::Key_F},
+    {KeyMap::UnsetFilter, Qt::Key_U},
+    {KeyMap::Preference, Qt::Key_P},
+    {KeyMap::CreateNewFolder, Qt::CTRL | Qt::Key_N},
+    {KeyMap::Rename, Qt::Key_F2},
+    {KeyMap::Copy, Qt::CTRL | Qt::Key_C},
+    {KeyMap::Cut, Qt::CTRL | Qt::Key_X},
+    {KeyMap::Paste, Qt::CTRL | Qt::Key_V},
+    {KeyMap::Delete, Qt::Key_Delete},
+    {KeyMap::CopyTo, Qt::Key_C},
+    {KeyMap::MoveTo, Qt::Key_M},
+    {KeyMap::InvertTags, Qt::Key_T},
+    {KeyMap::ClearTags, Qt::SHIFT | Qt::Key_T},
+    {KeyMap::OpenFolder, Qt::Key_O},
 };
+
+// The table is indexed by binding id.
+constexpr bool inIdOrder()
+{
+    int id = 0;
+    for (const auto &d : Defaults) {
+        if (d.id != id++)
+            return false;
+    }
+    return id == KeyMap::Count;
+}
+static_assert(inIdOrder(), "one default per binding id, in id order");
 } // namespace
 
 qint32 KeyMap::defaultCode(int id)
 {
-    return id >= 0 && id < Count ? Defaults[id] : 0;
+    return id >= 0 && id < Count ? Defaults[id].code : 0;
 }
 
 QString KeyMap::filePath()
@@ -54,6 +97,6 @@ void KeyMap::set_defaults()
 {
     for (int id = 0; id < Count; ++id) {
         if (!map.contains(id))
-            map.insert(id, Defaults[id]);
+            map.insert(id, Defaults[id].code);
     }
 }

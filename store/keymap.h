@@ -9,7 +9,16 @@
 class KeyMap
 {
 public:
-    static constexpr int Count = 32;
+    // Binding ids; the numbers are those of the key-map file.
+    enum Binding : qint32 {
+        RotateClockwise = 0, RotateCounterClockwise = 1, FlipHorizontally = 2, FlipVertically = 3,
+        ZoomIn = 4, ZoomOut = 5, DefaultZoom = 6, FitToWindow = 7, FitToWidth = 8, FitToHeight = 9,
+        FullScreen = 10, StartSlideshow = 11, PlayAnimation = 12, Open = 13, SaveAs = 14, Print = 15,
+        Quit = 16, OpenEditWindow = 17, SearchFilter = 18, UnsetFilter = 19, Preference = 20,
+        CreateNewFolder = 21, Rename = 22, Copy = 23, Cut = 24, Paste = 25, Delete = 26, CopyTo = 27,
+        MoveTo = 28, InvertTags = 29, ClearTags = 30, OpenFolder = 31
+    };
+    static constexpr int Count = OpenFolder + 1;
 
     // The default code of a binding id 0 to 31; 0 for any other id.
     static qint32 defaultCode(int id);

@@ -203,10 +203,13 @@ void CompareTwo::set_shortcuts()
     keys.set_defaults();
     const struct
     {
-        int id;
+        KeyMap::Binding id;
         QAction *action;
-    } bindings[] = {
-        {4, zoomInAction}, {5, zoomOutAction}, {6, zoom100Action}, {7, fitAction}, {10, fullScreenAction}};
+    } bindings[] = {{KeyMap::ZoomIn, zoomInAction},
+                    {KeyMap::ZoomOut, zoomOutAction},
+                    {KeyMap::DefaultZoom, zoom100Action},
+                    {KeyMap::FitToWindow, fitAction},
+                    {KeyMap::FullScreen, fullScreenAction}};
     for (const auto &b : bindings) {
         b.action->setShortcut(keys.code(b.id) ? QKeySequence(keys.code(b.id)) : QKeySequence());
         b.action->setShortcutContext(Qt::WindowShortcut);
