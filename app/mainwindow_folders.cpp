@@ -242,6 +242,10 @@ void MainWindow::open_dirfn(const QString &dirfn)
         // The folder is shown already: leave it first so that it loads anew with the new filter.
         if (folder == current_dir)
             iconView_up();
+    } else if (folder == current_dir && row_of_fn(info.fileName()) < 0) {
+        // A file made since the folder was read (a contact sheet, say), before the watcher
+        // reloads it: read the folder anew so that the file has its row.
+        iconView_up();
     }
     restore_selection = false;
     const bool loaded = dirSelected(folder);
