@@ -2,6 +2,9 @@
 
 #include "../fileops/fileopsfixtures.h"
 #include "../imageformats/syntheticfiles.h"
+#include "../metadata/modalhelpers.h"
+#include "modalanswers.h"
+#include "gifwriter.h"
 #include "app/mainwindow.h"
 #include "browse/customtypefile.h"
 #include "browse/iconview.h"
@@ -9,14 +12,17 @@
 #include "browse/treemodel.h"
 #include "filemodes.h"
 #include "mainwindowfixture.h"
+#include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "store/keymap.h"
 #include "store/list_jpginfo_model.h"
+#include "store/marks.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
 
 #include <QGroupBox>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QSettings>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -35,6 +41,14 @@ void captureTypes(QtMsgType type, const QMessageLogContext &, const QString &)
 {
     if (capturedTypes)
         capturedTypes->append(type);
+}
+
+QStringList *capturedTexts = nullptr;
+
+void captureTexts(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    if (capturedTexts)
+        capturedTexts->append(text);
 }
 
 } // namespace
@@ -77,6 +91,17 @@ class TestFolderWindow : public QObject
     {
         QVERIFY(w.dirSelected(dir));
         QTRY_COMPARE(w.current_dir, dir);
+    }
+
+    // Clicks the grid's row (a picture) so that the viewer shows it, in the active window.
+    static void showByClick(MainWindow &w, int row)
+    {
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const QModelIndex index = w.proxyModel->index(row, 0);
+        w.iconView->scrollTo(index);
+        QTest::mouseClick(w.iconView->viewport(), Qt::LeftButton, {}, w.iconView->visualRect(index).center());
+        QTRY_COMPARE(w.current_viewer->get_current_fn(), index.data().toString());
     }
 
 private slots:
@@ -186,17 +211,12 @@ private slots:
         {
             QAction *action;
             const char *key;
-            const char *slot;
-        } rows[] = {{w->actionPlay_Animation, "A", "show_gif_animation()"},
-                    {w->actionInvert_Tags, "T", "toggle_tags()"},
-                    {w->actionClear_Tags, "Shift+T", "clear_tags()"},
-                    {w->actionOpen_Folder, "O", "open_folder()"},
-                    {w->actionTool_Zoom_In, "+", "zoomInClicked()"},
-                    {w->actionKey_Flip_Vertically, "V", "flip_verticallyClicked()"},
-                    {w->actionOpen, "Ctrl+O", "open()"},
-                    {w->actionCreate_New_Folder, "Ctrl+N", "make_dir()"},
-                    {w->actionPreference, "P", "preferenceClicked()"},
-                    {w->actionQuit, "Alt+X", "quit()"}};
+        } rows[] = {{w->actionPlay_Animation, "A"},       {w->actionInvert_Tags, "T"},
+                    {w->actionClear_Tags, "Shift+T"},     {w->actionOpen_Folder, "O"},
+                    {w->actionTool_Zoom_In, "+"},         {w->actionKey_Flip_Vertically, "V"},
+                    {w->actionOpen, "Ctrl+O"},            {w->actionCreate_New_Folder, "Ctrl+N"},
+                    {w->actionPreference, "P"},           {w->actionQuit, "Alt+X"}};
+        // What each key does is checked by the tests that press it below.
         for (const auto &row : rows) {
             QVERIFY(row.action);
             QCOMPARE(row.action->shortcut(), QKeySequence(QLatin1String(row.key)));
@@ -211,31 +231,15 @@ private slots:
     void windowShortcuts_data()
     {
         QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("slot");
-        const char *const rows[][2] = {{"Esc", "esc_quit()"},
-                                       {"Shift+S", "resumeSlideShow()"},
-                                       {"PgDown", "show_next()"},
-                                       {"Space", "show_next()"},
-                                       {"PgUp", "show_previous()"},
-                                       {"Backspace", "show_previous()"},
-                                       {"Tab", "move_to_next_image_viewer()"},
-                                       {"Ctrl+T", "test_slot()"},
-                                       {"F5", "copyto_favorite_by_shortcut0()"},
-                                       {"F6", "moveto_favorite_by_shortcut0()"},
-                                       {"Ctrl+1", "copyto_favorite_by_shortcut0()"},
-                                       {"Ctrl+5", "copyto_favorite_by_shortcut4()"},
-                                       {"Shift+1", "moveto_favorite_by_shortcut0()"},
-                                       {"Shift+5", "moveto_favorite_by_shortcut4()"},
-                                       {"=", "zoomInClicked()"}};
-        for (const auto &row : rows)
-            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+        for (const char *key : {"Esc", "Shift+S", "PgDown", "Space", "PgUp", "Backspace", "Tab", "Ctrl+T", "F5",
+                                "F6", "Ctrl+1", "Ctrl+5", "Shift+1", "Shift+5", "="})
+            QTest::newRow(key) << QString::fromLatin1(key);
         // "]" and "[" run the search dialog's slots; tst_search_window covers them.
     }
 
     void windowShortcuts()
     {
         QFETCH(QString, key);
-        QFETCH(QString, slot);
         auto w = startWindow();
         QList<QShortcut *> found;
         for (QShortcut *s : w->findChildren<QShortcut *>())
@@ -244,6 +248,238 @@ private slots:
         QCOMPARE(found.size(), 1);
         QCOMPARE(found.first()->context(), Qt::WindowShortcut);
         QVERIFY(found.first()->isEnabled());
+    }
+
+    // The favourite keys copy or move the picture shown into the favourite folder of that number.
+    void favouriteKeysCopyOrMoveTheShownPicture_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("favourite"); // 0-based
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("F5") << "F5" << 0 << true;
+        QTest::newRow("F6") << "F6" << 0 << false;
+        QTest::newRow("Ctrl+1") << "Ctrl+1" << 0 << true;
+        QTest::newRow("Ctrl+5") << "Ctrl+5" << 4 << true;
+        QTest::newRow("Shift+1") << "Shift+1" << 0 << false;
+        QTest::newRow("Shift+5") << "Shift+5" << 4 << false;
+    }
+
+    void favouriteKeysCopyOrMoveTheShownPicture()
+    {
+        QFETCH(QString, key);
+        QFETCH(int, favourite);
+        QFETCH(bool, copy);
+        const QString dir = makeFolder({"a.png", "b.png"});
+        QStringList favourites;
+        for (int n = 0; n < 5; ++n) {
+            favourites << makeFolder({});
+            QVERIFY(!favourites.last().isEmpty());
+        }
+        QFile source(dir + "/b.png");
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        const QByteArray bytes = source.readAll();
+        source.close();
+        auto w = startWindow();
+        w->list_favorites.clear();
+        for (int n = 0; n < 5; ++n)
+            w->list_favorites.append({favourites.at(n), QStringLiteral("fav%1").arg(n + 1)});
+        w->reloadFavoritesMenu();
+        open(*w, dir);
+        showByClick(*w, 1);
+        QTest::keySequence(w.get(), QKeySequence(key));
+
+        const QString target = favourites.at(favourite) + "/b.png";
+        QTRY_VERIFY(QFileInfo::exists(target));
+        QFile copied(target);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), bytes);
+        QTRY_COMPARE(QFileInfo::exists(dir + "/b.png"), copy);
+        QVERIFY(QFileInfo::exists(dir + "/a.png"));
+        for (int n = 0; n < 5; ++n)
+            if (n != favourite)
+                QVERIFY2(QDir(favourites.at(n)).isEmpty(), qPrintable(favourites.at(n)));
+    }
+
+    // Paging keys show the next or the previous picture of the folder; Shift+S also runs the show on.
+    void pagingKeysChangeThePicture_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("slideShow");
+        QTest::newRow("PgDown") << "PgDown"
+                                << "c.png" << false;
+        QTest::newRow("Space") << "Space"
+                               << "c.png" << false;
+        QTest::newRow("PgUp") << "PgUp"
+                              << "a.png" << false;
+        QTest::newRow("Backspace") << "Backspace"
+                                   << "a.png" << false;
+        QTest::newRow("Shift+S") << "Shift+S"
+                                 << "c.png" << true;
+    }
+
+    void pagingKeysChangeThePicture()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, shown);
+        QFETCH(bool, slideShow);
+        const QString dir = makeFolder({"a.png", "b.png", "c.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        showByClick(*w, 1);
+        QTest::keySequence(w.get(), QKeySequence(key));
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), shown);
+        QCOMPARE(w->timer_slideShow->isActive(), slideShow);
+    }
+
+    // Both zoom-in keys make the shown picture larger.
+    void zoomInKeysGrowTheZoom_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("=") << "=";
+        QTest::newRow("+") << "+";
+    }
+
+    void zoomInKeysGrowTheZoom()
+    {
+        QFETCH(QString, key);
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        showByClick(*w, 1);
+        // The scale the picture is drawn at.
+        const auto zoom = [&] { return w->current_viewer->transform().m11(); };
+        const double before = zoom();
+        QVERIFY(before > 0);
+        QTest::keySequence(w.get(), QKeySequence(key));
+        QTRY_VERIFY(zoom() > before);
+    }
+
+    // "T" inverts the shown picture's tag; "Shift+T" clears every tag of the folder.
+    void tagKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QStringList>("taggedBefore");
+        QTest::addColumn<QStringList>("taggedAfter");
+        QTest::newRow("T") << "T" << QStringList{} << QStringList{"b.png"};
+        QTest::newRow("Shift+T") << "Shift+T" << QStringList{"a.png", "c.png"} << QStringList{};
+    }
+
+    void tagKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QStringList, taggedBefore);
+        QFETCH(QStringList, taggedAfter);
+        const QString dir = makeFolder({"a.png", "b.png", "c.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        for (JpgInfo &e : *w->list_jpginfo)
+            if (taggedBefore.contains(e.filename))
+                e.categories = {marks::TagId};
+        showByClick(*w, 1);
+        QTest::keySequence(w.get(), QKeySequence(key));
+        QStringList tagged;
+        for (const JpgInfo &e : qAsConst(*w->list_jpginfo))
+            if (marks::isTagged(e))
+                tagged << e.filename;
+        QCOMPARE(tagged, taggedAfter);
+    }
+
+    void flipKeyMirrorsTheShownPicture()
+    {
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        showByClick(*w, 1);
+        QVERIFY(w->current_viewer->current_record());
+        QVERIFY(w->current_viewer->current_record()->isUntouched());
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("V")));
+        QTRY_VERIFY(!w->current_viewer->current_record()->vflip);
+        QVERIFY(w->current_viewer->current_record()->hflip);
+        QCOMPARE(w->current_viewer->current_record()->rotation, 0);
+    }
+
+    void preferencesKeyShowsTheDialog()
+    {
+        auto w = startWindow();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        int shown = 0;
+        modaltest::onNext<QDialog>([&](QDialog *d) {
+            if (d == w->preferenceDlg)
+                ++shown;
+            d->reject();
+        });
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("P")));
+        QTRY_COMPARE(shown, 1);
+    }
+
+    void playKeyShowsTheAnimation()
+    {
+        const QString dir = makeFolder({"a.png"});
+        QFile gif(dir + "/moving.gif");
+        QVERIFY(gif.open(QIODevice::WriteOnly));
+        const QByteArray bytes = gifwriter::counting(QSize(40, 30), 4);
+        QCOMPARE(gif.write(bytes), qint64(bytes.size()));
+        gif.close();
+        auto w = startWindow();
+        open(*w, dir);
+        int row = -1;
+        for (int r = 0; r < w->proxyModel->rowCount(); ++r)
+            if (w->proxyModel->index(r, 0).data().toString() == QLatin1String("moving.gif"))
+                row = r;
+        QVERIFY(row >= 0);
+        showByClick(*w, row);
+        QVERIFY(!w->moviePlayer || !w->moviePlayer->isVisible());
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("A")));
+        QTRY_VERIFY(w->moviePlayer && w->moviePlayer->isVisible());
+    }
+
+    // "O" hands the shown picture's folder to the desktop's file manager.
+    void openFolderKeyHandsTheFolderOn()
+    {
+        const QString dir = makeFolder({"a.png", "b.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        showByClick(*w, 1);
+        testmodal::UrlCatcher catcher({QStringLiteral("file")});
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("O")));
+        QCOMPARE(catcher.urls, QList<QUrl>{QUrl::fromLocalFile(dir)});
+    }
+
+    // The developers' key writes its line to the program's log.
+    void testKeyWritesItsLogLine()
+    {
+        auto w = startWindow();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QLoggingCategory::setFilterRules(QStringLiteral("vemlarix.app.debug=true"));
+        QStringList texts;
+        capturedTexts = &texts;
+        const QtMessageHandler previous = qInstallMessageHandler(captureTexts);
+        QTest::keySequence(w.get(), QKeySequence(QStringLiteral("Ctrl+T")));
+        qInstallMessageHandler(previous);
+        capturedTexts = nullptr;
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(texts.count(QStringLiteral("This is test_slot().")), 1);
+    }
+
+    // Both keys close the window (and so end the program).
+    void closingKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Alt+X") << "Alt+X";
+    }
+
+    void closingKeys()
+    {
+        QFETCH(QString, key);
+        auto w = startWindow();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QTest::keySequence(w.get(), QKeySequence(key));
+        QTRY_VERIFY(!w->isVisible());
     }
 
     void tabMovesToTheNextViewer()

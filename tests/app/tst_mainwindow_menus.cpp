@@ -2,11 +2,14 @@
 // "Open With" menu and its process, the tool bar's zoom list and the latching rotate buttons.
 
 #include "../metadata/modalhelpers.h"
+#include "modalanswers.h"
 #include "windowfixture.h"
 
 #include "app/timerdownbutton.h"
 #include "browse/iconview.h"
+#include "browse/treemodel.h"
 #include "edit/editwindow.h"
+#include "prefs/subdirsizewidget.h"
 #include "store/favorites.h"
 #include "widgets/udtabledlg.h"
 
@@ -202,6 +205,59 @@ private slots:
         emit w->treeView->customContextMenuRequested(QPoint());
         QVERIFY(w->dirContextMenu->isVisible());
         w->dirContextMenu->hide();
+    }
+
+    // The folder tree's entries act on the tree's current folder.
+    void folderEntriesAct_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : {"Delete", "Create New Folder...", "Refresh", "Size of Subfolders..."})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+
+    void folderEntriesAct()
+    {
+        QFETCH(QString, entry);
+        const QString dir = makeFolder(tmp, {{"sub", true, {}, 0}, {"a.png", false, {}, 0}});
+        const QString sub = dir + "/sub";
+        auto w = startWindow();
+        w->preferenceDlg->checkBox_moveToTrash->setChecked(false);
+        QVERIFY(w->dirSelected(entry == "Delete" ? sub : dir));
+        QCoreApplication::processEvents();
+        QAction *action = nullptr;
+        for (QAction *a : w->dirContextMenu->actions())
+            if (a->text() == entry)
+                action = a;
+        QVERIFY(action);
+        const auto treeChildren = [&] {
+            QStringList names;
+            const QModelIndex parent = w->treeModel->index(dir);
+            for (int r = 0; r < w->treeModel->rowCount(parent); ++r)
+                names << w->treeModel->index(r, 0, parent).data().toString();
+            return names;
+        };
+        if (entry == "Delete") {
+            action->trigger();
+            QTRY_VERIFY(!QFileInfo::exists(sub));
+            QVERIFY(QFileInfo::exists(dir + "/a.png"));
+        } else if (entry == "Create New Folder...") {
+            ModalAnswers answers({ModalAnswers::text(QStringLiteral("made"))});
+            action->trigger();
+            QCOMPARE(answers.left(), 0);
+            QVERIFY(QFileInfo(dir + "/made").isDir());
+        } else if (entry == "Refresh") {
+            QCOMPARE(treeChildren(), QStringList{"sub"});
+            QVERIFY(QDir(dir).mkdir(QStringLiteral("later")));
+            QCoreApplication::processEvents();
+            QCOMPARE(treeChildren(), QStringList{"sub"});
+            action->trigger();
+            QTRY_COMPARE(treeChildren(), (QStringList{"later", "sub"}));
+        } else {
+            QVERIFY(!w->subDirSizeWidget->isVisible());
+            action->trigger();
+            QTRY_VERIFY(w->subDirSizeWidget->isVisible());
+            w->subDirSizeWidget->close();
+        }
     }
 
     // Cheap entries run: Invert Selection flips the rows, the tree's Copy and Cut hand its folder on.

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMessageBox>
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -95,19 +96,23 @@ class UrlCatcher : public QObject
 {
     Q_OBJECT
 public:
-    UrlCatcher()
+    explicit UrlCatcher(const QStringList &schemes = {QStringLiteral("http"), QStringLiteral("https")})
+        : m_schemes(schemes)
     {
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "catchUrl");
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "catchUrl");
+        for (const QString &scheme : m_schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "catchUrl");
     }
     ~UrlCatcher() override
     {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        for (const QString &scheme : qAsConst(m_schemes))
+            QDesktopServices::unsetUrlHandler(scheme);
     }
     QList<QUrl> urls;
 public slots:
     void catchUrl(const QUrl &url) { urls << url; }
+
+private:
+    const QStringList m_schemes;
 };
 
 } // namespace testmodal
