@@ -231,8 +231,8 @@ private slots:
     void windowShortcuts_data()
     {
         QTest::addColumn<QString>("key");
-        for (const char *key : {"Esc", "Shift+S", "PgDown", "Space", "PgUp", "Backspace", "Tab", "Ctrl+T", "F5",
-                                "F6", "Ctrl+1", "Ctrl+5", "Shift+1", "Shift+5", "="})
+        for (const char *key : {"Esc", "Shift+S", "PgDown", "Space", "PgUp", "Backspace", "Tab", "Ctrl+T",
+                                "F5", "F6", "Ctrl+1", "Ctrl+5", "Shift+1", "Shift+5", "="})
             QTest::newRow(key) << QString::fromLatin1(key);
         // "]" and "[" run the search dialog's slots; tst_search_window covers them.
     }
