@@ -272,7 +272,8 @@ void MainWindow::remove_source_rows(QList<int> rows)
         end = begin;
     }
     auto eraseRun = [this](const QPair<int, int> &run) {
-        list_jpginfo->erase(list_jpginfo->begin() + run.first, list_jpginfo->begin() + run.first + run.second);
+        list_jpginfo->erase(list_jpginfo->begin() + run.first,
+                            list_jpginfo->begin() + run.first + run.second);
     };
     // Each announcement costs the proxy and both views a pass over the rows: a scattered
     // selection (every other row of a large folder) is one reset instead.

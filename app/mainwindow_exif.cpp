@@ -1,8 +1,8 @@
 // The main window's side of the EXIF panel: filling it for the current viewer's picture and
 // saving the comment typed into it.
 
-#include "platform/logging.h"
 #include "app/mainwindow.h"
+#include "platform/logging.h"
 
 #include "metadata/exifgroupbox.h"
 #include "metadata/exifinfo.h"

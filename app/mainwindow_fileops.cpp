@@ -1,9 +1,9 @@
 // Copy, cut and paste of files and folders: the internal clipboard, the per-item decisions of a
 // paste with its overwrite questions, the run of the engine's jobs and the bookkeeping after it.
 
-#include "platform/logging.h"
 #include "app/mainwindow.h"
 #include "metadata/searchdialog.h"
+#include "platform/logging.h"
 
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -389,10 +389,10 @@ void MainWindow::refresh_tree_keeping_view(const QStringList &folders)
     const QRect now = treeView->visualRect(again);
     if (again.isValid() && now.height() > 0 && now.top() != shown_at) {
         const int rows = (now.top() - shown_at) / now.height();
-        treeView->verticalScrollBar()->setValue(scrolled + (treeView->verticalScrollMode() ==
-                                                                    QAbstractItemView::ScrollPerItem
-                                                                ? rows
-                                                                : now.top() - shown_at));
+        treeView->verticalScrollBar()->setValue(
+            scrolled + (treeView->verticalScrollMode() == QAbstractItemView::ScrollPerItem
+                            ? rows
+                            : now.top() - shown_at));
     }
     treeView->viewport()->update();
 }
@@ -478,7 +478,8 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
             code = ask_overwrite(&dialog, paths.size() == 1);
             overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
         }
-        if (!plan_.answer(code, i, path, typed, plan, current_dir, [&] { take_dest_record(dest_list, name); }))
+        if (!plan_.answer(code, i, path, typed, plan, current_dir,
+                          [&] { take_dest_record(dest_list, name); }))
             return 2;
     }
 
@@ -536,8 +537,9 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
         const QString name = nameOf(path);
         if (platform::sameFile(folderOf(path), dest_dir)) {
             // A copy into its own folder: photo_1.jpg becomes photo_2.jpg, no question.
-            plan_.rename(i, path, pastenames::firstFree([&](int n) { return pastenames::ownFolderFileName(name, n); },
-                                                        [&](const QString &c) { return plan_.taken(c); }));
+            plan_.rename(i, path,
+                         pastenames::firstFree([&](int n) { return pastenames::ownFolderFileName(name, n); },
+                                               [&](const QString &c) { return plan_.taken(c); }));
             continue;
         }
         const QString target = dest_dir + slash + name;
@@ -552,8 +554,8 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
         if (overwrite_all_state != 0) {
             code = overwrite_all_state + 2;
         } else {
-            OverwriteFileDlg dialog(path, on_disk ? target : plan_.planned.plans.at(plan).source, lji_manager_ptr,
-                                    &typed);
+            OverwriteFileDlg dialog(path, on_disk ? target : plan_.planned.plans.at(plan).source,
+                                    lji_manager_ptr, &typed);
             code = ask_overwrite(&dialog, paths.size() == 1);
             overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
         }

@@ -1,7 +1,7 @@
 // Keyboard shortcuts from the key map: the file "mykeymap.kmp" overrides the defaults id by id.
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
+#include "store/keymap.h"
 
 #include <QKeySequence>
 

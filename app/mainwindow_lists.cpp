@@ -1,8 +1,8 @@
 // The main window's editors of its own lists: the category table, the favourite folders and the
 // backups of information files, with the backup step before a folder's file is first rewritten.
 
-#include "platform/logging.h"
 #include "app/mainwindow.h"
+#include "platform/logging.h"
 
 #include "browse/iconview.h"
 #include "browse/tableview.h"

@@ -180,9 +180,9 @@ void MainWindow::enDisable_menuActions(int where)
         setEntryEnabled(a, viewerFileSelected);
     for (QMenu *m : {menuColor, menuEffects, menuEnhance, menuCanvas})
         setEntryEnabled(m, viewerFileSelected);
-    for (QAction *a : {actionZoom_In, actionZoom_Out, actionFit_to_Window, actionFit_to_Width, actionFit_to_Height,
-                       actionDefault_Zoom, actionFlip_Horizontally, actionFlip_Vertically, actionRotate_ClockWise,
-                       actionRotate_Counter_ClockWise})
+    for (QAction *a : {actionZoom_In, actionZoom_Out, actionFit_to_Window, actionFit_to_Width,
+                       actionFit_to_Height, actionDefault_Zoom, actionFlip_Horizontally,
+                       actionFlip_Vertically, actionRotate_ClockWise, actionRotate_Counter_ClockWise})
         setEntryEnabled(a, viewerFileSelected);
     setEntryEnabled(actionContact_Sheet, selectionNotEmpty);
     setEntryEnabled(wallpaperMenu, viewerFileSelected);
@@ -266,7 +266,8 @@ void MainWindow::create_user_list_menus()
         m->setEnabled(true);
 
     actionGroup_openWith = new QActionGroup(this);
-    connect(actionGroup_openWith, &QActionGroup::triggered, this, &MainWindow::actionGroup_openWith_triggered);
+    connect(actionGroup_openWith, &QActionGroup::triggered, this,
+            &MainWindow::actionGroup_openWith_triggered);
     udTableDlg_openWith = new UdTableDlg(this);
     udTableDlg_openWith->table_type = UdTableDlg::ExternalPrograms;
     udTableDlg_openWith->setWindowTitle(tr("External Programs"));
@@ -412,7 +413,8 @@ void MainWindow::actionGroup_openWith_triggered(QAction *action)
 {
     if (!action || !current_viewer || current_viewer->isEmpty())
         return;
-    qCDebug(lcApp) << "actionGroup_openWith_triggered() " << " action->data(): " << action->data();
+    qCDebug(lcApp) << "actionGroup_openWith_triggered() "
+                   << " action->data(): " << action->data();
     const QString program = action->data().toString();
     // The picture's path is one argument as it stands: quotes or blanks in it reach the program
     // untouched, and nothing in it is read by a shell.

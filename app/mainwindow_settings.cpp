@@ -2,8 +2,8 @@
 // during set-up, written when the window closes.
 
 #include "app/datafiles.h"
-#include "platform/gvar.h"
 #include "app/mainwindow.h"
+#include "platform/gvar.h"
 
 #include "platform/logging.h"
 #include "platform/settingsarray.h"

@@ -127,7 +127,8 @@ void report(const char *line, bool thenQuit)
 class CompletePaintReport : public QObject
 {
 public:
-    CompletePaintReport(QWidget *window, bool quit, ImageViewer *viewer = nullptr, const QString &name = QString())
+    CompletePaintReport(QWidget *window, bool quit, ImageViewer *viewer = nullptr,
+                        const QString &name = QString())
         : QObject(window), window(window), viewer(viewer), name(name), quit(quit)
     {
         window->installEventFilter(this);

@@ -208,8 +208,8 @@ void MainWindow::reload_add_category_actions()
 
 void MainWindow::reload_remove_category_actions()
 {
-    rebuild(this, remove_category_actionList, categoryRemoveMenu, actionGroup_removeCategory,
-            tr("Clear"), false, categories_hash_keyOrder, categories_hash);
+    rebuild(this, remove_category_actionList, categoryRemoveMenu, actionGroup_removeCategory, tr("Clear"),
+            false, categories_hash_keyOrder, categories_hash);
 }
 
 void MainWindow::reload_select_category_actions()

@@ -236,7 +236,6 @@ void ConvertDlg::remove()
     treeSelectionChanged();
 }
 
-
 void ConvertDlg::set_out_dir()
 {
     const bool on = checkBox_outDir->isChecked();
@@ -289,4 +288,3 @@ void ConvertDlg::reject()
         return;
     QDialog::reject();
 }
-

@@ -1,5 +1,5 @@
-#include "platform/logging.h"
 #include "edit/cropdpiwidget.h"
+#include "platform/logging.h"
 
 #include <QComboBox>
 #include <QDebug>

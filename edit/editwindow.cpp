@@ -3,12 +3,12 @@
 #include "edit/bezieritems.h"
 #include "edit/cropdpiwidget.h"
 #include "edit/editview.h"
-#include "edit/resizedpiwidget.h"
-#include "edit/resizepixelwidget.h"
 #include "edit/ellipseitems.h"
 #include "edit/handleitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
+#include "edit/resizedpiwidget.h"
+#include "edit/resizepixelwidget.h"
 #include "edit/resizingitem.h"
 #include "platform/logging.h"
 #include "viewer/comparetwo.h"
@@ -370,8 +370,9 @@ void EditWindow::trigger_actionGroup_reset(QAction *action)
     }
     if (buttonGroup->checkedId() == ScaleImage) {
         const QSizeF size(base_image.size());
-        label_scale_originalSize->setText(tr("Original Size") +
-                                          QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
+        label_scale_originalSize->setText(
+            tr("Original Size") +
+            QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
         widget_scale_pixel->originalWidth = widget_scale_dpi->originalWidth = size.width();
         widget_scale_pixel->originalHeight = widget_scale_dpi->originalHeight = size.height();
         widget_scale_pixel->setValue(size);

@@ -98,19 +98,20 @@ QString graySheet(const QColor &c)
 // The preset values in store order; each key is the field's name and "_SE".
 #define EDIT_PRESET_FIELDS(F)                                                                                \
     F(ssw_red)                                                                                               \
-    F(ssw_green) F(ssw_blue) F(ssw_alpha) F(ssw_brightness) F(ssw_contrast) F(ssw_gamma) F(ssw_hue)          \
-        F(ssw_saturation) F(ssw_opacity) F(comboBox_bit) F(checkBox_per_channel)                             \
-            F(button_replceColor_source) F(button_replceColor_target) F(spinBox_replceColor_range)           \
-                F(button_colorArea) F(ssw_colorArea_alpha) F(ssw_blur) F(ssw_sharpen)                        \
-                    F(comboBox_sketch_level) F(comboBox_oil_radius) F(ssw_oil_intensity)                     \
-                        F(comboBox_bumpy_radius) F(checkBox_bumpy_negative) F(comboBox_emboss_radius)        \
-                            F(checkBox_emboss_negative) F(ssw_mosaic_radius) F(comboBox_mosaic_noise)        \
-                                F(ssw_enColor_cutPercent) F(ssw_enBright_cutPercent)                         \
-                                    F(comboBox_noiseLocal_sigma) F(ssw_redeye_level) F(comboBox_redeye_blur) \
-                                        F(fontCombo) F(fontSizeCombo) F(boldAction) F(italicAction)          \
-                                            F(underlineAction) F(itemColor_button) F(alpha_slider)           \
-                                                F(itemColorBg_button) F(alphaBg_slider) F(thicknessCombo)    \
-                                                    F(checkBox_with_arrow) F(checkBox_is_closed)
+    F(ssw_green)                                                                                             \
+    F(ssw_blue) F(ssw_alpha) F(ssw_brightness) F(ssw_contrast) F(ssw_gamma) F(ssw_hue) F(ssw_saturation)     \
+        F(ssw_opacity) F(comboBox_bit) F(checkBox_per_channel) F(button_replceColor_source)                  \
+            F(button_replceColor_target) F(spinBox_replceColor_range) F(button_colorArea)                    \
+                F(ssw_colorArea_alpha) F(ssw_blur) F(ssw_sharpen) F(comboBox_sketch_level)                   \
+                    F(comboBox_oil_radius) F(ssw_oil_intensity) F(comboBox_bumpy_radius)                     \
+                        F(checkBox_bumpy_negative) F(comboBox_emboss_radius) F(checkBox_emboss_negative)     \
+                            F(ssw_mosaic_radius) F(comboBox_mosaic_noise) F(ssw_enColor_cutPercent)          \
+                                F(ssw_enBright_cutPercent) F(comboBox_noiseLocal_sigma) F(ssw_redeye_level)  \
+                                    F(comboBox_redeye_blur) F(fontCombo) F(fontSizeCombo) F(boldAction)      \
+                                        F(italicAction) F(underlineAction) F(itemColor_button)               \
+                                            F(alpha_slider) F(itemColorBg_button) F(alphaBg_slider)          \
+                                                F(thicknessCombo) F(checkBox_with_arrow)                     \
+                                                    F(checkBox_is_closed)
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "platform/logging.h"
 #include "fileops/filemanager.h"
+#include "platform/logging.h"
 
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"

@@ -87,8 +87,9 @@ QString tiffKind(const QByteArray &head)
     const quint32 bits = tiffField(head, 258, 1);
     const quint32 sampleFormat = tiffField(head, 339, 1);
     const bool integer = sampleFormat == 1 || sampleFormat == 2;
-    return integer && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16) ? QString()
-                                                                                      : QStringLiteral("TIFF");
+    return integer && (bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16)
+               ? QString()
+               : QStringLiteral("TIFF");
 }
 
 // What Qt's BMP reader takes: the Windows headers (and OS/2's first two) without JPEG, PNG or
@@ -293,8 +294,8 @@ QString tooLargeTemplate()
 
 QString notSupportedTemplate()
 {
-    return QCoreApplication::translate("decodecheck",
-                                       "Cannot read this picture: this kind of picture is not supported here (%1)");
+    return QCoreApplication::translate(
+        "decodecheck", "Cannot read this picture: this kind of picture is not supported here (%1)");
 }
 
 bool startsAsTemplate(const QString &reason, const QString &sentence)
@@ -322,7 +323,8 @@ QString notSupportedText(const QString &kind)
 
 QString decoderFailedText()
 {
-    return QCoreApplication::translate("decodecheck", "Cannot read this picture: the camera-raw decoder failed");
+    return QCoreApplication::translate("decodecheck",
+                                       "Cannot read this picture: the camera-raw decoder failed");
 }
 
 QString decoderTooSlowText()

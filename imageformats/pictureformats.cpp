@@ -8,14 +8,16 @@ namespace pictureformats {
 
 const QStringList &knownSuffixes()
 {
-    static const QStringList suffixes = QStringList{
-        QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
-        QStringLiteral("svg"),  QStringLiteral("bmp"),  QStringLiteral("pbm"), QStringLiteral("pgm"),
-        QStringLiteral("pnm"),  QStringLiteral("ppm"),  QStringLiteral("xbm"), QStringLiteral("xpm"),
-        QStringLiteral("tiff"), QStringLiteral("tif"),  QStringLiteral("ico"), QStringLiteral("dds"),
-        QStringLiteral("psd"),  QStringLiteral("wbmp"), QStringLiteral("cur"), QStringLiteral("webp"),
-        QStringLiteral("psb"),  QStringLiteral("svgz"), QStringLiteral("tga"), QStringLiteral("icns"),
-        QStringLiteral("mng"),  QStringLiteral("x3f")} + RawImageIOPlugin::suffixes;
+    static const QStringList suffixes =
+        QStringList{
+            QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("gif"),
+            QStringLiteral("svg"),  QStringLiteral("bmp"),  QStringLiteral("pbm"), QStringLiteral("pgm"),
+            QStringLiteral("pnm"),  QStringLiteral("ppm"),  QStringLiteral("xbm"), QStringLiteral("xpm"),
+            QStringLiteral("tiff"), QStringLiteral("tif"),  QStringLiteral("ico"), QStringLiteral("dds"),
+            QStringLiteral("psd"),  QStringLiteral("wbmp"), QStringLiteral("cur"), QStringLiteral("webp"),
+            QStringLiteral("psb"),  QStringLiteral("svgz"), QStringLiteral("tga"), QStringLiteral("icns"),
+            QStringLiteral("mng"),  QStringLiteral("x3f")} +
+        RawImageIOPlugin::suffixes;
     return suffixes;
 }
 

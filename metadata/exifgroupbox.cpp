@@ -1,5 +1,5 @@
-#include "platform/logging.h"
 #include "metadata/exifgroupbox.h"
+#include "platform/logging.h"
 
 #include "metadata/exifinfo.h"
 #include "metadata/latitudewidget.h"

@@ -67,7 +67,8 @@ bool saveFile(const QString &path, const std::function<bool(QIODevice &)> &write
 
 bool saveFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    return saveFile(path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
+    return saveFile(
+        path, [&bytes](QIODevice &device) { return device.write(bytes) == bytes.size(); }, error);
 }
 
 bool isPlainTarget(const QString &path)

@@ -176,8 +176,8 @@ void MoviePlayer::fitToWindow()
         return;
     if (fitCheckBox->isChecked()) {
         const QSize label = movieLabel->size();
-        const double s = qMin(double(label.width()) / movie_size.width(),
-                              double(label.height()) / movie_size.height());
+        const double s =
+            qMin(double(label.width()) / movie_size.width(), double(label.height()) / movie_size.height());
         const QSize scaled(int(std::floor(movie_size.width() * s + 0.5)),
                            int(std::floor(movie_size.height() * s + 0.5)));
         if (scaled.width() <= 0 || scaled.height() <= 0)
@@ -242,7 +242,8 @@ void MoviePlayer::updateButtons()
 {
     playButton->setEnabled(readable && movie->isValid() && movie->frameCount() != 1);
     if (movie->state() == QMovie::Running) {
-        playButton->setIcon(iconOr(QStringLiteral(":/icons/media-pause-16.png"), QStyle::SP_MediaPause, this));
+        playButton->setIcon(
+            iconOr(QStringLiteral(":/icons/media-pause-16.png"), QStyle::SP_MediaPause, this));
         playButton->setToolTip(tr("Pause"));
     } else {
         playButton->setIcon(iconOr(QStringLiteral(":/icons/media-play-16.png"), QStyle::SP_MediaPlay, this));

@@ -236,7 +236,8 @@ void PreferenceDlg::tellNoSound()
     sound_missing_told = true;
     const QString why = player ? player->errorString() : QString();
     QMessageBox::warning(this, tr("Failed"),
-                         tr("No sound output is available") + (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+                         tr("No sound output is available") +
+                             (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
 }
 
 void PreferenceDlg::playAll()

@@ -93,7 +93,8 @@ void SubDirSizeWidget::buildWidgets()
     connect(pushButton_up, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_up_clicked);
     label_dir = new QLabel(this);
     pushButton_refresh = new QPushButton(this);
-    pushButton_refresh->setIcon(iconOr(QStringLiteral(":/icons/refresh.png"), QStyle::SP_BrowserReload, this));
+    pushButton_refresh->setIcon(
+        iconOr(QStringLiteral(":/icons/refresh.png"), QStyle::SP_BrowserReload, this));
     connect(pushButton_refresh, &QPushButton::clicked, this, &SubDirSizeWidget::pushButton_refresh_clicked);
     comboBox_unit = new QComboBox(this);
     comboBox_unit->addItems({QStringLiteral("GB"), QStringLiteral("MB"), QStringLiteral("KB")});

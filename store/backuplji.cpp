@@ -1,5 +1,5 @@
-#include "platform/logging.h"
 #include "store/backuplji.h"
+#include "platform/logging.h"
 
 #include "platform/savefile.h"
 #include "store/lji_manager.h"

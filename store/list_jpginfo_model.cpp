@@ -3,9 +3,9 @@
 #include "platform/fileparts.h"
 #include "store/richtext.h"
 
+#include "platform/files.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
-#include "platform/files.h"
 
 #include <QBrush>
 #include <QColor>

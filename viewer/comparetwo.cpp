@@ -123,7 +123,8 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
     connect(hideRightAction, &QAction::triggered, this, &CompareTwo::toggleShowRight);
     hideLeftAction = new QAction(AppIcons::own("hideleft"), tr("Toggle Hide-Left"), this);
     connect(hideLeftAction, &QAction::triggered, this, &CompareTwo::toggleShowLeft);
-    zoom100Action = new QAction(AppIcons::themed("zoom-original", "zoomdefault"), QStringLiteral("100%"), this);
+    zoom100Action =
+        new QAction(AppIcons::themed("zoom-original", "zoomdefault"), QStringLiteral("100%"), this);
     connect(zoom100Action, &QAction::triggered, this, &CompareTwo::zoom100);
     fitAction = new QAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit"), this);
     connect(fitAction, &QAction::triggered, this, &CompareTwo::zoomFit);
@@ -138,7 +139,8 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
     overlapButton->setFlat(true);
     connect(overlapButton, &QPushButton::pressed, this, &CompareTwo::overlayPressed);
     connect(overlapButton, &QPushButton::released, this, &CompareTwo::overlayReleased);
-    fullScreenAction = new QAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Toggle FullScreen"), this);
+    fullScreenAction =
+        new QAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Toggle FullScreen"), this);
     connect(fullScreenAction, &QAction::triggered, this, &CompareTwo::fullScreen);
 
     toolBar = new QToolBar;

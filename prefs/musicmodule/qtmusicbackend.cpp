@@ -65,10 +65,11 @@ class QtMusicBackend : public MusicBackend
 public:
     QtMusicBackend() : player(std::make_unique<QMediaPlayer>())
     {
-        QObject::connect(player.get(), &QMediaPlayer::stateChanged, player.get(), [this](QMediaPlayer::State s) {
-            if (onStateChanged)
-                onStateChanged(stateOf(s));
-        });
+        QObject::connect(player.get(), &QMediaPlayer::stateChanged, player.get(),
+                         [this](QMediaPlayer::State s) {
+                             if (onStateChanged)
+                                 onStateChanged(stateOf(s));
+                         });
         QObject::connect(player.get(), QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), player.get(),
                          [this](QMediaPlayer::Error) {
                              if (onError)
