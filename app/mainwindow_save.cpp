@@ -76,6 +76,107 @@ bool pdfBytes(const QImage &image, QByteArray *bytes, QString *error)
     return !bytes->isEmpty();
 }
 
+// What a save takes from the source file before anything is written: its stored size and the
+// text fields a JPEG written from it keeps.
+struct SourceFacts
+{
+    QSize size;
+    QList<QPair<QString, QString>> texts;
+};
+
+SourceFacts readSourceFacts(const QString &dirfn_src)
+{
+    SourceFacts facts;
+    QImageReader reader(dirfn_src);
+    facts.size = reader.size();
+    for (const QString &key : reader.textKeys())
+        facts.texts.append({key, reader.text(key)});
+    reader.setFileName(QString());
+    return facts;
+}
+
+// A JPEG written from the viewer or the editor carries the source's Exif segment, fitted to the
+// pixels written: turned by the record, or edited.
+void prepareExifCarry(SaveOptionDlg *options, uint mode, const QString &dirfn_src, const JpgInfo &src_record)
+{
+    options->exif_source = mode <= 1 ? dirfn_src : QString();
+    options->exif_turned = !src_record.isUntouched();
+    options->exif_changed = mode == 1 || options->exif_turned;
+}
+
+// The encoded file and the size of the picture in it.
+struct Encoded
+{
+    QByteArray bytes;
+    QSize written;
+};
+
+// The preview already holds the picture encoded with the chosen options and captions.
+bool previewBytes(const QString &preview, const SaveOptionDlg *options, Encoded *encoded, QString *reason)
+{
+    QFile file(preview);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    encoded->bytes = file.readAll();
+    encoded->written = options->image1.size();
+    return true;
+}
+
+// The picture prepared with the options and the record's captions, encoded as `format` (a JPEG
+// with the given text fields).
+bool encodePicture(QImage picture, SaveOptionDlg *options, JpgInfo &out, float ratio, const QString &format,
+                   const QList<QPair<QString, QString>> &texts, Encoded *encoded, QString *reason)
+{
+    if (picture.isNull()) {
+        *reason = MainWindow::tr("The picture could not be read.");
+        return false;
+    }
+    picture = options->prepare_image(picture, out, ratio);
+    encoded->written = picture.size();
+    if (format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0)
+        return pdfBytes(picture, &encoded->bytes, reason);
+    QBuffer buffer(&encoded->bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format.toLatin1());
+    options->apply_writer_options(writer, format);
+    for (const auto &text : texts)
+        picture.setText(text.first, text.second);
+    if (!writer.write(picture)) {
+        *reason = writer.errorString();
+        return false;
+    }
+    return true;
+}
+
+// Taken before anything is written, since the source may be the target.
+void carryExif(SaveOptionDlg *options, Encoded *encoded, const QString &dirfn_dst)
+{
+    QByteArray exif;
+    char exif_length[2] = {0, 0};
+    if (!options->carried_exif(encoded->written, &exif, exif_length))
+        return;
+    QByteArray with_exif;
+    if (exifsegment::replace(encoded->bytes, exif, exif_length, &with_exif))
+        encoded->bytes = with_exif;
+    else
+        qCDebug(lcApp) << "Exif segment not carried into" << dirfn_dst;
+}
+
+// Written whole or not at all, then read back.
+bool writeChecked(const QString &dirfn_dst, const QByteArray &bytes, const QString &format, bool isPdf,
+                  QString *reason)
+{
+    if (!platform::saveFile(dirfn_dst, bytes, reason))
+        return false;
+    const bool verified = QFileInfo(dirfn_dst).size() == bytes.size() &&
+                          (isPdf || QImageReader(dirfn_dst, format.toLatin1()).canRead());
+    if (!verified)
+        *reason = MainWindow::tr("The written file could not be read back.");
+    return verified;
+}
+
 } // namespace
 
 SaveAsDialog *MainWindow::get_saveAsDialog()
@@ -138,30 +239,18 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     const QString dirfn_src = current_viewer ? current_viewer->get_current_dirfn() : QString();
     const QString last_modified_src = file_lastModified_text(dirfn_src);
     const int min_row = get_min_row_of_viewers();
-    QSize src_size;
-    QList<QPair<QString, QString>> src_texts;
-    {
-        QImageReader reader(dirfn_src);
-        src_size = reader.size();
-        for (const QString &key : reader.textKeys())
-            src_texts.append({key, reader.text(key)});
-        reader.setFileName(QString());
-    }
+    const SourceFacts src = readSourceFacts(dirfn_src);
     const JpgInfo src_record =
         lji_manager_ptr && !dirfn_src.isEmpty() ? lji_manager_ptr->get_jpginfo_by_path(dirfn_src) : JpgInfo();
     JpgInfo out;
     if (mode == 0) {
-        out = SaveOptionDlg::transform_tiptions(src_record, src_size.width(), src_size.height(), 1.0f);
+        out = SaveOptionDlg::transform_tiptions(src_record, src.size.width(), src.size.height(), 1.0f);
     } else {
         out = jpginfo;
         options->jpginfo = jpginfo;
     }
     options->imageViewer_ptr = current_viewer;
-    // A JPEG written from the viewer or the editor carries the source's Exif segment, fitted to
-    // the pixels written: turned by the record, or edited.
-    options->exif_source = mode <= 1 ? dirfn_src : QString();
-    options->exif_turned = !src_record.isUntouched();
-    options->exif_changed = mode == 1 || options->exif_turned;
+    prepareExifCarry(options, mode, dirfn_src, src_record);
 
     dialog->prepare(dirfn_src);
     if (mode >= 2)
@@ -183,74 +272,27 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     const bool isJpeg = format == QLatin1String("jpg") || format == QLatin1String("jpeg");
     const bool isPdf = format.compare(QLatin1String("pdf"), Qt::CaseInsensitive) == 0;
 
-    auto fail = [&](const QString &reason) {
+    Encoded encoded;
+    QString reason;
+    const QString preview = isPdf ? QString() : options->preview_file_for(format);
+    bool ok = false;
+    if (!preview.isEmpty()) {
+        ok = previewBytes(preview, options, &encoded, &reason);
+    } else {
+        const QImage picture = mode == 0 ? get_transformed_image(dirfn_src) : options->image0;
+        const float ratio = current_viewer ? current_viewer->get_ratio_to_original() : 1.0f;
+        const bool keepTexts = isJpeg && mode <= 1;
+        ok = encodePicture(picture, options, out, ratio, format,
+                           keepTexts ? src.texts : QList<QPair<QString, QString>>(), &encoded, &reason);
+    }
+    if (ok && isJpeg)
+        carryExif(options, &encoded, dirfn_dst);
+    if (ok)
+        ok = writeChecked(dirfn_dst, encoded.bytes, format, isPdf, &reason);
+    if (!ok) {
         platform::showFailure(this, tr("Failed"),
                               tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
                                   QStringLiteral(" \n ") + reason);
-    };
-
-    QByteArray bytes;
-    QSize written;
-    const QString preview = isPdf ? QString() : options->preview_file_for(format);
-    if (!preview.isEmpty()) {
-        // The preview already holds this picture encoded with the chosen options and captions.
-        QFile file(preview);
-        if (!file.open(QIODevice::ReadOnly)) {
-            fail(file.errorString());
-            return;
-        }
-        bytes = file.readAll();
-        written = options->image1.size();
-    } else {
-        QImage picture = mode == 0 ? get_transformed_image(dirfn_src) : options->image0;
-        if (picture.isNull()) {
-            fail(tr("The picture could not be read."));
-            return;
-        }
-        const float ratio = current_viewer ? current_viewer->get_ratio_to_original() : 1.0f;
-        picture = options->prepare_image(picture, out, ratio);
-        written = picture.size();
-        if (isPdf) {
-            QString error;
-            if (!pdfBytes(picture, &bytes, &error)) {
-                fail(error);
-                return;
-            }
-        } else {
-            QBuffer buffer(&bytes);
-            buffer.open(QIODevice::WriteOnly);
-            QImageWriter writer(&buffer, format.toLatin1());
-            options->apply_writer_options(writer, format);
-            if (isJpeg && mode <= 1)
-                for (const auto &text : src_texts)
-                    picture.setText(text.first, text.second);
-            if (!writer.write(picture)) {
-                fail(writer.errorString());
-                return;
-            }
-        }
-    }
-
-    // Taken before anything is written, since the source may be the target.
-    QByteArray exif;
-    char exif_length[2] = {0, 0};
-    if (isJpeg && options->carried_exif(written, &exif, exif_length)) {
-        QByteArray with_exif;
-        if (exifsegment::replace(bytes, exif, exif_length, &with_exif))
-            bytes = with_exif;
-        else
-            qCDebug(lcApp) << "Exif segment not carried into" << dirfn_dst;
-    }
-
-    QString error;
-    if (!platform::saveFile(dirfn_dst, bytes, &error)) {
-        fail(error);
-        return;
-    }
-    const bool verified = QFileInfo(dirfn_dst).size() == bytes.size() &&
-                          (isPdf || QImageReader(dirfn_dst, format.toLatin1()).canRead());
-    if (!verified) {
-        fail(tr("The written file could not be read back."));
         return;
     }
     dialog->report_saved();

@@ -206,45 +206,84 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
     if (!checkedTransforms().contains(QStringLiteral("checkBox_scale")))
         return false;
     qCDebug(lcConvert) << "setScaleImage()";
-    const Ui::TransformDlg &t = transformDialog->ui;
-    const bool fromSource = values.checked(t.checkBox_scale_directly_from_source);
-    const bool keepAspectBox = values.checked(t.checkBox_scale_keepAspectRatio);
-
+    const ScaleChoice choice = scaleChoice();
     QSize reference = image.size();
-    if (fromSource) {
+    if (choice.fromSource) {
         QImageReader reader(dirfn_src);
         reference = reader.size();
         reader.setFileName(QString());
     }
+    // Nothing to measure against: a failed read, an emptied picture or a reader without a size.
+    if (reference.width() <= 0 || reference.height() <= 0)
+        return false;
+    const ScaleTarget target = scaleTarget(choice, reference);
+    if (scaleGuardStops(choice, target, reference))
+        return false;
+    QSizeF factors;
+    const bool scaled = choice.fromSource ? scaleFromSource(image, info, dirfn_src, reference, target,
+                                                            choice.keepAspectRatio, factors)
+                                          : scaleInMemory(image, target, reference, factors);
+    if (!scaled)
+        return false;
+    show_result_size(image);
+    scaleCaptions(info, factors);
+    return true;
+}
+
+ConvertDlg::ScaleChoice ConvertDlg::scaleChoice() const
+{
+    const Ui::TransformDlg &t = transformDialog->ui;
+    ScaleChoice c;
+    if (values.checked(t.radioButton_scale_wh))
+        c.mode = ScaleChoice::WidthHeight;
+    else if (values.checked(t.radioButton_scale_percent))
+        c.mode = ScaleChoice::Percent;
+    else if (values.checked(t.radioButton_scale_megaPixels))
+        c.mode = ScaleChoice::MegaPixels;
+    else if (values.checked(t.radioButton_scale_oneSide))
+        c.mode = ScaleChoice::OneSide;
+    c.width = values.text(t.lineEdit_scale_pixel_w).toInt();
+    c.height = values.text(t.lineEdit_scale_pixel_h).toInt();
+    c.matchLongSide = values.checked(t.checkBox_scale_match_long_side);
+    c.keepAspectRatio = values.checked(t.checkBox_scale_keepAspectRatio);
+    c.percentWidth = values.value(t.spinBox_scale_w);
+    c.percentHeight = values.value(t.spinBox_scale_h);
+    c.megaPixels = float(values.text(t.lineEdit_scale_new_megaPixels).toDouble());
+    c.side = values.index(t.comboBox_scale_oneSide);
+    c.sideLength = values.text(t.lineEdit_scale_pixel_oneSide).toInt();
+    c.dontShrink = values.checked(t.checkBox_scale_dont_shrink);
+    c.dontEnlarge = values.checked(t.checkBox_scale_dont_enlarge);
+    c.fromSource = values.checked(t.checkBox_scale_directly_from_source);
+    return c;
+}
+
+ConvertDlg::ScaleTarget ConvertDlg::scaleTarget(const ScaleChoice &choice, const QSizeF &reference)
+{
     const double W = reference.width();
     const double H = reference.height();
-    // Nothing to measure against: a failed read, an emptied picture or a reader without a size.
-    if (W <= 0 || H <= 0)
-        return false;
-
-    double tw = -1, th = -1;
-    bool keepAspect = true;
-    if (values.checked(t.radioButton_scale_wh)) {
-        double w = values.text(t.lineEdit_scale_pixel_w).toInt();
-        double h = values.text(t.lineEdit_scale_pixel_h).toInt();
-        if (values.checked(t.checkBox_scale_match_long_side) && (W > H) != (w > h))
+    ScaleTarget target;
+    switch (choice.mode) {
+    case ScaleChoice::WidthHeight: {
+        double w = choice.width;
+        double h = choice.height;
+        if (choice.matchLongSide && (W > H) != (w > h))
             std::swap(w, h);
-        tw = w;
-        th = h;
-        keepAspect = keepAspectBox;
-    } else if (values.checked(t.radioButton_scale_percent)) {
-        tw = std::trunc(W * values.value(t.spinBox_scale_w) / 100.0);
-        th = std::trunc(H * values.value(t.spinBox_scale_h) / 100.0);
-        keepAspect = false;
-    } else if (values.checked(t.radioButton_scale_megaPixels)) {
-        const float m = float(values.text(t.lineEdit_scale_new_megaPixels).toDouble());
-        const double k = std::sqrt(m * 1000000.0 / (W * H));
-        tw = std::trunc(W * k);
-        th = std::trunc(H * k);
-    } else if (values.checked(t.radioButton_scale_oneSide)) {
-        const double v = values.text(t.lineEdit_scale_pixel_oneSide).toInt();
+        target = {w, h, choice.keepAspectRatio};
+        break;
+    }
+    case ScaleChoice::Percent:
+        target = {std::trunc(W * choice.percentWidth / 100.0), std::trunc(H * choice.percentHeight / 100.0),
+                  false};
+        break;
+    case ScaleChoice::MegaPixels: {
+        const double k = std::sqrt(choice.megaPixels * 1000000.0 / (W * H));
+        target = {std::trunc(W * k), std::trunc(H * k), true};
+        break;
+    }
+    case ScaleChoice::OneSide: {
+        const double v = choice.sideLength;
         double k = 1;
-        switch (values.index(t.comboBox_scale_oneSide)) {
+        switch (choice.side) {
         case 0:
             k = v / W;
             break;
@@ -260,110 +299,149 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
         default:
             break;
         }
-        tw = std::trunc(W * k);
-        th = std::trunc(H * k);
+        target = {std::trunc(W * k), std::trunc(H * k), true};
+        break;
     }
+    case ScaleChoice::NoMode:
+        break;
+    }
+    return target;
+}
 
-    if (values.checked(t.checkBox_scale_dont_enlarge)) {
-        if (tw >= W && th >= H)
-            return false;
-    } else if (values.checked(t.checkBox_scale_dont_shrink) && tw <= W && th <= H) {
+bool ConvertDlg::scaleGuardStops(const ScaleChoice &choice, const ScaleTarget &target,
+                                 const QSizeF &reference)
+{
+    const double W = reference.width();
+    const double H = reference.height();
+    // With both boxes ticked only the enlarge test applies.
+    if (choice.dontEnlarge)
+        return target.width >= W && target.height >= H;
+    return choice.dontShrink && target.width <= W && target.height <= H;
+}
+
+QSizeF ConvertDlg::scaledSizeWithin(const ScaleTarget &target, const QSizeF &reference)
+{
+    if (target.width <= 0 || target.height <= 0)
+        return QSizeF(0, 0);
+    const double W = reference.width();
+    const double H = reference.height();
+    double nw = target.width, nh = target.height;
+    if (target.keepAspect) {
+        // Integer division as the toolkit sizes an aspect-kept scale.
+        const double w2 = std::floor(target.height * W / H);
+        if (w2 <= target.width)
+            nw = w2;
+        else
+            nh = std::floor(target.width * H / W);
+    }
+    return QSizeF(std::max(1.0, nw), std::max(1.0, nh));
+}
+
+bool ConvertDlg::scaleInMemory(QImage &image, const ScaleTarget &target, const QSizeF &reference,
+                               QSizeF &factors)
+{
+    const QSizeF size = scaledSizeWithin(target, reference);
+    if (size.isEmpty()) {
+        image = QImage();
+        factors = QSizeF(0, 0);
+        return true;
+    }
+    if (!fitsBudget(size.width(), size.height(), tr("scale")))
+        return false;
+    const QSize whole(int(size.width()), int(size.height()));
+    if (whole != image.size())
+        image = imagescale::lanczos(image, whole, scaleThreads());
+    factors = QSizeF(size.width() / reference.width(), size.height() / reference.height());
+    return true;
+}
+
+bool ConvertDlg::scaleFromSource(QImage &image, JpgInfo &info, const QString &dirfn_src,
+                                 const QSize &reference, ScaleTarget target, bool keepAspectRatio,
+                                 QSizeF &factors)
+{
+    const JpgInfo stored = storedRecordOf(dirfn_src);
+    const int W0 = reference.width();
+    const int H0 = reference.height();
+    // The target is meant for the turned picture; the reading happens in the stored frame.
+    const bool quarter = stored.rotation % 180 != 0;
+    if (quarter)
+        std::swap(target.width, target.height);
+    double rx = target.width / W0;
+    double ry = target.height / H0;
+    if (keepAspectRatio)
+        rx = ry = std::min(rx, ry);
+    const double dw = std::trunc(W0 * rx + 0.001);
+    const double dh = std::trunc(H0 * ry + 0.001);
+    if (!fitsBudget(dw, dh, tr("scale")))
+        return false;
+    info = ImageComposer::transform_tiptions(stored, W0, H0, 1.0f);
+    QImage read;
+    if (dw > 0 && dh > 0 && !readSourceScaled(dirfn_src, reference, QSize(int(dw), int(dh)), read))
+        return false;
+    image = turnedAsStored(read, stored);
+    factors = quarter ? QSizeF(ry, rx) : QSizeF(rx, ry);
+    return true;
+}
+
+JpgInfo ConvertDlg::storedRecordOf(const QString &dirfn_src) const
+{
+    const QFileInfo fi(dirfn_src);
+    // A run passes the record it read from the store, so that no thread but the GUI thread reads it.
+    if (values.isFrozen())
+        return renderSource();
+    return lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
+                       : JpgInfo::newEntry(fi.fileName(), false);
+}
+
+bool ConvertDlg::readSourceScaled(const QString &dirfn_src, const QSize &reference, const QSize &target,
+                                  QImage &read)
+{
+    QImageReader reader(dirfn_src);
+    reader.setAutoTransform(false);
+    // Read at a reduced size where the reader can, yet large enough for a sharp resample.
+    const QSize load = convertengine::decodeSizeFor(reader, reference, target);
+    // A pool thread decodes every picture of a run into the same buffer, which spares the
+    // page faults of a fresh picture each time.
+    thread_local QImage buffer;
+    QImage fresh;
+    const bool reuse = values.isFrozen() && QThread::currentThread() != qApp->thread();
+    QImage &decoded = reuse ? buffer : fresh;
+    readfailure::clear();
+    // Most readers build the whole picture before scaling it: the check looks at both.
+    bool ok = decodecheck::admit(reader, load);
+    if (ok) {
+        if (load.isValid())
+            reader.setScaledSize(load);
+        ok = reader.read(&decoded) && !decoded.isNull();
+    }
+    reader.setFileName(QString());
+    if (!ok) {
+        decoded = QImage();
+        transformError() = decodecheck::takeReason();
         return false;
     }
-
-    double rx = 1, ry = 1;
-    if (!fromSource) {
-        if (tw <= 0 || th <= 0) {
-            image = QImage();
-            rx = ry = 0;
-        } else {
-            double nw = tw, nh = th;
-            if (keepAspect) {
-                // Integer division as the toolkit sizes an aspect-kept scale.
-                const double w2 = std::floor(th * W / H);
-                if (w2 <= tw) {
-                    nw = w2;
-                } else {
-                    nh = std::floor(tw * H / W);
-                }
-            }
-            nw = std::max(1.0, nw);
-            nh = std::max(1.0, nh);
-            if (!fitsBudget(nw, nh, tr("scale")))
-                return false;
-            if (int(nw) != image.width() || int(nh) != image.height())
-                image = imagescale::lanczos(image, QSize(int(nw), int(nh)), scaleThreads());
-            rx = nw / W;
-            ry = nh / H;
-        }
-    } else {
-        const QFileInfo fi(dirfn_src);
-        // A run passes the record it read from the store, so that no thread but the GUI thread reads it.
-        const JpgInfo stored = values.isFrozen() ? renderSource()
-                               : lji_manager     ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
-                                                 : JpgInfo::newEntry(fi.fileName(), false);
-        const int W0 = reference.width();
-        const int H0 = reference.height();
-        const bool quarter = stored.rotation % 180 != 0;
-        if (quarter)
-            std::swap(tw, th);
-        rx = tw / W0;
-        ry = th / H0;
-        if (keepAspectBox)
-            rx = ry = std::min(rx, ry);
-        const double dw = std::trunc(W0 * rx + 0.001);
-        const double dh = std::trunc(H0 * ry + 0.001);
-        if (!fitsBudget(dw, dh, tr("scale")))
-            return false;
-        info = ImageComposer::transform_tiptions(stored, W0, H0, 1.0f);
-        QImage read;
-        if (dw > 0 && dh > 0) {
-            QImageReader reader(dirfn_src);
-            reader.setAutoTransform(false);
-            const QSize target{int(dw), int(dh)};
-            // Read at a reduced size where the reader can, yet large enough for a sharp resample.
-            const QSize load = convertengine::decodeSizeFor(reader, reference, target);
-            // A pool thread decodes every picture of a run into the same buffer, which spares the
-            // page faults of a fresh picture each time.
-            thread_local QImage buffer;
-            QImage fresh;
-            const bool reuse = values.isFrozen() && QThread::currentThread() != qApp->thread();
-            QImage &decoded = reuse ? buffer : fresh;
-            readfailure::clear();
-            // Most readers build the whole picture before scaling it: the check looks at both.
-            bool ok = decodecheck::admit(reader, load);
-            if (ok) {
-                if (load.isValid())
-                    reader.setScaledSize(load);
-                ok = reader.read(&decoded) && !decoded.isNull();
-            }
-            reader.setFileName(QString());
-            if (!ok) {
-                decoded = QImage();
-                transformError() = decodecheck::takeReason();
-                return false;
-            }
-            read = convertengine::to32bit(decoded);
-            if (read.size() != target)
-                read = imagescale::lanczos(read, target, scaleThreads());
-            else if (reuse)
-                buffer = QImage(); // handed on: the next picture must not decode into it
-        }
-        if (!read.isNull()) {
-            QTransform m;
-            m.scale(stored.hflip ? 1 : -1, stored.vflip ? 1 : -1);
-            m.rotate(stored.rotation);
-            if (stored.rotation % 360 != 0 || !stored.hflip || !stored.vflip)
-                read = read.transformed(m, Qt::SmoothTransformation);
-        }
-        image = read;
-        if (quarter)
-            std::swap(rx, ry);
-    }
-    show_result_size(image);
-    for (Tiption &tip : info.list_tiption)
-        tip.pos = QPoint(truncated(tip.pos.x() * rx), truncated(tip.pos.y() * ry));
+    read = convertengine::to32bit(decoded);
+    if (read.size() != target)
+        read = imagescale::lanczos(read, target, scaleThreads());
+    else if (reuse)
+        buffer = QImage(); // handed on: the next picture must not decode into it
     return true;
+}
+
+QImage ConvertDlg::turnedAsStored(const QImage &read, const JpgInfo &stored)
+{
+    if (read.isNull() || (stored.rotation % 360 == 0 && stored.hflip && stored.vflip))
+        return read;
+    QTransform m;
+    m.scale(stored.hflip ? 1 : -1, stored.vflip ? 1 : -1);
+    m.rotate(stored.rotation);
+    return read.transformed(m, Qt::SmoothTransformation);
+}
+
+void ConvertDlg::scaleCaptions(JpgInfo &info, const QSizeF &factors)
+{
+    for (Tiption &tip : info.list_tiption)
+        tip.pos = QPoint(truncated(tip.pos.x() * factors.width()), truncated(tip.pos.y() * factors.height()));
 }
 
 bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)

@@ -148,6 +148,56 @@ public:
     bool rotate(QImage &image, JpgInfo &info);
     bool crop(QImage &image, JpgInfo &info);
     bool setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src);
+
+    // The steps of the scale transform.
+    // The scale page's choices, as its controls give them.
+    struct ScaleChoice
+    {
+        enum Mode { NoMode, WidthHeight, Percent, MegaPixels, OneSide };
+        Mode mode = NoMode;
+        int width = 0; // "Set Width Height"
+        int height = 0;
+        bool matchLongSide = false;
+        bool keepAspectRatio = false;
+        int percentWidth = 0;
+        int percentHeight = 0;
+        float megaPixels = 0;
+        int side = 0; // index of comboBox_scale_oneSide: width, height, long side, short side
+        int sideLength = 0;
+        bool dontShrink = false;
+        bool dontEnlarge = false;
+        bool fromSource = false;
+    };
+    // The size a scale aims at, and whether the picture's proportions hold within it.
+    struct ScaleTarget
+    {
+        double width = -1;
+        double height = -1;
+        bool keepAspect = true;
+    };
+    ScaleChoice scaleChoice() const;
+    // The size the choice asks for a picture of `reference`; -1 x -1 without a mode.
+    static ScaleTarget scaleTarget(const ScaleChoice &choice, const QSizeF &reference);
+    // Whether "Do not enlarge" or "Do not shrink" leaves the picture as it is.
+    static bool scaleGuardStops(const ScaleChoice &choice, const ScaleTarget &target,
+                                const QSizeF &reference);
+    // The size a scale in memory gives: the target, or the largest size of the reference's
+    // proportions within it, at least 1 x 1; 0 x 0 when the target has no area.
+    static QSizeF scaledSizeWithin(const ScaleTarget &target, const QSizeF &reference);
+    // The picture scaled in memory; `factors` the ratios of the new size to the reference.
+    bool scaleInMemory(QImage &image, const ScaleTarget &target, const QSizeF &reference, QSizeF &factors);
+    // The picture and its record read afresh from the source file at the target size.
+    bool scaleFromSource(QImage &image, JpgInfo &info, const QString &dirfn_src, const QSize &reference,
+                         ScaleTarget target, bool keepAspectRatio, QSizeF &factors);
+    // The source's stored record: during a run the one the run read, else the store's.
+    JpgInfo storedRecordOf(const QString &dirfn_src) const;
+    // Decodes the source at `target`, at a reduced size where its reader can; false with the
+    // reason in transformError() when it cannot be read.
+    bool readSourceScaled(const QString &dirfn_src, const QSize &reference, const QSize &target,
+                          QImage &read);
+    // A picture read in its stored frame, turned and mirrored as its record shows it.
+    static QImage turnedAsStored(const QImage &read, const JpgInfo &stored);
+    static void scaleCaptions(JpgInfo &info, const QSizeF &factors);
     bool resizeCanvas(QImage &image, JpgInfo &info);
     bool setEffects(QImage &image);
     bool watermark(QImage &image);

@@ -61,114 +61,51 @@ int turningPoints(const Cubic &c, double *out)
     return n;
 }
 
-} // namespace
-
-void SelectionMask::setWhole(const QRect &area)
+// The rows and columns of the area that the path's bounds reach; rows counted from the area's
+// top, columns as they are.
+struct Reach
 {
-    m_area = area;
-    m_whole = true;
-    m_rowStart.clear();
-    m_spans.clear();
-}
+    int rowFirst = 0;
+    int rowsUsed = 0;
+    int colFirst = 0;
+    int colLast = -1;
+    bool hasColumns() const { return colFirst <= colLast; }
+    bool holdsRow(int ry) const { return hasColumns() && ry >= rowFirst && ry < rowFirst + rowsUsed; }
+};
 
-bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool invert)
+Reach reachOf(const QPainterPath &path, const QRect &area)
 {
-    m_area = area;
-    m_whole = false;
-    m_rowStart.clear();
-    m_spans.clear();
-    if (area.isEmpty())
-        return true;
-    const int height = area.height();
-    m_rowStart.assign(size_t(height) + 1, 0);
-
     // The same bounds test contains() starts with (QRectF::contains: edges included, an empty
     // rectangle contains nothing).
     const QRectF cpr = path.controlPointRect();
     double l = cpr.x(), r = cpr.x(), t = cpr.y(), b = cpr.y();
     (cpr.width() < 0 ? l : r) += cpr.width();
     (cpr.height() < 0 ? t : b) += cpr.height();
-    const bool anything = !path.isEmpty() && l != r && t != b;
+    Reach reach;
+    if (path.isEmpty() || l == r || t == b)
+        return reach;
+    reach.rowFirst = int(std::max<double>(area.top(), std::ceil(t))) - area.top();
+    const int rowLast = int(std::min<double>(area.bottom(), std::floor(b))) - area.top();
+    reach.rowsUsed = std::max(0, rowLast - reach.rowFirst + 1);
+    reach.colFirst = int(std::max<double>(area.left(), std::ceil(l)));
+    reach.colLast = int(std::min<double>(area.right(), std::floor(r)));
+    return reach;
+}
 
-    int rowFirst = 0, rowLast = -1, colFirst = 0, colLast = -1;
-    if (anything) {
-        rowFirst = int(std::max<double>(area.top(), std::ceil(t))) - area.top();
-        rowLast = int(std::min<double>(area.bottom(), std::floor(b))) - area.top();
-        colFirst = int(std::max<double>(area.left(), std::ceil(l)));
-        colLast = int(std::min<double>(area.right(), std::floor(r)));
+// Where the outline crosses each row the path reaches, and which rows lie too near a curve's
+// turning point to be settled from their crossings.
+class RowCrossings
+{
+public:
+    RowCrossings(const QRect &area, const Reach &reach)
+        : top(area.top() + reach.rowFirst), rowsUsed(reach.rowsUsed), crossings(size_t(reach.rowsUsed)),
+          ambiguous(size_t(reach.rowsUsed), 0)
+    {
     }
-    const int rowsUsed = std::max(0, rowLast - rowFirst + 1);
-    std::vector<std::vector<Crossing>> crossings(static_cast<size_t>(rowsUsed));
-    std::vector<char> ambiguous(static_cast<size_t>(rowsUsed), 0);
 
-    auto rowIndex = [&](double y, int &index) {
-        index = int(y) - area.top() - rowFirst;
-        return index >= 0 && index < rowsUsed;
-    };
-
-    // Same rule as contains(): half-open in y, horizontal lines ignored, a crossing counts for
-    // points at or right of it.
-    auto addLine = [&](const QPointF &p1, const QPointF &p2) {
-        double x1 = p1.x(), y1 = p1.y(), x2 = p2.x(), y2 = p2.y();
-        if (qFuzzyCompare(y1, y2))
-            return;
-        int dir = 1;
-        if (y2 < y1) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-            dir = -1;
-        }
-        const double from = std::max<double>(std::ceil(y1), area.top() + rowFirst);
-        const double to = std::min<double>(std::ceil(y2), area.top() + rowFirst + rowsUsed);
-        for (double y = from; y < to; ++y) {
-            int index;
-            if (!(y >= y1 && y < y2) || !rowIndex(y, index))
-                continue;
-            const double x = x1 + ((x2 - x1) / (y2 - y1)) * (y - y1);
-            crossings[size_t(index)].push_back({x, dir, kLineSlack});
-        }
-    };
-
-    auto addCubic = [&](const Cubic &c) {
-        double ts[4] = {0, 0, 0, 1};
-        int n = 1 + turningPoints(c, ts + 1);
-        ts[n] = 1;
-        for (int i = 0; i < n; ++i) {
-            const double ta = ts[i], tb = ts[i + 1];
-            const double ya = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), ta);
-            const double yb = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), tb);
-            const double lo = std::min(ya, yb), hi = std::max(ya, yb);
-            const double from = std::max<double>(std::ceil(lo - kCurveSlack), area.top() + rowFirst);
-            const double to =
-                std::min<double>(std::floor(hi + kCurveSlack), area.top() + rowFirst + rowsUsed - 1);
-            for (double y = from; y <= to; ++y) {
-                int index;
-                if (!rowIndex(y, index))
-                    continue;
-                if (std::fabs(y - ya) < kCurveSlack || std::fabs(y - yb) < kCurveSlack) {
-                    ambiguous[size_t(index)] = 1;
-                    continue;
-                }
-                if (y <= lo || y >= hi)
-                    continue;
-                double t0 = ta, t1 = tb;
-                const bool rising = yb > ya;
-                for (int k = 0; k < 60; ++k) {
-                    const double tm = 0.5 * (t0 + t1);
-                    const double ym = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), tm);
-                    if ((ym < y) == rising)
-                        t0 = tm;
-                    else
-                        t1 = tm;
-                }
-                const double x = cubicAt(c.p0.x(), c.p1.x(), c.p2.x(), c.p3.x(), 0.5 * (t0 + t1));
-                crossings[size_t(index)].push_back({x, rising ? 1 : -1, kCurveSlack});
-            }
-        }
-    };
-
-    if (rowsUsed > 0 && colFirst <= colLast) {
-        // Walk the elements the way contains() does, closing every subpath implicitly.
+    // Walks the elements the way contains() does, closing every subpath implicitly.
+    void addPath(const QPainterPath &path)
+    {
         QPointF lastPt, lastStart;
         const int count = path.elementCount();
         for (int i = 0; i < count; ++i) {
@@ -200,84 +137,217 @@ bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool inve
             addLine(lastPt, lastStart);
     }
 
-    const bool winding = path.fillRule() == Qt::WindingFill;
-    const bool columns = colFirst <= colLast;
-    // Rows are built straight from their crossings, as runs of columns; only the few columns
-    // next to a crossing, and the rows next to a curve's turning point, ask contains().
-    std::vector<uint8_t> row;
-    std::vector<std::pair<int, bool>> asked; // column, inside
-    int rowBegin = 0;
-    // Appends columns [a, b] of the current row when they pass, joined to a run ending just before.
-    auto addRun = [&](int a, int b, bool inside) {
+    // Same rule as contains(): half-open in y, horizontal lines ignored, a crossing counts for
+    // points at or right of it.
+    void addLine(const QPointF &p1, const QPointF &p2)
+    {
+        double x1 = p1.x(), y1 = p1.y(), x2 = p2.x(), y2 = p2.y();
+        if (qFuzzyCompare(y1, y2))
+            return;
+        int dir = 1;
+        if (y2 < y1) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+            dir = -1;
+        }
+        const double from = std::max<double>(std::ceil(y1), top);
+        const double to = std::min<double>(std::ceil(y2), top + rowsUsed);
+        for (double y = from; y < to; ++y) {
+            int index;
+            if (!(y >= y1 && y < y2) || !rowIndex(y, index))
+                continue;
+            const double x = x1 + ((x2 - x1) / (y2 - y1)) * (y - y1);
+            crossings[size_t(index)].push_back({x, dir, kLineSlack});
+        }
+    }
+
+    void addCubic(const Cubic &c)
+    {
+        double ts[4] = {0, 0, 0, 1};
+        int n = 1 + turningPoints(c, ts + 1);
+        ts[n] = 1;
+        for (int i = 0; i < n; ++i) {
+            const double ta = ts[i], tb = ts[i + 1];
+            const double ya = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), ta);
+            const double yb = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), tb);
+            const double lo = std::min(ya, yb), hi = std::max(ya, yb);
+            const double from = std::max<double>(std::ceil(lo - kCurveSlack), top);
+            const double to = std::min<double>(std::floor(hi + kCurveSlack), top + rowsUsed - 1);
+            for (double y = from; y <= to; ++y) {
+                int index;
+                if (!rowIndex(y, index))
+                    continue;
+                if (std::fabs(y - ya) < kCurveSlack || std::fabs(y - yb) < kCurveSlack) {
+                    ambiguous[size_t(index)] = 1;
+                    continue;
+                }
+                if (y <= lo || y >= hi)
+                    continue;
+                double t0 = ta, t1 = tb;
+                const bool rising = yb > ya;
+                for (int k = 0; k < 60; ++k) {
+                    const double tm = 0.5 * (t0 + t1);
+                    const double ym = cubicAt(c.p0.y(), c.p1.y(), c.p2.y(), c.p3.y(), tm);
+                    if ((ym < y) == rising)
+                        t0 = tm;
+                    else
+                        t1 = tm;
+                }
+                const double x = cubicAt(c.p0.x(), c.p1.x(), c.p2.x(), c.p3.x(), 0.5 * (t0 + t1));
+                crossings[size_t(index)].push_back({x, rising ? 1 : -1, kCurveSlack});
+            }
+        }
+    }
+
+    // Row `used` of the reach: its crossings sorted by column.
+    std::vector<Crossing> &sortedRow(int used)
+    {
+        std::vector<Crossing> &cs = crossings[size_t(used)];
+        std::sort(cs.begin(), cs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
+        return cs;
+    }
+    bool isAmbiguous(int used) const { return ambiguous[size_t(used)] != 0; }
+
+private:
+    bool rowIndex(double y, int &index) const
+    {
+        index = int(y) - top;
+        return index >= 0 && index < rowsUsed;
+    }
+
+    const int top; // the first row of the reach, in picture rows
+    const int rowsUsed;
+    std::vector<std::vector<Crossing>> crossings;
+    std::vector<char> ambiguous;
+};
+
+// The runs of one row appended to the mask's spans: only those that pass (inside, or outside for
+// an inverted mask), each joined to a run of the same row that ends just before it.
+class RowRuns
+{
+public:
+    RowRuns(std::vector<SelectionMask::Span> &spans, bool invert) : spans(spans), invert(invert) {}
+
+    void startRow() { rowBegin = int(spans.size()); }
+    void add(int a, int b, bool inside)
+    {
         if (a > b || inside == invert)
             return;
-        if (int(m_spans.size()) > rowBegin && m_spans.back().x1 == a - 1)
-            m_spans.back().x1 = b;
+        if (int(spans.size()) > rowBegin && spans.back().x1 == a - 1)
+            spans.back().x1 = b;
         else
-            m_spans.push_back({a, b});
+            spans.push_back({a, b});
+    }
+
+private:
+    std::vector<SelectionMask::Span> &spans;
+    const bool invert;
+    int rowBegin = 0;
+};
+
+// A row near a curve's turning point: contains() asked for every column.
+void addRowByContains(const QPainterPath &path, int y, int colFirst, int colLast, RowRuns &runs,
+                      std::vector<uint8_t> &row)
+{
+    row.resize(size_t(colLast - colFirst + 1));
+    uint8_t *in = row.data() - colFirst; // indexed by column
+    for (int x = colFirst; x <= colLast; ++x)
+        in[x] = path.contains(QPointF(x, y));
+    for (int x = colFirst; x <= colLast;) {
+        int end = x + 1;
+        while (end <= colLast && in[end] == in[x])
+            ++end;
+        runs.add(x, end - 1, in[x] != 0);
+        x = end;
+    }
+}
+
+// A row built straight from its crossings, as runs of columns; only the few columns next to a
+// crossing ask contains().
+void addRowByCrossings(const QPainterPath &path, int y, const std::vector<Crossing> &cs, int colFirst,
+                       int colLast, RowRuns &runs, std::vector<std::pair<int, bool>> &asked)
+{
+    const bool winding = path.fillRule() == Qt::WindingFill;
+    // The columns within a crossing's slack, settled by contains(), in column order.
+    asked.clear();
+    for (const Crossing &c : cs) {
+        const int a = int(std::max<double>(std::ceil(c.x - c.slack), colFirst));
+        const int z = int(std::min<double>(std::floor(c.x + c.slack), colLast));
+        for (int x = a; x <= z; ++x)
+            asked.push_back({x, false});
+    }
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+    for (auto &column : asked)
+        column.second = path.contains(QPointF(column.first, y));
+    size_t next = 0;
+    // Columns [a, b] hold the winding number w, except the asked ones among them.
+    auto segment = [&](int a, int b, int w) {
+        const bool inside = winding ? w != 0 : (w & 1) != 0;
+        for (; next < asked.size() && asked[next].first <= b; ++next) {
+            runs.add(a, asked[next].first - 1, inside);
+            runs.add(asked[next].first, asked[next].first, asked[next].second);
+            a = asked[next].first + 1;
+        }
+        runs.add(a, b, inside);
     };
+    int w = 0;
+    int pos = colFirst;
+    for (const Crossing &c : cs) {
+        const int first = int(std::clamp<double>(std::ceil(c.x), colFirst, colLast + 1.0));
+        if (first > pos) {
+            segment(pos, first - 1, w);
+            pos = first;
+        }
+        w += c.dir;
+    }
+    segment(pos, colLast, w);
+}
+
+} // namespace
+
+void SelectionMask::setWhole(const QRect &area)
+{
+    m_area = area;
+    m_whole = true;
+    m_rowStart.clear();
+    m_spans.clear();
+}
+
+bool SelectionMask::build(const QPainterPath &path, const QRect &area, bool invert)
+{
+    m_area = area;
+    m_whole = false;
+    m_rowStart.clear();
+    m_spans.clear();
+    if (area.isEmpty())
+        return true;
+    const int height = area.height();
+    m_rowStart.assign(size_t(height) + 1, 0);
+
+    const Reach reach = reachOf(path, area);
+    RowCrossings rows(area, reach);
+    if (reach.rowsUsed > 0 && reach.hasColumns())
+        rows.addPath(path);
+
+    RowRuns runs(m_spans, invert);
+    std::vector<uint8_t> row;
+    std::vector<std::pair<int, bool>> asked; // column, inside
     for (int ry = 0; ry < height; ++ry) {
         const int y = area.top() + ry;
-        const int used = ry - rowFirst;
-        rowBegin = int(m_spans.size());
-        if (used < 0 || used >= rowsUsed || !columns) {
+        runs.startRow();
+        if (!reach.holdsRow(ry)) {
             // Nothing of the path reaches this row.
-            addRun(area.left(), area.right(), false);
-            m_rowStart[size_t(ry) + 1] = int(m_spans.size());
-            continue;
-        }
-        addRun(area.left(), colFirst - 1, false);
-        if (ambiguous[size_t(used)]) {
-            row.resize(size_t(colLast - colFirst + 1));
-            uint8_t *in = row.data() - colFirst; // indexed by column
-            for (int x = colFirst; x <= colLast; ++x)
-                in[x] = path.contains(QPointF(x, y));
-            for (int x = colFirst; x <= colLast;) {
-                int end = x + 1;
-                while (end <= colLast && in[end] == in[x])
-                    ++end;
-                addRun(x, end - 1, in[x] != 0);
-                x = end;
-            }
+            runs.add(area.left(), area.right(), false);
         } else {
-            std::vector<Crossing> &cs = crossings[size_t(used)];
-            std::sort(cs.begin(), cs.end(), [](const Crossing &a, const Crossing &b) { return a.x < b.x; });
-            // The columns within a crossing's slack, settled by contains(), in column order.
-            asked.clear();
-            for (const Crossing &c : cs) {
-                const int a = int(std::max<double>(std::ceil(c.x - c.slack), colFirst));
-                const int z = int(std::min<double>(std::floor(c.x + c.slack), colLast));
-                for (int x = a; x <= z; ++x)
-                    asked.push_back({x, false});
-            }
-            std::sort(asked.begin(), asked.end());
-            asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
-            for (auto &column : asked)
-                column.second = path.contains(QPointF(column.first, y));
-            size_t next = 0;
-            // Columns [a, b] hold the winding number w, except the asked ones among them.
-            auto segment = [&](int a, int b, int w) {
-                const bool inside = winding ? w != 0 : (w & 1) != 0;
-                for (; next < asked.size() && asked[next].first <= b; ++next) {
-                    addRun(a, asked[next].first - 1, inside);
-                    addRun(asked[next].first, asked[next].first, asked[next].second);
-                    a = asked[next].first + 1;
-                }
-                addRun(a, b, inside);
-            };
-            int w = 0;
-            int pos = colFirst;
-            for (const Crossing &c : cs) {
-                const int first = int(std::clamp<double>(std::ceil(c.x), colFirst, colLast + 1.0));
-                if (first > pos) {
-                    segment(pos, first - 1, w);
-                    pos = first;
-                }
-                w += c.dir;
-            }
-            segment(pos, colLast, w);
+            const int used = ry - reach.rowFirst;
+            runs.add(area.left(), reach.colFirst - 1, false);
+            if (rows.isAmbiguous(used))
+                addRowByContains(path, y, reach.colFirst, reach.colLast, runs, row);
+            else
+                addRowByCrossings(path, y, rows.sortedRow(used), reach.colFirst, reach.colLast, runs, asked);
+            runs.add(reach.colLast + 1, area.right(), false);
         }
-        addRun(colLast + 1, area.right(), false);
         m_rowStart[size_t(ry) + 1] = int(m_spans.size());
     }
     return true;

@@ -354,6 +354,185 @@ private slots:
             QCOMPARE(f.dlg->previewDlg->label_result->text(), QStringLiteral("before"));
     }
 
+    void scaleTarget_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("a"); // width, percent of width, side index or mega pixels
+        QTest::addColumn<int>("b"); // height, percent of height or side length
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSizeF>("target");
+        QTest::addColumn<bool>("keepAspect");
+        using C = ConvertDlg::ScaleChoice;
+
+        QTest::newRow("no mode") << int(C::NoMode) << 0 << 0 << QSize(40, 30) << QSizeF(-1, -1) << true;
+        QTest::newRow("width height as given")
+            << int(C::WidthHeight) << 50 << 20 << QSize(40, 30) << QSizeF(50, 20) << false;
+        QTest::newRow("width height turned to the long side")
+            << int(C::WidthHeight) << 30 << 50 << QSize(40, 30) << QSizeF(50, 30) << false;
+        QTest::newRow("a square is not landscape")
+            << int(C::WidthHeight) << 30 << 20 << QSize(40, 40) << QSizeF(20, 30) << false;
+        QTest::newRow("percent of each side")
+            << int(C::Percent) << 50 << 200 << QSize(41, 30) << QSizeF(20, 60) << false;
+        QTest::newRow("one mega pixel of a square")
+            << int(C::MegaPixels) << 1 << 0 << QSize(500, 500) << QSizeF(1000, 1000) << true;
+        QTest::newRow("width side") << int(C::OneSide) << 0 << 20 << QSize(40, 30) << QSizeF(20, 15) << true;
+        QTest::newRow("height side") << int(C::OneSide) << 1 << 60 << QSize(40, 30) << QSizeF(80, 60) << true;
+        QTest::newRow("long side of a landscape")
+            << int(C::OneSide) << 2 << 20 << QSize(40, 30) << QSizeF(20, 15) << true;
+        QTest::newRow("long side of a square is its height")
+            << int(C::OneSide) << 2 << 10 << QSize(40, 40) << QSizeF(10, 10) << true;
+        QTest::newRow("short side of a portrait")
+            << int(C::OneSide) << 3 << 15 << QSize(30, 40) << QSizeF(15, 20) << true;
+        QTest::newRow("unknown side keeps the size")
+            << int(C::OneSide) << 7 << 15 << QSize(30, 40) << QSizeF(30, 40) << true;
+    }
+    void scaleTarget()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, a);
+        QFETCH(int, b);
+        QFETCH(QSize, picture);
+        QFETCH(QSizeF, target);
+        QFETCH(bool, keepAspect);
+        ConvertDlg::ScaleChoice c;
+        c.mode = ConvertDlg::ScaleChoice::Mode(mode);
+        c.width = c.percentWidth = c.side = a;
+        c.megaPixels = float(a);
+        c.height = c.percentHeight = c.sideLength = b;
+        c.matchLongSide = true;
+        const ConvertDlg::ScaleTarget t = ConvertDlg::scaleTarget(c, picture);
+        QCOMPARE(QSizeF(t.width, t.height), target);
+        QCOMPARE(t.keepAspect, keepAspect);
+    }
+
+    void scaleGuardStops_data()
+    {
+        QTest::addColumn<bool>("dontShrink");
+        QTest::addColumn<bool>("dontEnlarge");
+        QTest::addColumn<QSizeF>("target");
+        QTest::addColumn<bool>("stops"); // for a 40 x 30 picture
+
+        QTest::newRow("no guard") << false << false << QSizeF(80, 60) << false;
+        QTest::newRow("enlarging not wanted") << false << true << QSizeF(80, 60) << true;
+        QTest::newRow("the same size counts as enlarging") << false << true << QSizeF(40, 30) << true;
+        QTest::newRow("wider and lower passes") << false << true << QSizeF(80, 20) << false;
+        QTest::newRow("shrinking not wanted") << true << false << QSizeF(20, 15) << true;
+        QTest::newRow("narrower and higher passes") << true << false << QSizeF(20, 60) << false;
+        QTest::newRow("both: shrinking goes on") << true << true << QSizeF(20, 15) << false;
+        QTest::newRow("both: enlarging stops") << true << true << QSizeF(80, 60) << true;
+    }
+    void scaleGuardStops()
+    {
+        QFETCH(bool, dontShrink);
+        QFETCH(bool, dontEnlarge);
+        QFETCH(QSizeF, target);
+        QFETCH(bool, stops);
+        ConvertDlg::ScaleChoice c;
+        c.dontShrink = dontShrink;
+        c.dontEnlarge = dontEnlarge;
+        const ConvertDlg::ScaleTarget t{target.width(), target.height(), true};
+        QCOMPARE(ConvertDlg::scaleGuardStops(c, t, QSizeF(40, 30)), stops);
+    }
+
+    // A scale in memory of a small real picture: the size it gets and that its pixels survive.
+    void scaleInMemory_data()
+    {
+        QTest::addColumn<QSizeF>("target");
+        QTest::addColumn<bool>("keepAspect");
+        QTest::addColumn<QSize>("size"); // of a 40 x 30 picture
+        QTest::addColumn<QSizeF>("factors");
+
+        QTest::newRow("fit a wide box") << QSizeF(100, 15) << true << QSize(20, 15) << QSizeF(0.5, 0.5);
+        QTest::newRow("fit a tall box") << QSizeF(20, 100) << true << QSize(20, 15) << QSizeF(0.5, 0.5);
+        QTest::newRow("enlarge into a box") << QSizeF(80, 80) << true << QSize(80, 60) << QSizeF(2, 2);
+        QTest::newRow("box taken as it is") << QSizeF(20, 60) << false << QSize(20, 60) << QSizeF(0.5, 2);
+        QTest::newRow("never below one pixel")
+            << QSizeF(1, 1) << true << QSize(1, 1) << QSizeF(0.025, 1 / 30.0);
+        QTest::newRow("a box without area empties") << QSizeF(0, 60) << true << QSize(0, 0) << QSizeF(0, 0);
+    }
+    void scaleInMemory()
+    {
+        QFETCH(QSizeF, target);
+        QFETCH(bool, keepAspect);
+        QFETCH(QSize, size);
+        QFETCH(QSizeF, factors);
+        Fixture f;
+        QImage image = plain(40, 30, qRgb(10, 120, 240));
+        QSizeF got;
+        QVERIFY(
+            f.dlg->scaleInMemory(image, {target.width(), target.height(), keepAspect}, QSizeF(40, 30), got));
+        QCOMPARE(image.size(), size);
+        QVERIFY(qFuzzyCompare(got.width() + 1, factors.width() + 1));
+        QVERIFY(qFuzzyCompare(got.height() + 1, factors.height() + 1));
+        if (!image.isNull()) {
+            const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+            QVERIFY2(qAbs(middle.red() - 10) <= 1 && qAbs(middle.green() - 120) <= 1 &&
+                         qAbs(middle.blue() - 240) <= 1,
+                     qPrintable(middle.name()));
+        }
+    }
+
+    // The marked top-left pixel of a picture read in its stored frame, where the record shows it.
+    void turnedAsStored_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<bool>("hflip"); // true: not mirrored
+        QTest::addColumn<bool>("vflip");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("mark");
+
+        QTest::newRow("as stored") << 0 << true << true << QSize(4, 2) << QPoint(0, 0);
+        QTest::newRow("a quarter right") << 90 << true << true << QSize(2, 4) << QPoint(1, 0);
+        QTest::newRow("a quarter left") << 270 << true << true << QSize(2, 4) << QPoint(0, 3);
+        QTest::newRow("half") << 180 << true << true << QSize(4, 2) << QPoint(3, 1);
+        QTest::newRow("mirrored") << 0 << false << true << QSize(4, 2) << QPoint(3, 0);
+        QTest::newRow("upside down") << 0 << true << false << QSize(4, 2) << QPoint(0, 1);
+    }
+    void turnedAsStored()
+    {
+        QFETCH(int, rotation);
+        QFETCH(bool, hflip);
+        QFETCH(bool, vflip);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, mark);
+        QImage read = plain(4, 2);
+        read.setPixel(0, 0, kMark);
+        JpgInfo stored = JpgInfo::newEntry(QStringLiteral("a.png"), false);
+        stored.rotation = qint16(rotation);
+        stored.hflip = hflip;
+        stored.vflip = vflip;
+        const QImage shown = ConvertDlg::turnedAsStored(read, stored);
+        QCOMPARE(shown.size(), size);
+        QCOMPARE(shown.pixel(mark), kMark);
+    }
+
+    void readSourceScaled_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("target");
+
+        QTest::newRow("jpeg halved") << "JPG" << QSize(32, 24);
+        QTest::newRow("jpeg to an odd size") << "JPG" << QSize(21, 15);
+        QTest::newRow("png enlarged") << "PNG" << QSize(96, 72);
+    }
+    void readSourceScaled()
+    {
+        QFETCH(QString, format);
+        QFETCH(QSize, target);
+        Fixture f;
+        const QString path = f.pics + QStringLiteral("/src.") + format.toLower();
+        QVERIFY(plain(64, 48, qRgb(0, 0, 255)).save(path, format.toLatin1().constData(), 95));
+        QImage read;
+        QVERIFY(f.dlg->readSourceScaled(path, QSize(64, 48), target, read));
+        QCOMPARE(read.size(), target);
+        const QColor middle = read.pixelColor(target.width() / 2, target.height() / 2);
+        QVERIFY2(middle.blue() > 240 && middle.red() < 16 && middle.green() < 16, qPrintable(middle.name()));
+
+        QVERIFY(
+            !f.dlg->readSourceScaled(f.pics + QStringLiteral("/missing.jpg"), QSize(64, 48), target, read));
+        QVERIFY(!f.dlg->transformError().isEmpty());
+    }
+
     void matchLongSideTurnsTheTarget()
     {
         Fixture f;

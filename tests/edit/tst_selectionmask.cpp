@@ -200,6 +200,60 @@ private slots:
         }
     }
 
+    // The runs of every row of the area, as "a-b,c-d" per row, rows joined by " | ".
+    static QString rowsText(const SelectionMask &mask, const QRect &area)
+    {
+        QStringList rows;
+        std::vector<SelectionMask::Span> spans;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            mask.spans(y, area.left(), area.right(), spans);
+            QStringList runs;
+            for (const SelectionMask::Span &s : spans)
+                runs << QStringLiteral("%1-%2").arg(s.x0).arg(s.x1);
+            rows << runs.join(QLatin1Char(','));
+        }
+        return rows.join(QStringLiteral(" | "));
+    }
+
+    // Small shapes whose pixels are known: the path's rows and columns, cut to the area, inverted.
+    void rowsOfSimpleShapes_data()
+    {
+        QTest::addColumn<QPainterPath>("path");
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<bool>("invert");
+        QTest::addColumn<QString>("rows");
+
+        QPainterPath rect; // columns 2..5, rows 1..3
+        rect.addRect(2, 1, 4, 3);
+        QTest::newRow("rectangle") << rect << QRect(0, 0, 8, 5) << false << " | 2-5 | 2-5 | 2-5 | ";
+        QTest::newRow("rectangle inverted")
+            << rect << QRect(0, 0, 8, 5) << true << "0-7 | 0-1,6-7 | 0-1,6-7 | 0-1,6-7 | 0-7";
+        QTest::newRow("cut by the area") << rect << QRect(4, 2, 8, 5) << false << "4-5 | 4-5 |  |  | ";
+        QTest::newRow("cut by the area, inverted")
+            << rect << QRect(4, 2, 8, 5) << true << "6-11 | 6-11 | 4-11 | 4-11 | 4-11";
+        QPainterPath away;
+        away.addRect(20, 20, 4, 4);
+        QTest::newRow("outside the area") << away << QRect(0, 0, 4, 2) << false << " | ";
+        QTest::newRow("outside the area, inverted") << away << QRect(0, 0, 4, 2) << true << "0-3 | 0-3";
+        QPainterPath two; // columns 0..3 and 2..5, rows 0..1, drawn the same way round
+        two.addRect(0, 0, 4, 2);
+        two.addRect(2, 0, 4, 2);
+        QTest::newRow("overlap, odd-even") << two << QRect(0, 0, 8, 2) << false << "0-1,4-5 | 0-1,4-5";
+        two.setFillRule(Qt::WindingFill);
+        QTest::newRow("overlap, winding") << two << QRect(0, 0, 8, 2) << false << "0-5 | 0-5";
+        QTest::newRow("overlap, winding, inverted") << two << QRect(0, 0, 8, 2) << true << "6-7 | 6-7";
+    }
+    void rowsOfSimpleShapes()
+    {
+        QFETCH(QPainterPath, path);
+        QFETCH(QRect, area);
+        QFETCH(bool, invert);
+        QFETCH(QString, rows);
+        SelectionMask mask;
+        QVERIFY(mask.build(path, area, invert));
+        QCOMPARE(rowsText(mask, area), rows);
+    }
+
     void spansAreClippedAndCounted()
     {
         QPainterPath p;
