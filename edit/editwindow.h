@@ -316,6 +316,21 @@ public slots:
 
 private:
     void setupOptionWidgets();
+    // The controls of the option panels, made hidden and kept in option_widgets, panel by panel.
+    QWidget *keepOption(QWidget *widget);
+    SliderSpinWidget *optionSlider(const char *text, int min, int max, int defaultValue, int factor);
+    QCheckBox *optionCheck(const QString &text);
+    QPushButton *optionButton(const QString &text);
+    void setupLineOptions();
+    void setupPanelButtons();
+    void setupColorOptions();
+    void setupEffectsOptions();
+    void setupImproveOptions();
+    void setupCropOptions();
+    void setupScaleOptions();
+    void setupResizeCanvasOptions();
+    void setupTiltOptions();
+    void setupPixmapItemOptions();
     void registerDoTools();
     // Steps shared by every effect slot: the last-adjust-type rule, modified and Undo, the run.
     void runEffectTool(int type, const ImageEffects::Options &option);
@@ -327,6 +342,17 @@ private:
     void placeSpacer(int size, int row, int column, int rowSpan, int columnSpan);
     void placeButtons(int row, bool withApply, bool withDefault, bool withUndo);
     void putIntoToolBar(QToolBar *bar, const QList<QWidget *> &widgets);
+    // The panels of showOptionPanel, one per page of the tool box: each shows a tool's controls
+    // and says whether the selection tool bar goes with them (NoPanel: not a tool of that page).
+    enum class PanelBar { NoPanel, WithSelection, Alone };
+    PanelBar showColorPanel(int id);
+    PanelBar showEffectsPanel(int id);
+    PanelBar showImprovePanel(int id);
+    PanelBar showCanvasPanel(int id);
+    PanelBar showDrawPanel(int id);
+    void showOptionLabel(const QString &text, int row, int column);
+    void placeDoButton(const QString &text, int row, int column);
+    void prepareSizeWidgets(QLabel *label, ResizePixelWidget *pixel, ResizeDPIWidget *dpi);
     void showSizeCaptions();
     // Forgets effect runs still waiting for a value change to settle.
     void dropPendingRuns();

@@ -98,29 +98,46 @@ void EditWindow::paintItemColorButtons(int id)
 
 void EditWindow::showOptionPanel(int id)
 {
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    const Qt::Alignment centre = Qt::AlignCenter;
-    auto option = [&](const QString &text, int row, int column) {
-        label_option->setText(text);
-        placeOption(label_option, row, column, 1, 1, right);
-    };
-    auto doButton = [&](const QString &text, int row, int column) {
-        do_button->setText(text);
-        placeOption(do_button, row, column);
-    };
-    auto prepareSizes = [&](QLabel *label, ResizePixelWidget *pixel, ResizeDPIWidget *dpi) {
-        const double W = base_image.width(), H = base_image.height();
-        label->setText(tr("Original Size") +
-                       QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
-        pixel->originalWidth = W;
-        pixel->originalHeight = H;
-        dpi->originalWidth = W;
-        dpi->originalHeight = H;
-        pixel->setValue(QSizeF(W, H));
-        dpi->setValue(QSizeF(W, H));
-    };
-    bool selectionBar = true;
+    // Each page of the tool box has its panels; a tool no page knows shows nothing.
+    for (PanelBar (EditWindow::*panel)(int) :
+         {&EditWindow::showColorPanel, &EditWindow::showEffectsPanel, &EditWindow::showImprovePanel,
+          &EditWindow::showCanvasPanel, &EditWindow::showDrawPanel}) {
+        const PanelBar shown = (this->*panel)(id);
+        if (shown == PanelBar::NoPanel)
+            continue;
+        if (shown == PanelBar::WithSelection)
+            toolBar_selectMode->show();
+        return;
+    }
+}
 
+void EditWindow::showOptionLabel(const QString &text, int row, int column)
+{
+    label_option->setText(text);
+    placeOption(label_option, row, column, 1, 1, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void EditWindow::placeDoButton(const QString &text, int row, int column)
+{
+    do_button->setText(text);
+    placeOption(do_button, row, column);
+}
+
+void EditWindow::prepareSizeWidgets(QLabel *label, ResizePixelWidget *pixel, ResizeDPIWidget *dpi)
+{
+    const double W = base_image.width(), H = base_image.height();
+    label->setText(tr("Original Size") +
+                   QStringLiteral(": %1 x %2").arg(base_image.width()).arg(base_image.height()));
+    pixel->originalWidth = W;
+    pixel->originalHeight = H;
+    dpi->originalWidth = W;
+    dpi->originalHeight = H;
+    pixel->setValue(QSizeF(W, H));
+    dpi->setValue(QSizeF(W, H));
+}
+
+EditWindow::PanelBar EditWindow::showColorPanel(int id)
+{
     switch (id) {
     case RGB:
         placeOption(ssw_red, 0, 0, 1, 5);
@@ -128,31 +145,31 @@ void EditWindow::showOptionPanel(int id)
         placeOption(ssw_blue, 2, 0, 1, 5);
         placeOption(ssw_alpha, 0, 5, 1, 5);
         placeButtons(2, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case BCG:
         placeOption(ssw_brightness, 0, 0, 1, 5);
         placeOption(ssw_contrast, 1, 0, 1, 5);
         placeOption(ssw_gamma, 2, 0, 1, 5);
         placeButtons(2, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case HSV:
         placeOption(ssw_hue, 0, 0, 1, 5);
         placeSpacer(1, 0, 5, 1, 5);
         placeOption(ssw_saturation, 1, 0, 1, 5);
         placeButtons(1, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Opacity:
         placeOption(ssw_opacity, 0, 0, 1, 3);
         placeOption(help_button, 0, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Bit:
         placeOption(comboBox_bit, 0, 0);
         placeOption(checkBox_per_channel, 0, 1);
         placeSpacer(1, 0, 2, 1, 3);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case GrayNegativeSepia:
         placeOption(checkBox_grayscale, 0, 0);
         placeOption(checkBox_negative, 0, 1);
@@ -160,153 +177,182 @@ void EditWindow::showOptionPanel(int id)
         placeOption(button_sepia, 0, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, false, true, true);
-        break;
+        return PanelBar::WithSelection;
     case ReplaceColor:
         placeOption(button_replceColor_source, 0, 0);
         placeOption(button_replceColor_target, 0, 1);
-        option(tr("Range of Source Color"), 0, 2);
+        showOptionLabel(tr("Range of Source Color"), 0, 2);
         placeOption(spinBox_replceColor_range, 0, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case ColorArea:
         placeOption(button_colorArea, 0, 0);
         placeOption(ssw_colorArea_alpha, 0, 1, 1, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
+    default:
+        return PanelBar::NoPanel;
+    }
+}
+
+EditWindow::PanelBar EditWindow::showEffectsPanel(int id)
+{
+    switch (id) {
     case Blur:
         placeOption(ssw_blur, 0, 0, 1, 4);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Sharpen:
         placeOption(ssw_sharpen, 0, 0, 1, 4);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Sketch:
-        option(tr("Sketch Level"), 0, 0);
+        showOptionLabel(tr("Sketch Level"), 0, 0);
         placeOption(comboBox_sketch_level, 0, 1);
         placeSpacer(1, 0, 2, 1, 3);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case OilPainting:
-        option(tr("Radius of Oil Painting"), 0, 0);
+        showOptionLabel(tr("Radius of Oil Painting"), 0, 0);
         placeOption(comboBox_oil_radius, 0, 1);
         placeOption(ssw_oil_intensity, 0, 2, 1, 2);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Bumpy:
-        option(tr("Bumpy Radius"), 0, 0);
+        showOptionLabel(tr("Bumpy Radius"), 0, 0);
         placeOption(comboBox_bumpy_radius, 0, 1);
         placeOption(checkBox_bumpy_negative, 0, 2);
         placeSpacer(1, 0, 3, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Emboss:
-        option(tr("Embossing Radius"), 0, 0);
+        showOptionLabel(tr("Embossing Radius"), 0, 0);
         placeOption(comboBox_emboss_radius, 0, 1);
         placeOption(checkBox_emboss_negative, 0, 2);
         placeSpacer(1, 0, 3, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case Mosaic:
         placeOption(ssw_mosaic_radius, 0, 0, 1, 2);
-        option(tr("Add Noise"), 0, 2);
+        showOptionLabel(tr("Add Noise"), 0, 2);
         placeOption(comboBox_mosaic_noise, 0, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
+    default:
+        return PanelBar::NoPanel;
+    }
+}
+
+EditWindow::PanelBar EditWindow::showImprovePanel(int id)
+{
+    switch (id) {
     case ImproveColor:
         placeOption(ssw_enColor_cutPercent, 0, 0, 1, 3);
         placeSpacer(1, 0, 3, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case ImproveBrightness:
         placeOption(ssw_enBright_cutPercent, 0, 0, 1, 3);
         placeSpacer(1, 0, 3, 1, 2);
         placeButtons(0, true, true, true);
-        break;
+        return PanelBar::WithSelection;
     case RemoveDot:
-        option(tr("Sigma"), 0, 0);
+        showOptionLabel(tr("Sigma"), 0, 0);
         placeOption(comboBox_noiseLocal_sigma, 0, 1);
-        doButton(tr("Remove"), 0, 2);
+        placeDoButton(tr("Remove"), 0, 2);
         placeSpacer(1, 0, 3, 1, 3);
         placeButtons(0, false, true, true);
-        break;
+        return PanelBar::WithSelection;
     case RedEye:
         placeOption(ssw_redeye_level, 0, 0, 1, 2);
         placeOption(comboBox_redeye_blur, 0, 2);
-        doButton(tr("Fix"), 0, 3);
+        placeDoButton(tr("Fix"), 0, 3);
         placeSpacer(1, 0, 4, 1, 2);
         placeOption(help_button, 0, 5);
         placeButtons(0, false, true, true);
-        break;
+        return PanelBar::WithSelection;
+    default:
+        return PanelBar::NoPanel;
+    }
+}
+
+EditWindow::PanelBar EditWindow::showCanvasPanel(int id)
+{
+    switch (id) {
     case Crop:
         showSizeCaptions();
-        option(tr("Ratio of Selection Rectangle"), 0, 0);
+        showOptionLabel(tr("Ratio of Selection Rectangle"), 0, 0);
         placeOption(comboBox_rectRatio, 0, 1);
         placeSpacer(0, 0, 2, 1, 2);
-        doButton(tr("Crop"), 0, 4);
+        placeDoButton(tr("Crop"), 0, 4);
         placeOption(label_crop_geometry, 1, 0);
         placeOption(widget_crop_dpi, 1, 1, 1, 3);
         placeSpacer(0, 1, 4, 1, 3);
         placeButtons(1, false, false, true);
-        break;
+        return PanelBar::WithSelection;
     case ScaleImage:
         showSizeCaptions();
-        prepareSizes(label_scale_originalSize, widget_scale_pixel, widget_scale_dpi);
-        placeOption(label_scale_originalSize, 0, 0, 1, 1, centre);
+        prepareSizeWidgets(label_scale_originalSize, widget_scale_pixel, widget_scale_dpi);
+        placeOption(label_scale_originalSize, 0, 0, 1, 1, Qt::AlignCenter);
         placeOption(widget_scale_pixel, 0, 1, 1, 2);
         placeOption(checkBox_scale_directly_from_source, 0, 3);
-        doButton(tr("Scale"), 0, 4);
+        placeDoButton(tr("Scale"), 0, 4);
         placeOption(checkBox_scale_preserve, 1, 0);
         placeOption(widget_scale_dpi, 1, 1, 1, 2);
         placeSpacer(0, 1, 3, 1, 3);
         placeButtons(1, false, true, true);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     case ResizeCanvas:
         showSizeCaptions();
-        prepareSizes(label_resizeCanvas_originalSize, widget_resizeCanvas_pixel, widget_resizeCanvas_dpi);
+        prepareSizeWidgets(label_resizeCanvas_originalSize, widget_resizeCanvas_pixel,
+                           widget_resizeCanvas_dpi);
         widget_resizeCanvas_addspace->baseWidth = base_image.width();
         widget_resizeCanvas_addspace->baseHeight = base_image.height();
         qCDebug(lcEdit) << "showOptionPanel(25): base" << base_image.size() << "current"
                         << current_image.size();
-        placeOption(label_resizeCanvas_originalSize, 0, 0, 1, 1, centre);
+        placeOption(label_resizeCanvas_originalSize, 0, 0, 1, 1, Qt::AlignCenter);
         placeOption(widget_resizeCanvas_pixel, 0, 1, 1, 2);
         placeOption(widget_resizeCanvas_buttons9, 0, 3, 3, 1);
         placeOption(widget_resizeCanvas_addspace, 0, 5, 3, 1);
-        doButton(tr("Resize"), 0, 7);
+        placeDoButton(tr("Resize"), 0, 7);
         placeOption(checkBox_resizeCanvas_preserve, 1, 0);
         placeOption(widget_resizeCanvas_dpi, 1, 1, 1, 2);
         placeOption(resizeCanvas_bgColor, 2, 0, 1, 2);
         placeSpacer(0, 1, 3, 1, 4);
         placeButtons(2, false, false, true);
-        selectionBar = false;
         toggle_enDisable_resizeWidgets();
-        break;
+        return PanelBar::Alone;
     case Tilt:
         showSizeCaptions();
-        option(QString(), 0, 0);
+        showOptionLabel(QString(), 0, 0);
         placeOption(ssw_tilt_angle, 0, 1, 1, 3);
-        doButton(tr("Crop"), 0, 4);
+        placeDoButton(tr("Crop"), 0, 4);
         placeSpacer(0, 0, 5, 1, 2);
         placeButtons(0, false, false, true);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
+    default:
+        return PanelBar::NoPanel;
+    }
+}
+
+EditWindow::PanelBar EditWindow::showDrawPanel(int id)
+{
+    switch (id) {
     case ScrollHand:
-        break;
+        return PanelBar::WithSelection;
     case TextDraw:
         putIntoToolBar(textToolBar, {itemColor_button, alpha_slider});
         placeOption(textToolBar, 0, 0, 1, 4);
         placeSpacer(1, 0, 5, 1, 3);
         placeButtons(0, false, false, false);
         paintItemColorButtons(id);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     case LineDraw:
         putIntoToolBar(drawToolBar_shape, {thicknessCombo, itemColor_button, alpha_slider});
         placeOption(drawToolBar_shape, 0, 0, 1, 3);
@@ -314,8 +360,7 @@ void EditWindow::showOptionPanel(int id)
         placeSpacer(1, 0, 5, 1, 3);
         placeButtons(0, false, false, false);
         paintItemColorButtons(id);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     case PathDraw:
     case BezierLineDraw:
     case BezierCurveDraw:
@@ -326,8 +371,7 @@ void EditWindow::showOptionPanel(int id)
         placeSpacer(1, 0, 5, 1, 3);
         placeButtons(0, false, false, false);
         paintItemColorButtons(id);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     case RectFillDraw:
     case EllipseFillDraw:
         putIntoToolBar(drawToolBar,
@@ -336,17 +380,13 @@ void EditWindow::showOptionPanel(int id)
         placeSpacer(1, 0, 5, 1, 3);
         placeButtons(0, false, false, false);
         paintItemColorButtons(id);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     case PixmapItem:
         placeOption(ssw_pixmapItem_alpha, 0, 0, 1, 3);
         placeSpacer(0, 0, 3, 1, 5);
         placeButtons(0, false, false, false);
-        selectionBar = false;
-        break;
+        return PanelBar::Alone;
     default:
-        return;
+        return PanelBar::NoPanel;
     }
-    if (selectionBar)
-        toolBar_selectMode->show();
 }

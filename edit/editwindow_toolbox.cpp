@@ -136,33 +136,60 @@ void EditWindow::setupToolBox()
 
 void EditWindow::setupOptionWidgets()
 {
-    auto keep = [this](QWidget *widget) {
-        widget->hide();
-        option_widgets.append(widget);
-        return widget;
-    };
-    auto slider = [&](const char *text, int min, int max, int defaultValue, int factor) {
-        auto *ssw = new SliderSpinWidget(tr(text), min, max, defaultValue, factor);
-        keep(ssw);
-        return ssw;
-    };
-    auto check = [&](const QString &text) {
-        auto *box = new QCheckBox(text);
-        keep(box);
-        return box;
-    };
-    auto button = [&](const QString &text) {
-        auto *b = new QPushButton(text);
-        keep(b);
-        return b;
-    };
+    // In the order the controls were always made: option_widgets keeps that order.
+    setupLineOptions();
+    setupPanelButtons();
+    setupColorOptions();
+    setupEffectsOptions();
+    setupImproveOptions();
+    setupCropOptions();
+    setupScaleOptions();
+    setupResizeCanvasOptions();
+    setupTiltOptions();
+    setupPixmapItemOptions();
+    registerDoTools();
+    registerGeometryTools();
+}
 
-    checkBox_with_arrow = check(tr("With Arrow"));
+QWidget *EditWindow::keepOption(QWidget *widget)
+{
+    widget->hide();
+    option_widgets.append(widget);
+    return widget;
+}
+
+SliderSpinWidget *EditWindow::optionSlider(const char *text, int min, int max, int defaultValue, int factor)
+{
+    auto *ssw = new SliderSpinWidget(tr(text), min, max, defaultValue, factor);
+    keepOption(ssw);
+    return ssw;
+}
+
+QCheckBox *EditWindow::optionCheck(const QString &text)
+{
+    auto *box = new QCheckBox(text);
+    keepOption(box);
+    return box;
+}
+
+QPushButton *EditWindow::optionButton(const QString &text)
+{
+    auto *b = new QPushButton(text);
+    keepOption(b);
+    return b;
+}
+
+void EditWindow::setupLineOptions()
+{
+    checkBox_with_arrow = optionCheck(tr("With Arrow"));
     connect(checkBox_with_arrow, &QCheckBox::clicked, this, &EditWindow::checkBox_with_arrow_clicked);
-    checkBox_is_closed = check(tr("Closed"));
+    checkBox_is_closed = optionCheck(tr("Closed"));
     connect(checkBox_is_closed, &QCheckBox::clicked, this, &EditWindow::checkBox_is_closed_clicked);
+}
 
-    restart_button = button(tr("Restart"));
+void EditWindow::setupPanelButtons()
+{
+    restart_button = optionButton(tr("Restart"));
     menu_restart = new QMenu(tr("Restart"), restart_button);
     actionGroup_reset = new QActionGroup(this);
     action_reload = new QAction(tr("Reload"), actionGroup_reset);
@@ -171,187 +198,210 @@ void EditWindow::setupOptionWidgets()
     restart_button->setMenu(menu_restart);
     connect(actionGroup_reset, &QActionGroup::triggered, this, &EditWindow::trigger_actionGroup_reset);
 
-    apply_button = button(tr("Apply"));
+    apply_button = optionButton(tr("Apply"));
     apply_button->setToolTip(tr("Apply Settings"));
     connect(apply_button, &QPushButton::clicked, this, &EditWindow::apply_button_clicked);
-    default_button = button(tr("Default"));
+    default_button = optionButton(tr("Default"));
     default_button->setToolTip(tr("Default"));
     connect(default_button, &QPushButton::clicked, this, &EditWindow::default_button_clicked);
-    undo_button = button(tr("Undo"));
+    undo_button = optionButton(tr("Undo"));
     connect(undo_button, &QPushButton::clicked, this, &EditWindow::undo);
     undo_button->setEnabled(false);
-    saveAs_button = button(tr("Save As") + QStringLiteral("..."));
+    saveAs_button = optionButton(tr("Save As") + QStringLiteral("..."));
     connect(saveAs_button, &QPushButton::clicked, this, &EditWindow::saveAs);
     shortcut_undo = new QShortcut(QKeySequence::Undo, this);
     connect(shortcut_undo, &QShortcut::activated, this, &EditWindow::undo);
 
     label_option = new QLabel;
-    keep(label_option);
-    help_button = button(tr("Help"));
+    keepOption(label_option);
+    help_button = optionButton(tr("Help"));
     connect(help_button, &QPushButton::clicked, this, &EditWindow::showHelp);
-    do_button = button(tr("Try"));
+    do_button = optionButton(tr("Try"));
     connect(do_button, &QPushButton::clicked, this, &EditWindow::setDo);
+}
 
-    ssw_red = slider(QT_TR_NOOP("Red"), -255, 255, 0, 1);
-    ssw_green = slider(QT_TR_NOOP("Green"), -255, 255, 0, 1);
-    ssw_blue = slider(QT_TR_NOOP("Blue"), -255, 255, 0, 1);
-    ssw_alpha = slider(QT_TR_NOOP("Alpha"), -255, 255, 0, 1);
+void EditWindow::setupColorOptions()
+{
+    ssw_red = optionSlider(QT_TR_NOOP("Red"), -255, 255, 0, 1);
+    ssw_green = optionSlider(QT_TR_NOOP("Green"), -255, 255, 0, 1);
+    ssw_blue = optionSlider(QT_TR_NOOP("Blue"), -255, 255, 0, 1);
+    ssw_alpha = optionSlider(QT_TR_NOOP("Alpha"), -255, 255, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_red, ssw_green, ssw_blue, ssw_alpha})
         connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setRGBA);
-    ssw_brightness = slider(QT_TR_NOOP("Brightness"), -100, 100, 0, 1);
-    ssw_contrast = slider(QT_TR_NOOP("Contrast"), -100, 100, 0, 1);
-    ssw_gamma = slider(QT_TR_NOOP("Gamma"), -100, 100, 0, 1);
+    ssw_brightness = optionSlider(QT_TR_NOOP("Brightness"), -100, 100, 0, 1);
+    ssw_contrast = optionSlider(QT_TR_NOOP("Contrast"), -100, 100, 0, 1);
+    ssw_gamma = optionSlider(QT_TR_NOOP("Gamma"), -100, 100, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_brightness, ssw_contrast, ssw_gamma})
         connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setBCG);
-    ssw_hue = slider(QT_TR_NOOP("Hue"), -180, 180, 0, 1);
-    ssw_saturation = slider(QT_TR_NOOP("Saturation"), -100, 100, 0, 1);
+    ssw_hue = optionSlider(QT_TR_NOOP("Hue"), -180, 180, 0, 1);
+    ssw_saturation = optionSlider(QT_TR_NOOP("Saturation"), -100, 100, 0, 1);
     for (SliderSpinWidget *ssw : {ssw_hue, ssw_saturation})
         connect(ssw, &SliderSpinWidget::valueChanged, this, &EditWindow::setHSV);
-    ssw_opacity = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    ssw_opacity = optionSlider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
     connect(ssw_opacity, &SliderSpinWidget::valueChanged, this, &EditWindow::setOpacity);
 
     comboBox_bit = new QComboBox;
-    keep(comboBox_bit);
+    keepOption(comboBox_bit);
     comboBox_bit->addItem(tr("Full Bit"));
     for (int bits = 8; bits >= 1; --bits)
         comboBox_bit->addItem(tr("%1 Bit").arg(bits));
     connect(comboBox_bit, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &EditWindow::setBit);
-    checkBox_per_channel = check(tr("Per Channel"));
+    checkBox_per_channel = optionCheck(tr("Per Channel"));
     connect(checkBox_per_channel, &QCheckBox::clicked, this, &EditWindow::setBit);
 
-    checkBox_grayscale = check(tr("Grayscale"));
+    checkBox_grayscale = optionCheck(tr("Grayscale"));
     connect(checkBox_grayscale, &QCheckBox::clicked, this, &EditWindow::setGrayScale);
-    checkBox_negative = check(tr("Negative"));
+    checkBox_negative = optionCheck(tr("Negative"));
     connect(checkBox_negative, &QCheckBox::clicked, this, &EditWindow::setNagative);
-    checkBox_sepiaMS = check(tr("Sepia"));
+    checkBox_sepiaMS = optionCheck(tr("Sepia"));
     connect(checkBox_sepiaMS, &QCheckBox::clicked, this, &EditWindow::setSepiaMS);
-    button_sepia = button(QString());
+    button_sepia = optionButton(QString());
     button_sepia->setCheckable(true);
     connect(button_sepia, &QPushButton::clicked, this, &EditWindow::setSepia);
 
-    button_colorArea = button(QString());
+    button_colorArea = optionButton(QString());
     connect(button_colorArea, &QPushButton::clicked, this, &EditWindow::buttonColorAreaClicked);
-    ssw_colorArea_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    ssw_colorArea_alpha = optionSlider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
     connect(ssw_colorArea_alpha, &SliderSpinWidget::valueChanged, this, &EditWindow::colorArea_alpha);
 
-    button_replceColor_source = button(tr("From"));
+    button_replceColor_source = optionButton(tr("From"));
     connect(button_replceColor_source, &QPushButton::clicked, this,
             &EditWindow::button_replceColor_source_clicked);
-    button_replceColor_target = button(tr("To"));
+    button_replceColor_target = optionButton(tr("To"));
     connect(button_replceColor_target, &QPushButton::clicked, this,
             &EditWindow::button_replceColor_target_clicked);
     spinBox_replceColor_range = new QSpinBox;
-    keep(spinBox_replceColor_range);
+    keepOption(spinBox_replceColor_range);
     spinBox_replceColor_range->setToolTip(tr(
         "Range of Source Color.\n For example, setting value 10 takes the source color between -10+rgb and "
         "+10+rgb for three rgb values."));
+}
 
-    ssw_blur = slider(QT_TR_NOOP("Blur"), 0, 100, 0, 1);
+void EditWindow::setupEffectsOptions()
+{
+    ssw_blur = optionSlider(QT_TR_NOOP("Blur"), 0, 100, 0, 1);
     connect(ssw_blur, &SliderSpinWidget::valueChanged, this, &EditWindow::setBlur);
-    ssw_sharpen = slider(QT_TR_NOOP("Sharpen"), 0, 100, 0, 1);
+    ssw_sharpen = optionSlider(QT_TR_NOOP("Sharpen"), 0, 100, 0, 1);
     connect(ssw_sharpen, &SliderSpinWidget::valueChanged, this, &EditWindow::setSharpen);
     comboBox_sketch_level = numberedCombo(0, 10);
-    keep(comboBox_sketch_level);
+    keepOption(comboBox_sketch_level);
     connect(comboBox_sketch_level, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::setSketch);
     comboBox_oil_radius = numberedCombo(0, 10);
-    keep(comboBox_oil_radius);
+    keepOption(comboBox_oil_radius);
     connect(comboBox_oil_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::setOil);
-    ssw_oil_intensity = slider(QT_TR_NOOP("Intensity"), 0, 40, 20, 1);
+    ssw_oil_intensity = optionSlider(QT_TR_NOOP("Intensity"), 0, 40, 20, 1);
     connect(ssw_oil_intensity, &SliderSpinWidget::valueChanged, this, &EditWindow::setOil);
     comboBox_bumpy_radius = numberedCombo(0, 10);
-    keep(comboBox_bumpy_radius);
+    keepOption(comboBox_bumpy_radius);
     connect(comboBox_bumpy_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::setBumpy);
-    checkBox_bumpy_negative = check(tr("Negative"));
+    checkBox_bumpy_negative = optionCheck(tr("Negative"));
     connect(checkBox_bumpy_negative, &QCheckBox::clicked, this, &EditWindow::setBumpy);
     comboBox_emboss_radius = numberedCombo(0, 10);
-    keep(comboBox_emboss_radius);
+    keepOption(comboBox_emboss_radius);
     connect(comboBox_emboss_radius, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::setEmboss);
-    checkBox_emboss_negative = check(tr("Negative"));
+    checkBox_emboss_negative = optionCheck(tr("Negative"));
     connect(checkBox_emboss_negative, &QCheckBox::clicked, this, &EditWindow::setEmboss);
-    ssw_mosaic_radius = slider(QT_TR_NOOP("Mosaic Radius"), 0, 100, 0, 1);
+    ssw_mosaic_radius = optionSlider(QT_TR_NOOP("Mosaic Radius"), 0, 100, 0, 1);
     connect(ssw_mosaic_radius, &SliderSpinWidget::valueChanged, this, &EditWindow::setMosaic);
     comboBox_mosaic_noise = numberedCombo(0, 10);
-    keep(comboBox_mosaic_noise);
+    keepOption(comboBox_mosaic_noise);
     connect(comboBox_mosaic_noise, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::setMosaic);
-    ssw_enColor_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
+}
+
+void EditWindow::setupImproveOptions()
+{
+    ssw_enColor_cutPercent = optionSlider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
     connect(ssw_enColor_cutPercent, &SliderSpinWidget::valueChanged, this, &EditWindow::setEnColor);
-    ssw_enBright_cutPercent = slider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
+    ssw_enBright_cutPercent = optionSlider(QT_TR_NOOP("Threshold"), 0, 49, 0, 1);
     connect(ssw_enBright_cutPercent, &SliderSpinWidget::valueChanged, this, &EditWindow::setEnBright);
 
     comboBox_noiseLocal_sigma = numberedCombo(1, 3);
-    keep(comboBox_noiseLocal_sigma);
-    ssw_redeye_level = slider(QT_TR_NOOP("Level"), 0, 10, 5, 1);
+    keepOption(comboBox_noiseLocal_sigma);
+    ssw_redeye_level = optionSlider(QT_TR_NOOP("Level"), 0, 10, 5, 1);
     comboBox_redeye_blur = new QComboBox;
-    keep(comboBox_redeye_blur);
+    keepOption(comboBox_redeye_blur);
     for (int level = 0; level <= 5; ++level)
         comboBox_redeye_blur->addItem(tr("Blur Level") + QStringLiteral("  ") + QString::number(level));
+}
 
+void EditWindow::setupCropOptions()
+{
     label_crop_geometry = new QLabel;
     // Room for the longest readout from the start, so that filling it moves nothing beside it.
     label_crop_geometry->setMinimumWidth(label_crop_geometry->fontMetrics().horizontalAdvance(
         QStringLiteral("  (99999, 99999)  99999 x 99999  ") + tr("Pixels") + QStringLiteral("    ")));
-    keep(label_crop_geometry);
+    keepOption(label_crop_geometry);
     widget_crop_dpi = new CropDPIWidget;
-    keep(widget_crop_dpi);
+    keepOption(widget_crop_dpi);
     comboBox_rectRatio = new QComboBox;
-    keep(comboBox_rectRatio);
+    keepOption(comboBox_rectRatio);
+}
 
-    checkBox_scale_preserve = check(tr("Preserve aspect ratio"));
+void EditWindow::setupScaleOptions()
+{
+    checkBox_scale_preserve = optionCheck(tr("Preserve aspect ratio"));
     connect(checkBox_scale_preserve, &QCheckBox::toggled, this, &EditWindow::checkBox_scale_preserve_toggled);
-    checkBox_scale_directly_from_source = check(tr("Scale Directly from Source File"));
+    checkBox_scale_directly_from_source = optionCheck(tr("Scale Directly from Source File"));
     checkBox_scale_directly_from_source->setToolTip(tr("It will show better results for Raw image files. \n "
                                                        "Please note that all previous edits are ignored."));
     label_scale_originalSize = new QLabel;
-    keep(label_scale_originalSize);
+    keepOption(label_scale_originalSize);
     widget_scale_pixel = new ResizePixelWidget(checkBox_scale_preserve);
-    keep(widget_scale_pixel);
+    keepOption(widget_scale_pixel);
     widget_scale_dpi = new ResizeDPIWidget(checkBox_scale_preserve);
-    keep(widget_scale_dpi);
+    keepOption(widget_scale_dpi);
     connect(widget_scale_pixel, &ResizePixelWidget::valueEdited, widget_scale_dpi,
             &ResizeDPIWidget::setValue);
     connect(widget_scale_dpi, &ResizeDPIWidget::valueEdited, widget_scale_pixel,
             &ResizePixelWidget::setValue);
+}
 
-    checkBox_resizeCanvas_preserve = check(tr("Preserve aspect ratio"));
+void EditWindow::setupResizeCanvasOptions()
+{
+    checkBox_resizeCanvas_preserve = optionCheck(tr("Preserve aspect ratio"));
     connect(checkBox_resizeCanvas_preserve, &QCheckBox::toggled, this,
             &EditWindow::checkBox_resizeCanvas_preserve_toggled);
     label_resizeCanvas_originalSize = new QLabel;
-    keep(label_resizeCanvas_originalSize);
+    keepOption(label_resizeCanvas_originalSize);
     widget_resizeCanvas_pixel = new ResizePixelWidget(checkBox_resizeCanvas_preserve);
-    keep(widget_resizeCanvas_pixel);
+    keepOption(widget_resizeCanvas_pixel);
     widget_resizeCanvas_dpi = new ResizeDPIWidget(checkBox_resizeCanvas_preserve);
-    keep(widget_resizeCanvas_dpi);
+    keepOption(widget_resizeCanvas_dpi);
     connect(widget_resizeCanvas_pixel, &ResizePixelWidget::valueEdited, widget_resizeCanvas_dpi,
             &ResizeDPIWidget::setValue);
     connect(widget_resizeCanvas_dpi, &ResizeDPIWidget::valueEdited, widget_resizeCanvas_pixel,
             &ResizePixelWidget::setValue);
     resizeCanvas_bgColor = new ColorButtonWidget;
-    keep(resizeCanvas_bgColor);
+    keepOption(resizeCanvas_bgColor);
     widget_resizeCanvas_buttons9 = new Buttons9Widget(20);
     widget_resizeCanvas_buttons9->setMaximumWidth(80);
-    keep(widget_resizeCanvas_buttons9);
+    keepOption(widget_resizeCanvas_buttons9);
     connect(widget_resizeCanvas_buttons9, &Buttons9Widget::buttonSelectionChanged, this,
             &EditWindow::setResizeCanvas);
     widget_resizeCanvas_addspace = new AddSpaceWidget(tr("Add Space"));
     widget_resizeCanvas_addspace->setCheckable(true);
-    keep(widget_resizeCanvas_addspace);
+    keepOption(widget_resizeCanvas_addspace);
     connect(widget_resizeCanvas_addspace, &AddSpaceWidget::spaceAdded, widget_resizeCanvas_pixel,
             &ResizePixelWidget::addSpace);
     connect(widget_resizeCanvas_addspace, &AddSpaceWidget::clicked, this,
             &EditWindow::toggle_enDisable_resizeWidgets);
+}
 
-    ssw_tilt_angle = slider(QT_TR_NOOP("Angle"), -90, 90, 0, 10);
+void EditWindow::setupTiltOptions()
+{
+    ssw_tilt_angle = optionSlider(QT_TR_NOOP("Angle"), -90, 90, 0, 10);
     connect(ssw_tilt_angle, &SliderSpinWidget::valueChanged, this, &EditWindow::setTilt);
-    ssw_pixmapItem_alpha = slider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
-    connect(ssw_pixmapItem_alpha, &SliderSpinWidget::valueChanged, this, &EditWindow::setPixmapItemAlpha);
+}
 
-    registerDoTools();
-    registerGeometryTools();
+void EditWindow::setupPixmapItemOptions()
+{
+    ssw_pixmapItem_alpha = optionSlider(QT_TR_NOOP("Opacity"), 0, 255, 255, 1);
+    connect(ssw_pixmapItem_alpha, &SliderSpinWidget::valueChanged, this, &EditWindow::setPixmapItemAlpha);
 }
 
 void EditWindow::hideOptionWidgets()

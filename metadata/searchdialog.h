@@ -296,4 +296,21 @@ private:
     void show_count_soon();
     QGroupBox *make_group(const QString &title, const char *name);
     QLineEdit *make_number_field(const char *name);
+    // A list of choices filling its group.
+    QComboBox *make_choices(QGroupBox *group, const QStringList &items);
+    // The parts of build_ui, in the order their widgets are made (which is the tab order).
+    void build_bar();
+    void build_shortcuts();
+    void build_dirfile_group();
+    void build_orientation_group();
+    void build_tag_group();
+    void build_dimension_group();
+    void build_size_group();
+    void build_date_group();
+    void build_type_group();
+    void build_category_group();
+    void build_ratings_group();
+    void build_pattern_group();
+    void build_gps_group();
+    void build_layout();
 };

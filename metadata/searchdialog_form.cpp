@@ -77,8 +77,32 @@ void SearchDialog::build_ui()
     listView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     listView->setViewMode(QListView::IconMode);
     intValidator = new QIntValidator(this);
+    build_bar();
+    build_shortcuts();
+    build_dirfile_group();
+    build_orientation_group();
+    build_tag_group();
+    build_dimension_group();
+    build_size_group();
+    build_date_group();
+    build_type_group();
+    build_category_group();
+    build_ratings_group();
+    build_pattern_group();
+    build_gps_group();
+    build_layout();
+}
 
-    // The bar.
+QComboBox *SearchDialog::make_choices(QGroupBox *group, const QStringList &items)
+{
+    auto *combo = new QComboBox(group);
+    combo->addItems(items);
+    (new QHBoxLayout(group))->addWidget(combo);
+    return combo;
+}
+
+void SearchDialog::build_bar()
+{
     barGroupBox = new QGroupBox(QString(), this);
     barGroupBox->setFlat(true);
     barGroupBox->setStyleSheet(QStringLiteral("QGroupBox{ border: 1px}"));
@@ -126,109 +150,122 @@ void SearchDialog::build_ui()
     bar->addWidget(page_label);
     bar->addStretch(1);
     bar->addWidget(search_pushButton);
+}
 
+void SearchDialog::build_shortcuts()
+{
     shortcut_next = new QShortcut(QKeySequence(Qt::Key_BracketRight), this);
     shortcut_next->setContext(Qt::WindowShortcut);
     connect(shortcut_next, &QShortcut::activated, this, &SearchDialog::next_cell);
     shortcut_previous = new QShortcut(QKeySequence(Qt::Key_BracketLeft), this);
     shortcut_previous->setContext(Qt::WindowShortcut);
     connect(shortcut_previous, &QShortcut::activated, this, &SearchDialog::previous_cell);
+}
 
-    // The criteria.
+void SearchDialog::build_dirfile_group()
+{
     hGroupBox_dirfile = make_group(tr("Folders") + QStringLiteral("/") + tr("Files"), "hGroupBox_dirfile");
-    comboBox_dirfile = new QComboBox(hGroupBox_dirfile);
-    comboBox_dirfile->addItems({tr("Folders"), tr("Files")});
-    (new QHBoxLayout(hGroupBox_dirfile))->addWidget(comboBox_dirfile);
+    comboBox_dirfile = make_choices(hGroupBox_dirfile, {tr("Folders"), tr("Files")});
+}
 
+void SearchDialog::build_orientation_group()
+{
     hGroupBox_orientation = make_group(tr("Orientation"), "hGroupBox_orientation");
-    comboBox_orientation = new QComboBox(hGroupBox_orientation);
-    comboBox_orientation->addItems({tr("Portrait"), tr("Landscape")});
-    (new QHBoxLayout(hGroupBox_orientation))->addWidget(comboBox_orientation);
+    comboBox_orientation = make_choices(hGroupBox_orientation, {tr("Portrait"), tr("Landscape")});
+}
 
+void SearchDialog::build_tag_group()
+{
     hGroupBox_tag = make_group(tr("Tag"), "hGroupBox_tag");
-    comboBox_tag = new QComboBox(hGroupBox_tag);
-    comboBox_tag->addItems({tr("Tagged"), tr("Untagged")});
-    (new QHBoxLayout(hGroupBox_tag))->addWidget(comboBox_tag);
+    comboBox_tag = make_choices(hGroupBox_tag, {tr("Tagged"), tr("Untagged")});
+}
 
+void SearchDialog::build_dimension_group()
+{
     hGroupBox_dimension = make_group(tr("Dimension"), "hGroupBox_dimension");
     lineEdit_width_from = make_number_field("lineEdit_width_from");
     lineEdit_height_from = make_number_field("lineEdit_height_from");
     lineEdit_width_to = make_number_field("lineEdit_width_to");
     lineEdit_height_to = make_number_field("lineEdit_height_to");
-    {
-        auto *l = new QHBoxLayout(hGroupBox_dimension);
-        l->addWidget(lineEdit_width_from);
-        l->addWidget(new QLabel(QStringLiteral("x")));
-        l->addWidget(lineEdit_height_from);
-        l->addWidget(new QLabel(QStringLiteral(" ~ ")));
-        l->addWidget(lineEdit_width_to);
-        l->addWidget(new QLabel(QStringLiteral("x")));
-        l->addWidget(lineEdit_height_to);
-    }
+    auto *l = new QHBoxLayout(hGroupBox_dimension);
+    l->addWidget(lineEdit_width_from);
+    l->addWidget(new QLabel(QStringLiteral("x")));
+    l->addWidget(lineEdit_height_from);
+    l->addWidget(new QLabel(QStringLiteral(" ~ ")));
+    l->addWidget(lineEdit_width_to);
+    l->addWidget(new QLabel(QStringLiteral("x")));
+    l->addWidget(lineEdit_height_to);
+}
 
+void SearchDialog::build_size_group()
+{
     hGroupBox_size = make_group(tr("Size"), "hGroupBox_size");
     lineEdit_size_from = make_number_field("lineEdit_size_from");
     lineEdit_size_to = make_number_field("lineEdit_size_to");
-    {
-        auto *l = new QHBoxLayout(hGroupBox_size);
-        l->setContentsMargins(1, 0, 1, 0);
-        l->addWidget(lineEdit_size_from);
-        l->addWidget(new QLabel(QStringLiteral("KB ~")));
-        l->addWidget(lineEdit_size_to);
-        l->addWidget(new QLabel(QStringLiteral("KB")));
-    }
+    auto *l = new QHBoxLayout(hGroupBox_size);
+    l->setContentsMargins(1, 0, 1, 0);
+    l->addWidget(lineEdit_size_from);
+    l->addWidget(new QLabel(QStringLiteral("KB ~")));
+    l->addWidget(lineEdit_size_to);
+    l->addWidget(new QLabel(QStringLiteral("KB")));
+}
 
+void SearchDialog::build_date_group()
+{
     hGroupBox_date = make_group(tr("When"), "hGroupBox_date");
     dateEditFrom = new QDateEdit(hGroupBox_date);
     dateEditTo = new QDateEdit(hGroupBox_date);
     calendarFromButton = calendarButton(&calendarFrom, hGroupBox_date);
     calendarToButton = calendarButton(&calendarTo, hGroupBox_date);
-    {
-        auto *l = new QHBoxLayout(hGroupBox_date);
-        l->addWidget(new QLabel(tr("From") + QStringLiteral(": ")));
-        l->addWidget(dateEditFrom);
-        l->addWidget(calendarFromButton);
-        l->addSpacing(20);
-        l->addStretch(1);
-        l->addWidget(new QLabel(tr("To") + QStringLiteral(": ")));
-        l->addWidget(dateEditTo);
-        l->addWidget(calendarToButton);
-        l->addStretch(5);
-    }
+    auto *l = new QHBoxLayout(hGroupBox_date);
+    l->addWidget(new QLabel(tr("From") + QStringLiteral(": ")));
+    l->addWidget(dateEditFrom);
+    l->addWidget(calendarFromButton);
+    l->addSpacing(20);
+    l->addStretch(1);
+    l->addWidget(new QLabel(tr("To") + QStringLiteral(": ")));
+    l->addWidget(dateEditTo);
+    l->addWidget(calendarToButton);
+    l->addStretch(5);
     connect(calendarFrom, &QCalendarWidget::selectionChanged, this, &SearchDialog::calendarFromChanged);
     connect(calendarTo, &QCalendarWidget::selectionChanged, this, &SearchDialog::calendarToChanged);
     connect(dateEditFrom, &QDateEdit::dateChanged, this, &SearchDialog::dateEditFromChanged);
     connect(dateEditTo, &QDateEdit::dateChanged, this, &SearchDialog::dateEditToChanged);
+}
 
+void SearchDialog::build_type_group()
+{
     hGroupBox_type = make_group(tr("Type"), "hGroupBox_type");
-    comboBox_type = new QComboBox(hGroupBox_type);
-    {
-        QStringList suffixes;
-        for (const QString &filter : *name_filters_ptr) {
-            const QString lower = filter.toLower();
-            if (!suffixes.contains(lower))
-                suffixes.append(lower);
-        }
-        for (QString &s : suffixes)
-            s.remove(QStringLiteral("*."));
-        comboBox_type->addItems(suffixes);
+    QStringList suffixes;
+    for (const QString &filter : *name_filters_ptr) {
+        const QString lower = filter.toLower();
+        if (!suffixes.contains(lower))
+            suffixes.append(lower);
     }
-    (new QHBoxLayout(hGroupBox_type))->addWidget(comboBox_type);
+    for (QString &s : suffixes)
+        s.remove(QStringLiteral("*."));
+    comboBox_type = make_choices(hGroupBox_type, suffixes);
+}
 
+void SearchDialog::build_category_group()
+{
     hGroupBox_category = make_group(tr("Category"), "hGroupBox_category");
-    comboBox_category = new QComboBox(hGroupBox_category);
-    (new QHBoxLayout(hGroupBox_category))->addWidget(comboBox_category);
+    comboBox_category = make_choices(hGroupBox_category, {});
+}
 
+void SearchDialog::build_ratings_group()
+{
     hGroupBox_ratings = make_group(tr("Rating"), "hGroupBox_ratings");
-    {
-        auto *l = new QHBoxLayout(hGroupBox_ratings);
-        for (int i = 0; i < 6; ++i) {
-            ratingCheckBox[i] = new QCheckBox(QString::number(i), hGroupBox_ratings);
-            ratingCheckBox[i]->setObjectName(QStringLiteral("ratingCheckBox%1").arg(i));
-            l->addWidget(ratingCheckBox[i]);
-        }
+    auto *l = new QHBoxLayout(hGroupBox_ratings);
+    for (int i = 0; i < 6; ++i) {
+        ratingCheckBox[i] = new QCheckBox(QString::number(i), hGroupBox_ratings);
+        ratingCheckBox[i]->setObjectName(QStringLiteral("ratingCheckBox%1").arg(i));
+        l->addWidget(ratingCheckBox[i]);
     }
+}
 
+void SearchDialog::build_pattern_group()
+{
     gGroupBox_pattern = make_group(tr("Pattern"), "gGroupBox_pattern");
     patternLineEdit = new QLineEdit(gGroupBox_pattern);
     keyword_radioButton = new QRadioButton(tr("&Keyword"), gGroupBox_pattern);
@@ -238,24 +275,25 @@ void SearchDialog::build_ui()
     filenameCheckBox = new QCheckBox(tr("&File Name"), gGroupBox_pattern);
     captionCheckBox = new QCheckBox(tr("&Caption"), gGroupBox_pattern);
     commentCheckBox = new QCheckBox(tr("Jpeg Comment"), gGroupBox_pattern);
-    {
-        auto *v = new QVBoxLayout(gGroupBox_pattern);
-        v->addWidget(patternLineEdit);
-        auto *row1 = new QHBoxLayout;
-        row1->addWidget(keyword_radioButton);
-        row1->addWidget(regexp_radioButton);
-        row1->addSpacing(50);
-        row1->addWidget(caseSensitivecheckBox);
-        row1->addStretch();
-        auto *row2 = new QHBoxLayout;
-        row2->addWidget(filenameCheckBox);
-        row2->addWidget(captionCheckBox);
-        row2->addWidget(commentCheckBox);
-        row2->addStretch();
-        v->addLayout(row1);
-        v->addLayout(row2);
-    }
+    auto *v = new QVBoxLayout(gGroupBox_pattern);
+    v->addWidget(patternLineEdit);
+    auto *row1 = new QHBoxLayout;
+    row1->addWidget(keyword_radioButton);
+    row1->addWidget(regexp_radioButton);
+    row1->addSpacing(50);
+    row1->addWidget(caseSensitivecheckBox);
+    row1->addStretch();
+    auto *row2 = new QHBoxLayout;
+    row2->addWidget(filenameCheckBox);
+    row2->addWidget(captionCheckBox);
+    row2->addWidget(commentCheckBox);
+    row2->addStretch();
+    v->addLayout(row1);
+    v->addLayout(row2);
+}
 
+void SearchDialog::build_gps_group()
+{
     groupBox_gps = make_group(tr("Where (Using EXIF GPS Tag, Slow)"), "groupBox_gps");
     pushButton_gps_map = new QPushButton(tr("Map"), groupBox_gps);
     pushButton_gps_map->setFixedWidth(80);
@@ -267,24 +305,24 @@ void SearchDialog::build_ui()
     comboBox_gps_unit->addItems({QStringLiteral("Km"), tr("Mile")});
     pushButton_gps_edit = new QPushButton(tr("Edit") + QStringLiteral("..."), groupBox_gps);
     pushButton_gps_find = new QPushButton(tr("Find") + QStringLiteral("..."), groupBox_gps);
-    {
-        auto *l = new QHBoxLayout(groupBox_gps);
-        l->addWidget(pushButton_gps_map, 1);
-        l->addWidget(comboBox_gps_where, 2);
-        l->addWidget(spinBox_gps_distance, 1);
-        l->addWidget(comboBox_gps_unit, 1);
-        l->addSpacing(20);
-        l->addWidget(pushButton_gps_edit, 1);
-        l->addWidget(pushButton_gps_find, 1);
-        l->addStretch();
-    }
+    auto *l = new QHBoxLayout(groupBox_gps);
+    l->addWidget(pushButton_gps_map, 1);
+    l->addWidget(comboBox_gps_where, 2);
+    l->addWidget(spinBox_gps_distance, 1);
+    l->addWidget(comboBox_gps_unit, 1);
+    l->addSpacing(20);
+    l->addWidget(pushButton_gps_edit, 1);
+    l->addWidget(pushButton_gps_find, 1);
+    l->addStretch();
     connect(pushButton_gps_map, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_map_clicked);
     connect(comboBox_gps_unit, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &SearchDialog::comboBox_gps_unit_changed);
     connect(pushButton_gps_edit, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_edit_clicked);
     connect(pushButton_gps_find, &QPushButton::clicked, this, &SearchDialog::pushButton_gps_find_clicked);
+}
 
-    // The layout.
+void SearchDialog::build_layout()
+{
     auto *top = new QVBoxLayout;
     auto *block = new QHBoxLayout;
     auto *rows = new QVBoxLayout;
