@@ -33,12 +33,15 @@ SearchDialog::SearchDialog(QWidget *parent, QStringList *name_filters, QStringLi
 
 SearchDialog::~SearchDialog()
 {
-    // The workers have no parent: stop them, wait for them, free them.
-    for (SearchThread *thread : qAsConst(searchThread_list))
-        thread->stop();
+    // The workers have no parent. One still walking may be inside a folder or file read that
+    // takes long (a slow disk, a network share): it is left to end on its own, without us.
     for (SearchThread *thread : qAsConst(searchThread_list)) {
-        thread->wait();
-        delete thread;
+        if (thread->isFinished()) {
+            thread->wait();
+            delete thread;
+        } else {
+            thread->leave();
+        }
     }
     searchThread_list.clear();
 }

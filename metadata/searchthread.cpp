@@ -1,5 +1,6 @@
 #include "metadata/searchthread.h"
 
+#include "platform/detachedthreads.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "store/richtext.h"
@@ -32,7 +33,10 @@ SearchThread::SearchThread(QObject *parent) : QThread(parent)
 SearchThread::~SearchThread()
 {
     stop();
+    // Also when it deletes itself: finished() comes before the thread's last steps.
     wait();
+    if (left)
+        detachedthreads::leftRunningEnded();
 }
 
 void SearchThread::set_scan(const QStringList &name_filters, const QString &lji_file_name)
@@ -50,6 +54,24 @@ void SearchThread::stop()
 {
     stop_requested = true;
     running = false;
+}
+
+void SearchThread::leave()
+{
+    stop();
+    {
+        QMutexLocker lock(&receiver_lock);
+        searchResult_list = nullptr;
+        searchResult_mutex = nullptr;
+        left = true;
+    }
+    disconnect(this, &SearchThread::update_searchResult_signal, nullptr, nullptr);
+    // Until it is deleted the end of the program must not take down what the walk still uses.
+    detachedthreads::leaveRunning();
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    // Ended before the connection was made: deleteLater() more than once is harmless.
+    if (isFinished())
+        deleteLater();
 }
 
 void SearchThread::run()
@@ -73,12 +95,17 @@ void SearchThread::announce(bool last)
         return;
     if (!last && since_announced.isValid() && since_announced.elapsed() < announce_interval_ms)
         return;
-    if (searchResult_mutex) {
-        QMutexLocker lock(searchResult_mutex);
-        // The signal on its way will be read after these matches were appended.
-        if (announce_pending)
+    {
+        QMutexLocker receiver(&receiver_lock);
+        if (left)
             return;
-        announce_pending = true;
+        if (searchResult_mutex) {
+            QMutexLocker lock(searchResult_mutex);
+            // The signal on its way will be read after these matches were appended.
+            if (announce_pending)
+                return;
+            announce_pending = true;
+        }
     }
     unannounced = 0;
     since_announced.start();
@@ -128,14 +155,20 @@ void SearchThread::search_dir(const QString &dir)
         const QString path = joined(dir, record.filename);
         if (!matches(path, record, reader))
             continue;
-        if (searchResult_list && searchResult_mutex) {
-            QMutexLocker lock(searchResult_mutex);
-            searchResult_list->append(SearchResult(path, record));
-        }
+        hand_over(path, record);
         qCDebug(lcMetadata) << "SearchThread::search_dir: match" << record.filename;
         ++unannounced;
         announce(false);
     }
+}
+
+void SearchThread::hand_over(const QString &path, const JpgInfo &record)
+{
+    QMutexLocker receiver(&receiver_lock);
+    if (!searchResult_list || !searchResult_mutex)
+        return;
+    QMutexLocker lock(searchResult_mutex);
+    searchResult_list->append(SearchResult(path, record));
 }
 
 QSize SearchThread::displayed_size(const QString &path, const JpgInfo &record, QImageReader &reader) const

@@ -5,6 +5,7 @@
 #include "store/lji_manager.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QSet>
 #include <QThread>
 
@@ -12,7 +13,6 @@
 #include <utility>
 
 class QImageReader;
-class QMutex;
 
 // Walks a folder (and, when asked, its sub-folders) on a thread of its own and hands every entry
 // that meets the criteria to the dialog's result list at once. The signal announces them in
@@ -35,6 +35,11 @@ public:
 
     // Asks the walk to end after the entry under way; safe from any thread, also before start().
     void stop();
+
+    // For a receiver that goes away while the walk may still be inside a read that does not end
+    // soon: the walk is asked to stop, touches nothing of the receiver's from now on (what it
+    // still finds goes nowhere) and the thread deletes itself once it has ended. Nobody waits.
+    void leave();
 
     void search_dir(const QString &dir);
 
@@ -77,7 +82,14 @@ private:
     // `last`, at the end of the walk).
     void announce(bool last);
 
+    // Appends a match to the receiver's list, unless the receiver has left.
+    void hand_over(const QString &path, const JpgInfo &record);
+
     std::atomic<bool> stop_requested{false};
+    // Guards searchResult_list and searchResult_mutex against leave(): the walk takes it before
+    // it touches them, so once leave() has it they are never touched again.
+    QMutex receiver_lock;
+    bool left = false;
     Lji_manager own_store;
     QStringList scan_filters;
     QString scan_lji_name;

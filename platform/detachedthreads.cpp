@@ -79,6 +79,11 @@ void leaveRunning()
     ++shared().unfinished;
 }
 
+void leftRunningEnded()
+{
+    --shared().unfinished;
+}
+
 void exitNow(int code)
 {
     // The static destructors that would remove them do not run.

@@ -14,6 +14,8 @@ int unfinished();
 
 // A thread of someone else's left running at the end of the program, never to be joined.
 void leaveRunning();
+// A thread left with leaveRunning() that has ended after all and been joined.
+void leftRunningEnded();
 
 // Ends the process at once with `code`, after flushing the standard streams, without static
 // destructors: for when unfinished work could still be using what they take down.

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "heldpicture.h"
 #include "modalhelpers.h"
 
 #include "metadata/gpstabledlg.h"
@@ -26,6 +27,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -34,6 +36,7 @@
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 
 using testmodal::ModalAnswer;
@@ -138,7 +141,11 @@ class TestSearchDialog : public QObject
 
 private slots:
     // Dialogs shown and closed here must not end the application's modal loops.
-    void initTestCase() { qApp->setQuitOnLastWindowClosed(false); }
+    void initTestCase()
+    {
+        qApp->setQuitOnLastWindowClosed(false);
+        heldpicture::usePlugin();
+    }
     void init() { clearSettings(); }
 
     void first_show_defaults()
@@ -192,6 +199,48 @@ private slots:
         QCOMPARE(d.size(), QSize(int(0.8 * screen.width()), int(0.7 * screen.height())));
         d.recursiveCheckBox->setChecked(false);
         QCOMPARE(d.windowTitle(), QStringLiteral("Filter Images"));
+    }
+
+    // Tab walks the form in the order the user reads it: the bar first, then the criteria.
+    void tab_order()
+    {
+        QTemporaryDir tmp;
+        Host h(tmp.path());
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        d.recursiveCheckBox->setChecked(true);
+        for (QGroupBox *box : d.findChildren<QGroupBox *>())
+            if (box->isCheckable())
+                box->setChecked(true);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QStringList order;
+        QWidget *w = d.recursiveCheckBox;
+        do {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&d) && w->isEnabled() &&
+                w->window() == &d) {
+                QString name = w->objectName();
+                if (name.isEmpty())
+                    if (auto *b = qobject_cast<QAbstractButton *>(w))
+                        name = b->text();
+                if (name.isEmpty())
+                    name = QString::fromLatin1(w->metaObject()->className());
+                order << name;
+            }
+            w = w->nextInFocusChain();
+        } while (w != d.recursiveCheckBox);
+        const QString expected = QString::fromLatin1(
+            "recursiveCheckBox,iconSizeComboBox,spinbox_iconsPerPage,qt_spinbox_lineedit,"
+            "search_pushButton,listView,QScrollArea,hGroupBox_dirfile,QComboBox,hGroupBox_type,"
+            "QComboBox,hGroupBox_orientation,QComboBox,hGroupBox_tag,QComboBox,hGroupBox_category,"
+            "QComboBox,hGroupBox_ratings,ratingCheckBox0,ratingCheckBox1,ratingCheckBox2,"
+            "ratingCheckBox3,ratingCheckBox4,ratingCheckBox5,hGroupBox_dimension,lineEdit_width_from,"
+            "lineEdit_height_from,lineEdit_width_to,lineEdit_height_to,hGroupBox_size,"
+            "lineEdit_size_from,lineEdit_size_to,gGroupBox_pattern,QLineEdit,&Keyword,"
+            "Regular &Expression,Case &Sensitive,&File Name,&Caption,Jpeg Comment,hGroupBox_date,"
+            "QDateEdit,qt_spinbox_lineedit,QDateEdit,qt_spinbox_lineedit,QPushButton,QPushButton,"
+            "groupBox_gps,Map,QComboBox,QSpinBox,qt_spinbox_lineedit,QComboBox,Edit...,Find...");
+        QCOMPARE(order.join(QLatin1Char(',')), expected);
     }
 
     void settings_round_trip()
@@ -535,6 +584,45 @@ private slots:
         h.search();
         QCOMPARE(h.rowNames(), (QStringList{"beach2.jpg", "beach1.jpg"}));
         QCOMPARE(h.proxy_filters, QStringList{"beach1.jpg"});
+    }
+
+    // The dialog goes for good while its search is inside a read that does not end: it goes at
+    // once, the search ends on its own later, and what it finds then reaches nobody.
+    void destroyed_dialog_leaves_its_held_search()
+    {
+        QTemporaryDir tmp;
+        const QString pics = tmp.filePath(QStringLiteral("pics"));
+        QVERIFY(QDir().mkpath(pics));
+        heldpicture::Hold hold(tmp.filePath(QStringLiteral("size.hold")));
+        QVERIFY(heldpicture::writeSizeHeld(pics + QStringLiteral("/held.dds"), QSize(8, 8), hold));
+        write(pics, QStringLiteral("later.jpg"));
+        Host h(pics);
+        h.filters << QStringLiteral("*.dds");
+        h.open(pics);
+        SearchDialog *d = h.dlg.get();
+        d->hGroupBox_dimension->setChecked(true);
+        QSignalSpy filter(d, &SearchDialog::filterTable_signal);
+        d->show();
+        d->search_pushButtonClicked();
+        QTRY_COMPARE(hold.started(), 1);
+        QVERIFY(d->is_searching());
+        const QPointer<SearchThread> worker = d->searchThread_list.first();
+
+        d->close();
+        h.dlg.reset();
+        QVERIFY(hold.held());
+        QCOMPARE(hold.ended(), 0);
+        QVERIFY(!worker.isNull());
+        bool loopRan = false;
+        QTimer::singleShot(0, [&loopRan] { loopRan = true; });
+        QTRY_VERIFY(loopRan);
+
+        hold.release();
+        QTRY_VERIFY(worker.isNull());
+        QCoreApplication::processEvents();
+        QCOMPARE(hold.ended(), 1);
+        QVERIFY(h.proxy_filters.isEmpty());
+        QCOMPARE(filter.count(), 0);
     }
 
     void paths_travel_in_data()

@@ -37,17 +37,28 @@ struct Hold
     }
 };
 
-// A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
-inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0)
+// The picture's file: its size, its hold and `extra`, a line of options or nothing.
+inline bool writeWith(const QString &path, const QSize &size, const Hold &hold, const QByteArray &extra)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    QByteArray text = "VMXHELD\n" + QByteArray::number(size.width()) + ' ' +
-                      QByteArray::number(size.height()) + '\n' + hold.path.toUtf8() + '\n';
-    if (quitAt > 0)
-        text += "quit-at " + QByteArray::number(quitAt) + '\n';
+    const QByteArray text = "VMXHELD\n" + QByteArray::number(size.width()) + ' ' +
+                            QByteArray::number(size.height()) + '\n' + hold.path.toUtf8() + '\n' + extra;
     return f.write(text) == text.size();
+}
+
+// A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
+inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0)
+{
+    return writeWith(path, size, hold,
+                     quitAt > 0 ? "quit-at " + QByteArray::number(quitAt) + '\n' : QByteArray());
+}
+
+// A held picture whose size, too, is held: a reader asked only for the size waits as well.
+inline bool writeSizeHeld(const QString &path, const QSize &size, const Hold &hold)
+{
+    return writeWith(path, size, hold, "hold-size\n");
 }
 
 } // namespace heldpicture

@@ -1,10 +1,11 @@
 // A picture reader for tests: it reads files named *.dds that start with "VMXHELD" and holds
 // every read until the test removes the hold file the picture names. Each read adds a line to
 // "<hold>.started" when it begins and to "<hold>.ended" when it ends. With "quit-at N" the
-// program's Quit command is triggered when the Nth read begins, as if the user chose it.
+// program's Quit command is triggered when the Nth read begins, as if the user chose it. With
+// "hold-size" a question for the size alone is held (and noted) the same way.
 //
 // File layout, one item a line: VMXHELD, "<width> <height>", the hold file's path, and
-// optionally "quit-at <N>".
+// optionally "quit-at <N>" or "hold-size".
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@ struct Header
     QSize size;
     QString hold;
     int quitAt = 0;
+    bool holdSize = false;
 };
 
 bool parse(QIODevice *device, Header *h)
@@ -43,6 +45,7 @@ bool parse(QIODevice *device, Header *h)
     h->hold = QString::fromUtf8(lines.at(2));
     if (lines.size() > 3 && lines.at(3).startsWith("quit-at "))
         h->quitAt = lines.at(3).mid(8).toInt();
+    h->holdSize = lines.size() > 3 && lines.at(3) == "hold-size";
     return h->size.isValid() && !h->hold.isEmpty();
 }
 
@@ -51,6 +54,12 @@ void note(const QString &path)
     QFile f(path);
     if (f.open(QIODevice::Append))
         f.write("read\n");
+}
+
+void holdWhileHeld(const Header &h)
+{
+    while (QFile::exists(h.hold))
+        QThread::msleep(5);
 }
 
 void triggerQuit()
@@ -84,8 +93,7 @@ public:
         note(h.hold + QStringLiteral(".started"));
         if (h.quitAt > 0 && ++readsStarted == h.quitAt)
             triggerQuit();
-        while (QFile::exists(h.hold))
-            QThread::msleep(5);
+        holdWhileHeld(h);
         const QSize size = scaled.isValid() ? scaled : h.size;
         *image = QImage(size, QImage::Format_RGB32);
         image->fill(Qt::darkCyan);
@@ -99,8 +107,14 @@ public:
     QVariant option(ImageOption option) const override
     {
         Header h;
-        if (option == Size && device() && parse(device(), &h))
+        if (option == Size && device() && parse(device(), &h)) {
+            if (h.holdSize) {
+                note(h.hold + QStringLiteral(".started"));
+                holdWhileHeld(h);
+                note(h.hold + QStringLiteral(".ended"));
+            }
             return h.size;
+        }
         return QVariant();
     }
 
