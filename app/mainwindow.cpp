@@ -6,6 +6,7 @@
 #include "browse/tableview.h"
 #include "imageformats/pictureformats.h"
 #include "metadata/exifinfo.h"
+#include "platform/folderwatcher.h"
 #include "platform/gvar.h"
 #include "platform/logging.h"
 #include "platform/storedstate.h"
@@ -21,7 +22,6 @@
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -128,8 +128,9 @@ void MainWindow::init()
     slideTimer = new QTimer(this);
     scrollTimer = new QTimer(this);
     scrollTimer->setSingleShot(true);
-    fsWatcherTimer = new QTimer(this);
-    fsWatcherTimer->setSingleShot(true);
+    folderWatcher = new FolderWatcher(this);
+    fsWatcherTimer = folderWatcher->timer();
+    fsWatcher = folderWatcher->watcher();
 
     create_notice_request();
     // The viewers connect to the cursor timer when made.
@@ -208,7 +209,6 @@ void MainWindow::init()
 
     dock_viewers->setStyleSheet(QStringLiteral("QDockWidget { border-style: none; }"));
 
-    fsWatcher = new QFileSystemWatcher(this);
     setup_fileops();
 
     create_usb_detector();

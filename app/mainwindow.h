@@ -30,6 +30,7 @@ class SearchDialog;
 class ExifInfo;
 class FileManager;
 class FileProgressWidget;
+class FolderWatcher;
 class OverwriteDlg;
 class IconView;
 class ImageViewer;
@@ -245,11 +246,12 @@ public:
     QString lji_file_name;
     QString data_dir;
     QElapsedTimer *startup_timer = nullptr;
+    // The shown folder and its parent; fsWatcher and fsWatcherTimer (its debounce) are its parts.
+    FolderWatcher *folderWatcher = nullptr;
     QTimer *fsWatcherTimer = nullptr;
     QTimer *slideTimer = nullptr;
     QTimer *scrollTimer = nullptr;
     QFileSystemWatcher *fsWatcher = nullptr;
-    QStringList watched_dirs;
 
     QString paste_dest_dir_last;
     QList<QPair<QString, QString>> list_favorites;
@@ -659,9 +661,6 @@ private:
     void warn_sorry(const QString &text);
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
-    // A digest of a watched folder's entries as the watcher compares them, without our own list file.
-    QByteArray watched_folder_state(const QString &dir) const;
-    QHash<QString, QByteArray> watched_states;
     // ---- end of folder loading, lookups, history and wiring ----
 
     // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
@@ -714,8 +713,9 @@ public:
     QList<JpgInfo> copy_cut_src_jpgInfo_list;
     bool copy_flag = true;
     int paste_progress_step = -1;
-    int paste_focus_origin = 1;
-    QStringList paste_watched_dirs;
+    // Which part of the window had the focus when the paste began; the numbers are the stored ones.
+    enum class PasteFocus { Viewer = 0, List = 1, Tree = 2 };
+    PasteFocus paste_focus_origin = PasteFocus::List;
     FileProgressWidget *fileProgressWidget = nullptr;
     QList<QPair<QString, QString>> rename_src_dirdn_dst_dirdn_list;
     QList<QPair<QString, QString>> rename_src_dirfn_dst_dirfn_list;
@@ -767,6 +767,20 @@ public slots:
 
 private:
     int ask_overwrite(OverwriteDlg *dialog, bool single);
+    // The steps of paste_dirs_files, in their order.
+    void note_paste_focus();
+    // The folder the paste goes to; empty when it goes nowhere (refused, cancelled or not writable).
+    QString choose_paste_dest(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp);
+    // A move takes the items out of their folders: those must be writable, and moved folders too.
+    bool sources_movable(const QStringList &parents, const QStringList &dirs);
+    void start_paste_progress(int total);
+    // Plans and runs the paste into dest; false when nothing was run (cancelled, or nothing to do).
+    bool run_paste(const QString &dest, const QStringList &dirs, QList<JpgInfo> dir_records,
+                   const QStringList &files, QList<JpgInfo> file_records);
+    void run_paste_jobs(const QList<FileManager *> &dir_jobs, const QList<FileManager *> &file_jobs,
+                        const QString &dest);
+    // Connects a paste job's signals to the window and its progress.
+    void attach_paste_job(FileManager *job);
     void take_dest_record(QList<JpgInfo> &dest_list, const QString &name);
     void single_move(const QString &source, const QString &target);
     // Writes the destination's information file with the records of the items about to arrive.
@@ -779,7 +793,6 @@ private:
     // Refreshes these folders of the tree (the whole tree for an empty path) and keeps its
     // expanded rows, its current folder and its scroll place.
     void refresh_tree_keeping_view(const QStringList &folders);
-    void resume_watcher();
     void show_paste_failures();
     void note_skipped_entries(const QStringList &paths);
     // Asked when the trash cannot take a folder that a paste replaces.

@@ -6,6 +6,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
+#include "viewer/paging.h"
 #include "viewer/viewermanager.h"
 
 void MainWindow::batch_convert()
@@ -31,5 +32,5 @@ void MainWindow::batch_convert()
 
     for (int v = 0; v < num_viewers; ++v)
         image_viewer[v]->clear_pixmapQueue();
-    show_rows_from(row == 999999 ? 0 : row);
+    show_rows_from(row == paging::NoneShown ? 0 : row);
 }

@@ -5,12 +5,13 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
+#include "fileops/deleteretry.h"
 #include "fileops/fileprogresswidget.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
 #include "platform/files.h"
+#include "platform/folderwatcher.h"
 #include "platform/logging.h"
-#include "platform/trash.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QMessageBox>
@@ -29,8 +29,7 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <cerrno>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
@@ -177,9 +176,9 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
         QCoreApplication::processEvents();
     }
 
-    const QStringList watched = fsWatcher->directories();
-    if (!watched.isEmpty())
-        fsWatcher->removePaths(watched);
+    // The folder's own changes are not news to the watcher; what is shown follows them below.
+    std::optional<FolderWatcher::Suspension> quiet;
+    quiet.emplace(folderWatcher);
 
     // A folder that stays keeps its row, whatever the rest of the request does.
     QSet<QString> kept_dirs;
@@ -196,16 +195,7 @@ void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_opti
             tr("Could not remove %1").arg(QStringList(kept_dirs.values()).join(QStringLiteral(", "))),
             QMessageBox::Ok);
     const bool ok = files.isEmpty() || remove_files(files);
-
-    const QStringList still = fsWatcher->directories();
-    QStringList again;
-    for (const QString &dir : watched)
-        if (!still.contains(dir) && QFileInfo(dir).isDir())
-            again.append(dir);
-    if (!again.isEmpty())
-        fsWatcher->addPaths(again);
-    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
+    quiet.reset();
 
     if (!ok && option != delete_silent) {
         wait_box.close();
@@ -313,15 +303,7 @@ bool MainWindow::remove_files(const QStringList &paths)
     for (const QString &path : paths) {
         const QFileInfo info(path);
         if (info.isFile() || info.isSymLink()) {
-            // Only a busy file is worth the waits; a refusal is told at once, with its reason.
-            const QByteArray local = QFile::encodeName(path);
-            int err = 0;
-            for (int attempt = 1;; ++attempt) {
-                err = ::unlink(local.constData()) == 0 || errno == ENOENT ? 0 : errno;
-                if (err == 0 || !platform::isTransientError(err) || attempt > 8)
-                    break;
-                wait_msec(100 * attempt);
-            }
+            const int err = deleteretry::removeForGood(path, [](int msec) { wait_msec(msec); });
             if (err != 0) {
                 const QString text =
                     platform::isTransientError(err)
@@ -355,16 +337,9 @@ bool MainWindow::move_file_to_trash(const QString &path)
         QMessageBox::warning(this, tr("Failed"), tr("No %1 exists").arg(path), QMessageBox::Ok);
         return false;
     }
-    QString error;
-    if (platform::moveToTrash(info.absoluteFilePath(), &error))
-        return true;
-    qCDebug(lcFileops) << "trash refused" << path << error;
     // No trash can take it: deleting for good is the user's decision, never ours.
-    if (!confirm_delete_for_good(path, error))
-        return false;
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    return deleteretry::trashOrAsk(
+        path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); });
 }
 
 bool MainWindow::remove_file(const QString &path)
@@ -440,8 +415,13 @@ void MainWindow::remove_dir()
     dirSelected(treeModel->index(parent));
     if (!empty)
         wait_msec(500);
+    bool removed = false;
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        removed = remove_dir_and_thumbs(path) || !QFileInfo::exists(path);
+    }
     // A failure is always reported: the folder stays and the user must know why.
-    if (!remove_dir_and_thumbs(path) && QFileInfo::exists(path))
+    if (!removed)
         QMessageBox::information(this, tr("Removed"), tr("Failed to remove %1").arg(path), QMessageBox::Ok);
     treeModel->refresh(treeModel->index(parent));
     dirSelected(treeModel->index(parent));

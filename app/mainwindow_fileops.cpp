@@ -13,9 +13,11 @@
 #include "fileops/fileprogresswidget.h"
 #include "fileops/overwritedlg.h"
 #include "fileops/pastenames.h"
+#include "fileops/pasteplan.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
 #include "platform/files.h"
+#include "platform/folderwatcher.h"
 #include "platform/leftovers.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -30,11 +32,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
-#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalBlocker>
@@ -49,12 +49,7 @@
 
 namespace {
 
-// A dangling link is an entry too: it must never be replaced without a question.
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
+using pasteplan::entryExists;
 
 QString nameOf(const QString &path)
 {
@@ -65,45 +60,6 @@ QString folderOf(const QString &path)
 {
     return QFileInfo(path).absolutePath();
 }
-
-// Whether the folder's file system takes "a" and "A" for one name: a probe file is made and
-// looked for in the other letter case.
-bool ignoresCase(const QString &dir)
-{
-    const QString name = QStringLiteral(".vemlarix-case-probe-") +
-                         QString::number(QRandomGenerator::global()->generate64(), 36).toLower() +
-                         QStringLiteral("x");
-    const QByteArray lower = QFile::encodeName(dir + QLatin1Char('/') + name);
-    const int fd = ::open(lower.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    const bool result = QFileInfo::exists(dir + QLatin1Char('/') + name.toUpper());
-    ::unlink(lower.constData());
-    return result;
-}
-
-// The items a paste has already given a name in the destination. They count as existing, so
-// two sources of one name never land on each other.
-struct PlannedNames
-{
-    struct Plan
-    {
-        QString name;
-        QString source;
-        int index;
-    };
-    QList<Plan> plans;
-    bool ignore_case = false;
-
-    int find(const QString &name) const
-    {
-        for (int k = 0; k < plans.size(); ++k)
-            if (plans.at(k).name.compare(name, ignore_case ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
-                return k;
-        return -1;
-    }
-};
 
 // While a paste rewrites information files, the store must not swap the shown folder's list
 // behind the views' back; the list is replaced once at the end, with notice to the views.
@@ -116,116 +72,6 @@ struct DetachedStore
     ~DetachedStore() { manager->current_dir_ptr = saved; }
     Lji_manager *manager;
     QString *saved;
-};
-
-// The destination's records with those of the arriving items: folders first, as the list is kept.
-QList<JpgInfo> withArriving(const QList<JpgInfo> &dest, const QList<JpgInfo> &dirs,
-                            const QList<JpgInfo> &files)
-{
-    int split = 0;
-    while (split < dest.size() && dest.at(split).isFolder())
-        ++split;
-    return dest.mid(0, split) + dirs + dest.mid(split) + files;
-}
-
-// Drops the records of the items the user chose to skip; a skip may be named twice.
-void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
-{
-    std::sort(skip.begin(), skip.end());
-    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
-    for (int k = skip.size() - 1; k >= 0; --k)
-        if (skip.at(k) < records.size())
-            records.removeAt(skip.at(k));
-}
-
-// One paste's per-item decisions, alike for folders and files: the sources that go under their
-// own name, those that go under a new one, those skipped. The hooks add what files also track.
-struct PastePlan
-{
-    QString dest; // the destination folder with its trailing separator
-    QList<QPair<QString, QString>> &renames;
-    QList<JpgInfo> &records;
-    PlannedNames planned = {};
-    QList<int> skip = {};
-    QStringList whole = {};
-    std::function<QString(const QString &, int)> numberedName = {};
-    std::function<void(const QString &)> on_planned = {};   // a source will leave its place
-    std::function<void(const QString &)> on_withdrawn = {}; // ... and now will not
-    std::function<void(const QString &)> unselect = {};     // its row stays unselected
-
-    bool taken(const QString &name) const { return entryExists(dest + name) || planned.find(name) >= 0; }
-
-    QString numbered(const QString &name) const
-    {
-        return pastenames::firstFree([&](int n) { return numberedName(name, n); },
-                                     [&](const QString &candidate) { return taken(candidate); });
-    }
-
-    void keep(int i, const QString &path)
-    {
-        whole.append(path);
-        planned.plans.append({nameOf(path), path, i});
-        if (on_planned)
-            on_planned(path);
-    }
-
-    void rename(int i, const QString &source, const QString &new_name)
-    {
-        renames.append({source, dest + new_name});
-        planned.plans.append({new_name, source, i});
-        if (i < records.size())
-            records[i].filename = new_name;
-        if (on_planned)
-            on_planned(source);
-    }
-
-    // The later of two same-named sources wins; the earlier stays where it is, its row too.
-    void withdraw(int k, const QString &current_dir)
-    {
-        const PlannedNames::Plan plan = planned.plans.takeAt(k);
-        whole.removeAll(plan.source);
-        for (int r = renames.size() - 1; r >= 0; --r)
-            if (renames.at(r).first == plan.source)
-                renames.removeAt(r);
-        if (on_withdrawn)
-            on_withdrawn(plan.source);
-        if (!skip.contains(plan.index))
-            skip.append(plan.index);
-        if (platform::sameFile(folderOf(plan.source), current_dir))
-            unselect(nameOf(plan.source));
-    }
-
-    // Carries out the overwrite question's answer for item i; false when the paste is cancelled.
-    // `replacing` runs before a source replaces what holds its name.
-    bool answer(int code, int i, const QString &path, const QString &typed, int plan,
-                const QString &current_dir, const std::function<void()> &replacing)
-    {
-        const QString name = nameOf(path);
-        switch (code) {
-        case 0:
-        case 3:
-            replacing();
-            if (plan >= 0)
-                withdraw(plan, current_dir);
-            keep(i, path);
-            return true;
-        case 1:
-        case 4:
-            skip.append(i);
-            unselect(name);
-            return true;
-        case 2: {
-            const QString clean = pastenames::cleanTypedName(typed);
-            rename(i, path, pastenames::isAcceptableName(clean) && !taken(clean) ? clean : numbered(name));
-            return true;
-        }
-        case 5:
-            rename(i, path, numbered(name));
-            return true;
-        default:
-            return false;
-        }
-    }
 };
 
 } // namespace
@@ -438,76 +284,40 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
                            QList<QPersistentModelIndex> &selected_indexes)
 {
     rename_src_dirdn_dst_dirdn_list.clear();
-    int overwrite_all_state = 0;
-    PastePlan plan_{dest_dir + slash, rename_src_dirdn_dst_dirdn_list, records};
-    plan_.planned.ignore_case = paste_dest_ignores_case;
-    plan_.numberedName = pastenames::numberedDirName;
-    plan_.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
-    QList<int> &skip = plan_.skip;
-    QStringList &whole = plan_.whole;
-
-    for (int i = 0; i < paths.size(); ++i) {
-        const QString &path = paths.at(i);
-        const QString name = nameOf(path);
-        const QString target = dest_dir + slash + name;
-        if (platform::sameFile(target, path)) {
-            // Pasted into the folder that holds it: a numbered copy, no question.
-            plan_.rename(i, path, plan_.numbered(name));
-            continue;
-        }
-        if (platform::isInsideFolder(target, path)) {
-            skip.append(i);
-            if (!platform::sameFile(path, dest_dir))
-                QMessageBox::warning(this, tr("Impossible"),
-                                     tr("Could not paste %1\n to %2").arg(path, target), QMessageBox::Cancel);
-            continue;
-        }
-        const int plan = plan_.planned.find(name);
-        if (!entryExists(target) && plan < 0) {
-            plan_.keep(i, path);
-            continue;
-        }
-        int code;
-        QString typed;
-        if (overwrite_all_state != 0) {
-            code = overwrite_all_state + 2;
-        } else {
-            OverwriteDirDlg dialog(path, entryExists(target) ? target : plan_.planned.plans.at(plan).source,
-                                   lji_manager_ptr, &typed);
-            dialog.name_filters_ptr = &name_filters;
-            code = ask_overwrite(&dialog, paths.size() == 1);
-            overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
-        }
-        if (!plan_.answer(code, i, path, typed, plan, current_dir,
-                          [&] { take_dest_record(dest_list, name); }))
-            return 2;
-    }
-
-    removeSkippedRecords(records, skip);
-    apv.src_dirdn_list = whole;
+    PastePlan plan(dest_dir, rename_src_dirdn_dst_dirdn_list, records);
+    plan.folders = true;
+    plan.planned.ignore_case = paste_dest_ignores_case;
+    plan.numberedName = pastenames::numberedDirName;
+    plan.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
+    plan.replacing = [&](const QString &name, bool) { take_dest_record(dest_list, name); };
+    plan.refuse = [this](const QString &path, const QString &target) {
+        QMessageBox::warning(this, tr("Impossible"), tr("Could not paste %1\n to %2").arg(path, target),
+                             QMessageBox::Cancel);
+    };
+    plan.ask = [&](const QString &path, const QString &existing, QString *typed) {
+        OverwriteDirDlg dialog(path, existing, lji_manager_ptr, typed);
+        dialog.name_filters_ptr = &name_filters;
+        return ask_overwrite(&dialog, paths.size() == 1);
+    };
+    const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
+    if (outcome == PastePlan::Outcome::Cancelled)
+        return int(outcome);
+    apv.src_dirdn_list = plan.whole;
     apv.src_dirs_jpgInfo_list = records;
-    if (whole.isEmpty() && rename_src_dirdn_dst_dirdn_list.isEmpty())
-        return 1;
+    if (outcome == PastePlan::Outcome::Nothing)
+        return int(outcome);
 
-    for (const QString &path : qAsConst(whole)) {
+    for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
-        manager->copy_flag = copy_flag;
-        manager->thumbnail_dir_ptr = &thumb_folder;
-        manager->confirm_delete_for_good = [this](const QString &p, const QString &why) {
-            return confirm_delete_for_good(p, why);
-        };
+        attach_paste_job(manager);
         manager->src_dirdn = path;
         manager->dst_dirdn = dest_dir;
-        attach_paste_progress(manager);
-        if (paste_progress_step != -1)
-            connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
-                    &FileProgressWidget::update_progressed_steps);
         connect(manager, &FileManager::pasting_dir_sig, this, &MainWindow::update_pasting_dir);
         connect(manager, &FileManager::refresh_dir_after_pasteDir_sig, this,
                 &MainWindow::refresh_dir_after_pasteDir);
         managers.append(manager);
     }
-    return 0;
+    return int(outcome);
 }
 
 int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
@@ -515,60 +325,33 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
                             QList<QPersistentModelIndex> &selected_indexes)
 {
     rename_src_dirfn_dst_dirfn_list.clear();
-    int overwrite_all_state = 0;
     QStringList src_thumbs, dst_thumbs;
     auto thumbOf = [&](const QString &path) {
         return thumbnailFilePath(thumb_folder, folderOf(path), nameOf(path));
     };
-    PastePlan plan_{dest_dir + slash, rename_src_dirfn_dst_dirfn_list, records};
-    plan_.planned.ignore_case = paste_dest_ignores_case;
-    plan_.numberedName = pastenames::numberedFileName;
-    plan_.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
-    plan_.on_planned = [&](const QString &source) {
+    PastePlan plan(dest_dir, rename_src_dirfn_dst_dirfn_list, records);
+    plan.planned.ignore_case = paste_dest_ignores_case;
+    plan.numberedName = pastenames::numberedFileName;
+    plan.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
+    plan.on_planned = [&](const QString &source) {
         if (!copy_flag)
             src_thumbs.append(thumbOf(source));
     };
-    plan_.on_withdrawn = [&](const QString &source) { src_thumbs.removeAll(thumbOf(source)); };
-    QList<int> &skip = plan_.skip;
-    QStringList &whole = plan_.whole;
+    plan.on_withdrawn = [&](const QString &source) { src_thumbs.removeAll(thumbOf(source)); };
+    plan.replacing = [&](const QString &name, bool on_disk) {
+        take_dest_record(dest_list, name);
+        if (on_disk)
+            dst_thumbs.append(thumbOf(dest_dir + slash + name));
+    };
+    plan.ask = [&](const QString &path, const QString &existing, QString *typed) {
+        OverwriteFileDlg dialog(path, existing, lji_manager_ptr, typed);
+        return ask_overwrite(&dialog, paths.size() == 1);
+    };
+    const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
+    if (outcome == PastePlan::Outcome::Cancelled)
+        return int(outcome);
 
-    for (int i = 0; i < paths.size(); ++i) {
-        const QString &path = paths.at(i);
-        const QString name = nameOf(path);
-        if (platform::sameFile(folderOf(path), dest_dir)) {
-            // A copy into its own folder: photo_1.jpg becomes photo_2.jpg, no question.
-            plan_.rename(i, path,
-                         pastenames::firstFree([&](int n) { return pastenames::ownFolderFileName(name, n); },
-                                               [&](const QString &c) { return plan_.taken(c); }));
-            continue;
-        }
-        const QString target = dest_dir + slash + name;
-        const int plan = plan_.planned.find(name);
-        const bool on_disk = entryExists(target);
-        if (!on_disk && plan < 0) {
-            plan_.keep(i, path);
-            continue;
-        }
-        int code;
-        QString typed;
-        if (overwrite_all_state != 0) {
-            code = overwrite_all_state + 2;
-        } else {
-            OverwriteFileDlg dialog(path, on_disk ? target : plan_.planned.plans.at(plan).source,
-                                    lji_manager_ptr, &typed);
-            code = ask_overwrite(&dialog, paths.size() == 1);
-            overwrite_all_state = (code >= 3 && code <= 5) ? code - 2 : 0;
-        }
-        const bool going_on = plan_.answer(code, i, path, typed, plan, current_dir, [&] {
-            take_dest_record(dest_list, name);
-            if (on_disk)
-                dst_thumbs.append(thumbOf(target));
-        });
-        if (!going_on)
-            return 2;
-    }
-
-    removeSkippedRecords(records, skip);
+    const QStringList &whole = plan.whole;
     apv.src_dirfn_list = whole;
     apv.selected_indexes.clear();
     for (const QPersistentModelIndex &index : qAsConst(selected_indexes))
@@ -579,16 +362,16 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.dest_jpgInfo_list = dest_list;
     apv.src_thumb_list = src_thumbs;
     apv.dst_thumb_list = dst_thumbs;
-    if (whole.isEmpty() && rename_src_dirfn_dst_dirfn_list.isEmpty())
-        return 1;
+    if (outcome == PastePlan::Outcome::Nothing)
+        return int(outcome);
     // The animation player lets go of its file here once it exists.
 
-    if (!copy_flag && paste_focus_origin == 0 && copy_cut_src_dirdfn_list.size() == 1 &&
+    if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
         single_move(whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().first : whole.first(),
                     whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().second
                                     : dest_dir + slash + nameOf(whole.first()));
-        return 1;
+        return int(PastePlan::Outcome::Nothing);
     }
 
     auto *manager = new FileManager(paste_progress_step);
@@ -602,7 +385,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     connect(manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
     connect(manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     managers.append(manager);
-    return 0;
+    return int(outcome);
 }
 
 void MainWindow::single_move(const QString &source, const QString &target)
@@ -671,7 +454,7 @@ void MainWindow::keep_arriving_records()
     // never arrive are dropped by the next read of the destination.
     DetachedStore detached(lji_manager_ptr);
     QList<JpgInfo> list =
-        withArriving(apv.dest_jpgInfo_list, apv.src_dirs_jpgInfo_list, apv.src_files_jpgInfo_list);
+        pasteplan::withArriving(apv.dest_jpgInfo_list, apv.src_dirs_jpgInfo_list, apv.src_files_jpgInfo_list);
     lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker);
     renamejournal::stepTaken();
 }
@@ -726,20 +509,6 @@ void MainWindow::show_rows_from(int row)
     tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Current);
 }
 
-void MainWindow::resume_watcher()
-{
-    QStringList again;
-    const QStringList watched = fsWatcher->directories();
-    for (const QString &dir : qAsConst(paste_watched_dirs))
-        if (!watched.contains(dir) && QFileInfo(dir).isDir())
-            again.append(dir);
-    if (!again.isEmpty())
-        fsWatcher->addPaths(again);
-    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
-    paste_watched_dirs.clear();
-}
-
 bool MainWindow::paste_dirs_files_to_current_dir()
 {
     iconView->setFocus(Qt::OtherFocusReason);
@@ -759,19 +528,42 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     } release{fileops_busy};
 
     save_list_jpginfo_current_dir();
+    note_paste_focus();
+    const QString dest = choose_paste_dest(dest_mode, dest_dir_tmp);
+    if (dest.isEmpty())
+        return false;
+    paste_dest_dir_last = dest;
+    leftovers::sweepFolder(dest);
 
+    const pasteplan::Sources sources = pasteplan::split(copy_cut_src_dirdfn_list, copy_cut_src_jpgInfo_list);
+    if (!copy_flag && !sources_movable(sources.parents, sources.dirs))
+        return false;
+    bool ran = false;
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        ran = run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records);
+    }
+    show_paste_failures();
+    return ran;
+}
+
+void MainWindow::note_paste_focus()
+{
     QWidget *focus = QApplication::focusWidget();
-    bool viewer_focus = false;
-    for (ImageViewer *viewer : image_viewer)
-        viewer_focus = viewer_focus || (focus && (focus == viewer || viewer->isAncestorOf(focus)));
-    if (viewer_focus)
-        paste_focus_origin = 0;
-    else if (focus && (focus == iconView || focus == tableView || iconView->isAncestorOf(focus) ||
-                       tableView->isAncestorOf(focus)))
-        paste_focus_origin = 1;
-    else if (focus && (focus == treeView || treeView->isAncestorOf(focus)))
-        paste_focus_origin = 2;
+    if (!focus)
+        return;
+    const auto within = [focus](QWidget *part) { return focus == part || part->isAncestorOf(focus); };
+    if (std::any_of(std::begin(image_viewer), std::end(image_viewer),
+                    [&](ImageViewer *viewer) { return viewer && within(viewer); }))
+        paste_focus_origin = PasteFocus::Viewer;
+    else if (within(iconView) || within(tableView))
+        paste_focus_origin = PasteFocus::List;
+    else if (within(treeView))
+        paste_focus_origin = PasteFocus::Tree;
+}
 
+QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp)
+{
     QString dest;
     switch (dest_mode) {
     case to_current_dir:
@@ -785,18 +577,18 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
                 current_dir,
             start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
         if (chosen.isEmpty())
-            return false;
+            return QString();
         dest = QDir(chosen).absolutePath();
         // The search dialog's items come from other folders: they may go into the current one.
         if (dest == current_dir && !(searchDialog && searchDialog->isVisible()))
-            return false;
+            return QString();
         break;
     }
     case to_favorite:
     case to_dragDrop:
         dest = dest_dir_tmp;
         if (dest == current_dir)
-            return false;
+            return QString();
         break;
     case to_currentIndex:
         dest = dest_dir_tmp;
@@ -805,43 +597,44 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     QString reason;
     if (!is_dir_writable(dest, &reason)) {
         warn_impossible(tr("Folder %1 is not writable").arg(dest), reason);
-        return false;
+        return QString();
     }
-    paste_dest_dir_last = dest;
-    leftovers::sweepFolder(dest);
+    return dest;
+}
 
-    // Folders come first on the clipboard; the first file ends them.
-    const QStringList clipboard = copy_cut_src_dirdfn_list;
-    const QList<JpgInfo> clipboard_records = copy_cut_src_jpgInfo_list;
-    QStringList dirs, parents;
-    int n = 0;
-    for (; n < clipboard.size(); ++n) {
-        const QString parent = folderOf(clipboard.at(n));
-        if (!parents.contains(parent))
-            parents.append(parent);
-        if (!QFileInfo(clipboard.at(n)).isDir())
-            break;
-        dirs.append(clipboard.at(n));
-    }
-    const QStringList files = clipboard.mid(dirs.size());
-    QList<JpgInfo> dir_records = clipboard_records.mid(0, dirs.size());
-    QList<JpgInfo> file_records = clipboard_records.mid(dirs.size());
-
-    if (!copy_flag) {
-        for (const QString &parent : qAsConst(parents)) {
-            if (!is_dir_writable(parent, &reason)) {
-                warn_impossible(tr("Folder %1 is not writable").arg(parent), reason);
-                return false;
-            }
-        }
-        for (const QString &dir : qAsConst(dirs)) {
-            if (!is_dir_writable(dir, &reason)) {
-                warn_impossible(tr("Folder %1 is not movable").arg(dir), reason);
-                return false;
-            }
+bool MainWindow::sources_movable(const QStringList &parents, const QStringList &dirs)
+{
+    QString reason;
+    for (const QString &parent : parents) {
+        if (!is_dir_writable(parent, &reason)) {
+            warn_impossible(tr("Folder %1 is not writable").arg(parent), reason);
+            return false;
         }
     }
+    for (const QString &dir : dirs) {
+        if (!is_dir_writable(dir, &reason)) {
+            warn_impossible(tr("Folder %1 is not movable").arg(dir), reason);
+            return false;
+        }
+    }
+    return true;
+}
 
+void MainWindow::start_paste_progress(int total)
+{
+    const pasteplan::Progress progress = pasteplan::progressFor(total);
+    paste_progress_step = progress.step;
+    fileProgressWidget->count = 0;
+    fileProgressWidget->progressBar->setRange(0, progress.maximum);
+    fileProgressWidget->label->setText(tr("Do Not Interrupt. Processing Files") + QStringLiteral("..."));
+    fileProgressWidget->setWindowTitle(tr("Processing Files") + QStringLiteral("..."));
+    if (total > 5)
+        fileProgressWidget->show();
+}
+
+bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<JpgInfo> dir_records,
+                           const QStringList &files, QList<JpgInfo> file_records)
+{
     // Persistent: the overwrite questions run an event loop, under which the list may be reloaded.
     QList<QPersistentModelIndex> selected_indexes;
     for (const QModelIndex &index : sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes()))
@@ -849,54 +642,44 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     QList<JpgInfo> dest_list = lji_manager_ptr->load_list_jpginfo(dest);
 
     int total = files.size();
-    for (const QString &dir : qAsConst(dirs))
+    for (const QString &dir : dirs)
         total += count_picture_files(dir);
-    int maximum = total;
-    if (total > 99) {
-        paste_progress_step = total / 100;
-        maximum = 100;
-    } else {
-        paste_progress_step = 1;
-    }
-    fileProgressWidget->count = 0;
-    fileProgressWidget->progressBar->setRange(0, maximum);
-    fileProgressWidget->label->setText(tr("Do Not Interrupt. Processing Files") + QStringLiteral("..."));
-    fileProgressWidget->setWindowTitle(tr("Processing Files") + QStringLiteral("..."));
-    if (total > 5)
-        fileProgressWidget->show();
-
-    paste_watched_dirs = fsWatcher->directories();
-    if (!paste_watched_dirs.isEmpty())
-        fsWatcher->removePaths(paste_watched_dirs);
-    disconnect(fsWatcher, nullptr, this, nullptr);
+    start_paste_progress(total);
 
     paste_failures.clear();
     paste_failed_targets.clear();
     overwritten_dest_records.clear();
-    paste_dest_ignores_case = ignoresCase(dest);
+    paste_dest_ignores_case = pasteplan::ignoresCase(dest);
     apv = AfterPasteValues();
     QList<FileManager *> dir_jobs, file_jobs;
-    int dirs_result = paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
-    int files_result = 2;
-    if (dirs_result != 2)
+    const int cancelled = int(PastePlan::Outcome::Cancelled);
+    const int nothing = int(PastePlan::Outcome::Nothing);
+    const int dirs_result = paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
+    int files_result = cancelled;
+    if (dirs_result != cancelled)
         files_result = paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes);
-    if (dirs_result == 2 || files_result == 2 || (dirs_result == 1 && files_result == 1)) {
+    if (dirs_result == cancelled || files_result == cancelled ||
+        (dirs_result == nothing && files_result == nothing)) {
         qDeleteAll(dir_jobs);
         qDeleteAll(file_jobs);
         paste_progress_step = -1;
         copy_cut_src_dirdfn_list.clear();
         fileProgressWidget->reset();
-        resume_watcher();
-        show_paste_failures();
         return false;
     }
+    run_paste_jobs(dir_jobs, file_jobs, dest);
+    return after_paste_thread();
+}
 
+void MainWindow::run_paste_jobs(const QList<FileManager *> &dir_jobs, const QList<FileManager *> &file_jobs,
+                                const QString &dest)
+{
     QApplication::setOverrideCursor(Qt::WaitCursor);
     start_paste_bytes();
     keep_arriving_records();
     paste_renamed_dirs();
     paste_renamed_files();
-    for (FileManager *job : qAsConst(dir_jobs)) {
+    for (FileManager *job : dir_jobs) {
         if (!job->pasteDir() && !job->cancelled)
             paste_failures.append(platform::withReason(
                 tr("Could not paste %1\n to %2").arg(job->src_dirdn, dest), job->last_error));
@@ -905,27 +688,30 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
         delete job;
     }
     fileProgressWidget->label->setText(tr("Do not interrupt. Pasting files") + QStringLiteral("..."));
-    for (FileManager *job : qAsConst(file_jobs)) {
+    for (FileManager *job : file_jobs) {
         job->pasteFiles();
         paste_failed_targets += job->failed_targets;
         delete job;
     }
-    after_paste_thread();
-    return true;
+}
+
+void MainWindow::attach_paste_job(FileManager *job)
+{
+    job->copy_flag = copy_flag;
+    job->thumbnail_dir_ptr = &thumb_folder;
+    job->confirm_delete_for_good = [this](const QString &p, const QString &why) {
+        return confirm_delete_for_good(p, why);
+    };
+    attach_paste_progress(job);
+    if (paste_progress_step != -1)
+        connect(job, &FileManager::files_progressed_signal, fileProgressWidget,
+                &FileProgressWidget::update_progressed_steps);
 }
 
 void MainWindow::paste_renamed_dirs()
 {
     FileManager manager(paste_progress_step);
-    manager.copy_flag = copy_flag;
-    manager.thumbnail_dir_ptr = &thumb_folder;
-    manager.confirm_delete_for_good = [this](const QString &p, const QString &why) {
-        return confirm_delete_for_good(p, why);
-    };
-    attach_paste_progress(&manager);
-    if (paste_progress_step != -1)
-        connect(&manager, &FileManager::files_progressed_signal, fileProgressWidget,
-                &FileProgressWidget::update_progressed_steps);
+    attach_paste_job(&manager);
     for (const auto &pair : qAsConst(rename_src_dirdn_dst_dirdn_list)) {
         if (!manager.pasteDir1(pair.first, pair.second, true)) {
             paste_failed_targets.append(pair.second);
@@ -1031,8 +817,8 @@ bool MainWindow::after_paste_thread()
         for (auto it = overwritten_dest_records.constBegin(); it != overwritten_dest_records.constEnd(); ++it)
             if (failed(it.key()))
                 apv.dest_jpgInfo_list.append(it.value());
-        QList<JpgInfo> list = withArriving(apv.dest_jpgInfo_list, pasted(apv.src_dirs_jpgInfo_list),
-                                           pasted(apv.src_files_jpgInfo_list));
+        QList<JpgInfo> list = pasteplan::withArriving(
+            apv.dest_jpgInfo_list, pasted(apv.src_dirs_jpgInfo_list), pasted(apv.src_files_jpgInfo_list));
         if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker))
             QMessageBox::warning(this, tr("After paste_thread() %1").arg(tr("Failed")),
                                  tr("Could not replace lji file in %1").arg(apv.dest_dir), QMessageBox::Ok);
@@ -1057,17 +843,13 @@ bool MainWindow::after_paste_thread()
     fileProgressWidget->reset();
     QApplication::restoreOverrideCursor();
 
+    // The watcher comes back when the paste's suspension ends.
     if (current_dir == apv.dest_dir) {
         viewerManager->unload_viewers();
-        paste_watched_dirs.clear();
         iconView_refresh();
     } else if (!copy_flag && file_sources.contains(current_dir)) {
         // The pictures that follow the moved ones take their places in the viewers.
         show_rows_from(first_selected);
-        resume_watcher();
-    } else {
-        resume_watcher();
     }
-    show_paste_failures();
     return true;
 }

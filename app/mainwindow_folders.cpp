@@ -9,7 +9,7 @@
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
 #include "platform/files.h"
-#include "platform/folderwatch.h"
+#include "platform/folderwatcher.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFileSystemWatcher>
 #include <QImageReader>
 #include <QInputDialog>
 #include <QItemSelectionModel>
@@ -40,41 +39,16 @@ void MainWindow::warn_sorry(const QString &text)
 
 void MainWindow::unwatch_folders()
 {
-    const QStringList dirs = fsWatcher->directories();
-    if (!dirs.isEmpty())
-        fsWatcher->removePaths(dirs);
-    watched_dirs.clear();
-    watched_states.clear();
-}
-
-namespace {
-
-// Our list file is written through a temporary copy beside it and a rename; neither may count as
-// a change of the folder, or every rating would reload it.
-QByteArray listTempPrefix(const QString &listFile)
-{
-    return QFile::encodeName(listFile) + '.';
-}
-
-} // namespace
-
-QByteArray MainWindow::watched_folder_state(const QString &dir) const
-{
-    return platform::folderSnapshot(dir, QFile::encodeName(lji_file_name), listTempPrefix(lji_file_name));
+    folderWatcher->unwatchAll();
 }
 
 void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
 {
-    for (const QString &path : {dir, parentDir}) {
-        if (path.isEmpty() || watched_dirs.contains(path))
-            continue;
-        if (fsWatcher->addPath(path)) {
-            watched_dirs.append(path);
-            watched_states.insert(path, watched_folder_state(path));
-        }
-    }
-    connect(fsWatcher, &QFileSystemWatcher::directoryChanged, this,
-            &MainWindow::timer_filesystem_watcher_start, Qt::UniqueConnection);
+    // Our list file is written through a temporary copy beside it and a rename; neither may count
+    // as a change of the folder, or every rating would reload it.
+    const QByteArray list = QFile::encodeName(lji_file_name);
+    folderWatcher->setOwnEntries(list, list + '.');
+    folderWatcher->watch({dir, parentDir});
 }
 
 void MainWindow::dirSelected(const QModelIndex &index)
@@ -287,18 +261,15 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QString parent = treeModel->filePath(treeView->currentIndex().parent());
-    const auto changed = [this](const QString &dir, const QByteArray &state) {
-        return platform::folderChangedSince(dir, state, QFile::encodeName(lji_file_name),
-                                            listTempPrefix(lji_file_name));
-    };
-    const auto own = watched_states.constFind(current_dir);
-    if (QFileInfo(current_dir).isDir() && own != watched_states.cend() && !changed(own.key(), own.value())) {
+    const QStringList watched = folderWatcher->folders();
+    if (QFileInfo(current_dir).isDir() && watched.contains(current_dir) &&
+        !folderWatcher->changed(current_dir)) {
         // The parent is watched for the tree: what comes and goes beside the folder (a download,
         // another program's temporary files) must not reload the folder and drop the selection.
         bool beside = false;
-        for (auto it = watched_states.begin(); it != watched_states.end(); ++it) {
-            if (it.key() != current_dir && changed(it.key(), it.value())) {
-                it.value() = watched_folder_state(it.key());
+        for (const QString &dir : watched) {
+            if (dir != current_dir && folderWatcher->changed(dir)) {
+                folderWatcher->retake(dir);
                 beside = true;
             }
         }

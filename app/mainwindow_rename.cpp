@@ -14,12 +14,14 @@
 #include "platform/failurebox.h"
 #include "platform/fileparts.h"
 #include "platform/files.h"
+#include "platform/folderwatcher.h"
 #include "platform/logging.h"
 #include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
 #include "viewer/imageviewer.h"
+#include "viewer/paging.h"
 #include "viewer/viewermanager.h"
 #include "widgets/filetreewidget.h"
 
@@ -142,6 +144,7 @@ bool MainWindow::rename_folder(const QString &folderPath)
     if (renamingCurrent)
         dirSelected(parent);
     const QString newPath = parent + slash + newName;
+    const FolderWatcher::Suspension quiet(folderWatcher);
     QString error;
     if (!lji_manager_ptr->plan_renames(parent, {oldName}, {newName}, &error)) {
         platform::showFailure(
@@ -209,6 +212,7 @@ bool MainWindow::rename_file(const QString &path)
     // The animation player lets go of the file it holds before it is renamed.
     if (moviePlayer && moviePlayer->get_dirfn() == path)
         moviePlayer->load_movie(QString());
+    const FolderWatcher::Suspension quiet(folderWatcher);
     QString error;
     if (!lji_manager_ptr->plan_renames(folder, {oldName}, {newName}, &error)) {
         platform::showFailure(
@@ -233,7 +237,7 @@ bool MainWindow::rename_file(const QString &path)
     viewerManager->unload_viewers();
     notify_list_renamed();
     // The viewers show again the rows they showed; with none shown, the renamed file.
-    reselect_rows_from(firstRow != 999999 ? firstRow : proxy_row_of_fn(newName));
+    reselect_rows_from(firstRow != paging::NoneShown ? firstRow : proxy_row_of_fn(newName));
     thumbnailWriter->writeThumbnail(row_of_fn(newName));
     return true;
 }

@@ -18,6 +18,7 @@
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "viewer/paging.h"
 #include "viewer/viewermanager.h"
 
 #include <QBuffer>
@@ -314,7 +315,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     for (int v = 0; v < num_viewers; ++v)
         image_viewer[v]->clear_pixmapQueue();
     viewerManager->unload_viewers();
-    if (min_row >= 0 && min_row < 999999)
+    if (min_row >= 0 && min_row < paging::NoneShown)
         show_rows_from(min_row);
 
     // The file is complete and closed: its date can be set at once.

@@ -18,6 +18,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/marks.h"
 #include "viewer/imageviewer.h"
+#include "viewer/paging.h"
 #include "viewer/viewermanager.h"
 
 #include <QActionGroup>
@@ -536,7 +537,7 @@ void MainWindow::fileSelected(const QStringList &selected, const QStringList &de
         QTimer::singleShot(500, this, &MainWindow::scrollToIndexTree);
     }
     QItemSelection chosenCells;
-    int smallest = 999999;
+    int smallest = paging::NoneShown;
     for (const QString &path : selected) {
         const QModelIndex index = proxy_index_of_fn(QFileInfo(path).fileName());
         // A name the table does not show counts as row -1.

@@ -15,6 +15,7 @@
 #include "browse/thumbnailwriter.h"
 #include "browse/treemodel.h"
 #include "metadata/exifgroupbox.h"
+#include "platform/folderwatcher.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
@@ -296,7 +297,7 @@ void MainWindow::setIconSize()
 
 void MainWindow::timer_filesystem_watcher_start()
 {
-    fsWatcherTimer->start(500);
+    folderWatcher->noticed();
 }
 
 void MainWindow::checkBox_save_folder_history_clicked()

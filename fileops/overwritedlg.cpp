@@ -71,20 +71,20 @@ QString OverwriteDlg::tooltip_of(const QFileInfo &info) const
 
 void OverwriteDlg::yes_clicked()
 {
-    result_code = checkBox_applyToRest->isChecked() ? 3 : 0;
+    result_code = checkBox_applyToRest->isChecked() ? OverwriteAll : Overwrite;
     accept();
 }
 
 void OverwriteDlg::no_clicked()
 {
-    result_code = checkBox_applyToRest->isChecked() ? 4 : 1;
+    result_code = checkBox_applyToRest->isChecked() ? SkipAll : Skip;
     accept();
 }
 
 void OverwriteDlg::rename_clicked()
 {
     if (checkBox_applyToRest->isChecked()) {
-        result_code = 5;
+        result_code = RenameAll;
         accept();
         return;
     }
@@ -99,13 +99,13 @@ void OverwriteDlg::rename_clicked()
     lineEdit_newName->setText(name);
     if (new_name_ptr)
         *new_name_ptr = name;
-    result_code = 2;
+    result_code = Rename;
     accept();
 }
 
 void OverwriteDlg::cancel_clicked()
 {
-    result_code = 6;
+    result_code = Cancel;
     accept();
 }
 

@@ -17,20 +17,30 @@ class QLabel;
 class QLineEdit;
 
 // The question a paste asks when the target folder already holds an item of the same name.
-// The dialogs change nothing on disk; the answer is `result_code`:
-// 0 overwrite, 1 skip, 2 rename to the typed name, 3/4/5 the same for all later items
-// (5 with numbered names), 6 cancel the whole paste.
+// The dialogs change nothing on disk; the answer is `result_code`, one of Answer.
 class OverwriteDlg : public QDialog
 {
     Q_OBJECT
 
 public:
+    // The "for all" answers hold for the later clashes of the same paste; every later rename then
+    // takes a numbered name.
+    enum Answer : int {
+        Overwrite = 0,
+        Skip = 1,
+        Rename = 2, // to the typed name
+        OverwriteAll = 3,
+        SkipAll = 4,
+        RenameAll = 5,
+        Cancel = 6, // the whole paste
+    };
+
     OverwriteDlg(const QString &src, const QString &dst, Lji_manager *lji_manager, QString *new_name,
                  QWidget *parent = nullptr);
     ~OverwriteDlg() override;
 
     QString *new_name_ptr = nullptr;
-    int result_code = 6;
+    int result_code = Cancel;
     Lji_manager *lji_manager_ptr = nullptr;
     QGridLayout *gridLayout = nullptr;
     QLabel *label_picture = nullptr;

@@ -19,9 +19,11 @@ struct Page
 // viewer is empty; current: the current index's row.
 Page next(int n, int first, int maxShown, bool allEmpty, int current, bool loop, int numViewers);
 
+// The lowest selected row of the viewers when none of them shows one: beyond every row.
+constexpr int NoneShown = 999999;
+
 // minShown: the lowest selected row a shown viewer holds, NoneShown for none; then the page
 // ends before the current row (or at the last row when the current row is no picture row).
-constexpr int NoneShown = 999999;
 Page previous(int n, int first, int minShown, int current, bool loop, int numViewers);
 
 } // namespace paging

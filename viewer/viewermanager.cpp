@@ -4,6 +4,7 @@
 #include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
 #include "viewer/overlaymath.h"
+#include "viewer/paging.h"
 #include "viewer/viewerslots.h"
 
 #include <QAbstractItemModel>
@@ -121,7 +122,7 @@ QModelIndex ViewerManager::get_selected_index_of_viewer(const ImageViewer *viewe
 
 int ViewerManager::get_min_row_of_viewers() const
 {
-    int m = 999999;
+    int m = paging::NoneShown;
     for (int i = 0; i < *num_viewers; ++i) {
         const int r = get_selected_row_of_viewer(image_viewer[i]);
         if (r >= 0)

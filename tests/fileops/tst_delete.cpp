@@ -6,7 +6,9 @@
 
 #include "app/mainwindow.h"
 #include "prefs/preferencedlg.h"
+#include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 
@@ -336,6 +338,45 @@ private slots:
         QVERIFY(w->row_of_fn("album") >= 0);
         QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
         QCOMPARE(w->row_of_fn("b.jpg"), -1);
+    }
+
+    void outside_change_after_a_delete_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("a file beside the folder") << true;
+        QTest::newRow("a file in the folder") << false;
+    }
+
+    // Our own deletion is never taken for another program's change: afterwards, a file that comes
+    // beside the folder leaves its list and selection alone, and one that comes into it shows up.
+    void outside_change_after_a_delete()
+    {
+        QFETCH(bool, beside);
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
+        QVERIFY(waitPastChange(path("A/c.jpg")));
+        open("A");
+        select({"b.jpg"});
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        w->actionDelete->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
+        select({"c.jpg"});
+
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QVERIFY(writeFile(path(beside ? "beside.jpg" : "A/d.jpg"), "d"));
+        QTRY_VERIFY(timeouts.count() >= 1);
+        QCoreApplication::processEvents();
+        QStringList shown;
+        for (int row = 0; row < w->proxyModel->rowCount(); ++row)
+            shown.append(w->proxyModel->index(row, 0).data().toString());
+        QCOMPARE(shown, beside ? QStringList({"a.jpg", "c.jpg"}) : QStringList({"a.jpg", "c.jpg", "d.jpg"}));
+        if (beside) {
+            QCOMPARE(resets.count(), 0);
+            QCOMPARE(w->get_selected_fn_list(false), QStringList{"c.jpg"});
+        }
     }
 
     // Pictures of another folder (a search result): that folder's information file is rescanned.

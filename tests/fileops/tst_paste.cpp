@@ -12,6 +12,7 @@
 #include "fileops/overwritedlg.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
+#include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 
@@ -150,6 +151,32 @@ private slots:
         QVERIFY(w->copy_cut_src_dirdfn_list.isEmpty());
         QCOMPARE(w->paste_progress_step, -1);
         QVERIFY(!w->file_operation_running());
+    }
+
+    // A move out of the shown folder is the program's own change: afterwards a file that comes
+    // beside the folder from another program leaves its list and selection alone.
+    void move_out_is_not_an_outside_change()
+    {
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+            QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
+        QVERIFY(QDir().mkpath(path("A/sub")));
+        QVERIFY(waitPastChange(path("A/c.jpg")));
+        open("A");
+        select({"b.jpg"});
+        w->actionCut->trigger();
+        w->iconView->setFocus();
+        w->paste_dirs_files(to_currentIndex, path("A/sub"));
+        QCOMPARE(readFile(path("A/sub/b.jpg")), QByteArray("b.jpg"));
+        select({"c.jpg"});
+
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QVERIFY(writeFile(path("beside.jpg"), "d"));
+        QTRY_VERIFY(timeouts.count() >= 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(w->get_selected_fn_list(false), QStringList{"c.jpg"});
+        QCOMPARE(w->row_of_fn("b.jpg"), -1);
     }
 
     void paste_goes_into_the_current_folder_row_data()
