@@ -181,6 +181,55 @@ private slots:
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
     }
 
+    // As the program starts, the grid draws every picture's thumbnail, made by this run or stored
+    // by an earlier one.
+    void theGridDrawsEveryThumbnailAfterStart_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::newRow("made by this run") << false;
+        QTest::newRow("stored by an earlier run") << true;
+    }
+
+    void theGridDrawsEveryThumbnailAfterStart()
+    {
+        QFETCH(bool, earlierRun);
+        const QString dir = tmp.filePath(QStringLiteral("grid-%1").arg(QTest::currentDataTag()));
+        QDir().mkpath(dir);
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < names.size(); ++i) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(colours.at(i));
+            QVERIFY(picture.save(dir + "/" + names.at(i), "JPG", 100));
+        }
+        if (earlierRun) {
+            auto first = windowfixture::startAsTheProgram(dir + "/a.jpg");
+            QTRY_VERIFY(!first->in_setup);
+            QTRY_VERIFY(allThumbnails(first.get(), dir, names));
+            QVERIFY(first->close());
+            first.reset();
+        }
+
+        auto w = windowfixture::startAsTheProgram(dir + "/a.jpg");
+        QTRY_VERIFY(!w->in_setup);
+        const auto drawn = [&](int i) {
+            const QImage cell = w->iconView->viewport()
+                                    ->grab(w->iconView->visualRect(w->proxy_index_of_fn(names.at(i))))
+                                    .toImage();
+            int close = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x) {
+                    const QColor c = cell.pixelColor(x, y);
+                    close += qAbs(c.red() - colours.at(i).red()) + qAbs(c.green() - colours.at(i).green()) +
+                                 qAbs(c.blue() - colours.at(i).blue()) <
+                             24;
+                }
+            // Most of the default box (100 x 70) is the picture.
+            return close > 2500;
+        };
+        for (int i = 0; i < names.size(); ++i)
+            QTRY_VERIFY2(drawn(i), qPrintable(names.at(i)));
+    }
+
     // Closed before it is built: nothing is built or written afterwards.
     void closedBeforeItIsBuilt()
     {
@@ -364,8 +413,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         QByteArray out;
         // The frame first, then the whole window's first paint, then the picture it was given.
-        const QByteArray expected =
-            pictureArgument ? "first paint\nwindow complete\npicture shown\n" : "first paint\nwindow complete\n";
+        const QByteArray expected = pictureArgument ? "first paint\nwindow complete\npicture shown\n"
+                                                    : "first paint\nwindow complete\n";
         while (out.count('\n') < expected.count('\n') && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
         // "quit" ends the program after the last report: nothing follows it.
