@@ -413,8 +413,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         QByteArray out;
         // The frame first, then the whole window's first paint, then the picture it was given.
-        const QByteArray expected = pictureArgument ? "first paint\nwindow complete\npicture shown\n"
-                                                    : "first paint\nwindow complete\n";
+        const QByteArray expected =
+            pictureArgument ? "first paint\nwindow complete\npicture shown\n" : "first paint\nwindow complete\n";
         while (out.count('\n') < expected.count('\n') && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
         // "quit" ends the program after the last report: nothing follows it.
