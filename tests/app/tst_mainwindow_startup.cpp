@@ -230,6 +230,82 @@ private slots:
             QTRY_VERIFY2(drawn(i), qPrintable(names.at(i)));
     }
 
+    // The tool bar draws the desktop theme's picture of a command: the one of the theme's sizes
+    // nearest to the bar's, or the only one there is, made to fit.
+    void theToolBarDrawsTheThemesIcons_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("16, 24 and 48") << QList<int>{16, 24, 48} << 24;
+        QTest::newRow("48 only") << QList<int>{48} << 48;
+    }
+
+    void theToolBarDrawsTheThemesIcons()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, shown);
+        const auto colour = [](int size) { return QColor::fromHsv(size * 7 % 360, 255, 255); };
+        QTemporaryDir themes;
+        const QString theme = QStringLiteral("bar-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+        QStringList folders;
+        for (int size : sizes) {
+            const QString folder = QStringLiteral("%1x%1/actions").arg(size);
+            folders << folder;
+            QVERIFY(QDir().mkpath(themes.filePath(theme + "/" + folder)));
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(colour(size));
+            QVERIFY(picture.save(themes.filePath(theme + "/" + folder + "/document-open.png"), "PNG"));
+        }
+        QByteArray index =
+            "[Icon Theme]\nName=" + theme.toUtf8() + "\nDirectories=" + folders.join(',').toUtf8() + "\n";
+        for (const QString &folder : folders)
+            index +=
+                "\n[" + folder.toUtf8() + "]\nSize=" + folder.section('x', 0, 0).toUtf8() + "\nType=Fixed\n";
+        QFile file(themes.filePath(theme + "/index.theme"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(index) == index.size());
+        file.close();
+
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+        struct Restore
+        {
+            QStringList paths;
+            QString name, fallback;
+            ~Restore()
+            {
+                QIcon::setThemeSearchPaths(paths);
+                QIcon::setThemeName(name);
+                QIcon::setFallbackThemeName(fallback);
+            }
+        } restore{searchPaths, themeName, fallback};
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(theme);
+
+        const QString dir = makePictures(QStringLiteral("bar-%1").arg(QTest::currentDataTag()));
+        auto w = windowfixture::startAsTheProgram(dir + "/a.jpg");
+        QTRY_VERIFY(!w->in_setup);
+        QAction *open = nullptr;
+        for (QAction *a : w->toolBar->actions())
+            if (a->text() == MainWindow::tr("Open"))
+                open = a;
+        QVERIFY(open && open->isEnabled());
+        QWidget *button = w->toolBar->widgetForAction(open);
+        QVERIFY(button);
+        const QImage drawn = button->grab().toImage();
+        QHash<int, int> found;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int size : sizes)
+                    found[size] += drawn.pixel(x, y) == colour(size).rgb();
+        for (int size : sizes) {
+            if (size == shown)
+                QVERIFY2(found.value(size) >= 16 * 16, qPrintable(QString::number(found.value(size))));
+            else
+                QCOMPARE(found.value(size), 0);
+        }
+    }
+
     // Closed before it is built: nothing is built or written afterwards.
     void closedBeforeItIsBuilt()
     {
