@@ -3,12 +3,14 @@
 #include "platform/pngread.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPixmapCache>
 #include <QString>
 #include <QStyle>
+#include <QThread>
 
 namespace {
 void ensureFallbackTheme()
@@ -125,7 +127,8 @@ QString loadCacheKey(const QFileInfo &info)
 // another Qt's way of naming, leaves only an unused entry.
 void cacheToolBarFile(const QString &iconName)
 {
-    if (!qApp || !QApplication::style())
+    // The pixmap cache serves the window's thread only.
+    if (!qApp || QThread::currentThread() != qApp->thread() || !QApplication::style())
         return;
     const int size = QApplication::style()->pixelMetric(QStyle::PM_ToolBarIconSize);
     // The style's size is a pixel or so off the themes' folder sizes; a theme without a folder as

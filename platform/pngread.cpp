@@ -1,5 +1,6 @@
 #include "platform/pngread.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmapCache>
