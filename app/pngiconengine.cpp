@@ -1,25 +1,16 @@
 #include "app/pngiconengine.h"
 
+#include "platform/pngread.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 QImage PngIconEngine::readPng(const QString &fileName)
 {
-    QImageReader reader(fileName, "png");
-    // Only the built-in PNG reader; no plugin is loaded for it.
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        // Named .png but something else inside: as Qt's own engine would, by content.
-        QImageReader any(fileName);
-        any.setDecideFormatFromContent(true);
-        image = any.read();
-    }
-    return image;
+    return pngread::read(fileName);
 }
 
 void PngIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state)

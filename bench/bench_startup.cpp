@@ -7,8 +7,9 @@
 // Further programs (another build of vemlarix, e.g. before a change) are timed in the same
 // interleaving, with the same two cases, so that a comparison shares one machine state.
 //
-// Cases, interleaved run by run (trivial, plain, 12 MP, trivial, plain, ...):
-//   trivial   bench_trivialwindow
+// Cases, interleaved run by run (trivial, trivial no GL, plain, 12 MP, trivial, ...):
+//   trivial   bench_trivialwindow, as Qt starts it (on X11 with its GL integration)
+//   no GL     bench_trivialwindow with QT_XCB_GL_INTEGRATION=none, as the program starts itself
 //   plain     vemlarix without argument: it opens its first-run start folder, the home's Pictures
 //             folder, here 100 pictures of 640 x 480
 //   12 MP     vemlarix with the first picture of a folder of 4000 x 3000 JPEGs as its argument
@@ -18,16 +19,17 @@
 // after the first frame in which its viewer painted that picture, and end; the trivial window
 // prints "first paint" and ends. The time is taken when a line arrives here. Each case prints the
 // median and the range (min-max) of its runs and the ratio of its median (and of its slowest run)
-// to the trivial median: the empty frame, the complete window and the picture shown.
+// to the trivial median, and of its median to the no-GL trivial median: the empty frame, the
+// complete window and the picture shown.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
 #include "bench/benchpictures.h"
 #include "platform/cores.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,6 +67,8 @@ struct Case
     QString program;
     QStringList arguments;
     bool picturesInHome = false;
+    // Set in the program's environment for this case alone.
+    QStringList environment;
     std::vector<double> ms;
     // Until the built window's first paint and until the argument's picture is shown; only the
     // program reports them.
@@ -87,6 +91,8 @@ bool startOnce(Case &c, const QString &smallPictures)
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/.cache"));
     env.remove(QStringLiteral("XDG_PICTURES_DIR"));
     env.insert(QStringLiteral("VEMLARIX_FIRST_PAINT"), QStringLiteral("quit"));
+    for (const QString &setting : c.environment)
+        env.insert(setting.section(QLatin1Char('='), 0, 0), setting.section(QLatin1Char('='), 1));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 
@@ -142,7 +148,9 @@ void stats(const std::vector<double> &values, double *median, double *lo, double
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A client of the display of our own for the whole run: a virtual X server resets when its last
+    // client leaves, and a program started meanwhile would find no display (or wait for the reset).
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = args.size() > 1 ? qMax(1, args.at(1).toInt()) : 11;
     const int pictures = args.size() > 2 ? qMax(1, args.at(2).toInt()) : 10;
@@ -170,13 +178,23 @@ int main(int argc, char **argv)
     }
 
     std::vector<Case> cases;
-    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}, {}, {}});
+    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}, {}, {}, {}});
+    // On X11 the trivial window loads the GL integration, which the program does not.
+    cases.push_back({"trivial Qt window, no GL",
+                     QStringLiteral(TRIVIAL_PROGRAM),
+                     {},
+                     false,
+                     {QStringLiteral("QT_XCB_GL_INTEGRATION=none")},
+                     {},
+                     {},
+                     {}});
     for (int i = 0; i < programs.size(); ++i) {
-        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}, {}, {}});
+        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}, {}, {}, {}});
         cases.push_back({names[2 * i + 1].constData(),
                          programs.at(i),
                          {large + QStringLiteral("/IMG_0001.jpg")},
                          false,
+                         {},
                          {},
                          {},
                          {}});
@@ -195,29 +213,26 @@ int main(int argc, char **argv)
                 : qEnvironmentVariableIsSet("DISPLAY")       ? "xcb"
                                                              : "offscreen",
                 platform::usableCores());
-    double base = 0, lo = 0, hi = 0;
-    stats(cases.front().ms, &base, &lo, &hi);
+    double base = 0, noGl = 0, lo = 0, hi = 0;
+    stats(cases.at(0).ms, &base, &lo, &hi);
+    stats(cases.at(1).ms, &noGl, &lo, &hi);
     for (int i = 1; i < programs.size(); ++i)
         std::printf("other %d: %s\n", i, qPrintable(programs.at(i)));
-    for (const Case &c : cases) {
+    const auto row = [&](const char *name, const char *what, const std::vector<double> &values,
+                         const char *note) {
         double m = 0;
-        stats(c.ms, &m, &lo, &hi);
-        std::printf("%-34s start -> first paint:      median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
-                    " (worst %.2fx)\n",
-                    c.name, m, lo, hi, m / base, hi / base);
-        if (!c.completeMs.empty()) {
-            stats(c.completeMs, &m, &lo, &hi);
-            std::printf("%-34s start -> window complete:  median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
-                        " (worst %.2fx)\n",
-                        "", m, lo, hi, m / base, hi / base);
-        }
-        if (!c.pictureMs.empty()) {
-            stats(c.pictureMs, &m, &lo, &hi);
-            std::printf("%-34s start -> picture shown:    median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial"
-                        " (worst %.2fx)%s\n",
-                        "", m, lo, hi, m / base, hi / base,
-                        c.pictureMs.size() < c.ms.size() ? " (not reported by every run)" : "");
-        }
+        stats(values, &m, &lo, &hi);
+        std::printf("%-34s start -> %-16s median %6.1f ms, range %6.1f-%6.1f ms, %.2fx trivial (worst %.2fx),"
+                    " %.2fx no GL%s\n",
+                    name, what, m, lo, hi, m / base, hi / base, m / noGl, note);
+    };
+    for (const Case &c : cases) {
+        row(c.name, "first paint:", c.ms, "");
+        if (!c.completeMs.empty())
+            row("", "window complete:", c.completeMs, "");
+        if (!c.pictureMs.empty())
+            row("", "picture shown:", c.pictureMs,
+                c.pictureMs.size() < c.ms.size() ? " (not reported by every run)" : "");
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every path a user times, in one run on one machine state, one after the other on the same cores:
-#   start-up             bench_startup (cold starts beside a trivial Qt window): the empty frame,
-#                        the built window and the command-line picture shown, under a virtual X
-#                        server (xvfb-run) and offscreen
+#   start-up             bench_startup (cold starts beside a trivial Qt window, as Qt starts it
+#                        and without its GL integration): the empty frame, the built window and
+#                        the command-line picture shown, under a virtual X server (xvfb-run) and
+#                        offscreen
 #   thumbnails 40 / 400  thumbs_vs_vips.sh, vips batched and the in-process 1/8 decode beside
 #   folder open          bench_folders, 10,000 files (half small JPEGs, half empty)
 #   first step, stall    bench_viewer first-step and step

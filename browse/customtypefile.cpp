@@ -3,6 +3,7 @@
 #include "browse/gridcellpaint.h"
 #include "browse/thumbnailheld.h"
 #include "imageformats/decodecheck.h"
+#include "platform/pngread.h"
 #include "widgets/brokenmark.h"
 
 #include <QPainter>
@@ -47,8 +48,8 @@ void CustomTypeFile::paint(QPainter *painter, const QRect &rect, bool selected) 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
 
-    // QPixmap goes through the pixmap cache, so an unchanged file is decoded once.
-    QPixmap pixmap = thumb_path.isEmpty() ? QPixmap() : QPixmap(thumb_path);
+    // Through the pixmap cache, so an unchanged file is decoded once.
+    QPixmap pixmap = thumb_path.isEmpty() ? QPixmap() : pngread::cachedPixmap(thumb_path);
     if (pixmap.isNull() && !thumb_path.isEmpty())
         pixmap = QPixmap::fromImage(thumbnailheld::find(thumb_path)); // one that could not be stored
     if (!pixmap.isNull()) {

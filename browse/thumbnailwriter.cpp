@@ -7,6 +7,7 @@
 #include "imageformats/readfailure.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
+#include "platform/pngread.h"
 #include "store/thumbnailname.h"
 
 #include "platform/savefile.h"
@@ -150,9 +151,9 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const QString thumbPath = thumbnailPath(job.thumbFolder, job.folder, record.filename);
 
     if (job.keepMatching && QFile::exists(thumbPath)) {
-        // Our thumbnails are PNGs: no other reader is asked (each would be, one by one, for a
-        // file none of them takes).
-        QImageReader thumbnail(thumbPath, "png");
+        // Our thumbnails are PNGs: no other reader is asked.
+        QImageReader thumbnail(thumbPath);
+        pngread::useBuiltInReader(thumbnail);
         if (matchesBox(thumbnail.size(), job.box))
             return Matched;
     }

@@ -181,6 +181,131 @@ private slots:
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
     }
 
+    // As the program starts, the grid draws every picture's thumbnail, made by this run or stored
+    // by an earlier one.
+    void theGridDrawsEveryThumbnailAfterStart_data()
+    {
+        QTest::addColumn<bool>("earlierRun");
+        QTest::newRow("made by this run") << false;
+        QTest::newRow("stored by an earlier run") << true;
+    }
+
+    void theGridDrawsEveryThumbnailAfterStart()
+    {
+        QFETCH(bool, earlierRun);
+        const QString dir = tmp.filePath(QStringLiteral("grid-%1").arg(QTest::currentDataTag()));
+        QDir().mkpath(dir);
+        const QList<QColor> colours{Qt::red, Qt::green, Qt::blue, Qt::yellow};
+        for (int i = 0; i < names.size(); ++i) {
+            QImage picture(320, 240, QImage::Format_RGB32);
+            picture.fill(colours.at(i));
+            QVERIFY(picture.save(dir + "/" + names.at(i), "JPG", 100));
+        }
+        if (earlierRun) {
+            auto first = windowfixture::startAsTheProgram(dir + "/a.jpg");
+            QTRY_VERIFY(!first->in_setup);
+            QTRY_VERIFY(allThumbnails(first.get(), dir, names));
+            QVERIFY(first->close());
+            first.reset();
+        }
+
+        auto w = windowfixture::startAsTheProgram(dir + "/a.jpg");
+        QTRY_VERIFY(!w->in_setup);
+        const auto drawn = [&](int i) {
+            const QImage cell = w->iconView->viewport()
+                                    ->grab(w->iconView->visualRect(w->proxy_index_of_fn(names.at(i))))
+                                    .toImage();
+            int close = 0;
+            for (int y = 0; y < cell.height(); ++y)
+                for (int x = 0; x < cell.width(); ++x) {
+                    const QColor c = cell.pixelColor(x, y);
+                    close += qAbs(c.red() - colours.at(i).red()) + qAbs(c.green() - colours.at(i).green()) +
+                                 qAbs(c.blue() - colours.at(i).blue()) <
+                             24;
+                }
+            // Most of the default box (100 x 70) is the picture.
+            return close > 2500;
+        };
+        for (int i = 0; i < names.size(); ++i)
+            QTRY_VERIFY2(drawn(i), qPrintable(names.at(i)));
+    }
+
+    // The tool bar draws the desktop theme's picture of a command: the one of the theme's sizes
+    // nearest to the bar's, or the only one there is, made to fit.
+    void theToolBarDrawsTheThemesIcons_data()
+    {
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("16, 24 and 48") << QList<int>{16, 24, 48} << 24;
+        QTest::newRow("48 only") << QList<int>{48} << 48;
+    }
+
+    void theToolBarDrawsTheThemesIcons()
+    {
+        QFETCH(QList<int>, sizes);
+        QFETCH(int, shown);
+        const auto colour = [](int size) { return QColor::fromHsv(size * 7 % 360, 255, 255); };
+        QTemporaryDir themes;
+        const QString theme = QStringLiteral("bar-%1").arg(QTest::currentDataTag()).replace(' ', '-');
+        QStringList folders;
+        for (int size : sizes) {
+            const QString folder = QStringLiteral("%1x%1/actions").arg(size);
+            folders << folder;
+            QVERIFY(QDir().mkpath(themes.filePath(theme + "/" + folder)));
+            QImage picture(size, size, QImage::Format_ARGB32);
+            picture.fill(colour(size));
+            QVERIFY(picture.save(themes.filePath(theme + "/" + folder + "/document-open.png"), "PNG"));
+        }
+        QByteArray index =
+            "[Icon Theme]\nName=" + theme.toUtf8() + "\nDirectories=" + folders.join(',').toUtf8() + "\n";
+        for (const QString &folder : folders)
+            index +=
+                "\n[" + folder.toUtf8() + "]\nSize=" + folder.section('x', 0, 0).toUtf8() + "\nType=Fixed\n";
+        QFile file(themes.filePath(theme + "/index.theme"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(index) == index.size());
+        file.close();
+
+        const QStringList searchPaths = QIcon::themeSearchPaths();
+        const QString themeName = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+        struct Restore
+        {
+            QStringList paths;
+            QString name, fallback;
+            ~Restore()
+            {
+                QIcon::setThemeSearchPaths(paths);
+                QIcon::setThemeName(name);
+                QIcon::setFallbackThemeName(fallback);
+            }
+        } restore{searchPaths, themeName, fallback};
+        QIcon::setThemeSearchPaths({themes.path()});
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(theme);
+
+        const QString dir = makePictures(QStringLiteral("bar-%1").arg(QTest::currentDataTag()));
+        auto w = windowfixture::startAsTheProgram(dir + "/a.jpg");
+        QTRY_VERIFY(!w->in_setup);
+        QAction *open = nullptr;
+        for (QAction *a : w->toolBar->actions())
+            if (a->text() == MainWindow::tr("Open"))
+                open = a;
+        QVERIFY(open && open->isEnabled());
+        QWidget *button = w->toolBar->widgetForAction(open);
+        QVERIFY(button);
+        const QImage drawn = button->grab().toImage();
+        QHash<int, int> found;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                for (int size : sizes)
+                    found[size] += drawn.pixel(x, y) == colour(size).rgb();
+        for (int size : sizes) {
+            if (size == shown)
+                QVERIFY2(found.value(size) >= 16 * 16, qPrintable(QString::number(found.value(size))));
+            else
+                QCOMPARE(found.value(size), 0);
+        }
+    }
+
     // Closed before it is built: nothing is built or written afterwards.
     void closedBeforeItIsBuilt()
     {
