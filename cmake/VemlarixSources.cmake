@@ -33,7 +33,8 @@ function(vemlarix_add_folder_sources floor)
     string(TOUPPER "${VEMLARIX_FLOORS}" keywords)
     cmake_parse_arguments(ARG "" "" "EXCLUDE;${keywords}" ${ARGN})
     if(NOT floor IN_LIST VEMLARIX_FLOORS OR ARG_UNPARSED_ARGUMENTS)
-        message(FATAL_ERROR "vemlarix_add_folder_sources: unknown floor or argument: ${floor} ${ARG_UNPARSED_ARGUMENTS}")
+        message(FATAL_ERROR
+            "vemlarix_add_folder_sources: unknown floor or argument: ${floor} ${ARG_UNPARSED_ARGUMENTS}")
     endif()
     file(GLOB sources CONFIGURE_DEPENDS
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
