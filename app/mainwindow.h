@@ -1,8 +1,8 @@
 #pragma once
 
 #include "metadata/jpegcommenteditor.h"
-#include "fileops/pastetypes.h"
 #include "store/jpginfo.h"
+#include "store/pastetypes.h"
 
 #include "ui_mainwindow.h"
 
@@ -13,8 +13,8 @@
 #include <QList>
 #include <QMainWindow>
 #include <QModelIndexList>
-#include <QPersistentModelIndex>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QRectF>
 #include <QSize>
@@ -838,7 +838,8 @@ private:
     void copy_move_to_favorite(const QString &folder, bool copy, bool viewer_only);
     void copy_move_to_favorite_by_shortcut(int n, bool copy);
     // ---- end of paste destinations ----
-    // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp) ----
+    // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
+    // ----
 public:
     QMenu *magnifierMenu = nullptr;
     QAction *actionSmooth = nullptr;

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "convert/convertdlg.h"
+#include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"

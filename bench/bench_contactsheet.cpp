@@ -11,8 +11,8 @@
 #include "bench/benchstats.h"
 #include "print/contactsheetdlg.h"
 #include "store/lji_manager.h"
-#include "viewer/simpleviewdlg.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/simpleviewdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

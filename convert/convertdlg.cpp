@@ -28,8 +28,9 @@
 using outputcombos::plainBox;
 using outputcombos::rightLabel;
 
-ConvertDlg::ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, const QString *thumbFolder,
-                       const QSize *thumbSize, const QStringList *nameFilters, QWidget *parent)
+ConvertDlg::ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preferenceDlg,
+                       const QString *thumbFolder, const QSize *thumbSize, const QStringList *nameFilters,
+                       QWidget *parent)
     : QDialog(parent), lji_manager(lji_manager), preferenceDlg(preferenceDlg), thumbFolder(thumbFolder),
       thumbSize(thumbSize), nameFilters(nameFilters), formats(convertengine::writerFormats())
 {

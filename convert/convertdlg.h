@@ -22,9 +22,9 @@
 class AddSpaceWidget;
 class Buttons9Widget;
 class ColorButtonWidget;
+class DeleteOptions;
 class FileTreeWidget;
 class Lji_manager;
-class PreferenceDlg;
 class PreviewDlg;
 class QButtonGroup;
 class QCheckBox;
@@ -54,7 +54,7 @@ class ConvertDlg : public QDialog
     Q_OBJECT
 
 public:
-    ConvertDlg(Lji_manager *lji_manager, PreferenceDlg *preferenceDlg, const QString *thumbFolder,
+    ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preferenceDlg, const QString *thumbFolder,
                const QSize *thumbSize, const QStringList *nameFilters, QWidget *parent = nullptr);
 
     void setItems(const QStringList &names);
@@ -391,7 +391,7 @@ private:
     bool trashPreferred() const;
 
     Lji_manager *lji_manager = nullptr;
-    PreferenceDlg *preferenceDlg = nullptr;
+    const DeleteOptions *preferenceDlg = nullptr;
     const QString *thumbFolder = nullptr;
     const QSize *thumbSize = nullptr;
     const QStringList *nameFilters = nullptr;

@@ -13,7 +13,7 @@
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
-#include "prefs/preferencedlg.h"
+#include "store/deleteoptions.h"
 #include "store/folderlist.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -80,7 +80,7 @@ bool ConvertDlg::remove_thumbnail(const QString &path)
 
 bool ConvertDlg::trashPreferred() const
 {
-    return !preferenceDlg || preferenceDlg->checkBox_moveToTrash->isChecked();
+    return !preferenceDlg || preferenceDlg->trashPreferred();
 }
 
 ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,16 +2,16 @@
 
 #include "edit/bezieritems.h"
 #include "edit/diagramtextitem.h"
-#include "edit/drawmode.h"
 #include "edit/ellipseitems.h"
-#include "edit/handleitem.h"
 #include "edit/lineitem.h"
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "widgets/drawmode.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -8,8 +8,8 @@
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
 #include "platform/logging.h"
+#include "widgets/resizingitem.h"
 
 #include <QGraphicsScene>
 #include <QInputDialog>

@@ -4,14 +4,14 @@
 #include "edit/cropdpiwidget.h"
 #include "edit/editview.h"
 #include "edit/ellipseitems.h"
-#include "edit/handleitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
-#include "edit/resizingitem.h"
 #include "platform/logging.h"
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>

@@ -2,7 +2,6 @@
 
 #include "edit/bezieritems.h"
 #include "edit/diagramtextitem.h"
-#include "edit/drawmode.h"
 #include "edit/editview.h"
 #include "edit/ellipseitems.h"
 #include "edit/lineitem.h"
@@ -10,8 +9,9 @@
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
 #include "platform/logging.h"
-#include "viewer/comparetwo.h"
 #include "widgets/colorbuttonwidget.h"
+#include "widgets/comparetwo.h"
+#include "widgets/drawmode.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAbstractButton>

@@ -4,9 +4,9 @@
 #include "platform/appicons.h"
 #include "platform/logging.h"
 #include "saveas/saveasdialog.h"
-#include "viewer/comparetwo.h"
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
+#include "widgets/comparetwo.h"
 #include "widgets/udtabledlg.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "edit/ellipseitems.h"
 
-#include "edit/drawmode.h"
+#include "widgets/drawmode.h"
 
 #include <QPen>
 

@@ -1,8 +1,8 @@
 #include "edit/lineitem.h"
 
-#include "edit/drawmode.h"
 #include "edit/itemgeometry.h"
 #include "edit/itemmenu_p.h"
+#include "widgets/drawmode.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>

@@ -1,7 +1,7 @@
 #include "edit/mypixmapitem.h"
 
 #include "edit/itemmenu_p.h"
-#include "edit/resizingitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QCursor>
 #include <QGraphicsSceneContextMenuEvent>

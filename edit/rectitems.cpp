@@ -1,9 +1,9 @@
 #include "edit/rectitems.h"
 
-#include "edit/drawmode.h"
 #include "edit/itemgeometry.h"
 #include "edit/itemmenu_p.h"
-#include "edit/resizingitem.h"
+#include "widgets/drawmode.h"
+#include "widgets/resizingitem.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -13,8 +13,8 @@
 
 RectBaseItem::RectBaseItem(int *draw_mode_ptr, QMenu *context_menu, double *rect_ratio_ptr, float pen_width,
                            QGraphicsItem *parent)
-    : DragShapeItem(RectSelectMode, RectBorderDrawMode, draw_mode_ptr, context_menu, rect_ratio_ptr, pen_width,
-                    parent)
+    : DragShapeItem(RectSelectMode, RectBorderDrawMode, draw_mode_ptr, context_menu, rect_ratio_ptr,
+                    pen_width, parent)
 {
 }
 

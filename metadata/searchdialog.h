@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fileops/pastetypes.h"
 #include "metadata/gpsplaces.h"
 #include "metadata/searchcriteria.h"
 #include "store/jpginfo.h"
+#include "store/pastetypes.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

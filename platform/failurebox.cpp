@@ -1,27 +1,12 @@
 #include "platform/failurebox.h"
 
-#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
 #include <QWidget>
 
-#include <cerrno>
-
 namespace platform {
-
-QString systemReason(int err)
-{
-    return qt_error_string(err);
-}
-
-QString withReason(const QString &message, const QString &reason)
-{
-    if (reason.isEmpty())
-        return message;
-    return QCoreApplication::translate("platform", "%1: %2").arg(message, reason);
-}
 
 QString elideLongWords(const QString &text, const QFontMetrics &metrics, int width)
 {

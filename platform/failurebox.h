@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/failurereason.h"
+
 #include <QMessageBox>
 #include <QString>
 
@@ -10,12 +12,6 @@ class QWidget;
 // reason, long paths elided in the middle so that the box stays within the screen, and the
 // whole text in the box's details.
 namespace platform {
-
-// The system's words for an errno value ("No space left on device").
-QString systemReason(int err);
-
-// "message: reason", or the message alone when no reason is known.
-QString withReason(const QString &message, const QString &reason);
 
 // `text` with every word wider than `width` pixels (a long path: it has no space to wrap at)
 // elided in the middle, so that it keeps its start and its file name. Sentences are left to

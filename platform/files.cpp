@@ -1,6 +1,6 @@
 #include "platform/files.h"
 
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "gvar.h"
+#include "platform/gvar.h"
 
 #include <QStandardPaths>
 

@@ -1,6 +1,6 @@
 #include "platform/savefile.h"
 
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <QFile>
 #include <QSaveFile>

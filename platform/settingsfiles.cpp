@@ -2,7 +2,7 @@
 
 #include "platform/logging.h"
 #include "platform/savefile.h"
-#include "platform/storedstate.h"
+#include "platform/storedstatecheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include "prefs/musicplayer.h"
+#include "store/deleteoptions.h"
 #include "ui_preferencedlg.h"
 
 class QCloseEvent;
@@ -31,7 +32,7 @@ class VolumeButton;
 // "fontColor", "options", "slideShow" and "thumbnail". They are read when the dialog is built and
 // written whenever a value changes, when the dialog is closed and when it is destroyed, so that a
 // crash loses nothing the user set.
-class PreferenceDlg : public QDialog, public Ui::preferenceBox
+class PreferenceDlg : public QDialog, public Ui::preferenceBox, public DeleteOptions
 {
     Q_OBJECT
 
@@ -64,6 +65,8 @@ public:
     void update_caption_shadow_color_button();
     void update_fileInfo_textItem_font_label();
     void update_captionDetail_font_label();
+
+    bool trashPreferred() const override { return checkBox_moveToTrash->isChecked(); }
 
     // "  family  size " with " Bold" and " Italic" appended as they apply.
     static QString font_label_text(const QFont &font);

@@ -5,9 +5,9 @@
 
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
-#include "viewer/comparetwo.h"
-#include "viewer/simpleviewdlg.h"
+#include "widgets/comparetwo.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/simpleviewdlg.h"
 #include "widgets/tblrwidget.h"
 
 #include <QApplication>

@@ -8,8 +8,8 @@
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
-#include "viewer/comparetwo.h"
-#include "viewer/simpleviewdlg.h"
+#include "widgets/comparetwo.h"
+#include "widgets/simpleviewdlg.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,10 +2,10 @@
 
 #include "convert/convertengine.h"
 #include "store/lji_manager.h"
-#include "viewer/simpleviewdlg.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/fitscreen.h"
 #include "widgets/outputcombos.h"
+#include "widgets/simpleviewdlg.h"
 #include "widgets/tblrwidget.h"
 
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
 #include "viewer/backgrounddecode.h"
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
 #include "widgets/fitscreen.h"
 
 #include <QAction>

@@ -7,9 +7,9 @@
 #include "platform/storedstate.h"
 #include "saveas/previewencoder.h"
 #include "store/lji_manager.h"
-#include "viewer/comparetwo.h"
 #include "viewer/imageviewer.h"
 #include "widgets/captions.h"
+#include "widgets/comparetwo.h"
 
 #include <QApplication>
 #include <QCheckBox>

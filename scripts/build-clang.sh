@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the core library, the program and the fuzz targets with clang into ./build-clang (or
+# Builds the core libraries, the program and the fuzz targets with clang into ./build-clang (or
 # $VEMLARIX_CLANG_BUILD_DIR), so that code only one compiler accepts is caught. Runs no fuzzer.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,7 +16,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DVEMLARIX_FUZZ=ON -DVEMLARIX_WERROR="${VEMLARIX_WERROR:-OFF}"
 fi
-targets=(vemlarix_core vemlarix)
+targets=(vemlarix_ground vemlarix_widgets vemlarix_views vemlarix_app vemlarix)
 for src in "$top"/tests/fuzz/fuzz_*.cpp; do
     targets+=("$(basename "$src" .cpp)")
 done

@@ -1,6 +1,6 @@
 #include "store/lji_manager.h"
 
-#include "platform/failurebox.h"
+#include "platform/failurereason.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "store/ljifile.h"

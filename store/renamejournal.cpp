@@ -1,6 +1,6 @@
 #include "store/renamejournal.h"
 
-#include "platform/failurebox.h"
+#include "platform/failurereason.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "store/folderlist.h"

@@ -1,10 +1,10 @@
 // The selection rectangle of a viewer, its record in picture pixels, and the clipboard copies.
 
-#include "edit/resizingitem.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
 #include "viewer/selectionzoom.h"
 #include "viewer/zoommath.h"
+#include "widgets/resizingitem.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #include "viewer/rectcutitem.h"
 
-#include "edit/drawmode.h"
-#include "edit/resizingitem.h"
+#include "widgets/drawmode.h"
+#include "widgets/resizingitem.h"
 
 #include <QBitmap>
 #include <QCursor>

@@ -2,16 +2,16 @@
 
 #include "../metadata/modalhelpers.h"
 
-#include "store/keymap.h"
 #include "app/mainwindow.h"
-#include "mainwindowfixture.h"
-#include "saveas/saveasdialog.h"
 #include "browse/tableview.h"
 #include "edit/editview.h"
 #include "edit/editwindow.h"
+#include "mainwindowfixture.h"
+#include "saveas/saveasdialog.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
-#include "viewer/comparetwo.h"
 #include "viewer/imageviewer.h"
+#include "widgets/comparetwo.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -212,8 +212,9 @@ private slots:
         QCOMPARE(ew()->current_image.size(), QSize(50, 40));
         QCOMPARE(ew()->buttonGroup->checkedId(), 23);
         // The cut comes from where the selection lies on the (lossless) gradient picture.
-        const QImage expected =
-            testsupport::makePicture(QSize(640, 480)).copy(300, 220, 50, 40).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = testsupport::makePicture(QSize(640, 480))
+                                    .copy(300, 220, 50, 40)
+                                    .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(ew()->current_image.convertToFormat(QImage::Format_RGB32), expected);
     }
 

@@ -3,7 +3,7 @@
 #include "edit/editview.h"
 #include "edit/editwindow.h"
 #include "store/jpginfo.h"
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
 
 #include <QButtonGroup>
 #include <QGraphicsScene>

@@ -5,13 +5,13 @@
 
 #include "edit/bezieritems.h"
 #include "edit/diagramtextitem.h"
-#include "edit/drawmode.h"
 #include "edit/ellipseitems.h"
 #include "edit/lineitem.h"
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
+#include "widgets/drawmode.h"
+#include "widgets/resizingitem.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QAction>

@@ -5,12 +5,12 @@
 #include "edit/bezieritems.h"
 #include "edit/diagramtextitem.h"
 #include "edit/ellipseitems.h"
-#include "edit/handleitem.h"
 #include "edit/lineitem.h"
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QAction>
 #include <QClipboard>

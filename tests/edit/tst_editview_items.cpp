@@ -1,5 +1,5 @@
-#include "testsupport.h"
 #include "modalanswers.h"
+#include "testsupport.h"
 
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
@@ -7,13 +7,13 @@
 #include "edit/bezieritems.h"
 #include "edit/diagramtextitem.h"
 #include "edit/ellipseitems.h"
-#include "edit/handleitem.h"
 #include "edit/inputscaledlg.h"
 #include "edit/lineitem.h"
 #include "edit/mypixmapitem.h"
 #include "edit/pathitems.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -730,7 +730,8 @@ private slots:
             v()->paste_from_file();
         }
         if (content == QLatin1String("text"))
-            QCOMPARE(message, QStringLiteral("Cannot read this picture: the file is damaged or not a picture"));
+            QCOMPARE(message,
+                     QStringLiteral("Cannot read this picture: the file is damaged or not a picture"));
         QCOMPARE(startFolder, QDir(dir.path()).absolutePath());
         QList<MyPixmapItem *> pictures;
         for (QGraphicsItem *item : f->scene()->items())

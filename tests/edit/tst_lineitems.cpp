@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
 #include "edit/diagramtextitem.h"
-#include "edit/drawmode.h"
 #include "edit/itemgeometry.h"
 #include "edit/lineitem.h"
 #include "scenefixture.h"
+#include "widgets/drawmode.h"
 
 #include <QSignalSpy>
 #include <QTextCursor>

@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
 #include "edit/bezieritems.h"
-#include "edit/drawmode.h"
 #include "edit/itemgeometry.h"
 #include "edit/pathitems.h"
 #include "scenefixture.h"
+#include "widgets/drawmode.h"
 
 #include <QGraphicsSceneContextMenuEvent>
 #include <QSignalSpy>

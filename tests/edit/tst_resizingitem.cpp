@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
-#include "edit/handleitem.h"
 #include "edit/itemgeometry.h"
 #include "edit/mypixmapitem.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
 #include "scenefixture.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QGraphicsEllipseItem>
 #include <QSignalSpy>

@@ -1,12 +1,12 @@
 #include "testsupport.h"
 
-#include "edit/drawmode.h"
 #include "edit/ellipseitems.h"
-#include "edit/handleitem.h"
 #include "edit/itemgeometry.h"
 #include "edit/rectitems.h"
-#include "edit/resizingitem.h"
 #include "scenefixture.h"
+#include "widgets/drawmode.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QSignalSpy>
 

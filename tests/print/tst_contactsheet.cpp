@@ -8,8 +8,8 @@
 #include "print/contactsheetdlg.h"
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
-#include "viewer/simpleviewdlg.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/simpleviewdlg.h"
 #include "widgets/tblrwidget.h"
 
 #include <QCheckBox>

@@ -1,8 +1,6 @@
 #include "testsupport.h"
 #include "viewerfixture.h"
 
-#include "edit/handleitem.h"
-#include "edit/resizingitem.h"
 #include "store/folderlist.h"
 #include "viewer/cursorstack.h"
 #include "viewer/edgezones.h"
@@ -10,6 +8,8 @@
 #include "viewer/selectionzoom.h"
 #include "viewer/tiptionitem.h"
 #include "viewer/zoommath.h"
+#include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 
 #include <QAction>
 #include <QActionGroup>

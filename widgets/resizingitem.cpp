@@ -1,7 +1,7 @@
-#include "edit/resizingitem.h"
+#include "widgets/resizingitem.h"
 
-#include "edit/handleitem.h"
 #include "edit/itemgeometry.h"
+#include "widgets/handleitem.h"
 
 #include <QGraphicsEllipseItem>
 #include <QGraphicsPixmapItem>

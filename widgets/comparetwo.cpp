@@ -1,4 +1,4 @@
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
 
 #include "platform/appicons.h"
 #include "store/keymap.h"

@@ -1,7 +1,7 @@
-#include "edit/handleitem.h"
+#include "widgets/handleitem.h"
 
-#include "edit/drawmode.h"
-#include "edit/resizingitem.h"
+#include "widgets/drawmode.h"
+#include "widgets/resizingitem.h"
 
 #include <QBrush>
 #include <QCursor>

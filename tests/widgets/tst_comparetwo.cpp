@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "viewer/comparetwo.h"
-#include "viewer/simpleviewdlg.h"
+#include "widgets/comparetwo.h"
+#include "widgets/simpleviewdlg.h"
 
 #include <QAction>
 #include <QDataStream>

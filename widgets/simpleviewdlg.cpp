@@ -1,10 +1,10 @@
-#include "viewer/simpleviewdlg.h"
+#include "widgets/simpleviewdlg.h"
 
-#include "viewer/comparetwo.h"
+#include "widgets/comparetwo.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
