@@ -1014,7 +1014,6 @@ public slots:
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:
-    enum Delete_option { delete_normal = 0, delete_silent = 1, delete_search_result = 2 };
     bool remove_files(const QStringList &paths);
     bool remove_file(const QString &path);
     bool remove_dir_and_thumbs(const QString &folder);
@@ -1027,7 +1026,7 @@ public:
 public slots:
     void key_delete_pressed();
     void delete_files();
-    void delete_files(const QStringList &dirfns, MainWindow::Delete_option option = delete_normal);
+    void delete_files(const QStringList &dirfns, Delete_option option = delete_normal);
     void remove_dir();
 
     // ---- Search and filter dialog (app/mainwindow_search.cpp) ----

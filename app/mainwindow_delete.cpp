@@ -100,7 +100,7 @@ void MainWindow::delete_files()
     delete_files(paths, delete_normal);
 }
 
-void MainWindow::delete_files(const QStringList &dirfns, MainWindow::Delete_option option)
+void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
 {
     if (dirfns.isEmpty() || dirfns.first().isEmpty() || file_operation_running())
         return;

@@ -29,7 +29,7 @@ void MainWindow::create_search_dialog()
     connect(searchDialog, &SearchDialog::paste_dir_files_signal, this,
             [this](Copy_move_destDir_mode mode) { paste_dirs_files(mode); });
     connect(searchDialog, &SearchDialog::delete_filesSignal, this,
-            [this](const QStringList &paths, int option) { delete_files(paths, Delete_option(option)); });
+            QOverload<const QStringList &, Delete_option>::of(&MainWindow::delete_files));
     connect(searchDialog, &SearchDialog::setSelected_fn_list_signal, this, &MainWindow::setSelected_fn_list);
     connect(searchDialog, &SearchDialog::filterTable_signal, this, &MainWindow::filterTable_unCheckTagShow);
     connect(searchDialog, &SearchDialog::dirSelectedSignal, this, &MainWindow::dirSelected_by_searchdialog);

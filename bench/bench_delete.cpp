@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
         w.cut_files();
         w.paste_dirs_files(to_dragDrop, target);
     } else {
-        w.delete_files(paths, MainWindow::delete_silent);
+        w.delete_files(paths, delete_silent);
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
 

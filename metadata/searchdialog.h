@@ -52,8 +52,6 @@ class SearchDialog : public QDialog
     Q_OBJECT
 
 public:
-    // The deletion kind the main window is asked for: files of several folders.
-    static constexpr int delete_search_result = 2;
     // Where each result row keeps its entry's full path.
     static constexpr int PathRole = Qt::UserRole + 1;
 
@@ -241,7 +239,7 @@ signals:
     void setSelected_fn_list_signal();
     void filterTable_signal();
     void paste_dir_files_signal(Copy_move_destDir_mode mode);
-    void delete_filesSignal(const QStringList &dirfns, int option);
+    void delete_filesSignal(const QStringList &dirfns, Delete_option option);
 
 public slots:
     void calendarFromChanged();

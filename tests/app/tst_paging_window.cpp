@@ -604,7 +604,7 @@ private slots:
         QVERIFY2(w->windowTitle().startsWith("e2.png  64 x 48"), qPrintable(w->windowTitle()));
         if (change == "delete") {
             ModalAnswers answers({ModalAnswers::button(QMessageBox::Yes)});
-            w->delete_files({dir + "/e2.png"}, MainWindow::delete_silent);
+            w->delete_files({dir + "/e2.png"}, delete_silent);
             QVERIFY(!QFileInfo::exists(dir + "/e2.png"));
         } else {
             ModalAnswers answers({ModalAnswers::reject()});

@@ -389,7 +389,7 @@ private slots:
         open("A");
         DialogAnswerer answerer;
         answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
-        w->delete_files({path("B/x.jpg")}, MainWindow::delete_search_result);
+        w->delete_files({path("B/x.jpg")}, delete_search_result);
         QCOMPARE(answerer.answered(), 1);
         QVERIFY(!QFileInfo::exists(path("B/x.jpg")));
         QStringList names;

@@ -42,6 +42,7 @@
 using testmodal::ModalAnswer;
 
 Q_DECLARE_METATYPE(Copy_move_destDir_mode)
+Q_DECLARE_METATYPE(Delete_option)
 
 namespace {
 
@@ -707,12 +708,13 @@ private slots:
 
         // Delete asks the window for exactly these paths, sorted, as a search-result deletion; the
         // results leave the list only when their files went (a declined question keeps them).
+        qRegisterMetaType<Delete_option>();
         QSignalSpy del(&d, &SearchDialog::delete_filesSignal);
         h.selectRows({h.rowOf("b.jpg"), h.rowOf("B.jpg")});
         d.delete_files();
         QCOMPARE(del.count(), 1);
         QCOMPARE(del.first().at(0).toStringList(), (QStringList{B, b}));
-        QCOMPARE(del.first().at(1).toInt(), 2);
+        QCOMPARE(qvariant_cast<Delete_option>(del.first().at(1)), delete_search_result);
         QCOMPARE(h.rowNames(), (QStringList{"B.jpg", "b.jpg", "dir", "other"}));
         const auto deleting =
             connect(&d, &SearchDialog::delete_filesSignal, this, [](const QStringList &paths) {
