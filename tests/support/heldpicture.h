@@ -19,12 +19,14 @@ struct Hold
 {
     QString path; // the hold file: reads wait while it exists
 
-    explicit Hold(const QString &holdPath) : path(holdPath)
+    explicit Hold(const QString &holdPath) : path(holdPath) { hold(); }
+    ~Hold() { release(); }
+    // Holds the reads (again, after a release).
+    void hold()
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
     }
-    ~Hold() { release(); }
     void release() { QFile::remove(path); }
     bool held() const { return QFile::exists(path); }
     int started() const { return count(path + QStringLiteral(".started")); }
@@ -38,7 +40,9 @@ struct Hold
 };
 
 // A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
-inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0)
+// With `quarters` it reads as four colours: red, green on top, blue, yellow below.
+inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0,
+                  bool quarters = false)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -47,6 +51,8 @@ inline bool write(const QString &path, const QSize &size, const Hold &hold, int 
                       QByteArray::number(size.height()) + '\n' + hold.path.toUtf8() + '\n';
     if (quitAt > 0)
         text += "quit-at " + QByteArray::number(quitAt) + '\n';
+    if (quarters)
+        text += "quarters\n";
     return f.write(text) == text.size();
 }
 

@@ -3,8 +3,9 @@
 // "<hold>.started" when it begins and to "<hold>.ended" when it ends. With "quit-at N" the
 // program's Quit command is triggered when the Nth read begins, as if the user chose it.
 //
-// File layout, one item a line: VMXHELD, "<width> <height>", the hold file's path, and
-// optionally "quit-at <N>".
+// File layout, one item a line: VMXHELD, "<width> <height>", the hold file's path, then optionally
+// "quit-at <N>" and "quarters" (four colours, red, green / blue, yellow, instead of one, so that a
+// turn or a mirror shows).
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +30,7 @@ struct Header
     QSize size;
     QString hold;
     int quitAt = 0;
+    bool quarters = false;
 };
 
 bool parse(QIODevice *device, Header *h)
@@ -41,8 +43,12 @@ bool parse(QIODevice *device, Header *h)
         return false;
     h->size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
     h->hold = QString::fromUtf8(lines.at(2));
-    if (lines.size() > 3 && lines.at(3).startsWith("quit-at "))
-        h->quitAt = lines.at(3).mid(8).toInt();
+    for (int i = 3; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith("quit-at "))
+            h->quitAt = lines.at(i).mid(8).toInt();
+        else if (lines.at(i) == "quarters")
+            h->quarters = true;
+    }
     return h->size.isValid() && !h->hold.isEmpty();
 }
 
@@ -89,6 +95,13 @@ public:
         const QSize size = scaled.isValid() ? scaled : h.size;
         *image = QImage(size, QImage::Format_RGB32);
         image->fill(Qt::darkCyan);
+        if (h.quarters) {
+            const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+            const int w = size.width(), hh = size.height();
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < w; ++x)
+                    image->setPixelColor(x, y, colours[(x * 2 / w) + 2 * (y * 2 / hh)]);
+        }
         device()->readAll();
         note(h.hold + QStringLiteral(".ended"));
         return true;
