@@ -160,6 +160,19 @@ double longestStall(int ms)
     return watch.longest();
 }
 
+// A fit-view viewer on `list` of `dir`, shown, reading ahead on `worker` when one is given.
+void showFitViewer(ImageViewer &v, QList<JpgInfo> &list, const QString &dir, ReadAhead *worker)
+{
+    v.set_shared_list(&list);
+    v.current_dir = dir;
+    v.set_view_zoom_mode(zoommath::FitBoth);
+    v.resize(kViewer);
+    v.show();
+    if (worker)
+        v.set_read_ahead(worker);
+    QApplication::processEvents();
+}
+
 int runSteps(const QString &dir, bool worker)
 {
     // Steps over missing files would time nothing but failed reads.
@@ -175,14 +188,7 @@ int runSteps(const QString &dir, bool worker)
         list << JpgInfo::newEntry(stepName(i), false);
     ReadAhead readAhead(2);
     ImageViewer v;
-    v.set_shared_list(&list);
-    v.current_dir = dir;
-    v.set_view_zoom_mode(zoommath::FitBoth);
-    v.resize(kViewer);
-    v.show();
-    if (worker)
-        v.set_read_ahead(&readAhead);
-    QApplication::processEvents();
+    showFitViewer(v, list, dir, worker ? &readAhead : nullptr);
     Timing shown;
     QVector<double> stalls;
     timedLoad(shown, v, stepName(0));
@@ -218,6 +224,23 @@ template <typename F> bool waitFor(F done)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+// A held key: `press` runs `times` times, 50 ms apart, while the events are served. False when the
+// presses did not end within the wait.
+bool holdKey(int times, const std::function<void()> &press)
+{
+    int pressed = 0;
+    QTimer key;
+    key.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&key, &QTimer::timeout, [&] {
+        if (pressed < times) {
+            press();
+            ++pressed;
+        }
+    });
+    key.start(50);
+    return waitFor([&] { return pressed == times; });
 }
 
 int runFirstStep(const QString &dir)
@@ -301,21 +324,11 @@ int runHeldKey(const QString &dir)
             ++changes;
         }
     });
-    int pressed = 0;
-    QTimer key;
-    key.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&key, &QTimer::timeout, [&] {
-        if (pressed < kHeldPresses) {
-            w.show_next(); // what the PageDown shortcut calls, once per repeat
-            ++pressed;
-        }
-    });
-    key.start(50);
-    if (!waitFor([&] { return pressed == kHeldPresses; })) {
+    // What the PageDown shortcut calls, once per repeat.
+    if (!holdKey(kHeldPresses, [&] { w.show_next(); })) {
         std::fprintf(stderr, "held-key: the presses never ended\n");
         return 1;
     }
-    key.stop();
     const double heldStall = watch.longest();
     const int namedWhileHeld = named.size();
     const int shownWhileHeld = changes;
@@ -343,13 +356,7 @@ int runTurns(const QString &dir)
     QList<JpgInfo> list{JpgInfo::newEntry(stepName(0), false)};
     ReadAhead readAhead(2);
     ImageViewer v;
-    v.set_shared_list(&list);
-    v.current_dir = dir;
-    v.set_view_zoom_mode(zoommath::FitBoth);
-    v.resize(kViewer);
-    v.show();
-    v.set_read_ahead(&readAhead);
-    QApplication::processEvents();
+    showFitViewer(v, list, dir, &readAhead);
     Timing first;
     timedLoad(first, v, stepName(0));
     if (v.get_current_pixmap().isNull()) {
@@ -360,24 +367,16 @@ int runTurns(const QString &dir)
 
     double longestCall = 0;
     const StallWatch watch;
-    int turned = 0;
-    QTimer key;
-    key.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&key, &QTimer::timeout, [&] {
-        if (turned == kTurns)
-            return;
+    const bool ended = holdKey(kTurns, [&] {
         QElapsedTimer call;
         call.start();
         v.rotate(90);
         longestCall = std::max(longestCall, call.nsecsElapsed() / 1e6);
-        ++turned;
     });
-    key.start(50);
-    if (!waitFor([&] { return turned == kTurns; })) {
+    if (!ended) {
         std::fprintf(stderr, "turns: the turns never ended\n");
         return 1;
     }
-    key.stop();
     QElapsedTimer after;
     after.start();
     if (!waitFor([&] { return !v.is_load_pending(); })) {
