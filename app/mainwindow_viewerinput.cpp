@@ -102,7 +102,8 @@ void MainWindow::selectRect_zoom()
     v->delete_existing_selectRect();
     // The zoom command's own path, so that synchronised viewers follow.
     zoom_viewers(+1, percent);
-    v->centerOn(centre * v->position_scale());
+    // Where the zoom reads the picture again, at the zoom it reaches once shown.
+    v->when_shown([v, centre] { v->centerOn(centre * v->position_scale()); });
 }
 
 void MainWindow::update_mouseMovementTimer()

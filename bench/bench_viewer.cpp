@@ -2,11 +2,14 @@
 // viewer. Each scenario runs in a child process of its own so that its peak memory is its own.
 //   bench_viewer [scenario ...]        generates the picture and runs every scenario (or those named)
 //   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode,
-//                                      step, step-sync)
+//                                      step, step-sync, turns, first-step, held-key)
 // "step" pages forward through the folder as a user does, pausing 200 ms after each step while
 // the next picture is read ahead on the worker; it gives the time to show each next picture and
 // the longest stall of the GUI thread during the pauses (a 1 ms timer's late ticks). "step-sync"
-// is the same with the read-ahead done on the GUI thread, for comparison. "first-step" starts the
+// is the same without the window's worker (each read ahead on a thread of its own), for
+// comparison. "turns" turns the shown picture 10 times, 50 ms apart, as a held R key does: the
+// longest turn command, the longest stall of the GUI thread from the first turn until the turned
+// picture showed, and when it showed after the last turn. "first-step" starts the
 // main window on the first picture as the command line does, pauses 300 ms, then pages forward
 // through the folder (300 ms pauses): the time to show each next picture, the first step apart,
 // and the longest stall of the window's thread during the pauses. "held-key" starts the main window
@@ -37,6 +40,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 
 namespace {
 
@@ -118,25 +122,55 @@ QString stepName(int i)
     return QStringLiteral("s%1.jpg").arg(i, 2, 10, QLatin1Char('0'));
 }
 
-// Runs the event loop for `ms` and answers the longest gap between the ticks of a 1 ms timer,
-// less the 1 ms: how long the GUI thread was kept from its events.
-double longestStall(int ms)
+// A 1 ms timer from its making on: the longest gap between its ticks, less the 1 ms, is how long
+// the GUI thread was kept from its events. `onTick` runs at each tick.
+class StallWatch
 {
+public:
+    explicit StallWatch(std::function<void()> onTick = {})
+    {
+        clock.start();
+        last = clock.nsecsElapsed();
+        tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&tick, &QTimer::timeout, [this, onTick] {
+            const qint64 now = clock.nsecsElapsed();
+            worst = std::max(worst, (now - last) / 1e6 - 1.0);
+            last = now;
+            if (onTick)
+                onTick();
+        });
+        tick.start(1);
+    }
+    double longest() const { return worst; }
+    qint64 elapsedMs() const { return clock.elapsed(); }
+
+private:
     QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
+    qint64 last = 0;
     double worst = 0;
     QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, (now - last) / 1e6 - 1.0);
-        last = now;
-    });
-    tick.start(1);
-    while (clock.elapsed() < ms)
+};
+
+// Runs the event loop for `ms` and answers the longest stall of the GUI thread meanwhile.
+double longestStall(int ms)
+{
+    StallWatch watch;
+    while (watch.elapsedMs() < ms)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return worst;
+    return watch.longest();
+}
+
+// A fit-view viewer on `list` of `dir`, shown, reading ahead on `worker` when one is given.
+void showFitViewer(ImageViewer &v, QList<JpgInfo> &list, const QString &dir, ReadAhead *worker)
+{
+    v.set_shared_list(&list);
+    v.current_dir = dir;
+    v.set_view_zoom_mode(zoommath::FitBoth);
+    v.resize(kViewer);
+    v.show();
+    if (worker)
+        v.set_read_ahead(worker);
+    QApplication::processEvents();
 }
 
 int runSteps(const QString &dir, bool worker)
@@ -154,17 +188,11 @@ int runSteps(const QString &dir, bool worker)
         list << JpgInfo::newEntry(stepName(i), false);
     ReadAhead readAhead(2);
     ImageViewer v;
-    v.set_shared_list(&list);
-    v.current_dir = dir;
-    v.set_view_zoom_mode(zoommath::FitBoth);
-    v.resize(kViewer);
-    v.show();
-    if (worker)
-        v.set_read_ahead(&readAhead);
-    QApplication::processEvents();
+    showFitViewer(v, list, dir, worker ? &readAhead : nullptr);
     Timing shown;
     QVector<double> stalls;
-    v.load_file(stepName(0));
+    timedLoad(shown, v, stepName(0));
+    shown = Timing();
     v.push_pixmap_in_queue(stepName(1));
     longestStall(200);
     for (int i = 1; i < kSteps; ++i) {
@@ -196,6 +224,23 @@ template <typename F> bool waitFor(F done)
         QApplication::processEvents(QEventLoop::AllEvents, 1);
     }
     return true;
+}
+
+// A held key: `press` runs `times` times, 50 ms apart, while the events are served. False when the
+// presses did not end within the wait.
+bool holdKey(int times, const std::function<void()> &press)
+{
+    int pressed = 0;
+    QTimer key;
+    key.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&key, &QTimer::timeout, [&] {
+        if (pressed < times) {
+            press();
+            ++pressed;
+        }
+    });
+    key.start(50);
+    return waitFor([&] { return pressed == times; });
 }
 
 int runFirstStep(const QString &dir)
@@ -266,17 +311,9 @@ int runHeldKey(const QString &dir)
 
     QSet<QString> named;
     int changes = 0;
-    qint64 lastShownKey = 0;
-    double worst = 0;
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = clock.nsecsElapsed();
-    QTimer tick; // watches the title and the shown picture as a user's eye would
-    tick.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        worst = std::max(worst, (now - last) / 1e6 - 1.0);
-        last = now;
+    qint64 lastShownKey = v->get_current_pixmap().cacheKey();
+    // Watches the title and the shown picture as a user's eye would.
+    const StallWatch watch([&] {
         const QString title = w.windowTitle();
         for (int i = 1; i <= kHeldPresses; ++i)
             if (title.startsWith(stepName(i) + QLatin1Char(' ')))
@@ -287,24 +324,12 @@ int runHeldKey(const QString &dir)
             ++changes;
         }
     });
-    lastShownKey = v->get_current_pixmap().cacheKey();
-    tick.start(1);
-    int pressed = 0;
-    QTimer key;
-    key.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&key, &QTimer::timeout, [&] {
-        if (pressed < kHeldPresses) {
-            w.show_next(); // what the PageDown shortcut calls, once per repeat
-            ++pressed;
-        }
-    });
-    key.start(50);
-    if (!waitFor([&] { return pressed == kHeldPresses; })) {
+    // What the PageDown shortcut calls, once per repeat.
+    if (!holdKey(kHeldPresses, [&] { w.show_next(); })) {
         std::fprintf(stderr, "held-key: the presses never ended\n");
         return 1;
     }
-    key.stop();
-    const double heldStall = worst;
+    const double heldStall = watch.longest();
     const int namedWhileHeld = named.size();
     const int shownWhileHeld = changes;
     QElapsedTimer after;
@@ -324,12 +349,58 @@ int runHeldKey(const QString &dir)
     return 0;
 }
 
+// A held R key: turns of the shown picture, 50 ms apart.
+int runTurns(const QString &dir)
+{
+    constexpr int kTurns = 10;
+    QList<JpgInfo> list{JpgInfo::newEntry(stepName(0), false)};
+    ReadAhead readAhead(2);
+    ImageViewer v;
+    showFitViewer(v, list, dir, &readAhead);
+    Timing first;
+    timedLoad(first, v, stepName(0));
+    if (v.get_current_pixmap().isNull()) {
+        std::fprintf(stderr, "turns: the picture never showed\n");
+        return 1;
+    }
+    longestStall(300);
+
+    double longestCall = 0;
+    const StallWatch watch;
+    const bool ended = holdKey(kTurns, [&] {
+        QElapsedTimer call;
+        call.start();
+        v.rotate(90);
+        longestCall = std::max(longestCall, call.nsecsElapsed() / 1e6);
+    });
+    if (!ended) {
+        std::fprintf(stderr, "turns: the turns never ended\n");
+        return 1;
+    }
+    QElapsedTimer after;
+    after.start();
+    if (!waitFor([&] { return !v.is_load_pending(); })) {
+        std::fprintf(stderr, "turns: the turned picture never showed\n");
+        return 1;
+    }
+    v.viewport()->repaint();
+    const double settleMs = after.nsecsElapsed() / 1e6;
+    const double worst = watch.longest();
+    std::printf("%-10s %d turns 50 ms apart: longest turn command %.1f ms, longest GUI stall %.1f ms; the "
+                "turned picture (%d degrees, %dx%d) showed %.1f ms after the last turn\n",
+                "turns", kTurns, longestCall, worst, int(list.first().rotation),
+                v.get_current_pixmap().width(), v.get_current_pixmap().height(), settleMs);
+    return 0;
+}
+
 int runScenario(const QString &scenario, const QString &dir)
 {
     if (scenario == QLatin1String("first-step"))
         return runFirstStep(dir);
     if (scenario == QLatin1String("held-key"))
         return runHeldKey(dir);
+    if (scenario == QLatin1String("turns"))
+        return runTurns(dir);
     if (scenario.startsWith(QLatin1String("step")))
         return runSteps(dir, scenario == QLatin1String("step"));
     QList<JpgInfo> list{JpgInfo::newEntry(QStringLiteral("a.jpg"), false),
@@ -364,9 +435,16 @@ int runScenario(const QString &scenario, const QString &dir)
             if (scenario == QLatin1String("fit") || zoom) {
                 timedLoad(ms, v, QStringLiteral("a.jpg"));
             } else {
-                v.load_file(QStringLiteral("a.jpg"));
-                if (scenario == QLatin1String("next-hit"))
+                Timing untimed;
+                timedLoad(untimed, v, QStringLiteral("a.jpg"));
+                if (scenario == QLatin1String("next-hit")) {
                     v.push_pixmap_in_queue(QStringLiteral("b.jpg"));
+                    const QString b = dir + QStringLiteral("/b.jpg");
+                    if (!waitFor([&] { return v.get_pixmapQueue().find(b, nullptr, nullptr); })) {
+                        std::fprintf(stderr, "next-hit: b.jpg was never read ahead\n");
+                        return 1;
+                    }
+                }
                 QApplication::processEvents();
                 timedLoad(ms, v, QStringLiteral("b.jpg"));
             }
@@ -419,8 +497,8 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     const QStringList only = args.mid(1);
-    for (const char *scenario :
-         {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync", "first-step", "held-key"}) {
+    for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync",
+                                 "turns", "first-step", "held-key"}) {
         if (!only.isEmpty() && !only.contains(QLatin1String(scenario)))
             continue;
         QProcess child;

@@ -6,26 +6,11 @@
 #include <QImageReader>
 #include <QMetaObject>
 
-#include <chrono>
-#include <condition_variable>
+#include <atomic>
 
 namespace {
 
 std::atomic<DecodeEvents *> events{nullptr};
-
-// Never destroyed: workers still running at the end post to them.
-struct Ended
-{
-    std::mutex mutex;
-    std::condition_variable changed;
-    quint64 count = 0;
-};
-
-Ended &ended()
-{
-    static Ended *e = new Ended;
-    return *e;
-}
 
 } // namespace
 
@@ -38,29 +23,8 @@ DecodeEvents *DecodeEvents::instance()
 
 void DecodeEvents::post()
 {
-    {
-        Ended &e = ended();
-        std::lock_guard<std::mutex> lock(e.mutex);
-        ++e.count;
-        e.changed.notify_all();
-    }
     if (DecodeEvents *e = events.load())
         QMetaObject::invokeMethod(e, &DecodeEvents::decoded, Qt::QueuedConnection);
-}
-
-quint64 DecodeEvents::generation()
-{
-    Ended &e = ended();
-    std::lock_guard<std::mutex> lock(e.mutex);
-    return e.count;
-}
-
-void DecodeEvents::waitFor(quint64 seen, const QDeadlineTimer &deadline)
-{
-    Ended &e = ended();
-    std::unique_lock<std::mutex> lock(e.mutex);
-    e.changed.wait_for(lock, std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())),
-                       [&] { return e.count != seen; });
 }
 
 std::shared_ptr<BackgroundDecode> BackgroundDecode::start(const ViewDecodeRequest &request,

@@ -2,7 +2,6 @@
 
 #include "viewer/viewdecode.h"
 
-#include <QDeadlineTimer>
 #include <QObject>
 
 #include <atomic>
@@ -20,10 +19,6 @@ public:
     static DecodeEvents *instance();
     // Any thread.
     static void post();
-    // Counts the decodes that ended; waitFor() blocks until the count passes `seen` or the
-    // deadline does, without handling events.
-    static quint64 generation();
-    static void waitFor(quint64 seen, const QDeadlineTimer &deadline);
 
 signals:
     void decoded();

@@ -1,6 +1,5 @@
 #include "viewer/imageviewer.h"
 
-#include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
@@ -12,8 +11,6 @@
 #include "viewer/zoommath.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -23,7 +20,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
-#include <QThread>
 #include <QTimer>
 
 ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
@@ -62,6 +58,8 @@ ImageViewer::~ImageViewer()
     // Whoever listens may be going too.
     blockSignals(true);
     abandon_load();
+    for (const SideDecode &d : side_decodes)
+        d.job->abandon();
     unload();
     delete magnifier_pixmap;
     delete_gistems();
@@ -120,54 +118,6 @@ bool ImageViewer::warn(const QString &text)
 
 // Loading
 
-bool ImageViewer::load_file(const QString &name)
-{
-    loading_image_flag = true;
-    // A failed name keeps the shown picture, so remember what was shown.
-    const QString shown_fn = current_fn, shown_dirfn = current_dirfn;
-    const int shown_index = iter3;
-    abandon_load();
-    if (!refresh_iter3(name)) {
-        current_fn = shown_fn;
-        current_dirfn = shown_dirfn;
-        iter3 = shown_index;
-        QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
-        // The callers pass names of the list; a miss is theirs to know of, not the user's.
-        qCDebug(lcViewer) << "ImageViewer::load_file: no file record named" << name;
-        return false;
-    }
-    // A picture not in the ring is decoded on a worker first, while the window goes on and the
-    // shown picture stays the viewer's: moving on or quitting meanwhile leaves the decode behind.
-    const QString path = current_dirfn;
-    QPixmap cached;
-    if (!pixmapQueue.find(path, &cached, nullptr) || cached.isNull()) {
-        const int index = iter3;
-        current_fn = shown_fn;
-        current_dirfn = shown_dirfn;
-        iter3 = shown_index;
-        const bool fit = fsc_mode == 0;
-        QPointer<ImageViewer> self(this);
-        Decoded d = decode(path, index, fit, Qt::FastTransformation);
-        if (!self)
-            return false;
-        if (d.abandoned) {
-            QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
-            return false;
-        }
-        if (!refresh_iter3(name) || current_dirfn != path) {
-            current_fn = shown_fn;
-            current_dirfn = shown_dirfn;
-            iter3 = shown_index;
-            QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
-            return false; // another folder or list meanwhile
-        }
-        prepared = std::move(d);
-        prepared_path = path;
-    }
-    show_loaded();
-    return true;
-}
-
 void ImageViewer::show_loaded()
 {
     const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
@@ -206,11 +156,16 @@ bool ImageViewer::request_file(const QString &name)
         return false;
     }
     const QString path = current_dirfn;
+    // What commands left to do once this picture is shown goes on waiting for it.
+    QList<std::function<void()>> carried;
+    if (pending.active && pending.request.path == path)
+        carried = pending.after;
     QPixmap cached;
     if (pixmapQueue.find(path, &cached, nullptr) && !cached.isNull()) {
         abandon_load();
         loading_image_flag = true;
         show_loaded();
+        run_after_shown(std::move(carried));
         return true;
     }
     // Scroll changes of the picture still shown are not the new record's.
@@ -230,6 +185,7 @@ bool ImageViewer::request_file(const QString &name)
     pending.name = name;
     pending.request = request;
     pending.reread = reread;
+    pending.after = std::move(carried);
     // The picture shown meanwhile is not the named one: nothing of its own stays over it.
     if (!pending.reread) {
         current_text.clear();
@@ -278,12 +234,20 @@ QString ImageViewer::get_reading_text() const
     return reading_shown ? tr("Reading…") : QString();
 }
 
+void ImageViewer::watch_decodes()
+{
+    if (load_owner)
+        return;
+    load_owner = new QObject(this);
+    connect(DecodeEvents::instance(), &DecodeEvents::decoded, this, [this] {
+        poll_side_decodes();
+        poll_pending();
+    });
+}
+
 void ImageViewer::start_pending_decode()
 {
-    if (!load_owner) {
-        load_owner = new QObject(this);
-        connect(DecodeEvents::instance(), &DecodeEvents::decoded, this, &ImageViewer::poll_pending);
-    }
+    watch_decodes();
     pending.claimed = false;
     pending.job.reset();
     const ViewDecodeRequest request = pending.request;
@@ -337,6 +301,8 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
         return; // the user has moved on
     const QString name = pending.name;
     const bool reread = pending.reread;
+    const bool record_zoom = pending.record_zoom;
+    QList<std::function<void()>> steps = std::move(pending.after);
     pending = PendingLoad();
     end_reading_notice();
     if (!refresh_iter3(name) || current_dirfn != request.path) {
@@ -350,24 +316,47 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
     // The same picture read again (for a new size) is no new picture: no fade, no EXIF turn.
     const bool was_reloading = reloading_RFR;
     reloading_RFR = reloading_RFR || reread;
+    const int mode = zoom_mode;
+    if (record_zoom && zoom_mode == zoommath::ZoomByFactor)
+        zoom_mode = zoommath::PreviousZoom;
     show_loaded();
+    zoom_mode = mode;
     reloading_RFR = was_reloading;
     if (reread)
         rescale_selectRect();
+    run_after_shown(std::move(steps));
 }
 
-bool ImageViewer::settle_pending()
+void ImageViewer::when_shown(std::function<void()> step)
 {
-    if (!pending.active)
-        return true;
-    QPointer<ImageViewer> self(this);
-    const bool arrived = wait_for_decode(
-        [this] {
-            poll_pending();
-            return !pending.active;
-        },
-        true);
-    return self && arrived && !pending.active;
+    if (pending.active)
+        pending.after.append(std::move(step));
+    else
+        step();
+}
+
+void ImageViewer::run_after_shown(QList<std::function<void()>> steps)
+{
+    for (int i = 0; i < steps.size(); ++i) {
+        // A step asked for the picture again: its own steps come first, then the rest.
+        if (pending.active) {
+            pending.after += steps.mid(i);
+            return;
+        }
+        steps[i]();
+    }
+}
+
+void ImageViewer::restart_pending(const ViewDecodeRequest &request)
+{
+    const PendingLoad again = pending;
+    const bool was_reading = reading_shown;
+    cancel_pending();
+    pending = again;
+    pending.request = request;
+    start_pending_decode();
+    if (pending.active)
+        start_reading_notice(was_reading);
 }
 
 void ImageViewer::cancel_pending()
@@ -407,99 +396,11 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
     return size;
 }
 
-ImageViewer::Decoded ImageViewer::decode(const QString &path, int index, bool fit,
-                                         Qt::TransformationMode mode, bool may_auto_rotate, bool for_load)
-{
-    if (may_auto_rotate && settings.autoRotate && !reloading_RFR && index >= 0 &&
-        shared_list->at(index).isUntouched())
-        apply_exif_rotation(index, path);
-    const ViewDecodeRequest request = make_decode_request(index, path, fit);
-    ViewDecodeResult r;
-    Decoded d;
-    bool have = false;
-    // A picture the read-ahead has ready or is decoding is not decoded a second time.
-    if (readAhead && mode == Qt::FastTransformation) {
-        QPointer<ReadAhead> worker(readAhead);
-        ReadAhead::Taken taken = worker->take(request, &r);
-        auto ready = [&] {
-            if (taken == ReadAhead::Taken::Running)
-                taken = worker ? worker->take(request, &r) : ReadAhead::Taken::No;
-            return taken != ReadAhead::Taken::Running;
-        };
-        if (taken == ReadAhead::Taken::Running && !wait_for_decode(ready, for_load)) {
-            if (worker)
-                worker->release(request);
-            d.abandoned = true;
-            return d;
-        }
-        have = taken == ReadAhead::Taken::Yes;
-    }
-    if (!have) {
-        const std::shared_ptr<BackgroundDecode> job = BackgroundDecode::start(request, mode);
-        if (!wait_for_decode([&job] { return job->finished(); }, for_load)) {
-            job->abandon();
-            d.abandoned = true;
-            return d;
-        }
-        r = job->take();
-    }
-    return to_decoded(std::move(r));
-}
-
-namespace {
-// How long a viewer waits for a decode before it lets the window handle events meanwhile.
-constexpr int kBlockingWaitMs = 200;
-} // namespace
-
-bool ImageViewer::wait_for_decode(const std::function<bool()> &ready, bool for_load)
-{
-    // Most pictures are decoded within a moment: waiting for those without handling events
-    // keeps the window's own steps (a selection, a folder load) in one piece. Only a decode that
-    // takes longer lets the window go on meanwhile.
-    // A read that is not a load (a copy, the edit window's picture, the ring) is waited for in full,
-    // as before: its caller goes on with what it held before the read, which events could change.
-    const QDeadlineTimer grace(kBlockingWaitMs);
-    for (;;) {
-        const quint64 seen = DecodeEvents::generation();
-        if (ready())
-            return true;
-        if (for_load && grace.hasExpired())
-            break;
-        DecodeEvents::waitFor(seen, for_load ? grace : QDeadlineTimer(1000));
-    }
-    const quint64 ticket = load_ticket;
-    QPointer<ImageViewer> self(this);
-    QEventLoop loop;
-    connect(DecodeEvents::instance(), &DecodeEvents::decoded, &loop, [&] {
-        if (ready())
-            loop.quit();
-    });
-    QEventLoop *outer = active_wait;
-    if (for_load)
-        active_wait = &loop;
-    // Ends early when the program quits (every loop ends then) or abandon_load() ends it.
-    const int rc = loop.exec();
-    // exec() does not start while a quit is pending. Outside every event loop that quit is not
-    // the program's way out (the program quits from inside its loop, and its own wait ends with
-    // it): a window of a test after an earlier one. Wait as asked, until the program ends.
-    if (rc == -1 && self && QThread::currentThread()->loopLevel() == 0)
-        while (self && !ready() && (!for_load || ticket == load_ticket) && !decodecheck::stoppingAll())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (!self)
-        return false;
-    if (active_wait == &loop)
-        active_wait = outer;
-    return ready() && (!for_load || ticket == load_ticket) && !decodecheck::stoppingAll();
-}
-
 void ImageViewer::abandon_load()
 {
     cancel_pending();
-    ++load_ticket;
     prepared = Decoded();
     prepared_path.clear();
-    if (active_wait)
-        active_wait->quit();
 }
 
 void ImageViewer::apply_exif_rotation(int index, const QString &path)
@@ -547,11 +448,10 @@ bool ImageViewer::get_pixmap_by_reader()
                 image_width > 0 && shown.width() > 0 ? double(shown.width()) / image_width : 1;
         }
     } else {
-        Decoded d;
-        if (!prepared_path.isEmpty() && prepared_path == current_dirfn)
-            d = std::move(prepared);
-        else
-            d = decode(current_dirfn, index, fit, Qt::FastTransformation);
+        // Nothing is read here: a picture not in the ring is shown when its read arrives.
+        if (prepared_path.isEmpty() || prepared_path != current_dirfn)
+            return false;
+        Decoded d = std::move(prepared);
         prepared = Decoded();
         prepared_path.clear();
         current_pixmap = d.pixmap;
@@ -587,16 +487,8 @@ bool ImageViewer::push_pixmap_in_queue(const QString &name)
     if (index < 0)
         return false;
     const QString path = current_dir + QLatin1Char('/') + name;
-    if (pixmapQueue.move_to_newest(path))
-        return true;
-    if (readAhead) {
+    if (!pixmapQueue.move_to_newest(path))
         schedule_read_ahead(index, path);
-        return true;
-    }
-    const bool fit = fsc_mode == 0;
-    Decoded d = decode(path, index, fit, Qt::FastTransformation, true, false);
-    if (!d.pixmap.isNull())
-        pixmapQueue.insert(path, d.pixmap, d.text, d.stored);
     return true;
 }
 
@@ -628,7 +520,9 @@ QPixmap ImageViewer::read_whole_copy(Qt::TransformationMode mode)
     if (index < 0)
         return QPixmap();
     // Reading for a copy never takes the EXIF orientation into the record.
-    return decode(current_dirfn, index, false, mode, false, false).pixmap;
+    QImageReader reader;
+    QImage image = viewdecode::decode(reader, make_decode_request(index, current_dirfn, false), mode).image;
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
 }
 
 QPixmap ImageViewer::get_unscaledPixmap()
@@ -750,37 +644,53 @@ void ImageViewer::reload()
     const JpgInfo *rec = current_record();
     if (!rec)
         return;
-    load_file(rec->filename);
-    rescale_selectRect();
+    const QString name = rec->filename;
+    request_file(name);
+    when_shown([this] { rescale_selectRect(); });
 }
 
 bool ImageViewer::reload_for_RFR()
 {
-    // A picture on its way is asked for again as it must now be shown.
-    if (pending.active)
-        return request_file(pending.name);
+    // A picture on its way is asked for again as it must now be shown; a re-read stays one.
+    if (pending.active) {
+        const bool was_reloading = reloading_RFR;
+        reloading_RFR = reloading_RFR || pending.reread;
+        const QString name = pending.name; // the request replaces what it was read from
+        const bool asked = request_file(name);
+        reloading_RFR = was_reloading;
+        return asked;
+    }
     if (isEmpty() || current_fn.isEmpty())
         return false;
     reloading_RFR = true;
     pixmapQueue.invalidate(current_dirfn);
-    load_file(current_fn);
-    if (fsc_mode == 0) {
-        resetTransform();
-        fit_view_scale = 1;
-        showRating();
-    }
-    setSceneRect_adjusted();
-    rescale_selectRect();
+    request_file(current_fn);
     reloading_RFR = false;
+    when_shown([this] {
+        if (fsc_mode == 0) {
+            resetTransform();
+            fit_view_scale = 1;
+            showRating();
+        }
+        setSceneRect_adjusted();
+        rescale_selectRect();
+    });
     return true;
 }
 
 void ImageViewer::reload_from_file()
 {
-    if (isEmpty() || current_fn.isEmpty())
+    if (current_fn.isEmpty())
         return;
     pixmapQueue.invalidate(current_dirfn);
-    load_file(current_fn);
+    // A read already under way may have read the file before it changed.
+    if (pending.active) {
+        if (pending.request.path == current_dirfn)
+            restart_pending(pending.request);
+        return;
+    }
+    if (!isEmpty())
+        request_file(current_fn);
 }
 
 bool ImageViewer::rotate(int delta)
@@ -795,11 +705,13 @@ bool ImageViewer::rotate(int delta)
         return true;
     rec->rotation = qint16(turned);
     reload_for_RFR();
-    if (fsc_mode == 1) {
-        showTiption();
-        showRating();
-        show_fileInfo_textItem();
-    }
+    when_shown([this] {
+        if (fsc_mode == 1) {
+            showTiption();
+            showRating();
+            show_fileInfo_textItem();
+        }
+    });
     return true;
 }
 
@@ -819,9 +731,11 @@ void ImageViewer::flip(bool horizontal, bool vertical)
         rec->vflip = !rec->vflip;
         reload_for_RFR();
     }
-    showTiption();
-    showRating();
-    show_fileInfo_textItem();
+    when_shown([this] {
+        showTiption();
+        showRating();
+        show_fileInfo_textItem();
+    });
 }
 
 void ImageViewer::setSceneRect_adjusted()
@@ -971,24 +885,31 @@ void ImageViewer::zoom_transform(float x, bool absolute)
         showTiption();
         place_overlays_later();
     } else if ((x < 100) != (s < 100)) {
+        // Read again at the new zoom, the record's one even in Zoom by Factor.
         const int mode = zoom_mode;
         if (zoom_mode == zoommath::ZoomByFactor)
             zoom_mode = zoommath::PreviousZoom;
         const double j = x < 100 ? x / 100.0 : 100.0 / s;
         const QPointF c = mapToScene(viewport()->rect().center());
         reload();
-        centerOn(c * j);
-        if ((rec = current_record()))
-            rec->scroll_pos_zoom = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
         zoom_mode = mode;
-        previouse_percent_sampled = percent_tmp;
-        place_overlays_later();
+        if (pending.active)
+            pending.record_zoom = mode == zoommath::ZoomByFactor;
+        when_shown([this, c, j] {
+            centerOn(c * j);
+            if (JpgInfo *shown = current_record())
+                shown->scroll_pos_zoom = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+            previouse_percent_sampled = percent_tmp;
+            place_overlays_later();
+        });
     } else {
         below100_pending = true;
         set_antialiasing();
     }
-    rescale_selectRect();
-    emit imageLoaded(this);
+    when_shown([this] {
+        rescale_selectRect();
+        emit imageLoaded(this);
+    });
 }
 
 void ImageViewer::set_antialiasing()
@@ -1018,9 +939,14 @@ void ImageViewer::set_antialiasing()
 
 bool ImageViewer::zoom_step(int a, float b)
 {
-    if (!settle_pending())
+    if (!shared_list || shared_list->isEmpty() || !current_record())
         return false;
-    if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
+    // A picture on its way is zoomed once it is shown.
+    if (pending.active) {
+        pending.after.append([this, a, b] { zoom_step(a, b); });
+        return true;
+    }
+    if (isEmpty())
         return false;
     float f;
     if (fsc_mode == 1 || fitted_to_zoom) {
@@ -1035,7 +961,11 @@ bool ImageViewer::zoom_step(int a, float b)
         if (f < 0)
             f = start;
     }
-    return apply_user_zoom(zoommath::stepTarget(f, 0, b, 0, settings.zoomMax));
+    const float target = zoommath::stepTarget(f, 0, b, 0, settings.zoomMax);
+    if (!pending.active)
+        return apply_user_zoom(target);
+    when_shown([this, target] { apply_user_zoom(target); });
+    return true;
 }
 
 bool ImageViewer::apply_user_zoom(float x)
@@ -1049,9 +979,13 @@ bool ImageViewer::apply_user_zoom(float x)
 
 bool ImageViewer::fit_in_zoom_view(int mode)
 {
-    if (!settle_pending())
+    if (!shared_list || shared_list->isEmpty() || !current_record())
         return false;
-    if (!shared_list || shared_list->isEmpty() || isEmpty() || !current_record())
+    if (pending.active) {
+        pending.after.append([this, mode] { fit_in_zoom_view(mode); });
+        return true;
+    }
+    if (isEmpty())
         return false;
     const QSize stored = read_stored_size(reader_full, current_dirfn);
     if (stored.width() <= 0 || stored.height() <= 0)
@@ -1065,7 +999,10 @@ bool ImageViewer::fit_in_zoom_view(int mode)
         reload();
         fitted_to_zoom = true;
     }
-    return apply_user_zoom(x);
+    if (!pending.active)
+        return apply_user_zoom(x);
+    when_shown([this, x] { apply_user_zoom(x); });
+    return true;
 }
 
 void ImageViewer::scrollBar_changed()
@@ -1099,16 +1036,8 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
     if (pending.active && fsc_mode == 0 && !magnify_pressed) {
         const int index = current_record_index();
         const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
-        if (index >= 0 && request != pending.request) {
-            const PendingLoad again = pending;
-            const bool was_reading = reading_shown;
-            cancel_pending();
-            pending = again;
-            pending.request = request;
-            start_pending_decode();
-            if (pending.active)
-                start_reading_notice(was_reading);
-        }
+        if (index >= 0 && request != pending.request)
+            restart_pending(request);
     }
     // The fit view stretches the picture read for the old size now and reads again once the size
     // has settled, also right after a load (a picture read for the old size must not stay);

@@ -24,7 +24,6 @@
 class FileInfoTextItem;
 class QAction;
 class QActionGroup;
-class QEventLoop;
 class QMenu;
 class RectCutItem;
 class QGraphicsDropShadowEffect;
@@ -75,28 +74,31 @@ public:
     // Its index in the shared list (files first, then folders, as the store counts rows), or -1.
     int current_record_index();
 
-    bool load_file(const QString &name);
     // Shows the named file without waiting for it: the viewer names it at once (current_fn, its
     // record) while the picture shown before stays; the picture replaces it when its decode
     // arrives. A newer request replaces one still waiting, and a decode nobody wants is dropped.
-    // A picture in the ring is shown at once.
+    // A picture in the ring is shown at once. The commands on the shown picture (turns, flips,
+    // zooms, reloads) read it again the same way, and what they do after the read waits with it.
     bool request_file(const QString &name);
+    bool load_file(const QString &name) { return request_file(name); }
     // A requested picture has not arrived yet.
     bool is_load_pending() const { return pending.active; }
-    // Waits for the requested picture and shows it, so that a command meant for it (a zoom) finds
-    // it shown. False when it was given up meanwhile (a newer request, the program quitting).
-    bool settle_pending();
+    // Runs a command's step now, or once the picture on its way is shown, after the steps the
+    // viewer's own commands left for it.
+    void when_shown(std::function<void()> step);
     bool refresh_iter3(const QString &name);
     bool get_pixmap_by_reader();
     bool push_pixmap_in_queue(const QString &name);
-    // Read-ahead (viewer/imageviewer_readahead.cpp): with a worker set, push_pixmap_in_queue
-    // queues the decode there and the ring gets the picture when it is ready; without, it decodes
-    // at once. Loading a picture the worker has ready or in hand takes it from there.
+    // Read-ahead (viewer/imageviewer_readahead.cpp): push_pixmap_in_queue queues the decode on the
+    // worker set (without one, on a thread of its own) and the ring gets the picture when it is
+    // ready. Loading a picture the worker has ready or in hand takes it from there.
     void set_read_ahead(ReadAhead *worker);
     ReadAhead *get_read_ahead() const { return readAhead; }
     void reload_from_file();
     bool rotate(int delta);
     void flip(bool horizontal, bool vertical);
+    // The stored picture read whole now, on the calling thread, turned as shown (the clipboard
+    // commands read it on a worker instead).
     QImage get_current_image();
     // "W x H" of the stored picture, or a word for a picture that could not be shown.
     QString get_size_text() const;
@@ -364,7 +366,6 @@ private:
         QString failure;  // why there is no pixmap
         bool tooLarge = false;
         bool cutShort = false;
-        bool abandoned = false; // given up before it ended: nothing to show
     };
 
     // What request_file waits for without waiting: one decode, on the read-ahead worker (owner
@@ -372,28 +373,46 @@ private:
     struct PendingLoad
     {
         bool active = false;
-        bool claimed = false; // taken over from the read-ahead while it ran
-        bool reread = false;  // the shown picture read again
+        bool claimed = false;     // taken over from the read-ahead while it ran
+        bool reread = false;      // the shown picture read again
+        bool record_zoom = false; // shown at the record's zoom even in Zoom by Factor
         QString name;
         ViewDecodeRequest request;
         std::shared_ptr<BackgroundDecode> job;
+        // What the commands do once the picture is shown, in their order; dropped with the
+        // request when the user moves on to another picture.
+        QList<std::function<void()>> after;
     };
     void start_pending_decode();
     void poll_pending();
     void pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result);
     void cancel_pending();
+    // Asks once more for the picture on its way (for a new size, or a file that changed).
+    void restart_pending(const ViewDecodeRequest &request);
+    void run_after_shown(QList<std::function<void()>> steps);
+    void watch_decodes();
+    // Reads without a worker set (read-ahead) and clipboard copies, each on a thread of its own.
+    struct SideDecode
+    {
+        ViewDecodeRequest request;
+        std::shared_ptr<BackgroundDecode> job;
+        std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done;
+        bool clipboard = false;
+    };
+    QList<SideDecode> side_decodes;
+    void start_side_decode(const ViewDecodeRequest &request, Qt::TransformationMode mode,
+                           std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done);
+    void poll_side_decodes();
+    // Copies the stored picture (or the part `cut` of it) to the clipboard once it is read.
+    bool copy_stored_later(const QRect &cut);
+    // A newer copy wins over one still being read.
+    void drop_clipboard_reads();
     static Decoded to_decoded(ViewDecodeResult result);
     // Steps of a load after the decode: the picture, the scene, the zoom and the fades.
     void show_loaded();
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
-    // Decodes on a worker. A load lets the window go on meanwhile and is given up (abandoned) when a
-    // newer load or an unload comes, when the viewer goes or the program ends; any other read is
-    // waited for without handling events.
-    Decoded decode(const QString &path, int index, bool fit, Qt::TransformationMode mode,
-                   bool may_auto_rotate = true, bool for_load = true);
-    bool wait_for_decode(const std::function<bool()> &ready, bool for_load);
     void abandon_load();
     QPixmap read_whole_copy(Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
@@ -458,10 +477,7 @@ private:
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;
     bool fitted_to_zoom = false;
-    // Loads count up; a wait for a decode gives up when the count moved on under it.
-    quint64 load_ticket = 0;
-    QEventLoop *active_wait = nullptr;
-    // What load_file decoded before taking the picture on, for get_pixmap_by_reader.
+    // What arrived for request_file, for get_pixmap_by_reader.
     Decoded prepared;
     QString prepared_path;
     PendingLoad pending;

@@ -4,6 +4,7 @@
 #include "viewer/imageviewer.h"
 
 #include "store/folderlist.h"
+#include "viewer/backgrounddecode.h"
 
 void ImageViewer::set_read_ahead(ReadAhead *worker)
 {
@@ -42,9 +43,33 @@ void ImageViewer::schedule_read_ahead(int index, const QString &path)
     if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
     const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == 0);
-    readAhead->request(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
+    auto done = [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
         accept_read_ahead(req, res);
-    });
+    };
+    if (readAhead)
+        readAhead->request(this, request, done);
+    else
+        start_side_decode(request, Qt::FastTransformation, done);
+}
+
+void ImageViewer::start_side_decode(
+    const ViewDecodeRequest &request, Qt::TransformationMode mode,
+    std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done)
+{
+    watch_decodes();
+    side_decodes.append({request, BackgroundDecode::start(request, mode), std::move(done)});
+}
+
+void ImageViewer::poll_side_decodes()
+{
+    for (int i = 0; i < side_decodes.size();) {
+        if (!side_decodes.at(i).job->finished()) {
+            ++i;
+            continue;
+        }
+        const SideDecode d = side_decodes.takeAt(i);
+        d.done(d.request, d.job->take());
+    }
 }
 
 void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const ViewDecodeResult &result)
@@ -71,4 +96,14 @@ void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const View
     if (!result.image.isNull())
         pixmap = QPixmap::fromImage(result.image);
     pixmapQueue.insert(request.path, pixmap, result.text, result.stored);
+}
+
+void ImageViewer::drop_clipboard_reads()
+{
+    for (int i = side_decodes.size() - 1; i >= 0; --i) {
+        if (!side_decodes.at(i).clipboard)
+            continue;
+        side_decodes.at(i).job->abandon();
+        side_decodes.removeAt(i);
+    }
 }

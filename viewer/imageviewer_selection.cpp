@@ -127,10 +127,24 @@ bool ImageViewer::refuse_copy(const QSize &size, double factor)
 
 bool ImageViewer::copy_image_to_clipboard()
 {
-    const QImage image = get_current_image();
-    if (image.isNull())
+    return copy_stored_later(QRect());
+}
+
+bool ImageViewer::copy_stored_later(const QRect &cut)
+{
+    const int index = current_record_index();
+    if (index < 0 || isEmpty())
         return false;
-    QApplication::clipboard()->setPixmap(QPixmap::fromImage(image), QClipboard::Clipboard);
+    // The stored picture is read whole on a worker; the clipboard gets it when the read ends.
+    drop_clipboard_reads();
+    start_side_decode(make_decode_request(index, current_dirfn, false), Qt::FastTransformation,
+                      [cut](const ViewDecodeRequest &, const ViewDecodeResult &result) {
+                          const QImage image = cut.isNull() ? result.image : result.image.copy(cut);
+                          if (!image.isNull())
+                              QApplication::clipboard()->setPixmap(QPixmap::fromImage(image),
+                                                                   QClipboard::Clipboard);
+                      });
+    side_decodes.last().clipboard = true;
     return true;
 }
 
@@ -141,6 +155,7 @@ bool ImageViewer::copy_image_to_clipboard_this_size()
     QPixmap held = pixmapItem->pixmap();
     if (held.isNull())
         return false;
+    drop_clipboard_reads();
     if (fsc_mode == 1 && !is_prescaled()) {
         const double f = percent_tmp / 100.0;
         if (!qFuzzyCompare(f, 1.0)) {
@@ -167,12 +182,10 @@ bool ImageViewer::copy_selection_to_clipboard()
 {
     if (!selectRect())
         return false;
-    const QImage image = get_current_image();
-    const QImage cut = image.copy(rounded(copy_rect));
-    if (cut.isNull())
+    const QRect cut = rounded(copy_rect);
+    if (cut.isEmpty())
         return false;
-    QApplication::clipboard()->setPixmap(QPixmap::fromImage(cut), QClipboard::Clipboard);
-    return true;
+    return copy_stored_later(cut);
 }
 
 bool ImageViewer::copy_selection_to_clipboard_this_size()
@@ -197,6 +210,7 @@ bool ImageViewer::copy_selection_to_clipboard_this_size()
     }
     if (cut.isNull())
         return false;
+    drop_clipboard_reads();
     QApplication::clipboard()->setPixmap(cut, QClipboard::Clipboard);
     return true;
 }

@@ -171,6 +171,8 @@ private slots:
         combo->lineEdit()->clear();
         QTest::keyClicks(combo->lineEdit(), text);
         QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        // The zoom applies to the picture once it is shown.
+        windowtest::waitForViewerPictures(w.get());
         QCOMPARE(combo->count(), 30);
         QCOMPARE(combo->itemText(0), QStringLiteral("2 %"));
         QCOMPARE(combo->itemText(14), QStringLiteral("200 %"));
@@ -188,13 +190,19 @@ private slots:
         selectNames(w.get(), {"a.png"});
         ImageViewer *v = w->current_viewer;
         const int step = w->preferenceDlg->spinBox_zoomStep->value();
+        // Each zoom applies once the picture it reads again is shown.
+        auto shown = [this] { windowtest::waitForViewerPictures(w.get()); };
+        shown();
         w->actionZoom_In->trigger(); // menu: from the fit ratio into the zoom view
         QCOMPARE(v->get_view_mode(), 1);
+        shown();
         const float first = v->current_record()->zoom;
         auto zoomIs = [v](double z) { return qAbs(double(v->current_record()->zoom) - z) < 0.01; };
         w->actionTool_Zoom_In->trigger();
+        shown();
         QVERIFY(zoomIs(first + step));
         w->actionTool_Zoom_Out->trigger();
+        shown();
         QVERIFY(zoomIs(first));
         // The "=" key zooms in too.
         QShortcut *equal = nullptr;
@@ -203,8 +211,10 @@ private slots:
                 equal = s;
         QVERIFY(equal && equal->isEnabled());
         emit equal->activated();
+        shown();
         QVERIFY(zoomIs(first + step));
         w->actionDefault_Zoom->trigger();
+        shown();
         QCOMPARE(v->current_record()->zoom, float(w->preferenceDlg->spinBox_zoomFactor->value()));
         w->actionFit_to_Width->trigger();
         QVERIFY(v->is_fitted_to_zoom());
@@ -217,6 +227,7 @@ private slots:
         w->alter_multiView(4);
         selectNames(w.get(), {"a.png", "b.png"});
         QCOMPARE(shownNames(w.get()).mid(0, 2), (QStringList{"a.png", "b.png"}));
+        windowtest::waitForViewerPictures(w.get());
         w->actionSync->setChecked(true);
         w->toggle_sync_scrollBar();
         w->actionTool_Zoom_In->trigger();

@@ -1,3 +1,4 @@
+#include "heldpicture.h"
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
@@ -23,10 +24,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -123,6 +126,24 @@ QPoint redPixel(const QImage &image)
     return QPoint(-1, -1);
 }
 
+QColor topLeft(const ImageViewer *v)
+{
+    const QImage shown = v->get_current_pixmap().toImage();
+    return shown.isNull() ? QColor() : shown.pixelColor(2, 2);
+}
+
+// The picture as the user sees it: the scene's picture under the view's scale.
+QSizeF displayedSize(const ImageViewer *v)
+{
+    return v->get_pixmapItem()->sceneBoundingRect().size() * v->transform().m11();
+}
+
+// The percent the zoom box tells.
+int zoomBoxPercent(MainWindow *w)
+{
+    return w->comboBox_zoomTo->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+}
+
 } // namespace
 
 class TestViewerCommands : public QObject
@@ -157,6 +178,121 @@ class TestViewerCommands : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        QVERIFY(tmp.isValid());
+        heldpicture::usePlugin();
+    }
+
+    // Turning, zooming and reloading the shown picture never wait for its new read: the command
+    // returns at once, the window goes on (timers fire, further keys are taken) with the picture
+    // it showed, and the picture the commands asked for replaces it when its read ends.
+    void commandsOnTheShownPictureNeverWait_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        QTest::addColumn<QString>("sizeText");
+        QTest::addColumn<QColor>("corner");
+        QTest::newRow("turn") << QStringList{"R"} << "400 x 800" << QColor(Qt::blue);
+        QTest::newRow("two quick turns") << QStringList{"R", "R"} << "800 x 400" << QColor(Qt::yellow);
+        QTest::newRow("turn back") << QStringList{"Shift+R"} << "400 x 800" << QColor(Qt::green);
+        QTest::newRow("turn and back") << QStringList{"R", "Shift+R"} << "800 x 400" << QColor(Qt::red);
+        QTest::newRow("mirror") << QStringList{"H"} << "800 x 400" << QColor(Qt::green);
+        QTest::newRow("zoom in") << QStringList{"+"} << "800 x 400" << QColor(Qt::red);
+        QTest::newRow("zoom in twice") << QStringList{"+", "+"} << "800 x 400" << QColor(Qt::red);
+        QTest::newRow("turn, then zoom in") << QStringList{"R", "+"} << "400 x 800" << QColor(Qt::blue);
+        QTest::newRow("zoom mode") << QStringList{"Previous Zoom"} << "800 x 400" << QColor(Qt::red);
+    }
+
+    void commandsOnTheShownPictureNeverWait()
+    {
+        QFETCH(QStringList, commands);
+        QFETCH(QString, sizeText);
+        QFETCH(QColor, corner);
+        newFolder();
+        heldpicture::Hold hold(
+            tmp.filePath(QStringLiteral("hold-") + QUuid::createUuid().toString(QUuid::Id128)));
+        QVERIFY(heldpicture::write(folder + QStringLiteral("/m.dds"), QSize(800, 400), hold, 0, true));
+        hold.release();
+        auto w = startWindow();
+        // Whatever happens below, no read is left held.
+        const auto letGo = qScopeGuard([&] { hold.release(); });
+        w->dirSelected(folder);
+        selectRows(w.get(), {0});
+        ImageViewer *v = w->current_viewer;
+        QTRY_VERIFY(v->get_current_fn() == QStringLiteral("m.dds") && !v->is_loading() && !v->isEmpty());
+        QCOMPARE(topLeft(v), QColor(Qt::red));
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const qint64 before = v->get_current_pixmap().cacheKey();
+        const QSizeF displayedBefore = displayedSize(v);
+        const QString title = w->windowTitle();
+        QVERIFY2(title.startsWith(QStringLiteral("m.dds  800 x 400  ")), qPrintable(title));
+
+        // From here on every read of the picture waits until the hold is let go. A probe that
+        // fires while a command still runs finds the command waiting for its read, and lets go.
+        hold.hold();
+        bool inCommand = false, waited = false;
+        int ticks = 0;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            ++ticks;
+            if (inCommand && !waited) {
+                waited = true;
+                hold.release();
+            }
+        });
+        probe.start(5);
+        QSignalSpy loaded(v, &ImageViewer::imageLoaded);
+        for (const QString &c : commands) {
+            inCommand = true;
+            if (c == QLatin1String("Previous Zoom"))
+                w->actionPrevious_Zoom->trigger();
+            else if (c == QLatin1String("+"))
+                QTest::keyClick(w.get(), Qt::Key_Plus);
+            else
+                QTest::keySequence(w.get(), QKeySequence(c));
+            inCommand = false;
+            QVERIFY2(!waited, qPrintable(QStringLiteral("%1 waited for the picture").arg(c)));
+        }
+        // The window goes on while the read is held: its timers fire, the picture shown before
+        // stays and nothing new has arrived.
+        QTRY_VERIFY(hold.started() >= 1);
+        const int seen = ticks;
+        QTRY_VERIFY(ticks > seen + 2);
+        QVERIFY(v->is_load_pending());
+        QVERIFY(hold.held());
+        QCOMPARE(v->get_current_pixmap().cacheKey(), before);
+        QCOMPARE(loaded.count(), 0);
+        QCOMPARE(w->windowTitle().left(7), QStringLiteral("m.dds  "));
+
+        hold.release();
+        QTRY_VERIFY(!v->is_loading() && v->get_current_pixmap().cacheKey() != before);
+        probe.stop();
+        QVERIFY(loaded.count() >= 1);
+        QCOMPARE(v->get_current_fn(), QStringLiteral("m.dds"));
+        QCOMPARE(topLeft(v), corner);
+        const QString shown = w->windowTitle();
+        QVERIFY2(shown.startsWith(QStringLiteral("m.dds  ") + sizeText + QStringLiteral("  ")),
+                 qPrintable(shown));
+        // The zoom box tells the scale the picture is shown at, turned as the title says.
+        const QStringList wh = sizeText.split(QStringLiteral(" x "));
+        const QSizeF whole(wh.at(0).toInt(), wh.at(1).toInt());
+        const QSizeF displayed = displayedSize(v);
+        const double percent = zoomBoxPercent(w.get());
+        QVERIFY2(qAbs(displayed.width() - whole.width() * percent / 100) <= whole.width() / 100 + 1 &&
+                     qAbs(displayed.height() - whole.height() * percent / 100) <= whole.height() / 100 + 1,
+                 qPrintable(QStringLiteral("%1 x %2 shown at %3 %")
+                                .arg(displayed.width())
+                                .arg(displayed.height())
+                                .arg(percent)));
+        // Zoomed in: the picture can be dragged about, and it is larger than it was.
+        if (commands.contains(QStringLiteral("+"))) {
+            QCOMPARE(v->dragMode(), QGraphicsView::ScrollHandDrag);
+            if (sizeText == QStringLiteral("800 x 400"))
+                QVERIFY2(displayed.width() > displayedBefore.width(), "zoomed in");
+        }
+    }
+
     // Antialiasing reaches all four viewers whichever way the box changes: a click, or "Reset"
     // of the Options page putting back its default.
     void antialiasingReachesTheViewers()

@@ -53,7 +53,8 @@ private slots:
     {
         QApplication::clipboard()->clear();
         w->actionCopy_Image->trigger();
-        QCOMPARE(QApplication::clipboard()->pixmap().size(), QSize(640, 480));
+        // Read whole on a worker: the clipboard gets it when the read ends.
+        QTRY_COMPARE(QApplication::clipboard()->pixmap().size(), QSize(640, 480));
         w->actionCopy_Image_This_Size->trigger();
         QCOMPARE(QApplication::clipboard()->pixmap().size(), viewer()->get_pixmapItem()->pixmap().size());
     }
@@ -112,6 +113,7 @@ private slots:
         QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::NoModifier, inside);
         QVERIFY(!v->selectRect());
         QCOMPARE(v->get_view_mode(), 1);
+        windowtest::waitForViewerPictures(w.get());
         const double s = v->position_scale();
         const double zoom = v->transform().m11();
         QVERIFY(zoom > 1);

@@ -19,12 +19,14 @@ struct Hold
 {
     QString path; // the hold file: reads wait while it exists
 
-    explicit Hold(const QString &holdPath) : path(holdPath)
+    explicit Hold(const QString &holdPath) : path(holdPath) { hold(); }
+    ~Hold() { release(); }
+    // Holds the reads (again, after a release).
+    void hold()
     {
         QFile f(path);
         f.open(QIODevice::WriteOnly);
     }
-    ~Hold() { release(); }
     void release() { QFile::remove(path); }
     bool held() const { return QFile::exists(path); }
     int started() const { return count(path + QStringLiteral(".started")); }
@@ -49,10 +51,16 @@ inline bool writeWith(const QString &path, const QSize &size, const Hold &hold, 
 }
 
 // A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
-inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0)
+// With `quarters` it reads as four colours: red, green on top, blue, yellow below.
+inline bool write(const QString &path, const QSize &size, const Hold &hold, int quitAt = 0,
+                  bool quarters = false)
 {
-    return writeWith(path, size, hold,
-                     quitAt > 0 ? "quit-at " + QByteArray::number(quitAt) + '\n' : QByteArray());
+    QByteArray extra;
+    if (quitAt > 0)
+        extra += "quit-at " + QByteArray::number(quitAt) + '\n';
+    if (quarters)
+        extra += "quarters\n";
+    return writeWith(path, size, hold, extra);
 }
 
 // A held picture whose size, too, is held: a reader asked only for the size waits as well.

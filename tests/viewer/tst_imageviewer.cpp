@@ -145,7 +145,7 @@ private slots:
         list = listOf({"IMG.JPG", "b.jpg"}, {"sub1"});
         QVERIFY(!v.refresh_iter3("img.jpg"));
         QVERIFY(!v.refresh_iter3(QString()));
-        QVERIFY(v.load_file("IMG.JPG"));
+        QVERIFY(showPicture(v, "IMG.JPG"));
         QCOMPARE(v.get_current_dirfn(), tmp.path() + "/IMG.JPG");
         // A failed name keeps the shown picture.
         QVERIFY(!v.load_file("img.jpg"));
@@ -184,7 +184,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), mode);
         QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
-        QVERIFY(v.load_file("p.png"));
+        QVERIFY(showPicture(v, "p.png"));
         QCOMPARE(loaded.count(), 1);
         QCOMPARE(v.get_current_pixmap().size(), shown);
         QCOMPARE(v.get_pixmapItem()->pixmap().size(), shown);
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(qAbs(v.get_ratio_to_original() * v.get_fv_ratio3() - 1) < 1e-6);
         // From the ring the size text is the same.
         QVERIFY(v.unload());
-        QVERIFY(v.load_file("p.png"));
+        QVERIFY(showPicture(v, "p.png"));
         QCOMPARE(v.get_size_text(), sizeText);
         QCOMPARE(v.get_current_pixmap().size(), shown);
     }
@@ -227,7 +227,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(400, 400), zoommath::PreviousZoom, s);
         QSignalSpy thumbs(&v, &ImageViewer::rewrite_thumbnail_signal);
-        QVERIFY(v.load_file(name));
+        QVERIFY(showPicture(v, name));
         const JpgInfo &rec = record(name);
         QCOMPARE(int(rec.rotation), rotation);
         QCOMPARE(rec.hflip, hflip);
@@ -249,7 +249,7 @@ private slots:
 
         // Once turned, the record is no longer untouched: EXIF is not consulted again.
         v.get_pixmapQueue().invalidate_all();
-        QVERIFY(v.load_file(name));
+        QVERIFY(showPicture(v, name));
         QCOMPARE(thumbs.count(), orientation == 1 ? 0 : 1);
     }
 
@@ -262,7 +262,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(400, 400), zoommath::FitBoth);
         QSignalSpy thumbs(&v, &ImageViewer::rewrite_thumbnail_signal);
-        QVERIFY(v.load_file("six.jpg"));
+        QVERIFY(showPicture(v, "six.jpg"));
         QVERIFY(record("six.jpg").isUntouched());
         QCOMPARE(v.get_current_pixmap().size(), QSize(64, 32));
 
@@ -272,7 +272,7 @@ private slots:
         v.set_settings(s);
         record("six.jpg").rotation = 180;
         v.get_pixmapQueue().invalidate_all();
-        QVERIFY(v.load_file("six.jpg"));
+        QVERIFY(showPicture(v, "six.jpg"));
         QCOMPARE(int(record("six.jpg").rotation), 180);
         QCOMPARE(thumbs.count(), 0);
     }
@@ -317,7 +317,7 @@ private slots:
         list = listOf({name});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), mode);
-        QVERIFY(v.load_file(name));
+        QVERIFY(showPicture(v, name));
         const QImage picture = v.get_current_pixmap().toImage();
         QCOMPARE(picture.size(), shown);
         QCOMPARE(QColor(picture.pixel(picture.width() / 2, 2)), QColor(Qt::red));
@@ -333,19 +333,19 @@ private slots:
         list = listOf({"a.png", "b.png", "c.png"}, {"sub"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
-        QVERIFY(v.load_file("a.png"));
+        QVERIFY(showPicture(v, "a.png"));
         QVERIFY(v.push_pixmap_in_queue("b.png"));
         QVERIFY(!v.push_pixmap_in_queue("missing.png"));
         QVERIFY(v.push_pixmap_in_queue("sub")); // folder entries are found too, and give no picture
         const QString b = tmp.path() + "/b.png";
         QPixmap cached;
-        QVERIFY(v.get_pixmapQueue().find(b, &cached, nullptr));
+        QTRY_VERIFY(v.get_pixmapQueue().find(b, &cached, nullptr));
         QCOMPARE(cached.size(), QSize(100, 50));
         // The shown picture is not touched by reading ahead.
         QCOMPARE(v.get_current_fn(), QString("a.png"));
         QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
 
-        QVERIFY(v.load_file("b.png"));
+        QVERIFY(showPicture(v, "b.png"));
         QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
         QCOMPARE(v.get_pixmapQueue().names().last(), b);
 
@@ -369,9 +369,10 @@ private slots:
         list = listOf({"a.png", "b.png"}, {});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
-        QVERIFY(v.load_file("a.png"));
+        QVERIFY(showPicture(v, "a.png"));
         QVERIFY(v.push_pixmap_in_queue("b.png"));
         const QString b = tmp.path() + "/b.png";
+        QTRY_VERIFY(v.get_pixmapQueue().find(b, nullptr, nullptr));
         const qint64 shown = v.get_current_pixmap().cacheKey();
         v.set_no_resize_false(); // as the load does 10 ms later: the wobble comes after it
 
@@ -400,7 +401,7 @@ private slots:
         list = listOf({"m.png", "n.png"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), zoommath::PreviousZoom);
-        QVERIFY(v.load_file("n.png"));
+        QVERIFY(showPicture(v, "n.png"));
         QCOMPARE(v.current_record_index(), 1);
 
         // The main window rebuilds the list: the viewer finds its record at the new place.
@@ -440,7 +441,7 @@ private slots:
         setUpViewer(v, QSize(100, 80), mode);
         for (const QString &name : {QString("broken.jpg"), QString("gone.jpg")}) {
             QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
-            QVERIFY(v.load_file(name));
+            QVERIFY(showPicture(v, name));
             QVERIFY(!v.isEmpty());
             QVERIFY(loaded.count() >= 1);
             QVERIFY(v.get_current_pixmap().isNull());
@@ -503,7 +504,7 @@ private slots:
         list = listOf({name, "good.png"});
         ImageViewer v;
         setUpViewer(v, QSize(200, 160), mode);
-        QVERIFY(v.load_file(name));
+        QVERIFY(showPicture(v, name));
         QVERIFY(v.get_current_pixmap().isNull());
         QTEST(v.get_unreadable_text(), "text");
         QTEST(v.get_size_text(), "word");
@@ -515,12 +516,12 @@ private slots:
             drawn = shown.pixel(x, shown.height() / 2) != corner;
         QVERIFY(drawn);
         // The next picture is shown as usual and the text goes.
-        QVERIFY(v.load_file("good.png"));
+        QVERIFY(showPicture(v, "good.png"));
         QVERIFY(!v.get_current_pixmap().isNull());
         QVERIFY(v.get_unreadable_text().isEmpty());
         QVERIFY(v.get_size_text() == "60 x 40");
         // Coming back reads it again and says it again.
-        QVERIFY(v.load_file(name));
+        QVERIFY(showPicture(v, name));
         QTEST(v.get_unreadable_text(), "text");
     }
 
@@ -543,7 +544,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(200, 160), zoommath::FitBoth);
         if (before)
-            QVERIFY(v.load_file("first.png"));
+            QVERIFY(showPicture(v, "first.png"));
         const QImage meanwhile = v.viewport()->grab().toImage();
         const auto changed = [&v, &meanwhile] {
             const QImage now = v.viewport()->grab().toImage();
@@ -587,7 +588,7 @@ private slots:
         list = listOf({"same.png"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), zoommath::PreviousZoom);
-        QVERIFY(v.load_file("same.png"));
+        QVERIFY(showPicture(v, "same.png"));
         QVERIFY(v.current_record());
         QCOMPARE(v.current_record_index(), 0);
 
@@ -628,7 +629,7 @@ private slots:
         s.zoomFactor = 150;
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), mode, s);
-        QVERIFY(v.load_file("z.png"));
+        QVERIFY(showPicture(v, "z.png"));
         QCOMPARE(record("z.png").zoom, expected);
         QVERIFY(qAbs(v.transform().m11() - expected / 100) < 1e-4);
         QCOMPARE(v.get_current_pixmap().size(), QSize(200, 160));
@@ -674,10 +675,11 @@ private slots:
         s.zoomMax = zoomMax;
         ImageViewer v;
         setUpViewer(v, QSize(200, 150), zoommath::PreviousZoom, s);
-        QVERIFY(v.load_file("s.png"));
+        QVERIFY(showPicture(v, "s.png"));
         QTRY_VERIFY(!v.is_loading());
         QSignalSpy loaded(&v, &ImageViewer::imageLoaded);
         QVERIFY(v.zoom_step(direction, target));
+        QVERIFY(settled(v));
         QVERIFY(loaded.count() >= 1);
         QCOMPARE(record("s.png").zoom, expected);
         QVERIFY2(qAbs(v.transform().m11() - viewScale) < 1e-3,
@@ -695,11 +697,12 @@ private slots:
         record("c.png").zoom = 120;
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::PreviousZoom);
-        QVERIFY(v.load_file("c.png"));
+        QVERIFY(showPicture(v, "c.png"));
         QTRY_VERIFY(!v.is_loading());
         v.centerOn(300, 100);
         const QPointF before = v.mapToScene(v.viewport()->rect().center());
         QVERIFY(v.zoom_step(1, 80));
+        QVERIFY(settled(v));
         const QPointF after = v.mapToScene(v.viewport()->rect().center());
         // Scene points of the resampled picture are 0.8 of the whole picture's.
         QVERIFY(qAbs(after.x() - before.x() * 0.8) < 2);
@@ -714,15 +717,17 @@ private slots:
         list = listOf({"f.png"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 80), zoommath::FitBoth);
-        QVERIFY(v.load_file("f.png"));
+        QVERIFY(showPicture(v, "f.png"));
         QCOMPARE(v.get_ratio_to_original(), 4.f);
         QVERIFY(v.zoom_step(1, -1));
         QCOMPARE(v.get_view_mode(), 1);
         QVERIFY(v.is_fitted_to_zoom());
+        QVERIFY(settled(v));
         QCOMPARE(v.get_zoom_mode(), int(zoommath::FitBoth));
         QCOMPARE(record("f.png").zoom, 35.f); // 25 % shown, one step of 10
         QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(140, 105));
         QVERIFY(v.zoom_step(1, 200));
+        QVERIFY(settled(v));
         QCOMPARE(v.get_ratio_to_original(), 0.5f);
 
         // Fitting from the zoom view keeps the zoom view and takes the fit ratio as the percent.
@@ -743,7 +748,7 @@ private slots:
         s.zoomStep = 10;
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::PreviousZoom, s);
-        QVERIFY(v.load_file("big.png"));
+        QVERIFY(showPicture(v, "big.png"));
         QVERIFY(v.zoom_step(1, 20000));
         QCOMPARE(record("big.png").zoom, 20000.f);
         QVERIFY(qAbs(v.transform().m11() - 200) < 1e-3);
@@ -785,10 +790,10 @@ private slots:
         QCOMPARE(mode == zoommath::PreviousZoom ? rec.scroll_pos_zoom : rec.scroll_pos_fit, saved);
         QCOMPARE(mode == zoommath::PreviousZoom ? rec.scroll_pos_fit : rec.scroll_pos_zoom, QPoint());
 
-        QVERIFY(v.load_file("s2.png"));
+        QVERIFY(showPicture(v, "s2.png"));
         QCOMPARE(v.verticalScrollBar()->value(), 0);
         QTRY_VERIFY(!v.is_loading());
-        QVERIFY(v.load_file("s1.png"));
+        QVERIFY(showPicture(v, "s1.png"));
         QCOMPARE(v.verticalScrollBar()->value(), 200);
         QCOMPARE(v.horizontalScrollBar()->value(), saved.x());
     }
@@ -800,10 +805,11 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(200, 200), zoommath::FitBoth);
         QVERIFY(!v.rotate(90)); // nothing shown yet
-        QVERIFY(v.load_file("r.png"));
+        QVERIFY(showPicture(v, "r.png"));
         const QImage original = v.get_current_pixmap().toImage();
         QVERIFY(v.rotate(-90));
         QCOMPARE(int(record("r.png").rotation), 270);
+        QVERIFY(settled(v));
         QCOMPARE(v.get_current_pixmap().size(), QSize(40, 80));
         QCOMPARE(v.get_size_text(), QString("40 x 80"));
         QCOMPARE(v.get_current_pixmap().toImage().pixel(0, 79), original.pixel(0, 0));
@@ -812,6 +818,7 @@ private slots:
 
         v.flip(true, false);
         QVERIFY(!record("r.png").hflip);
+        QVERIFY(settled(v));
         QCOMPARE(v.get_current_pixmap().toImage().pixel(79, 0), original.pixel(0, 0));
         expectWarning();
         QVERIFY(!v.rotate(90));
@@ -820,6 +827,7 @@ private slots:
         v.flip(false, true);
         QVERIFY(v.rotate(180));
         QCOMPARE(int(record("r.png").rotation), 180);
+        QVERIFY(settled(v));
         // Turned 180 after both flips is the picture as stored.
         QCOMPARE(v.get_current_pixmap().toImage(), original);
         QCOMPARE(v.get_unscaledPixmap().size(), QSize(80, 40));
@@ -833,7 +841,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
         QVERIFY(!v.unload());
-        QVERIFY(v.load_file("u.png"));
+        QVERIFY(showPicture(v, "u.png"));
 
         struct SelectionFrame : QGraphicsRectItem
         {
@@ -850,11 +858,12 @@ private slots:
         QVERIFY(v.get_current_dirfn().isEmpty());
         QVERIFY(!v.reload_for_RFR());
 
-        QVERIFY(v.load_file("u.png"));
+        QVERIFY(showPicture(v, "u.png"));
         QVERIFY(!v.isEmpty());
         // The edit window rewrote the file: the ring must not serve the old picture.
         QVERIFY(!testsupport::writePicture(tmp.path(), "u.png", QSize(60, 30), "PNG").isEmpty());
         v.reload_from_file();
+        QVERIFY(settled(v));
         QCOMPARE(v.get_current_pixmap().size(), QSize(60, 30));
 
         v.fullScreen_mode = true;
@@ -869,10 +878,10 @@ private slots:
         list = listOf({"x.png", "y.png"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
-        QVERIFY(v.load_file("x.png"));
+        QVERIFY(showPicture(v, "x.png"));
         QVERIFY(!v.get_pixmapItem()->graphicsEffect());
         v.slideShow_mode = true;
-        QVERIFY(v.load_file("y.png"));
+        QVERIFY(showPicture(v, "y.png"));
         auto *in = qobject_cast<QGraphicsOpacityEffect *>(v.get_pixmapItem()->graphicsEffect());
         QVERIFY(in);
         QVERIFY(in->opacity() < 0.5);
@@ -886,6 +895,7 @@ private slots:
         // A rotation during the show reloads without a new fade.
         const qreal opacity = in->opacity();
         QVERIFY(v.rotate(90));
+        QVERIFY(settled(v));
         QCOMPARE(v.get_pixmapItem()->graphicsEffect(), in);
         QVERIFY(in->opacity() >= opacity);
     }
@@ -915,7 +925,7 @@ private slots:
         list = listOf({"t.png"});
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
-        QVERIFY(v.load_file("t.png"));
+        QVERIFY(showPicture(v, "t.png"));
         QCOMPARE(v.get_current_text(), expected);
     }
 
@@ -959,7 +969,7 @@ private slots:
         ViewerSettings s;
         s.enlargeSmaller = false;
         setUpViewer(v, QSize(200, 200), zoommath::FitBoth, s);
-        QVERIFY(v.load_file("icons.ico"));
+        QVERIFY(showPicture(v, "icons.ico"));
         QCOMPARE(v.get_current_pixmap().size(), QSize(48, 48));
         QCOMPARE(v.get_size_text(), QString("48 x 48"));
     }
@@ -975,13 +985,13 @@ private slots:
         testsupport::writePicture(tmp.path(), "next.png", QSize(200, 100), "PNG");
         ImageViewer v;
         setUpViewer(v, QSize(100, 100), zoommath::FitBoth);
-        QVERIFY(v.load_file("ztxt.png"));
+        QVERIFY(showPicture(v, "ztxt.png"));
         QCOMPARE(v.get_current_pixmap().isNull(), false);
         const QString text = v.get_current_text();
         QVERIFY2(text.startsWith("Comment: lorem ipsum lorem"), qPrintable(text.left(80)));
         QVERIFY2(text.endsWith("\n\nTitle: Small"), qPrintable(text.right(80)));
         QVERIFY2(text.size() < 64 * 1024, qPrintable(QString::number(text.size())));
-        QVERIFY(v.load_file("next.png"));
+        QVERIFY(showPicture(v, "next.png"));
         QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
     }
 };

@@ -347,7 +347,7 @@ private slots:
         QVERIFY(v.isEmpty());
         v.showTiption(); // empty viewer: nothing
         QCOMPARE(v.tiption_items().size(), 2);
-        QVERIFY(v.load_file("p.png"));
+        QVERIFY(showPicture(v, "p.png"));
         rec.list_tiption.clear();
         v.showTiption();
         QVERIFY(v.tiption_items().isEmpty());

@@ -265,8 +265,8 @@ private slots:
         ra.set_decoder(held.decoder());
         ImageViewer v;
         showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+        QVERIFY(showPicture(v, "a.png"));
         v.set_read_ahead(&ra);
-        QVERIFY(v.load_file("a.png"));
         QVERIFY(v.push_pixmap_in_queue("b.png"));
         QVERIFY(!v.push_pixmap_in_queue("missing.png"));
         const QString b = tmp.path() + "/b.png";
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(held.threads.first() != QThread::currentThread());
         QCOMPARE(v.get_current_fn(), QString("a.png"));
 
-        QVERIFY(v.load_file("b.png"));
+        QVERIFY(showPicture(v, "b.png"));
         QCOMPARE(v.get_current_pixmap().cacheKey(), cached.cacheKey());
         QCOMPARE(held.decoded().size(), 1);
     }
@@ -294,8 +294,9 @@ private slots:
         QVERIFY(v.push_pixmap_in_queue("c.png"));
         held.started.acquire();
         std::thread releaser([&] { held.gate.release(1); });
-        QVERIFY(v.load_file("c.png")); // waits for the worker instead of reading again
+        QVERIFY(v.load_file("c.png")); // takes the worker's read instead of reading again
         releaser.join();
+        QVERIFY(settled(v));
         QCOMPARE(held.decoded().size(), 1);
         QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
         QCoreApplication::processEvents();

@@ -573,6 +573,7 @@ private slots:
         QCOMPARE(v.copy_rect, QRectF(80, 40, 400, 200));
 
         QVERIFY(v.copy_selection_to_clipboard());
+        QTRY_COMPARE(QApplication::clipboard()->pixmap().size(), QSize(400, 200));
         const QImage full = QApplication::clipboard()->pixmap().toImage();
         QCOMPARE(full.size(), QSize(400, 200));
         QCOMPARE(full.pixel(0, 0), testsupport::makePicture(QSize(800, 600)).pixel(80, 40));
@@ -605,6 +606,7 @@ private slots:
 
         // Smoothed zoom below 100 %: the item holds the picture pre-scaled.
         QVERIFY(v.zoom_step(1, 50));
+        QVERIFY(settled(v));
         QTRY_VERIFY(v.is_prescaled());
         QCOMPARE(v.copy_rect, before);
         QVERIFY(qAbs(v.selectRect()->sceneBoundingRect().width() - before.width() / 2) < 1e-6);
@@ -645,7 +647,7 @@ private slots:
         QVERIFY(!v.copy_selection_to_clipboard_this_size());
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
         QVERIFY(v.copy_image_to_clipboard());
-        QCOMPARE(QApplication::clipboard()->pixmap().size(), QSize(800, 600));
+        QTRY_COMPARE(QApplication::clipboard()->pixmap().size(), QSize(800, 600));
     }
 
     void turnedPictureCopiesDisplayedFrame()
@@ -655,7 +657,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, &list, zoommath::FitBoth);
         QVERIFY(v.copy_image_to_clipboard());
-        QCOMPARE(QApplication::clipboard()->pixmap().size(), QSize(600, 800));
+        QTRY_COMPARE(QApplication::clipboard()->pixmap().size(), QSize(600, 800));
     }
 
     void pressesOnTheSelection()

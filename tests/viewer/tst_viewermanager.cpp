@@ -337,17 +337,20 @@ private slots:
     {
         manager->alter_multiView(2);
         select({1, 2});
+        // Read ahead once the two viewers have their pictures and sizes: a picture read ahead
+        // for a size the viewer no longer has is not kept.
+        QTRY_VERIFY(!image_viewer[0]->is_loading() && !image_viewer[1]->is_loading());
         const QString next1 = dir + "/c.png", next2 = dir + "/d.png";
         QPixmap p;
         QVERIFY(!image_viewer[0]->get_pixmapQueue().find(next1, &p, nullptr));
         manager->pre_read_images(+1);
-        QVERIFY(image_viewer[0]->get_pixmapQueue().find(next1, &p, nullptr));
-        QVERIFY(image_viewer[1]->get_pixmapQueue().find(next2, &p, nullptr));
+        QTRY_VERIFY(image_viewer[0]->get_pixmapQueue().find(next1, &p, nullptr));
+        QTRY_VERIFY(image_viewer[1]->get_pixmapQueue().find(next2, &p, nullptr));
         QVERIFY(!image_viewer[0]->get_pixmapQueue().find(next2, &p, nullptr));
         // Backward from the first picture wraps to the last two.
         manager->pre_read_images(-1);
-        QVERIFY(image_viewer[0]->get_pixmapQueue().find(dir + "/e.png", &p, nullptr));
-        QVERIFY(image_viewer[1]->get_pixmapQueue().find(dir + "/f.png", &p, nullptr));
+        QTRY_VERIFY(image_viewer[0]->get_pixmapQueue().find(dir + "/e.png", &p, nullptr));
+        QTRY_VERIFY(image_viewer[1]->get_pixmapQueue().find(dir + "/f.png", &p, nullptr));
 
         image_viewer[0]->fileNum_text = "  1/6";
         image_viewer[1]->fileNum_text = "  2/6";

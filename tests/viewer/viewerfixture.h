@@ -24,3 +24,9 @@ inline bool settled(const ImageViewer &v)
 {
     return QTest::qWaitFor([&v] { return !v.is_loading(); }, 5000);
 }
+
+// Asks for the picture and waits until it is shown: the viewer itself never waits for a read.
+inline bool showPicture(ImageViewer &v, const QString &name)
+{
+    return v.load_file(name) && settled(v);
+}

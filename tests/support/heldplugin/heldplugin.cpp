@@ -4,8 +4,9 @@
 // program's Quit command is triggered when the Nth read begins, as if the user chose it. With
 // "hold-size" a question for the size alone is held (and noted) the same way.
 //
-// File layout, one item a line: VMXHELD, "<width> <height>", the hold file's path, and
-// optionally "quit-at <N>" or "hold-size".
+// File layout, one item a line: VMXHELD, "<width> <height>", the hold file's path, then optionally
+// "quit-at <N>", "hold-size" and "quarters" (four colours, red, green / blue, yellow, instead of
+// one, so that a turn or a mirror shows).
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@ struct Header
     QString hold;
     int quitAt = 0;
     bool holdSize = false;
+    bool quarters = false;
 };
 
 bool parse(QIODevice *device, Header *h)
@@ -43,9 +45,14 @@ bool parse(QIODevice *device, Header *h)
         return false;
     h->size = QSize(wh.at(0).toInt(), wh.at(1).toInt());
     h->hold = QString::fromUtf8(lines.at(2));
-    if (lines.size() > 3 && lines.at(3).startsWith("quit-at "))
-        h->quitAt = lines.at(3).mid(8).toInt();
-    h->holdSize = lines.size() > 3 && lines.at(3) == "hold-size";
+    for (int i = 3; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith("quit-at "))
+            h->quitAt = lines.at(i).mid(8).toInt();
+        else if (lines.at(i) == "hold-size")
+            h->holdSize = true;
+        else if (lines.at(i) == "quarters")
+            h->quarters = true;
+    }
     return h->size.isValid() && !h->hold.isEmpty();
 }
 
@@ -97,6 +104,13 @@ public:
         const QSize size = scaled.isValid() ? scaled : h.size;
         *image = QImage(size, QImage::Format_RGB32);
         image->fill(Qt::darkCyan);
+        if (h.quarters) {
+            const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+            const int w = size.width(), hh = size.height();
+            for (int y = 0; y < hh; ++y)
+                for (int x = 0; x < w; ++x)
+                    image->setPixelColor(x, y, colours[(x * 2 / w) + 2 * (y * 2 / hh)]);
+        }
         device()->readAll();
         note(h.hold + QStringLiteral(".ended"));
         return true;
