@@ -1889,6 +1889,10 @@ $i: 当前页 $n: 总页数</translation>
         <source>unreadable</source>
         <translation>无法读取</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>正在读取…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i: aktuel side $n: sider i alt</translation>
         <source>unreadable</source>
         <translation>ulæseligt</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Læser…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i: Aktuelle Seite $n: Seitenzahl gesamt</translation>
         <source>unreadable</source>
         <translation>nicht lesbar</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Wird gelesen…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

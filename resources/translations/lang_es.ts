@@ -1889,6 +1889,10 @@ $i: Página actual $n: Total de páginas</translation>
         <source>unreadable</source>
         <translation>ilegible</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Leyendo…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

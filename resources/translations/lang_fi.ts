@@ -1889,6 +1889,10 @@ $i: nykyinen sivu $n: sivuja yhteensä</translation>
         <source>unreadable</source>
         <translation>ei luettavissa</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Luetaan…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i : Page actuelle $n : Nombre total de pages</translation>
         <source>unreadable</source>
         <translation>illisible</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Lecture…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

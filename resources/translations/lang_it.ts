@@ -1889,6 +1889,10 @@ $i: Pagina corrente $n: Pagine totali</translation>
         <source>unreadable</source>
         <translation>illeggibile</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Lettura in corso…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

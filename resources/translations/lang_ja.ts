@@ -1889,6 +1889,10 @@ $i: 現在のページ $n: 総ページ数</translation>
         <source>unreadable</source>
         <translation>読み込めません</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>読み込み中…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

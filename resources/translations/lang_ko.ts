@@ -1889,6 +1889,10 @@ $i: 현재 페이지 $n: 전체 페이지</translation>
         <source>unreadable</source>
         <translation>읽을 수 없음</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>읽는 중…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i: gjeldende side $n: antall sider</translation>
         <source>unreadable</source>
         <translation>uleselig</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Leser…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

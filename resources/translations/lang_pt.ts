@@ -1889,6 +1889,10 @@ $i: Página atual $n: Total de páginas</translation>
         <source>unreadable</source>
         <translation>ilegível</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Lendo…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

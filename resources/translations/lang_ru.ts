@@ -1889,6 +1889,10 @@ $i: текущая страница $n: всего страниц</translation>
         <source>unreadable</source>
         <translation>не читается</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Чтение…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i: aktuell sida $n: antal sidor</translation>
         <source>unreadable</source>
         <translation>oläsbar</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>Läser…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>

@@ -1889,6 +1889,10 @@ $i: 目前頁碼 $n: 總頁數</translation>
         <source>unreadable</source>
         <translation>無法讀取</translation>
     </message>
+    <message>
+        <source>Reading…</source>
+        <translation>正在讀取…</translation>
+    </message>
 </context>
 <context>
     <name>InfoDlg</name>
