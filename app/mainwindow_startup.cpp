@@ -184,7 +184,19 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         // Reading the icon loads the SVG plugin.
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
         init();
+        // The command line's picture is the longest read of the start: it begins now, for the
+        // viewer's size in the built layout, and the viewer takes it when it asks for that size.
+        // Full screen changes the size first, and loads the picture itself.
+        ViewDecodeRequest early;
+        if (!fullscreen && readAhead && QFileInfo(argument).isFile()) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            early = image_viewer[0]->first_decode_request(QFileInfo(argument).absoluteFilePath());
+            readAhead->hold(early);
+        }
         dirSelected_first_time(argument, fullscreen);
+        // Asked for by now unless the folder's record or the layout differ: then it is not wanted.
+        if (!early.path.isEmpty() && readAhead)
+            readAhead->unhold(early);
         const QByteArray mode = firstPaintMode();
         if (mode != "print" && mode != "quit")
             return;
