@@ -189,6 +189,9 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         // Full screen changes the size first, and loads the picture itself.
         ViewDecodeRequest early;
         if (!fullscreen && readAhead && QFileInfo(argument).isFile()) {
+            // The docks of a shown window show, and take their first sizes, from posted events:
+            // handled now, before the folder, the viewer has the size it will show the picture at.
+            QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             early = image_viewer[0]->first_decode_request(QFileInfo(argument).absoluteFilePath());
             readAhead->hold(early);
