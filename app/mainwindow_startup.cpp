@@ -1,7 +1,7 @@
 // Start-up: the window's frame and menus paint first, and the window is built behind that frame.
 // The first folder's grid starts its thumbnails at once, while the pictures of the start selection
 // are read on the read-ahead worker; the viewers show them when they arrive, not before the window
-// is on screen.
+// is on screen. The command line's picture is read from the moment the window is built.
 
 #include "app/mainwindow.h"
 
