@@ -1,7 +1,7 @@
 // Start-up: the window's frame and menus paint first, and the window is built behind that frame.
 // The first folder's grid starts its thumbnails at once, while the pictures of the start selection
 // are read on the read-ahead worker; the viewers show them when they arrive, not before the window
-// is on screen.
+// is on screen. The command line's picture is read from the moment the window is built.
 
 #include "app/mainwindow.h"
 
@@ -184,7 +184,22 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         // Reading the icon loads the SVG plugin.
         QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/vemlarix.svg")));
         init();
+        // The command line's picture is the longest read of the start: it begins now, for the
+        // viewer's size in the built layout, and the viewer takes it when it asks for that size.
+        // Full screen changes the size first, and loads the picture itself.
+        ViewDecodeRequest early;
+        if (!fullscreen && readAhead && QFileInfo(argument).isFile()) {
+            // The docks of a shown window show, and take their first sizes, from posted events:
+            // handled now, before the folder, the viewer has the size it will show the picture at.
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            early = image_viewer[0]->first_decode_request(QFileInfo(argument).absoluteFilePath());
+            readAhead->hold(early);
+        }
         dirSelected_first_time(argument, fullscreen);
+        // Asked for by now unless the folder's record or the layout differ: then it is not wanted.
+        if (!early.path.isEmpty() && readAhead)
+            readAhead->unhold(early);
         const QByteArray mode = firstPaintMode();
         if (mode != "print" && mode != "quit")
             return;

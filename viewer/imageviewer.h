@@ -94,6 +94,9 @@ public:
     // ready. Loading a picture the worker has ready or in hand takes it from there.
     void set_read_ahead(ReadAhead *worker);
     ReadAhead *get_read_ahead() const { return readAhead; }
+    // What this viewer will ask the worker for to show a picture of a folder not read yet, whose
+    // record is therefore new: read early, the start picture is then taken from the worker.
+    ViewDecodeRequest first_decode_request(const QString &path) const;
     void reload_from_file();
     bool rotate(int delta);
     void flip(bool horizontal, bool vertical);
@@ -417,6 +420,7 @@ private:
     QPixmap read_whole_copy(Qt::TransformationMode mode);
     void apply_exif_rotation(int index, const QString &path);
     ViewDecodeRequest make_decode_request(int index, const QString &path, bool fit) const;
+    ViewDecodeRequest decode_request_for(const JpgInfo &rec, const QString &path, bool fit) const;
     void schedule_read_ahead(int index, const QString &path);
     void accept_read_ahead(const ViewDecodeRequest &request, const ViewDecodeResult &result);
     bool apply_user_zoom(float x);

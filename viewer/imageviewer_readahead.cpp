@@ -20,8 +20,27 @@ void ImageViewer::set_read_ahead(ReadAhead *worker)
 
 ViewDecodeRequest ImageViewer::make_decode_request(int index, const QString &path, bool fit) const
 {
-    const JpgInfo rec =
-        index >= 0 && shared_list && index < shared_list->size() ? shared_list->at(index) : JpgInfo();
+    return decode_request_for(
+        index >= 0 && shared_list && index < shared_list->size() ? shared_list->at(index) : JpgInfo(), path,
+        fit);
+}
+
+ViewDecodeRequest ImageViewer::first_decode_request(const QString &path) const
+{
+    JpgInfo rec = JpgInfo::newEntry(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), false);
+    // A new record takes the EXIF turn when it is first shown, as apply_exif_rotation gives it.
+    int rotation = 0;
+    bool hflip = true, vflip = true;
+    if (settings.autoRotate && exifRotation(path, &rotation, &hflip, &vflip)) {
+        rec.rotation = qint16(rotation);
+        rec.hflip = hflip;
+        rec.vflip = vflip;
+    }
+    return decode_request_for(rec, path, fsc_mode == 0);
+}
+
+ViewDecodeRequest ImageViewer::decode_request_for(const JpgInfo &rec, const QString &path, bool fit) const
+{
     ViewDecodeRequest r;
     r.path = path;
     r.fit = fit;

@@ -2,6 +2,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
+#include "platform/logging.h"
 #include "viewer/backgrounddecode.h"
 
 #include <QAtomicInt>
@@ -101,6 +102,32 @@ void ReadAhead::set_decoder(Decoder d)
 
 void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
 {
+    queue(owner, req, std::move(done), false);
+}
+
+void ReadAhead::hold(const ViewDecodeRequest &req)
+{
+    queue(nullptr, req, Done(), true);
+}
+
+void ReadAhead::unhold(const ViewDecodeRequest &req)
+{
+    QMutexLocker lock(&core->mutex);
+    for (auto it = core->jobs.begin(); it != core->jobs.end(); ++it) {
+        if (it->request != req || !it->held || it->claimed)
+            continue;
+        qCDebug(lcViewer) << "ReadAhead: nobody asked for" << req.path << "as it was read";
+        if (it->state == State::Running)
+            it->stop->store(true); // the worker drops it when it ends
+        else
+            core->jobs.erase(it);
+        core->changed.wakeAll();
+        return;
+    }
+}
+
+void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, bool held)
+{
     QStringList dropped;
     {
         QMutexLocker lock(&core->mutex);
@@ -117,13 +144,22 @@ void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
         for (Job &j : jobs) {
             if (j.request != req)
                 continue;
+            queued = true;
+            if (held)
+                break;
             // One a loader waits for reaches the ring through the loader.
             if (!j.claimed) {
                 j.key = owner;
                 j.owner = owner;
                 j.done = std::move(done);
+                // A held result already in hand goes to its first asker now.
+                if (j.held && j.state == State::Finished) {
+                    const quint64 id = j.id;
+                    QMetaObject::invokeMethod(
+                        this, [this, id] { deliver(id); }, Qt::QueuedConnection);
+                }
             }
-            queued = true;
+            j.held = false;
             break;
         }
         if (queued) {
@@ -138,6 +174,7 @@ void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
         job.owner = owner;
         job.request = req;
         job.done = std::move(done);
+        job.held = held;
         jobs.push_front(std::move(job));
         if (core->active < core->workers) {
             ++core->active;
@@ -205,7 +242,7 @@ void ReadAhead::deliver(quint64 id)
         auto it = jobs.begin();
         while (it != jobs.end() && it->id != id)
             ++it;
-        if (it == jobs.end() || it->state != State::Finished || it->claimed)
+        if (it == jobs.end() || it->state != State::Finished || it->claimed || it->held)
             return; // taken by a loader in the meantime, or kept for one
         req = it->request;
         result = std::move(it->result);
@@ -333,7 +370,8 @@ void ReadAhead::drop_stale()
 {
     int finished = 0;
     for (auto it = core->jobs.begin(); it != core->jobs.end();) {
-        if (it->state == State::Finished && !it->claimed && (!it->owner || ++finished > kKeptFinished))
+        if (it->state == State::Finished && !it->claimed && !it->held &&
+            (!it->owner || ++finished > kKeptFinished))
             it = core->jobs.erase(it);
         else
             ++it;

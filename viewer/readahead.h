@@ -36,6 +36,12 @@ public:
     // the owner is gone. A request equal to one waiting or running is not queued twice.
     void request(QObject *owner, const ViewDecodeRequest &request, Done done);
 
+    // Queues a decode that nobody has asked for yet (the start picture, while the window is built):
+    // its result waits for the first equal request() or take(), and is never handed out unasked.
+    void hold(const ViewDecodeRequest &request);
+    // Gives up a held decode that nobody asked for (a running one stops); nothing is emitted.
+    void unhold(const ViewDecodeRequest &request);
+
     enum class Taken { No, Yes, Running };
     // What a loader calls before decoding the picture itself: a finished result is handed over
     // (Yes), a waiting one is dropped (No: decode it yourself), a running one is kept for the
@@ -72,6 +78,7 @@ private:
         Done done;
         State state = State::Waiting;
         bool claimed = false; // a loader takes the result
+        bool held = false;    // kept for whoever asks first
         std::shared_ptr<std::atomic_bool> stop = std::make_shared<std::atomic_bool>(false);
     };
     // What the workers share with this object; they keep it while they run.
@@ -87,6 +94,7 @@ private:
         ReadAhead *front = nullptr; // null once this object is gone
     };
 
+    void queue(QObject *owner, const ViewDecodeRequest &request, Done done, bool held);
     static void work(const std::shared_ptr<Core> &core);
     void deliver(quint64 id);
     void emit_dropped(const QStringList &paths);

@@ -306,6 +306,75 @@ private slots:
         }
     }
 
+    // As the program starts with a picture: it is shown sharp, read for the viewer's size (or the
+    // full screen's with -f), turned by its EXIF orientation when auto-rotation is on, and named in
+    // the title; a damaged one gives the message that choosing it later gives.
+    void theArgumentIsShownReadForTheViewer_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("picture") << "picture" << false;
+        QTest::newRow("picture, full screen") << "picture" << true;
+        QTest::newRow("turned by EXIF") << "turned" << false;
+        QTest::newRow("damaged") << "damaged" << false;
+    }
+
+    void theArgumentIsShownReadForTheViewer()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, fullScreen);
+        const QString dir = makePictures(QStringLiteral("argument-%1").arg(QTest::currentDataTag()));
+        const QString name = QStringLiteral("m.jpg");
+        QSize stored(1600, 1200);
+        if (kind == "turned") {
+            stored = QSize(800, 1600); // stored 1600 x 800, orientation 6: shown upright
+            QVERIFY(!testsupport::writeJpegWithOrientation(dir, name,
+                                                           testsupport::makePicture(QSize(1600, 800)), 6)
+                         .isEmpty());
+            auto first = windowfixture::startWindow();
+            first->preferenceDlg->checkBox_autoRotate->setChecked(true);
+            first->close();
+        } else if (kind == "damaged") {
+            QFile bad(dir + "/" + name);
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(QByteArray("\xff\xd8\xff\xe0 not a picture", 24));
+        } else {
+            QVERIFY(!testsupport::writePicture(dir, name, stored, "JPG").isEmpty());
+        }
+        windowfixture::settle();
+        auto w = std::make_unique<MainWindow>();
+        testsupport::holdVolumeCount(w.get());
+        w->start(dir + "/" + name, fullScreen);
+        QTRY_VERIFY(!w->in_setup);
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_VERIFY(v->get_current_fn() == name && !v->is_load_pending() &&
+                    (!v->get_current_pixmap().isNull() || v->is_unreadable()) &&
+                    (!fullScreen || (v->fullScreen_mode && w->isFullScreen())));
+        QVERIFY(w->windowTitle().startsWith(name));
+        if (kind == "damaged") {
+            const QString message = v->get_unreadable_text();
+            QVERIFY(!message.isEmpty());
+            windowfixture::selectNames(w.get(), {"a.jpg"});
+            windowfixture::selectNames(w.get(), {name});
+            QTRY_VERIFY(v->get_current_fn() == name && !v->is_load_pending() && v->is_unreadable());
+            QCOMPARE(v->get_unreadable_text(), message);
+            return;
+        }
+        // Fitted: as wide or as high as the viewer, read at that size, not stretched.
+        QTRY_VERIFY(!v->is_load_pending());
+        const QSize shown = v->get_current_pixmap().size();
+        const QSize area = fullScreen ? v->size() : v->viewport()->size();
+        const QSize fitted = stored.scaled(area, Qt::KeepAspectRatio);
+        QVERIFY2(qAbs(shown.width() - fitted.width()) <= 1 && qAbs(shown.height() - fitted.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2 shown, %3 x %4 fitted in %5 x %6")
+                                .arg(shown.width())
+                                .arg(shown.height())
+                                .arg(fitted.width())
+                                .arg(fitted.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+    }
+
     // Closed before it is built: nothing is built or written afterwards.
     void closedBeforeItIsBuilt()
     {
@@ -489,8 +558,8 @@ private slots:
         QVERIFY(p.waitForStarted());
         QByteArray out;
         // The frame first, then the whole window's first paint, then the picture it was given.
-        const QByteArray expected =
-            pictureArgument ? "first paint\nwindow complete\npicture shown\n" : "first paint\nwindow complete\n";
+        const QByteArray expected = pictureArgument ? "first paint\nwindow complete\npicture shown\n"
+                                                    : "first paint\nwindow complete\n";
         while (out.count('\n') < expected.count('\n') && p.waitForReadyRead(20000))
             out += p.readAllStandardOutput();
         // "quit" ends the program after the last report: nothing follows it.

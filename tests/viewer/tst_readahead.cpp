@@ -222,6 +222,78 @@ private slots:
         QCOMPARE(ra.take(wanted, &result), ReadAhead::Taken::No); // handed over once only
     }
 
+    // A decode started before anybody asks for it (the start picture, while the window is built)
+    // waits for the first equal request or take, is decoded once, and is given up unasked.
+    void heldDecodeWaitsForItsFirstAsker_data()
+    {
+        QTest::addColumn<QString>("asker");
+        QTest::addColumn<bool>("finishedFirst");
+        QTest::newRow("owner asks while it runs") << "owner" << false;
+        QTest::newRow("owner asks when it is done") << "owner" << true;
+        QTest::newRow("loader takes it while it runs") << "loader" << false;
+        QTest::newRow("loader takes it when it is done") << "loader" << true;
+        QTest::newRow("other size asked: given up") << "other" << false;
+        QTest::newRow("nobody asks: given up when done") << "nobody" << true;
+    }
+
+    void heldDecodeWaitsForItsFirstAsker()
+    {
+        QFETCH(QString, asker);
+        QFETCH(bool, finishedFirst);
+        HeldDecoder held;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject owner;
+        QStringList settled;
+        connect(&ra, &ReadAhead::settled, &owner, [&](const QString &path) { settled << path; });
+        QStringList delivered;
+        auto done = [&](const ViewDecodeRequest &r, const ViewDecodeResult &) { delivered << r.path; };
+        const ViewDecodeRequest wanted = requestFor("W");
+        ra.hold(wanted);
+        held.started.acquire();
+        if (finishedFirst) {
+            held.gate.release(1);
+            ra.wait_idle();
+            // Nobody asked yet: the result is not handed out, nor dropped to make room.
+            QCoreApplication::processEvents();
+            for (const char *other : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+                ra.request(&owner, requestFor(other), done);
+            held.gate.release(10);
+            ra.wait_idle();
+            QCoreApplication::processEvents();
+            QVERIFY(!delivered.contains("W"));
+            QVERIFY(!settled.contains("W"));
+        }
+        ViewDecodeResult result;
+        if (asker == "owner") {
+            ra.request(&owner, wanted, done);
+        } else if (asker == "loader") {
+            ReadAhead::Taken taken = ra.take(wanted, &result);
+            QCOMPARE(taken, finishedFirst ? ReadAhead::Taken::Yes : ReadAhead::Taken::Running);
+        } else if (asker == "other") {
+            ViewDecodeRequest larger = wanted;
+            larger.fitting.widget = QSize(200, 160);
+            ra.request(&owner, larger, done);
+            ra.unhold(wanted);
+        } else {
+            ra.unhold(wanted);
+        }
+        held.gate.release(1000);
+        ra.wait_idle();
+        QCoreApplication::processEvents();
+        if (asker == "loader" && !finishedFirst)
+            QCOMPARE(ra.take(wanted, &result), ReadAhead::Taken::Yes);
+        // Decoded once, whoever asked; the other size is a decode of its own, handed to its owner.
+        const bool owned = asker == "owner" || asker == "other";
+        QCOMPARE(held.decoded().count("W"), asker == "other" ? 2 : 1);
+        QCOMPARE(delivered.count("W"), owned ? 1 : 0);
+        QCOMPARE(result.image.isNull(), asker != "loader");
+        QCOMPARE(settled.count("W"), owned ? 1 : 0);
+        // Nothing of it is kept afterwards.
+        ra.unhold(wanted);
+        QCOMPARE(ra.take(wanted, nullptr), ReadAhead::Taken::No);
+    }
+
     // A loader that gave up on a running decode leaves nothing behind; a decode still running
     // when the worker object goes is not waited for.
     void releasedAndOrphanedDecodesAreDropped()
