@@ -635,6 +635,12 @@ private slots:
                                                .arg(share * 100, 0, 'f', 1)));
     }
 
+    // Three dots or the ellipsis character, in a source as in a translation.
+    static bool endsWithDots(const QString &text)
+    {
+        return text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026));
+    }
+
     // Every message keeps its source's placeholders, its single accelerator, its edge spaces and
     // its trailing dots or colon.
     void messagesKeepTheirMarks_data() { rows(); }
@@ -657,8 +663,7 @@ private slots:
                     faults << QStringLiteral("accelerator: ") + where;
                 if (edgeSpaces(t) != edgeSpaces(m.source))
                     faults << QStringLiteral("edge spaces: ") + where;
-                if (m.source.endsWith(QStringLiteral("...")) !=
-                    (t.endsWith(QStringLiteral("...")) || t.endsWith(QChar(0x2026))))
+                if (endsWithDots(m.source) != endsWithDots(t))
                     faults << QStringLiteral("dots: ") + where;
                 else if (m.source.endsWith(QLatin1Char(':')) &&
                          !(t.endsWith(QLatin1Char(':')) || t.endsWith(QChar(0xFF1A))))
