@@ -1006,6 +1006,8 @@ public:
     void FromEditorMode(JpgInfo jpginfo);
     // Puts a written file's record into the current folder's list at its sorted row.
     void put_saved_record(const JpgInfo &record, bool *added, int *row);
+    // The save-as dialog made a folder or trashed an entry in `dir`: the tree and the list follow.
+    void saveAs_entries_changed(const QString &dir);
 
 public slots:
     void saveAs();

@@ -24,6 +24,7 @@ void MainWindow::batch_convert()
     {
         ConvertDlg dlg(lji_manager_ptr, preferenceDlg, &thumb_folder, &thumb_box, &name_filters, this);
         convertDlg = &dlg;
+        dlg.folderWatcher = folderWatcher;
         dlg.setItems(get_selected_fn_list(false));
         dlg.exec();
         convertDlg = nullptr;

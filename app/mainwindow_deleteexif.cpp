@@ -4,6 +4,7 @@
 
 #include "metadata/filetime.h"
 #include "platform/failurebox.h"
+#include "platform/folderwatcher.h"
 #include "platform/logging.h"
 
 #include <QDir>
@@ -55,10 +56,13 @@ void MainWindow::deleteExif()
         if (box.exec() != QMessageBox::Yes)
             return;
     }
-    for (const QString &name : names) {
-        const QString path = QDir(current_dir).filePath(name);
-        if (!delete_exif_keep_date(path))
-            qCDebug(lcApp) << "deleteExif: left unchanged" << path;
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        for (const QString &name : names) {
+            const QString path = QDir(current_dir).filePath(name);
+            if (!delete_exif_keep_date(path))
+                qCDebug(lcApp) << "deleteExif: left unchanged" << path;
+        }
     }
     showEXIF();
 }

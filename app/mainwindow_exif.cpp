@@ -8,6 +8,7 @@
 #include "metadata/exifinfo.h"
 #include "metadata/filetime.h"
 #include "platform/fileparts.h"
+#include "platform/folderwatcher.h"
 #include "viewer/imageviewer.h"
 
 #include <QApplication>
@@ -61,14 +62,18 @@ void MainWindow::save_current_text(QString text)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QString stamp = file_lastModified_text(path);
     jpegCommentEditor.set_file(path);
-    const bool saved = jpegCommentEditor.save_comment(text);
+    bool saved = false;
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        saved = jpegCommentEditor.save_comment(text);
+        // Only a rewritten file needs its time set back; a failed save left it untouched.
+        if (saved)
+            set_file_lastModified(path, stamp);
+    }
     if (saved) {
         viewer->get_pixmapQueue().set_text(path, text);
         viewer->set_current_text(text);
     }
-    // Only a rewritten file needs its time set back; a failed save left it untouched.
-    if (saved)
-        set_file_lastModified(path, stamp);
     QApplication::restoreOverrideCursor();
     // The panel keeps the typed text; without a word the user would take it as saved.
     if (!saved) {

@@ -298,7 +298,12 @@ void MainWindow::make_dir()
         QInputDialog::getText(this, tr("Create Folder"), tr("Folder Name"), QLineEdit::Normal, QString());
     if (name.isEmpty())
         return;
-    if (!QDir(folder).mkdir(name))
+    bool made = false;
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        made = QDir(folder).mkdir(name);
+    }
+    if (!made)
         QMessageBox::information(this, tr("Create Folder failed") + QStringLiteral("..."),
                                  tr("Failed to create folder"), QMessageBox::Ok);
     treeModel->refresh(treeModel->index(folder));

@@ -249,6 +249,7 @@ void MainWindow::batch_rename()
         moviePlayer->load_movie(QString());
     viewerManager->unload_viewers();
     RenameDlg dlg(this, lji_manager_ptr, &thumb_box, &thumb_folder, &name_filters);
+    dlg.folderWatcher = folderWatcher;
     dlg.readSettings_template();
     dlg.readSettings_find_replace();
     dlg.fileTreeWidget->setItems(get_selected_fn_list(false));

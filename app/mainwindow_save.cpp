@@ -5,9 +5,11 @@
 #include "app/mainwindow.h"
 
 #include "browse/thumbnailwriter.h"
+#include "browse/treemodel.h"
 #include "metadata/exifsegment.h"
 #include "metadata/filetime.h"
 #include "platform/failurebox.h"
+#include "platform/folderwatcher.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
@@ -32,6 +34,8 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace {
 
@@ -184,8 +188,11 @@ SaveAsDialog *MainWindow::get_saveAsDialog()
 {
     if (!saveOptionDlg)
         saveOptionDlg = new SaveOptionDlg(lji_manager_ptr, current_viewer, this);
-    if (!saveAsDialog)
+    if (!saveAsDialog) {
         saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder, this);
+        saveAsDialog->folderWatcher = folderWatcher;
+        connect(saveAsDialog, &SaveAsDialog::entries_changed, this, &MainWindow::saveAs_entries_changed);
+    }
     embed_saveAs_notice();
     return saveAsDialog;
 }
@@ -232,6 +239,20 @@ void MainWindow::put_saved_record(const JpgInfo &record, bool *added, int *row)
     listModel->insertRows(insertAt, 1);
 }
 
+void MainWindow::saveAs_entries_changed(const QString &dir)
+{
+    // What the watcher would have reloaded, brought in step without a reload: the selection stays.
+    if (!folderWatcher->folders().contains(dir))
+        return;
+    treeModel->refresh(treeModel->index(dir));
+    if (dir != current_dir)
+        return;
+    const QStringList names = get_selected_fn_list(false);
+    QString scratch;
+    QList<JpgInfo> fresh = lji_manager_ptr->scan_list_jpginfo(current_dir, scratch, false);
+    replace_current_list(fresh, names);
+}
+
 void MainWindow::FromEditorMode(JpgInfo jpginfo)
 {
     SaveAsDialog *dialog = get_saveAsDialog();
@@ -239,7 +260,6 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     const uint mode = dialog->fromMode;
     const QString dirfn_src = current_viewer ? current_viewer->get_current_dirfn() : QString();
     const QString last_modified_src = file_lastModified_text(dirfn_src);
-    const int min_row = get_min_row_of_viewers();
     const SourceFacts src = readSourceFacts(dirfn_src);
     const JpgInfo src_record =
         lji_manager_ptr && !dirfn_src.isEmpty() ? lji_manager_ptr->get_jpginfo_by_path(dirfn_src) : JpgInfo();
@@ -265,6 +285,8 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
         options->clear_images();
         return;
     }
+    // Taken after the dialog: its own folder commands may have moved the rows.
+    const int min_row = get_min_row_of_viewers();
 
     const QString format = dialog->get_format();
     const QString dirfn_dst = dialog->get_dirfn_to_save();
@@ -288,9 +310,11 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     }
     if (ok && isJpeg)
         carryExif(options, &encoded, dirfn_dst);
+    std::optional<FolderWatcher::Suspension> quiet(folderWatcher);
     if (ok)
         ok = writeChecked(dirfn_dst, encoded.bytes, format, isPdf, &reason);
     if (!ok) {
+        quiet.reset();
         platform::showFailure(this, tr("Failed"),
                               tr("%1 could not be saved to %2").arg(dirfn_src, dirfn_dst) +
                                   QStringLiteral(" \n ") + reason);

@@ -24,6 +24,7 @@ class Buttons9Widget;
 class ColorButtonWidget;
 class DeleteOptions;
 class FileTreeWidget;
+class FolderWatcher;
 class Lji_manager;
 class PreviewDlg;
 class QButtonGroup;
@@ -88,6 +89,9 @@ public:
     // A written output's record into its folder's list: an entry of exactly that name among the
     // files is replaced, else the record goes in at its place in name order (folders stay first).
     static void put_record(QList<JpgInfo> &list, const JpgInfo &record);
+
+    // The window's watcher of the shown folder, told that a run's outputs are ours; may be null.
+    FolderWatcher *folderWatcher = nullptr;
 
     FileTreeWidget *fileTreeWidget = nullptr;
     QLabel *label_thumb = nullptr;

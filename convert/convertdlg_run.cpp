@@ -11,6 +11,7 @@
 #include "platform/failurebox.h"
 #include "platform/fileparts.h"
 #include "platform/files.h"
+#include "platform/folderwatcher.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "store/deleteoptions.h"
@@ -480,12 +481,15 @@ void ConvertDlg::convert()
     progressBar_convert->setValue(0);
     progressBar_convert->show();
     progress = 0;
-    for (const QStringList &group : groups)
-        convert_dir(group);
-    progressBar_convert->hide();
-    values.thaw();
-    if (checkBox_keep_original_date->isChecked())
-        set_lastModified_WIN32();
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        for (const QStringList &group : groups)
+            convert_dir(group);
+        progressBar_convert->hide();
+        values.thaw();
+        if (checkBox_keep_original_date->isChecked())
+            set_lastModified_WIN32();
+    }
     QApplication::restoreOverrideCursor();
     running = false;
     setInputsEnabled(true);

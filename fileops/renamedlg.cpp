@@ -1,7 +1,7 @@
 #include "fileops/renamedlg.h"
 
 #include "platform/failurebox.h"
-
+#include "platform/folderwatcher.h"
 #include "platform/settingsarray.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
@@ -414,7 +414,10 @@ void RenameDlg::rename()
         if (p.second != QFileInfo(p.first).fileName())
             kept.append(p);
     failed.clear();
-    renamed = batchrename::renameWithRecords(lji_manager, kept, &failed);
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        renamed = batchrename::renameWithRecords(lji_manager, kept, &failed);
+    }
     changed_since_preview.clear();
     for (const auto &p : qAsConst(renamed)) {
         const auto shown = previewed.constFind(p.first);

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class FileTreeWidget;
+class FolderWatcher;
 class Lji_manager;
 class QCheckBox;
 class QCloseEvent;
@@ -41,6 +42,8 @@ public:
     renamerules::FindReplaceOptions findReplaceOptions() const;
 
     Lji_manager *lji_manager = nullptr;
+    // The window's watcher of the shown folder, told that the renames are ours; may be null.
+    FolderWatcher *folderWatcher = nullptr;
     const QSize *thumb_size = nullptr;
     QStringList list_template;
 

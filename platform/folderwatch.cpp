@@ -125,4 +125,24 @@ bool folderChangedSince(const QString &dir, const QByteArray &snapshot, const QB
     return touched;
 }
 
+void waitForTheFileClock()
+{
+    // A change is stamped with the present time when its file's times were looked at since its
+    // last change, and the coarse clock can lag the present by more than a tick: it must pass the
+    // present itself, not merely move on.
+    struct timespec present, coarse, resolution;
+    ::clock_gettime(CLOCK_REALTIME, &present);
+    ::clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+    const long step = qBound(100000L, resolution.tv_nsec / 4, 5000000L);
+    // Bounded, should the clock be stepped back meanwhile.
+    for (int i = 0; i < 400; ++i) {
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &coarse);
+        if (coarse.tv_sec > present.tv_sec ||
+            (coarse.tv_sec == present.tv_sec && coarse.tv_nsec > present.tv_nsec))
+            return;
+        const struct timespec pause = {0, step};
+        ::nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace platform

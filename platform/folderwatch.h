@@ -17,4 +17,8 @@ QByteArray folderSnapshot(const QString &dir, const QByteArray &skip, const QByt
 bool folderChangedSince(const QString &dir, const QByteArray &snapshot, const QByteArray &skip,
                         const QByteArray &skipPrefix);
 
+// Returns once the coarse clock that stamps changes has passed the present moment (one or two of
+// its ticks, a few milliseconds), so that a snapshot taken next counts nothing done before as changed.
+void waitForTheFileClock();
+
 } // namespace platform

@@ -95,8 +95,11 @@ void FolderWatcher::resume()
         else
             gone = true;
     }
-    if (!again.isEmpty())
+    if (!again.isEmpty()) {
         fs->addPaths(again);
+        // A file we changed in the clock's present tick would still count as changed.
+        platform::waitForTheFileClock();
+    }
     // Ours are the folders' present state; a change from outside that came before ours still counts.
     const QStringList before = outside;
     for (const QString &dir : qAsConst(again))
@@ -108,10 +111,12 @@ void FolderWatcher::resume()
 
 FolderWatcher::Suspension::Suspension(FolderWatcher *watcher) : w(watcher)
 {
-    w->suspend();
+    if (w)
+        w->suspend();
 }
 
 FolderWatcher::Suspension::~Suspension()
 {
-    w->resume();
+    if (w)
+        w->resume();
 }

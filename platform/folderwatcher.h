@@ -41,7 +41,7 @@ public:
 
     // While one lives, the folders are not watched; at its end they are watched again, what was
     // done meanwhile is taken as the folders' present state, and a folder that went is reported.
-    // Nests: the outermost one resumes.
+    // Nests: the outermost one resumes. Without a watcher (a dialog used alone) it does nothing.
     class Suspension
     {
     public:

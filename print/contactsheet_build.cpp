@@ -3,6 +3,7 @@
 
 #include "print/contactsheetdlg.h"
 
+#include "platform/folderwatcher.h"
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
 #include "widgets/comparetwo.h"
@@ -21,6 +22,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <optional>
 
 namespace {
 
@@ -91,6 +94,10 @@ void ContactSheetDlg::button_create_clicked(bool create)
     const bool w = checkBox_canvas_w->isChecked();
     const bool h = checkBox_canvas_h->isChecked();
     stop_run = false;
+    // The sheets written are ours; a preview writes none and is looked at for as long as one likes.
+    std::optional<FolderWatcher::Suspension> quiet;
+    if (create)
+        quiet.emplace(folderWatcher);
     for (int i = 0; i < n && !stop_run; ++i) {
         const int mode = create ? 1 : 0;
         if (w && h)
@@ -103,6 +110,7 @@ void ContactSheetDlg::button_create_clicked(bool create)
             break;
     }
 
+    quiet.reset();
     progressBar->hide();
     if (!preview_shown)
         QApplication::restoreOverrideCursor();

@@ -17,6 +17,7 @@ namespace convertengine {
 struct WriteOptions;
 }
 class FileTreeWidget;
+class FolderWatcher;
 class Lji_manager;
 class QCheckBox;
 class QComboBox;
@@ -47,6 +48,9 @@ public:
     ~ContactSheetDlg() override;
 
     static QString settingsApplication() { return QStringLiteral("turva_contactSheet"); }
+
+    // The window's watcher of the shown folder, told that the sheets written are ours; may be null.
+    FolderWatcher *folderWatcher = nullptr;
 
     void setItems(const QStringList &names);
 

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+class FolderWatcher;
 class Lji_manager;
 class QAction;
 class QCheckBox;
@@ -88,6 +89,9 @@ public:
     QList<QPair<QString, QString>> *favorites_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
     QString *thumb_folder_ptr = nullptr;
+    // The window's watcher of the shown folder, told that the folder commands here are ours; may
+    // be null. entries_changed() tells the window instead.
+    FolderWatcher *folderWatcher = nullptr;
 
     QString last_saved_dirfn;
     QString dirfn_proposed;
@@ -99,6 +103,8 @@ public:
 
 signals:
     void savedSuccessfully();
+    // A folder was made in `dir`, or one of its entries moved to the trash, from here.
+    void entries_changed(const QString &dir);
 
 public slots:
     void pushButton_prev_clicked();

@@ -5,6 +5,7 @@
 
 #include "browse/thumbnailwriter.h"
 #include "imageformats/decodecheck.h"
+#include "platform/folderwatcher.h"
 #include "platform/gvar.h"
 #include "platform/trash.h"
 #include "saveas/tablemodelsaveas.h"
@@ -282,9 +283,17 @@ void SaveAsDialog::pushButton_new_clicked()
         return;
     if (!name_acceptable(name, tr("Create Folder")))
         return;
-    if (current_dn != TableModelSaveAs::myComputer() && QDir(current_dn).mkdir(name)) {
-        list_dir(current_dn);
-        return;
+    if (current_dn != TableModelSaveAs::myComputer()) {
+        bool made = false;
+        {
+            const FolderWatcher::Suspension quiet(folderWatcher);
+            made = QDir(current_dn).mkdir(name);
+        }
+        if (made) {
+            list_dir(current_dn);
+            emit entries_changed(current_dn);
+            return;
+        }
     }
     QMessageBox::information(this, tr("Create Folder Failed") + QStringLiteral("..."),
                              tr("Failed to create folder"), QMessageBox::Ok);
@@ -305,8 +314,15 @@ void SaveAsDialog::delete_selected()
     const QFileInfo info(path);
     if (info.exists() || info.isSymLink()) {
         QString error;
-        // To the trash, never deleted for good; no question, as the table's own Delete promises.
-        if (!platform::moveToTrash(path, &error))
+        bool trashed = false;
+        {
+            // To the trash, never deleted for good; no question, as the table's own Delete promises.
+            const FolderWatcher::Suspension quiet(folderWatcher);
+            trashed = platform::moveToTrash(path, &error);
+        }
+        if (trashed)
+            emit entries_changed(current_dn);
+        else
             QMessageBox::critical(nullptr, QString(), QStringLiteral("Operation failed ") + error);
     }
     list_dir(current_dn);

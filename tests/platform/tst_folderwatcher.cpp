@@ -12,6 +12,7 @@
 
 #include <ctime>
 #include <sys/stat.h>
+#include <utime.h>
 
 namespace {
 
@@ -118,6 +119,36 @@ private slots:
         QCOMPARE(settled.count(), 1);
         QVERIFY(!w.changed(dir));
         QVERIFY(w.changed(parent));
+    }
+
+    void ownChangeInPlaceIsNotAChange_data()
+    {
+        QTest::addColumn<bool>("timesOnly");
+        QTest::newRow("a file rewritten in place") << false;
+        QTest::newRow("a file's times set") << true;
+    }
+
+    // A file of the folder changed in place by us just before the suspension ends (a comment
+    // saved, its date kept): its entry is the same, so only its times tell, and they are ours.
+    // One changed from outside right after is still a change.
+    void ownChangeInPlaceIsNotAChange()
+    {
+        QFETCH(bool, timesOnly);
+        FolderWatcher w;
+        w.watch({dir});
+        const QString a = dir + QStringLiteral("/a.png");
+        {
+            const FolderWatcher::Suspension ours(&w);
+            if (timesOnly) {
+                QVERIFY(::utime(QFile::encodeName(a).constData(), nullptr) == 0);
+            } else {
+                QFile f(a);
+                QVERIFY(f.open(QIODevice::Append) && f.write("y") == 1);
+            }
+        }
+        QVERIFY(!w.changed(dir));
+        QVERIFY(::utime(QFile::encodeName(dir + QStringLiteral("/b.png")).constData(), nullptr) == 0);
+        QVERIFY(w.changed(dir));
     }
 
     void pendingNoticeAndASuspension_data()
