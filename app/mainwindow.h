@@ -789,6 +789,8 @@ private:
     void attach_paste_progress(FileManager *job);
     void start_paste_bytes();
     void replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names);
+    // Before a move of the files or folders `sources`.
+    void let_go_of_moving_movie(const QStringList &sources);
     void show_rows_from(int row);
     // Refreshes these folders of the tree (the whole tree for an empty path) and keeps its
     // expanded rows, its current folder and its scroll place.

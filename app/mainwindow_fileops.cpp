@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/folderwatcher.h"
 #include "platform/leftovers.h"
+#include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
@@ -306,6 +307,8 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
     apv.src_dirs_jpgInfo_list = records;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
+    if (!copy_flag && moviePlayer)
+        let_go_of_moving_movie(plan.whole);
 
     for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
@@ -364,7 +367,12 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.dst_thumb_list = dst_thumbs;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    // The animation player lets go of its file here once it exists.
+    if (!copy_flag && moviePlayer) {
+        QStringList moving = whole;
+        for (const auto &pair : qAsConst(rename_src_dirfn_dst_dirfn_list))
+            moving.append(pair.first);
+        let_go_of_moving_movie(moving);
+    }
 
     if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
@@ -467,6 +475,20 @@ void MainWindow::start_paste_bytes()
     for (const auto &pair : rename_src_dirdn_dst_dirdn_list + rename_src_dirfn_dst_dirfn_list)
         total += FileManager::bytes_to_copy(pair.first, apv.dest_dir, copy_flag);
     fileProgressWidget->start_bytes(total, fileProgressWidget->isVisible());
+}
+
+void MainWindow::let_go_of_moving_movie(const QStringList &sources)
+{
+    // The animation player lets go of a file that moves, or that a moving folder holds.
+    const QString held = moviePlayer->get_dirfn();
+    if (held.isEmpty())
+        return;
+    for (const QString &source : sources) {
+        if (held == source || held.startsWith(source + slash)) {
+            moviePlayer->load_movie(QString());
+            return;
+        }
+    }
 }
 
 void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names)

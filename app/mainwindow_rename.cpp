@@ -194,10 +194,11 @@ bool MainWindow::rename_file(const QString &path)
     const QString suffix = fileparts::afterFirstDot(oldName);
     const int firstRow = get_min_row_of_viewers();
 
-    // The full-screen viewers' cursor timers pause around this dialog once they exist.
     bool ok = false;
+    stop_mouseMovementTimer_ifFullScreen();
     const QString typed = QInputDialog::getText(this, tr("Rename"), tr("Rename to") + QStringLiteral(":"),
                                                 QLineEdit::Normal, base, &ok);
+    start_mouseMovementTimer_ifFullScreen();
     const QString cleaned = renamerules::cleanName(typed);
     if (!ok || cleaned == base)
         return false;

@@ -62,7 +62,6 @@ void PreferenceDlg::initMusicPlayer()
 
 void PreferenceDlg::setupMusicPlayer()
 {
-    // The notice button joins the options page once it exists in the program.
     player = new MusicPlayer(this);
     connect(player, &MusicPlayer::stateChanged, this, &PreferenceDlg::updateState);
     connect(player, &MusicPlayer::error, this, &PreferenceDlg::mediaFailed);

@@ -212,6 +212,33 @@ private slots:
         QCOMPARE(player->get_dirfn(), QString());
     }
 
+    // In full screen the cursor hides when the mouse rests; it must not hide over the name question.
+    void fullScreenCursorStaysWhileTheNameIsAsked()
+    {
+        auto w = startWindow();
+        QVERIFY(w->dirSelected(album));
+        selectRow(w.get(), "other.jpg");
+        for (ImageViewer *v : w->image_viewer)
+            v->fullScreen_mode = true;
+        w->update_mouseMovementTimer();
+        QVERIFY(w->mouseMovementTimer->isActive());
+        bool hidingWhileAsked = true;
+        {
+            testmodal::ModalAnswer answer([&](QWidget *d) {
+                hidingWhileAsked = w->mouseMovementTimer->isActive();
+                typeName("calm")(d);
+            });
+            w->actionRename->trigger();
+            QCOMPARE(answer.answered, 1);
+        }
+        QVERIFY(!hidingWhileAsked);
+        QVERIFY(QFileInfo::exists(album + "/calm.jpg"));
+        QVERIFY(w->mouseMovementTimer->isActive());
+        for (ImageViewer *v : w->image_viewer)
+            v->fullScreen_mode = false;
+        w->update_mouseMovementTimer();
+    }
+
     void focusedViewerPictureIsRenamed()
     {
         auto w = startWindow();

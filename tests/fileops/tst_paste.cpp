@@ -12,6 +12,7 @@
 #include "fileops/overwritedlg.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
+#include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
@@ -177,6 +178,42 @@ private slots:
         QCOMPARE(resets.count(), 0);
         QCOMPARE(w->get_selected_fn_list(false), QStringList{"c.jpg"});
         QCOMPARE(w->row_of_fn("b.jpg"), -1);
+    }
+
+    void animation_player_lets_go_of_a_moved_file_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("cut picture") << false << "A/b.png";
+        QTest::newRow("cut folder holding it") << false << "A/sub/s.png";
+        QTest::newRow("copied picture") << true << "A/b.png";
+        QTest::newRow("another picture") << false << "A/c.png";
+    }
+
+    // A file that moves away leaves the animation player, which would show a path that is gone;
+    // a copy, or a move of other files, leaves it as it is.
+    void animation_player_lets_go_of_a_moved_file()
+    {
+        QFETCH(bool, copy);
+        QFETCH(QString, held);
+        QVERIFY(QDir().mkpath(path("A/sub")) && QDir().mkpath(path("B")));
+        for (const char *name : {"A/b.png", "A/c.png", "A/sub/s.png"}) {
+            const QFileInfo file(path(QLatin1String(name)));
+            QVERIFY(!testsupport::writePicture(file.path(), file.fileName(), QSize(8, 6), "PNG").isEmpty());
+        }
+        open("A");
+        MoviePlayer *player = w->get_moviePlayer();
+        player->load_movie(path(held));
+        QCOMPARE(player->get_dirfn(), path(held));
+        select({"b.png", "sub"});
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        // Into a folder of the tree, the folder on show staying: opening another lets go anyway.
+        w->iconView->setFocus();
+        w->paste_dirs_files(to_currentIndex, path("B"));
+        QVERIFY(QFileInfo::exists(path("B/b.png")) && QFileInfo::exists(path("B/sub/s.png")));
+        const bool moved = !copy && held != QLatin1String("A/c.png");
+        QCOMPARE(player->get_dirfn(), moved ? QString() : path(held));
+        player->load_movie(QString());
     }
 
     void paste_goes_into_the_current_folder_row_data()
