@@ -64,6 +64,9 @@ public:
     enum Outcome { NewName, Numbered, Overwrite, Skip };
     // Answers of the overwrite question, in the order of its buttons.
     enum Answer { Yes, No, Rename, YesToAll, NoToAll, RenameAll };
+    // How a run settles clashes: the first three are the overwrite box's entries, in its order;
+    // "No to All" makes the rest of the run skip.
+    enum OverwriteMode { AskEach, OverwriteAll, RenameEvery, SkipRest };
 
     // One picture: true when it was converted and written; out then describes the new file.
     bool convert(const QString &dirfn_src, const QString &dir_dst, const JpgInfo &jpginfo_src, JpgInfo &out);
@@ -136,7 +139,7 @@ public:
     QDialogButtonBox *buttonBox_cancel = nullptr;
 
     // State of the last run.
-    int overwrite_mode = 0;                           // 0 ask, 1 overwrite, 2 rename, 3 skip the rest
+    OverwriteMode overwrite_mode = AskEach;
     QList<QPair<QString, QString>> list_lastModified; // output path, source time "yyyyMMddhhmm"
     int progress = 0;
     QStringList failed_files;    // could not be read or written

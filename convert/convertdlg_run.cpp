@@ -227,7 +227,7 @@ bool ConvertDlg::convert(const QString &dirfn_src, const QString &dir_dst, const
 {
     const convertengine::WriteOptions options = writeOptions();
     convertengine::Rendered rendered;
-    if (overwrite_mode != 3)
+    if (overwrite_mode != SkipRest)
         rendered = render(dirfn_src, jpginfo_src, options);
     return commit(dirfn_src, dir_dst, std::move(rendered), options, out);
 }
@@ -244,7 +244,7 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
     QString dst = dir_dst + QLatin1Char('/') + name;
     const QString time = file_lastModified_text(dirfn_src);
 
-    if (overwrite_mode == 3) {
+    if (overwrite_mode == SkipRest) {
         skipped_files.append(dirfn_src);
         return false;
     }
@@ -253,9 +253,9 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
         // Only the source itself may be replaced; any other file keeps its name.
         if (!platform::sameFile(dirfn_src, dst)) {
             outcome = Numbered;
-        } else if (overwrite_mode == 1) {
+        } else if (overwrite_mode == OverwriteAll) {
             outcome = Overwrite;
-        } else if (overwrite_mode == 2) {
+        } else if (overwrite_mode == RenameEvery) {
             outcome = Numbered;
         } else {
             switch (askOverwrite(dst)) {
@@ -264,17 +264,17 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
                 break;
             case YesToAll:
                 outcome = Overwrite;
-                overwrite_mode = 1;
+                overwrite_mode = OverwriteAll;
                 break;
             case Rename:
                 outcome = Numbered;
                 break;
             case RenameAll:
                 outcome = Numbered;
-                overwrite_mode = 2;
+                overwrite_mode = RenameEvery;
                 break;
             case NoToAll:
-                overwrite_mode = 3;
+                overwrite_mode = SkipRest;
                 outcome = Skip;
                 break;
             case No:
@@ -390,7 +390,7 @@ void ConvertDlg::convert_dir(const QStringList &paths)
         freezeValues();
     const convertengine::WriteOptions options = writeOptions();
     // Set once "No to All" skips the rest, so that pictures not yet rendered are not.
-    const auto skipRest = std::make_shared<std::atomic<bool>>(overwrite_mode == 3);
+    const auto skipRest = std::make_shared<std::atomic<bool>>(overwrite_mode == SkipRest);
     QList<OrderedPool::Work> work;
     for (const QString &path : paths) {
         const QString name = QFileInfo(path).fileName();
@@ -411,7 +411,7 @@ void ConvertDlg::convert_dir(const QStringList &paths)
             JpgInfo out;
             if (commit(path, dst, pool.take(), options, out))
                 put_record(dstList, out);
-            if (overwrite_mode == 3)
+            if (overwrite_mode == SkipRest)
                 skipRest->store(true);
             QCoreApplication::processEvents();
             progressBar_convert->setValue(++progress);
@@ -441,7 +441,7 @@ void ConvertDlg::convert()
                              tr("Choose a watermark picture first, or uncheck Watermark."), QMessageBox::Ok);
         return;
     }
-    overwrite_mode = comboBox_overwrite->currentIndex();
+    overwrite_mode = OverwriteMode(comboBox_overwrite->currentIndex());
     const QString cur = currentDir();
     const QString out = lineEdit_outDir->text();
     const QString problem = output_dir_error();
@@ -449,7 +449,7 @@ void ConvertDlg::convert()
         QMessageBox::warning(this, tr("Failed"), problem, QMessageBox::Ok);
         return;
     }
-    if (overwrite_mode == 1 && (out == cur || platform::sameFile(out, cur))) {
+    if (overwrite_mode == OverwriteAll && (out == cur || platform::sameFile(out, cur))) {
         QMessageBox box;
         box.setText(
             tr("You set the current folder as output folder. The file with same format will be "

@@ -447,7 +447,7 @@ private slots:
             ModalAnswers modals({answer(QStringLiteral("No to All"))});
             f.run({QStringLiteral("a.jpg")});
         }
-        QCOMPARE(f.dlg->overwrite_mode, 3);
+        QCOMPARE(f.dlg->overwrite_mode, ConvertDlg::SkipRest);
         ModalAnswers again({answer(QStringLiteral("No"))});
         f.dlg->convert();
         QCOMPARE(again.titles.value(0), QStringLiteral("File Exists"));
