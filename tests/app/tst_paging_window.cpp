@@ -480,7 +480,14 @@ private slots:
         // Of the pictures passed over, at most the two the workers were already reading were read.
         w->readAhead->wait_idle();
         const QStringList decoded = held.decoded().mid(before);
-        QCOMPARE(decoded.count(dir + '/' + name(41)), 1);
+        // The last one is read once; again only for another size, should the layout settle late.
+        QList<QSize> lastReads;
+        for (const ViewDecodeRequest &r : held.decodedRequests().mid(before))
+            if (r.path == dir + '/' + name(41)) {
+                QVERIFY2(!lastReads.contains(r.fitting.widget), "the same read twice");
+                lastReads << r.fitting.widget;
+            }
+        QVERIFY(!lastReads.isEmpty());
         // Which two depends on when each worker woke, not on the order of the presses.
         int passedOver = 0;
         for (int i = 2; i < 41; ++i)

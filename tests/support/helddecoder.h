@@ -21,6 +21,7 @@ struct HeldDecoder
     QSemaphore started, gate;
     QMutex mutex;
     QStringList order;
+    QList<ViewDecodeRequest> requests;
     QList<QThread *> threads;
     bool readFiles = false;
 
@@ -30,6 +31,7 @@ struct HeldDecoder
             {
                 QMutexLocker lock(&mutex);
                 order << r.path;
+                requests << r;
                 threads << QThread::currentThread();
             }
             started.release();
@@ -49,6 +51,11 @@ struct HeldDecoder
     {
         QMutexLocker lock(&mutex);
         return order;
+    }
+    QList<ViewDecodeRequest> decodedRequests()
+    {
+        QMutexLocker lock(&mutex);
+        return requests;
     }
 };
 
