@@ -474,7 +474,8 @@ private slots:
         QVERIFY(shown.isEmpty());
         held.gate.release(1000);
         QTRY_VERIFY_WITH_TIMEOUT(shown.contains(name(41)) && !v->is_loading(), kWait);
-        QCOMPARE(shown, QStringList{name(41)});
+        // No picture passed over was shown (the last one may show again, read for a new size).
+        QCOMPARE(QSet<QString>(shown.begin(), shown.end()), QSet<QString>{name(41)});
         QCOMPARE(v->get_current_fn(), name(41));
         QVERIFY2(w->windowTitle().startsWith(name(41) + "  60 x 40"), qPrintable(w->windowTitle()));
         // Of the pictures passed over, at most the two the workers were already reading were read.
@@ -484,7 +485,11 @@ private slots:
         QList<QSize> lastReads;
         for (const ViewDecodeRequest &r : held.decodedRequests().mid(before))
             if (r.path == dir + '/' + name(41)) {
-                QVERIFY2(!lastReads.contains(r.fitting.widget), "the same read twice");
+                QVERIFY2(!lastReads.contains(r.fitting.widget),
+                         qPrintable(QStringLiteral("read twice for %1 x %2: %3")
+                                        .arg(r.fitting.widget.width())
+                                        .arg(r.fitting.widget.height())
+                                        .arg(decoded.join(' '))));
                 lastReads << r.fitting.widget;
             }
         QVERIFY(!lastReads.isEmpty());
