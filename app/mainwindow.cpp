@@ -129,8 +129,6 @@ void MainWindow::init()
     scrollTimer = new QTimer(this);
     scrollTimer->setSingleShot(true);
     folderWatcher = new FolderWatcher(this);
-    fsWatcherTimer = folderWatcher->timer();
-    fsWatcher = folderWatcher->watcher();
 
     create_notice_request();
     // The viewers connect to the cursor timer when made.

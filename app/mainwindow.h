@@ -66,7 +66,6 @@ class QComboBox;
 class QCompleter;
 class QDockWidget;
 class QElapsedTimer;
-class QFileSystemWatcher;
 class QGroupBox;
 class QProcess;
 class QPushButton;
@@ -246,12 +245,10 @@ public:
     QString lji_file_name;
     QString data_dir;
     QElapsedTimer *startup_timer = nullptr;
-    // The shown folder and its parent; fsWatcher and fsWatcherTimer (its debounce) are its parts.
+    // The shown folder and its parent.
     FolderWatcher *folderWatcher = nullptr;
-    QTimer *fsWatcherTimer = nullptr;
     QTimer *slideTimer = nullptr;
     QTimer *scrollTimer = nullptr;
-    QFileSystemWatcher *fsWatcher = nullptr;
 
     QString paste_dest_dir_last;
     QList<QPair<QString, QString>> list_favorites;
@@ -269,7 +266,6 @@ public slots:
     void dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp);
 
     void setIconSize();
-    void timer_filesystem_watcher_start();
     void checkBox_save_folder_history_clicked();
     void showHide_menuBar();
 
@@ -789,8 +785,10 @@ private:
     void attach_paste_progress(FileManager *job);
     void start_paste_bytes();
     void replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names);
-    // Before a move of the files or folders `sources`.
-    void let_go_of_moving_movie(const QStringList &sources);
+    // Before a move or rename of the files or folders `sources`, and of the first of each pair
+    // of `renamed` (source, target).
+    void let_go_of_moving_movie(const QStringList &sources,
+                                const QList<QPair<QString, QString>> &renamed = {});
     void show_rows_from(int row);
     // Refreshes these folders of the tree (the whole tree for an empty path) and keeps its
     // expanded rows, its current folder and its scroll place.
@@ -882,6 +880,11 @@ public slots:
     void batch_rename();
 
 private:
+    // Which step of a single rename failed.
+    enum class RenameStep { Done, Plan, Rename };
+    // Renames one entry of `folder` on disk, its records following through the rename plan.
+    RenameStep rename_entry(const QString &folder, const QString &oldName, const QString &newName,
+                            QString *error);
     void rename_visited_dirs(const QString &oldPath, const QString &newPath);
     void notify_list_renamed();
     void reselect_rows_from(int row);

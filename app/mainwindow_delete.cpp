@@ -36,7 +36,7 @@ namespace {
 // The preferences' check boxes, read at each deletion; both are on when there is no dialog.
 bool trashPreferred(const PreferenceDlg *prefs)
 {
-    return !prefs || prefs->checkBox_moveToTrash->isChecked();
+    return !prefs || prefs->trashPreferred();
 }
 
 bool confirmPreferred(const PreferenceDlg *prefs)

@@ -307,8 +307,8 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
     apv.src_dirs_jpgInfo_list = records;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag && moviePlayer)
-        let_go_of_moving_movie(plan.whole);
+    if (!copy_flag)
+        let_go_of_moving_movie(plan.whole, rename_src_dirdn_dst_dirdn_list);
 
     for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
@@ -367,12 +367,8 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.dst_thumb_list = dst_thumbs;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag && moviePlayer) {
-        QStringList moving = whole;
-        for (const auto &pair : qAsConst(rename_src_dirfn_dst_dirfn_list))
-            moving.append(pair.first);
-        let_go_of_moving_movie(moving);
-    }
+    if (!copy_flag)
+        let_go_of_moving_movie(whole, rename_src_dirfn_dst_dirfn_list);
 
     if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
@@ -477,18 +473,19 @@ void MainWindow::start_paste_bytes()
     fileProgressWidget->start_bytes(total, fileProgressWidget->isVisible());
 }
 
-void MainWindow::let_go_of_moving_movie(const QStringList &sources)
+void MainWindow::let_go_of_moving_movie(const QStringList &sources,
+                                        const QList<QPair<QString, QString>> &renamed)
 {
     // The animation player lets go of a file that moves, or that a moving folder holds.
-    const QString held = moviePlayer->get_dirfn();
+    const QString held = moviePlayer ? moviePlayer->get_dirfn() : QString();
     if (held.isEmpty())
         return;
-    for (const QString &source : sources) {
-        if (held == source || held.startsWith(source + slash)) {
-            moviePlayer->load_movie(QString());
-            return;
-        }
-    }
+    const auto moves = [&held, this](const QString &source) {
+        return held == source || held.startsWith(source + slash);
+    };
+    if (std::any_of(sources.begin(), sources.end(), moves) ||
+        std::any_of(renamed.begin(), renamed.end(), [&moves](const auto &pair) { return moves(pair.first); }))
+        moviePlayer->load_movie(QString());
 }
 
 void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names)

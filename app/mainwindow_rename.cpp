@@ -110,6 +110,21 @@ bool MainWindow::rename_dir()
     return rename_folder(current_dir);
 }
 
+MainWindow::RenameStep MainWindow::rename_entry(const QString &folder, const QString &oldName,
+                                                const QString &newName, QString *error)
+{
+    // Over before any failure box opens: what another program does meanwhile is its change.
+    const FolderWatcher::Suspension quiet(folderWatcher);
+    if (!lji_manager_ptr->plan_renames(folder, {oldName}, {newName}, error))
+        return RenameStep::Plan;
+    if (!platform::renameNoReplace(folder + slash + oldName, folder + slash + newName, error)) {
+        lji_manager_ptr->drop_renames(folder);
+        return RenameStep::Rename;
+    }
+    renamejournal::stepTaken();
+    return RenameStep::Done;
+}
+
 bool MainWindow::rename_folder(const QString &folderPath)
 {
     // A copy: the caller may hand in current_dir, which leaving the folder changes.
@@ -144,16 +159,16 @@ bool MainWindow::rename_folder(const QString &folderPath)
     if (renamingCurrent)
         dirSelected(parent);
     const QString newPath = parent + slash + newName;
-    const FolderWatcher::Suspension quiet(folderWatcher);
+    let_go_of_moving_movie({path});
     QString error;
-    if (!lji_manager_ptr->plan_renames(parent, {oldName}, {newName}, &error)) {
+    const RenameStep failed = rename_entry(parent, oldName, newName, &error);
+    if (failed == RenameStep::Plan) {
         platform::showFailure(
             this, tr("Failed"),
             platform::withReason(tr("Fail to rename %1\n to %2.").arg(path, newPath), error));
         return false;
     }
-    if (!platform::renameNoReplace(path, newPath, &error)) {
-        lji_manager_ptr->drop_renames(parent);
+    if (failed == RenameStep::Rename) {
         qCDebug(lcFileops) << "rename_folder" << error;
         QString text =
             tr("Fail to rename %1\n to %2.\n Check if other applications use %3.").arg(path, newPath, path);
@@ -162,7 +177,6 @@ bool MainWindow::rename_folder(const QString &folderPath)
         QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
         return false;
     }
-    renamejournal::stepTaken();
 
     treeModel->refresh();
     Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
@@ -210,19 +224,16 @@ bool MainWindow::rename_file(const QString &path)
     }
     const QString newPath = folder + slash + newName;
 
-    // The animation player lets go of the file it holds before it is renamed.
-    if (moviePlayer && moviePlayer->get_dirfn() == path)
-        moviePlayer->load_movie(QString());
-    const FolderWatcher::Suspension quiet(folderWatcher);
+    let_go_of_moving_movie({path});
     QString error;
-    if (!lji_manager_ptr->plan_renames(folder, {oldName}, {newName}, &error)) {
+    const RenameStep failed = rename_entry(folder, oldName, newName, &error);
+    if (failed == RenameStep::Plan) {
         platform::showFailure(
             this, tr("Failed"),
             platform::withReason(tr("%1 could not be renamed to %2").arg(path, newPath), error));
         return false;
     }
-    if (!platform::renameNoReplace(path, newPath, &error)) {
-        lji_manager_ptr->drop_renames(folder);
+    if (failed == RenameStep::Rename) {
         qCDebug(lcFileops) << "rename_file" << error;
         QString text = tr("%1 could not be renamed to %2").arg(path, newPath);
         if (renamerules::existsOnDisk(newPath))
@@ -230,7 +241,6 @@ bool MainWindow::rename_file(const QString &path)
         QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
         return false;
     }
-    renamejournal::stepTaken();
 
     Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
     QList<JpgInfo> copy = *list_jpginfo;

@@ -14,6 +14,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/fileproperties.h"
 #include "platform/files.h"
+#include "platform/folderwatcher.h"
 #include "platform/savefile.h"
 #include "platform/wallpaper.h"
 #include "prefs/preferencedlg.h"
@@ -422,11 +423,18 @@ void MainWindow::set_lastModified_file()
     if (!when.isValid())
         return;
     QStringList failures;
-    for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
-        const QString path = current_dir + slash + index.data(Qt::DisplayRole).toString();
-        QString error;
-        if (!platform::setFileTimes(path, when, QDateTime(), &error))
-            failures << QStringLiteral("%1: %2").arg(path, error);
+    QAbstractItemModel *model = tableView->model();
+    {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
+            const QString path = current_dir + slash + index.data(Qt::DisplayRole).toString();
+            QString error;
+            if (!platform::setFileTimes(path, when, QDateTime(), &error))
+                failures << QStringLiteral("%1: %2").arg(path, error);
+            // The folder is not read again for an own change: the row shows its new time now.
+            emit model->dataChanged(model->index(index.row(), 0),
+                                    model->index(index.row(), model->columnCount() - 1));
+        }
     }
     if (!failures.isEmpty())
         QMessageBox::warning(this, tr("Failed"),

@@ -295,11 +295,6 @@ void MainWindow::setIconSize()
         iconView->start_thumb_thread();
 }
 
-void MainWindow::timer_filesystem_watcher_start()
-{
-    folderWatcher->noticed();
-}
-
 void MainWindow::checkBox_save_folder_history_clicked()
 {
     const int mark = preferenceDlg->checkBox_save_folder_history->isChecked() ? 1 : -1;

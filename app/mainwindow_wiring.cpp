@@ -6,6 +6,7 @@
 #include "browse/iconview.h"
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
+#include "platform/folderwatcher.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 
@@ -26,7 +27,8 @@ void MainWindow::connect_signals()
     connect(dirCompleter, QOverload<const QString &>::of(&QCompleter::activated), this,
             &MainWindow::completer_Selected);
     connect(visitedComboBox, &QComboBox::textActivated, this, &MainWindow::completer_Selected);
-    connect(fsWatcherTimer, &QTimer::timeout, this, &MainWindow::refresh_after_filesystem_watcher_timeout);
+    connect(folderWatcher->timer(), &QTimer::timeout, this,
+            &MainWindow::refresh_after_filesystem_watcher_timeout);
 
     for (ImageViewer *viewer : image_viewer) {
         connect(viewer, &ImageViewer::tiption_changed, this,

@@ -24,6 +24,16 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+// Drops the records of the items the user chose to skip; a skip may be named twice.
+void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
+{
+    std::sort(skip.begin(), skip.end());
+    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
+    for (int k = skip.size() - 1; k >= 0; --k)
+        if (skip.at(k) < records.size())
+            records.removeAt(skip.at(k));
+}
+
 } // namespace
 
 namespace pasteplan {
@@ -80,15 +90,6 @@ QList<JpgInfo> withArriving(const QList<JpgInfo> &dest, const QList<JpgInfo> &di
     while (split < dest.size() && dest.at(split).isFolder())
         ++split;
     return dest.mid(0, split) + dirs + dest.mid(split) + files;
-}
-
-void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
-{
-    std::sort(skip.begin(), skip.end());
-    skip.erase(std::unique(skip.begin(), skip.end()), skip.end());
-    for (int k = skip.size() - 1; k >= 0; --k)
-        if (skip.at(k) < records.size())
-            records.removeAt(skip.at(k));
 }
 
 } // namespace pasteplan
@@ -151,7 +152,7 @@ PastePlan::Outcome PastePlan::plan(const QStringList &paths, const QString &curr
         if (!answer(code, i, path, typed, clash, current_dir, on_disk))
             return Outcome::Cancelled;
     }
-    pasteplan::removeSkippedRecords(records, skip);
+    removeSkippedRecords(records, skip);
     return whole.isEmpty() && renames.isEmpty() ? Outcome::Nothing : Outcome::Planned;
 }
 

@@ -41,9 +41,6 @@ Progress progressFor(int total);
 QList<JpgInfo> withArriving(const QList<JpgInfo> &dest, const QList<JpgInfo> &dirs,
                             const QList<JpgInfo> &files);
 
-// Drops the records of the items the user chose to skip; a skip may be named twice.
-void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip);
-
 } // namespace pasteplan
 
 // The items a paste has already given a name in the destination. They count as existing, so

@@ -101,10 +101,8 @@ void FolderWatcher::resume()
         platform::waitForTheFileClock();
     }
     // Ours are the folders' present state; a change from outside that came before ours still counts.
-    const QStringList before = outside;
     for (const QString &dir : qAsConst(again))
-        retake(dir);
-    outside = before;
+        states.insert(dir, snapshot(dir));
     if (!outside.isEmpty() || gone)
         debounce->start(DebounceMs);
 }

@@ -33,7 +33,6 @@ public:
 
     // A notice: (re)starts the debounce, unless a file operation of ours is running.
     void noticed();
-    bool suspended() const { return depth > 0; }
 
     QFileSystemWatcher *watcher() const { return fs; }
     // Single-shot; its timeout is the settled burst.

@@ -3,15 +3,16 @@
 #include "../fileops/fileopsfixtures.h"
 #include "../imageformats/syntheticfiles.h"
 #include "../metadata/modalhelpers.h"
-#include "modalanswers.h"
-#include "gifwriter.h"
 #include "app/mainwindow.h"
 #include "browse/customtypefile.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/treemodel.h"
 #include "filemodes.h"
+#include "gifwriter.h"
 #include "mainwindowfixture.h"
+#include "modalanswers.h"
+#include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "store/keymap.h"
@@ -211,11 +212,11 @@ private slots:
         {
             QAction *action;
             const char *key;
-        } rows[] = {{w->actionPlay_Animation, "A"},       {w->actionInvert_Tags, "T"},
-                    {w->actionClear_Tags, "Shift+T"},     {w->actionOpen_Folder, "O"},
-                    {w->actionTool_Zoom_In, "+"},         {w->actionKey_Flip_Vertically, "V"},
-                    {w->actionOpen, "Ctrl+O"},            {w->actionCreate_New_Folder, "Ctrl+N"},
-                    {w->actionPreference, "P"},           {w->actionQuit, "Alt+X"}};
+        } rows[] = {{w->actionPlay_Animation, "A"},   {w->actionInvert_Tags, "T"},
+                    {w->actionClear_Tags, "Shift+T"}, {w->actionOpen_Folder, "O"},
+                    {w->actionTool_Zoom_In, "+"},     {w->actionKey_Flip_Vertically, "V"},
+                    {w->actionOpen, "Ctrl+O"},        {w->actionCreate_New_Folder, "Ctrl+N"},
+                    {w->actionPreference, "P"},       {w->actionQuit, "Alt+X"}};
         // What each key does is checked by the tests that press it below.
         for (const auto &row : rows) {
             QVERIFY(row.action);
@@ -503,7 +504,7 @@ private slots:
         w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
         open(*w, dir);
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
         (*w->list_jpginfo)[1].rating = 4;
         QVERIFY(w->save_list_jpginfo_current_dir_temporary());
         QVERIFY(QFileInfo::exists(dir + "/.showInfo.lji"));
@@ -539,7 +540,7 @@ private slots:
         QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
 
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
         const QString beside = QStringLiteral("%1-beside").arg(dir);
         QFile file(beside);
         QVERIFY(folder ? QDir().mkpath(beside) : file.open(QIODevice::WriteOnly) && file.write("part") == 4);

@@ -7,6 +7,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "mainwindowfixture.h"
+#include "platform/folderwatcher.h"
 #include "platform/gvar.h"
 #include "prefs/preferencedlg.h"
 #include "store/keymap.h"
@@ -395,17 +396,17 @@ private slots:
     void watcherTimerIsDebounced()
     {
         auto w = startWindow();
-        QVERIFY(w->fsWatcherTimer->isSingleShot());
-        QSignalSpy reloads(w->fsWatcherTimer, &QTimer::timeout);
+        QVERIFY(w->folderWatcher->timer()->isSingleShot());
+        QSignalSpy reloads(w->folderWatcher->timer(), &QTimer::timeout);
         for (int i = 0; i < 10; ++i) {
-            w->timer_filesystem_watcher_start();
-            QCOMPARE(w->fsWatcherTimer->interval(), 500);
-            QVERIFY(w->fsWatcherTimer->isActive());
+            w->folderWatcher->noticed();
+            QCOMPARE(w->folderWatcher->timer()->interval(), 500);
+            QVERIFY(w->folderWatcher->timer()->isActive());
         }
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
         // Single-shot and not started again: no second reload can follow.
         QCoreApplication::processEvents();
-        QVERIFY(!w->fsWatcherTimer->isActive());
+        QVERIFY(!w->folderWatcher->timer()->isActive());
         QCOMPARE(reloads.count(), 1);
     }
 

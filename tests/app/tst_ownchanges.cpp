@@ -4,6 +4,7 @@
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 
+#include "app/lastmodifieddialog.h"
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
@@ -12,6 +13,7 @@
 #include "fileops/renamedlg.h"
 #include "metadata/exifgroupbox.h"
 #include "platform/folderwatch.h"
+#include "platform/folderwatcher.h"
 #include "print/contactsheetdlg.h"
 #include "saveas/saveasdialog.h"
 #include "saveas/tablemodelsaveas.h"
@@ -20,7 +22,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -44,6 +48,7 @@ enum class Operation {
     Comment,
     DeleteExif,
     NewFolder,
+    SetTimestamp,
 };
 
 QStringList shownNames(const MainWindow *w)
@@ -190,6 +195,19 @@ class TestOwnChanges : public QObject
             QCOMPARE(answers.left(), 0);
             break;
         }
+        case Operation::SetTimestamp: {
+            ModalAnswers answers({[](QWidget *d) {
+                auto *dlg = qobject_cast<lastModifiedDialog *>(d);
+                QVERIFY(dlg);
+                QVERIFY(dlg->set_time_text(QStringLiteral("202103040506")));
+                dlg->accept();
+            }});
+            w->actionSet_Timestamp->trigger();
+            QCOMPARE(answers.left(), 0);
+            QCOMPARE(QFileInfo(shown + QStringLiteral("/b.png")).lastModified(),
+                     QDateTime(QDate(2021, 3, 4), QTime(5, 6)));
+            break;
+        }
         }
     }
 
@@ -224,6 +242,7 @@ private slots:
         QTest::newRow("deleted Exif") << Operation::DeleteExif << QStringList{"a.jpg"} << all;
         QTest::newRow("new folder") << Operation::NewFolder << QStringList{"b.png"}
                                     << QStringList{"made", "a.jpg", "b.png", "c.png"};
+        QTest::newRow("set timestamp") << Operation::SetTimestamp << QStringList{"b.png", "c.png"} << all;
     }
 
     void ownChangeIsNotAnOutsideChange()
@@ -254,7 +273,7 @@ private slots:
         const QStringList selectedAfter = w->get_selected_fn_list(false);
 
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy settled(w->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy settled(w->folderWatcher->timer(), &QTimer::timeout);
         QVERIFY(writeFile(parent + QStringLiteral("/beside.png"), pngBytes()));
         QTRY_VERIFY_WITH_TIMEOUT(settled.count() >= 1, 10000);
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "imageformats/rawimageiohandler.h"
+#include "platform/folderwatcher.h"
 #include "prefs/preferencedlg.h"
 #include "store/jpginfo.h"
 #include "store/list_jpginfo_model.h"
@@ -396,7 +397,7 @@ private slots:
         open(dir);
         win->iconView_refresh();
         win->iconView_refresh();
-        QStringList watched = win->fsWatcher->directories();
+        QStringList watched = win->folderWatcher->watcher()->directories();
         watched.sort();
         QCOMPARE(watched, (QStringList{parent, dir}));
 
@@ -406,7 +407,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(win->row_of_fn(QStringLiteral("n4.png")) >= 0, 10000);
         // Notices the reload itself caused run the debounce once more; that run reloads nothing.
         QCoreApplication::processEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(win->proxyModel->rowCount(), 5);
 
@@ -415,7 +416,7 @@ private slots:
         reloads.clear();
         QVERIFY(QFile::remove(dir + QStringLiteral("/n0.png")));
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(win->proxyModel->rowCount(), 4);
         QCOMPARE(win->row_of_fn(QStringLiteral("n0.png")), -1);
@@ -430,10 +431,10 @@ private slots:
         // A real change, and its notices (the watcher's own ones come on top).
         testsupport::writePicture(dir, QStringLiteral("b.png"), QSize(4, 4), "PNG");
         for (int i = 0; i < 10; ++i)
-            win->timer_filesystem_watcher_start();
+            win->folderWatcher->noticed();
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
         QCoreApplication::processEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!win->fsWatcherTimer->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
     }
 
@@ -467,7 +468,7 @@ private slots:
         }());
         open(dir);
         QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
-        QSignalSpy timeouts(win->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy timeouts(win->folderWatcher->timer(), &QTimer::timeout);
         if (change == "replace") {
             // Made elsewhere, then renamed over the picture as editors save.
             QTemporaryDir other;

@@ -15,8 +15,6 @@
 #include <functional>
 #include <memory>
 
-#include <ctime>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fixtures {
@@ -55,23 +53,6 @@ inline QStringList treeNames(const QString &root, const QString &prefix = QStrin
         }
     }
     return names;
-}
-
-// Waits until the file system's coarse clock has passed the last change of `path`: a snapshot
-// taken after that no longer counts the file as changed in the same tick.
-inline bool waitPastChange(const QString &path)
-{
-    struct stat made;
-    if (::stat(QFile::encodeName(path).constData(), &made) != 0)
-        return false;
-    for (;;) {
-        struct timespec now;
-        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-        if (now.tv_sec > made.st_ctim.tv_sec ||
-            (now.tv_sec == made.st_ctim.tv_sec && now.tv_nsec > made.st_ctim.tv_nsec))
-            return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
 }
 
 // Where the trash below `trashDir` keeps the entry that came from `original` (as its

@@ -5,9 +5,11 @@
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
-#include "prefs/preferencedlg.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "platform/folderwatch.h"
+#include "platform/folderwatcher.h"
+#include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -113,10 +115,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        startWindow();
-    }
+    void initTestCase() { startWindow(); }
 
     void cleanupTestCase() { w.reset(); }
 
@@ -354,7 +353,7 @@ private slots:
         QFETCH(bool, beside);
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
             QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
-        QVERIFY(waitPastChange(path("A/c.jpg")));
+        platform::waitForTheFileClock();
         open("A");
         select({"b.jpg"});
         DialogAnswerer answerer;
@@ -365,7 +364,7 @@ private slots:
         select({"c.jpg"});
 
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
         QVERIFY(writeFile(path(beside ? "beside.jpg" : "A/d.jpg"), "d"));
         QTRY_VERIFY(timeouts.count() >= 1);
         QCoreApplication::processEvents();

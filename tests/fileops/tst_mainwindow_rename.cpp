@@ -12,6 +12,7 @@
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
 #include "fileops/renamedlg.h"
+#include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
 #include "store/keymap.h"
 #include "store/lji_manager.h"
@@ -43,9 +44,9 @@ Window startWindow()
 {
     Window w(new MainWindow, [](MainWindow *m) {
         // Its folders go away with the case: no reload may ask about them later.
-        m->fsWatcherTimer->stop();
-        m->fsWatcherTimer->blockSignals(true);
-        m->fsWatcher->blockSignals(true);
+        m->folderWatcher->timer()->stop();
+        m->folderWatcher->timer()->blockSignals(true);
+        m->folderWatcher->watcher()->blockSignals(true);
         m->hide();
     });
     testsupport::holdVolumeCount(w.get());
@@ -382,7 +383,7 @@ private slots:
             }
         }
         QVERIFY2(text.contains(QStringLiteral("Operation not permitted")), qPrintable(text));
-        w->fsWatcherTimer->stop();
+        w->folderWatcher->timer()->stop();
         const QList<JpgInfo> records = testsupport::recordsAfterRestart(album, w->name_filters);
         const int i = Lji_manager::find_jpginfo_index(records, renamed);
         QVERIFY(i >= 0);
@@ -492,9 +493,14 @@ private slots:
 
     void renameSubFolderKeepsRecordAndHistory()
     {
+        QVERIFY(!testsupport::writePicture(album + "/holiday", "h.jpg", QSize(8, 6), "JPG").isEmpty());
         auto w = startWindow();
         QVERIFY(w->dirSelected(album + "/holiday"));
         QVERIFY(w->dirSelected(album));
+        // The animation player holds a file of the folder, which the rename takes away.
+        MoviePlayer *player = w->get_moviePlayer();
+        player->load_movie(album + "/holiday/h.jpg");
+        QCOMPARE(player->get_dirfn(), album + "/holiday/h.jpg");
         (*w->list_jpginfo)[w->row_of_fn("holiday")].rating = 5;
         selectRow(w.get(), "holiday");
         QString label;
@@ -502,6 +508,7 @@ private slots:
         QVERIFY(w->rename());
         QCOMPARE(label, QStringLiteral("Rename to: "));
         QVERIFY(QFileInfo(album + "/summer").isDir());
+        QCOMPARE(player->get_dirfn(), QString());
         const int row = w->row_of_fn("summer");
         QVERIFY(row >= 0);
         QCOMPARE(int(w->list_jpginfo->at(row).rating), 5);

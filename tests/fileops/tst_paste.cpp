@@ -12,6 +12,8 @@
 #include "fileops/overwritedlg.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
+#include "platform/folderwatch.h"
+#include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -92,17 +94,11 @@ private:
 private slots:
     // One window for all cases: closing a main window ends the application's event loops, and
     // the questions run in loops of their own.
-    void initTestCase()
-    {
-        startWindow();
-    }
+    void initTestCase() { startWindow(); }
 
     void cleanupTestCase() { w.reset(); }
 
-    void init()
-    {
-        makeFolder();
-    }
+    void init() { makeFolder(); }
 
     void cleanup()
     {
@@ -161,7 +157,7 @@ private slots:
         for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
             QVERIFY(writeFile(path(QStringLiteral("A/") + name), name));
         QVERIFY(QDir().mkpath(path("A/sub")));
-        QVERIFY(waitPastChange(path("A/c.jpg")));
+        platform::waitForTheFileClock();
         open("A");
         select({"b.jpg"});
         w->actionCut->trigger();
@@ -171,7 +167,7 @@ private slots:
         select({"c.jpg"});
 
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->fsWatcherTimer, &QTimer::timeout);
+        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
         QVERIFY(writeFile(path("beside.jpg"), "d"));
         QTRY_VERIFY(timeouts.count() >= 1);
         QCoreApplication::processEvents();
@@ -184,10 +180,13 @@ private slots:
     {
         QTest::addColumn<bool>("copy");
         QTest::addColumn<QString>("held");
-        QTest::newRow("cut picture") << false << "A/b.png";
-        QTest::newRow("cut folder holding it") << false << "A/sub/s.png";
-        QTest::newRow("copied picture") << true << "A/b.png";
-        QTest::newRow("another picture") << false << "A/c.png";
+        // The folder meets one of its name and is moved under a new one.
+        QTest::addColumn<bool>("clash");
+        QTest::newRow("cut picture") << false << "A/b.png" << false;
+        QTest::newRow("cut folder holding it") << false << "A/sub/s.png" << false;
+        QTest::newRow("cut folder taking a new name") << false << "A/sub/s.png" << true;
+        QTest::newRow("copied picture") << true << "A/b.png" << false;
+        QTest::newRow("another picture") << false << "A/c.png" << false;
     }
 
     // A file that moves away leaves the animation player, which would show a path that is gone;
@@ -196,7 +195,8 @@ private slots:
     {
         QFETCH(bool, copy);
         QFETCH(QString, held);
-        QVERIFY(QDir().mkpath(path("A/sub")) && QDir().mkpath(path("B")));
+        QFETCH(bool, clash);
+        QVERIFY(QDir().mkpath(path("A/sub")) && QDir().mkpath(path(clash ? "B/sub" : "B")));
         for (const char *name : {"A/b.png", "A/c.png", "A/sub/s.png"}) {
             const QFileInfo file(path(QLatin1String(name)));
             QVERIFY(!testsupport::writePicture(file.path(), file.fileName(), QSize(8, 6), "PNG").isEmpty());
@@ -209,8 +209,12 @@ private slots:
         (copy ? w->actionCopy : w->actionCut)->trigger();
         // Into a folder of the tree, the folder on show staying: opening another lets go anyway.
         w->iconView->setFocus();
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([](QWidget *d) { clickRename(d, QStringLiteral("moved")); });
         w->paste_dirs_files(to_currentIndex, path("B"));
-        QVERIFY(QFileInfo::exists(path("B/b.png")) && QFileInfo::exists(path("B/sub/s.png")));
+        QCOMPARE(answerer.answered(), clash ? 1 : 0);
+        QVERIFY(QFileInfo::exists(path("B/b.png")) &&
+                QFileInfo::exists(path(clash ? "B/moved/s.png" : "B/sub/s.png")));
         const bool moved = !copy && held != QLatin1String("A/c.png");
         QCOMPARE(player->get_dirfn(), moved ? QString() : path(held));
         player->load_movie(QString());

@@ -182,7 +182,7 @@ private slots:
             QCOMPARE(names, records);
         // Planning changes nothing on disk.
         for (const QString &entry : made)
-            QVERIFY(entryExistsNow(entry));
+            QVERIFY2(QFileInfo::exists(path(entry)), qPrintable(entry));
     }
 
     // The clipboard holds folders first: the first file ends them, and whatever follows is pasted
@@ -220,9 +220,6 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(renames.value(0).second, path("dst/a_1.jpg"));
     }
-
-private:
-    bool entryExistsNow(const QString &entry) const { return pasteplan::entryExists(path(entry)); }
 };
 
 VEMLARIX_TEST_MAIN(TestPastePlan)

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "platform/folderwatch.h"
 #include "platform/folderwatcher.h"
 
 #include <QDir>
@@ -10,8 +11,6 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <ctime>
-#include <sys/stat.h>
 #include <utime.h>
 
 namespace {
@@ -20,18 +19,6 @@ bool writeFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
-
-// True once the coarse clock has passed the last change of `path`, so that a snapshot taken from
-// then on no longer counts the file as changed in its tick.
-bool pastChange(const QString &path)
-{
-    struct stat made;
-    struct timespec now;
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return ::stat(QFile::encodeName(path).constData(), &made) == 0 &&
-           (now.tv_sec > made.st_ctim.tv_sec ||
-            (now.tv_sec == made.st_ctim.tv_sec && now.tv_nsec > made.st_ctim.tv_nsec));
 }
 
 } // namespace
@@ -53,7 +40,7 @@ private slots:
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(writeFile(dir + QStringLiteral("/a.png")));
         QVERIFY(writeFile(dir + QStringLiteral("/b.png")));
-        QTRY_VERIFY(pastChange(dir + QStringLiteral("/b.png")));
+        platform::waitForTheFileClock();
     }
 
     // A burst of changes from outside is reported once, after it settles; our own list file and
@@ -181,7 +168,7 @@ private slots:
         if (reported) {
             QVERIFY(settled.wait(10000));
             QVERIFY(w.changed(dir));
-            QTRY_VERIFY(pastChange(dir + QLatin1Char('/') + before));
+            platform::waitForTheFileClock();
             w.retake(dir);
             QVERIFY(!w.changed(dir));
         }
