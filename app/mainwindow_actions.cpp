@@ -31,7 +31,7 @@ void MainWindow::create_actions()
     for (QAction *a : {actionMultiView1, actionMultiView2, actionMultiView3, actionMultiView4})
         actionGroup_multiView->addAction(a);
 
-    menuSort_by->setIcon(AppIcons::themed("view-sort-ascending", "sortby"));
+    menuSort_by->setIcon(AppIcons::toolBarThemed("view-sort-ascending", "sortby"));
     actionGroup_sortBy = new QActionGroup(menuSort_by);
     const QStringList keys{QStringLiteral("name"),   QStringLiteral("type"),   QStringLiteral("caption"),
                            QStringLiteral("size"),   QStringLiteral("date"),   QStringLiteral("category"),
@@ -58,18 +58,18 @@ void MainWindow::create_actions()
 void MainWindow::create_folder_actions()
 {
     auto make = [this](const QString &text, const QIcon &icon) { return new QAction(icon, text, this); };
-    actionPrevious_Folder = make(tr("Previous"), AppIcons::themed("go-previous", "go-previous.png"));
+    actionPrevious_Folder = make(tr("Previous"), AppIcons::toolBarThemed("go-previous", "go-previous.png"));
     actionPrevious_Folder->setStatusTip(tr("Previous Folder"));
-    actionNext_Folder = make(tr("Next"), AppIcons::themed("go-next", "go-next.png"));
-    actionUp_Folder = make(tr("Up"), AppIcons::themed("go-up", "moveup.png"));
-    actionRefresh = make(tr("Refresh"), AppIcons::themed("view-refresh", "refresh.png"));
+    actionNext_Folder = make(tr("Next"), AppIcons::toolBarThemed("go-next", "go-next.png"));
+    actionUp_Folder = make(tr("Up"), AppIcons::toolBarThemed("go-up", "moveup.png"));
+    actionRefresh = make(tr("Refresh"), AppIcons::toolBarThemed("view-refresh", "refresh.png"));
     actionCreate_New_Folder = make(tr("Create New Folder") + QStringLiteral("..."),
-                                   AppIcons::themed("folder-new", "folderadd.png"));
+                                   AppIcons::toolBarThemed("folder-new", "folderadd.png"));
     actionRename = make(tr("Rename") + QStringLiteral("..."), AppIcons::own("rename"));
-    actionCopy = make(tr("Copy"), AppIcons::themed("edit-copy", "copy.png"));
-    actionCut = make(tr("Cut"), AppIcons::themed("edit-cut", "cut.png"));
-    actionPaste = make(tr("Paste"), AppIcons::themed("edit-paste", "paste"));
-    actionDelete = make(tr("Delete"), AppIcons::themed("edit-delete", "delete.png"));
+    actionCopy = make(tr("Copy"), AppIcons::toolBarThemed("edit-copy", "copy.png"));
+    actionCut = make(tr("Cut"), AppIcons::toolBarThemed("edit-cut", "cut.png"));
+    actionPaste = make(tr("Paste"), AppIcons::toolBarThemed("edit-paste", "paste"));
+    actionDelete = make(tr("Delete"), AppIcons::toolBarThemed("edit-delete", "delete.png"));
     actionCopy_to = make(tr("Copy to") + QStringLiteral("..."), QIcon());
     actionMove_to = make(tr("Move to") + QStringLiteral("..."), QIcon());
 }
@@ -79,9 +79,9 @@ void MainWindow::create_tool_bar()
     toolBar = addToolBar(tr("Tool Bar"));
     toolBar->setObjectName(QStringLiteral("toolBar"));
 
-    const QIcon openIcon = AppIcons::themed("document-open", "fileopen.png");
-    const QIcon saveIcon = AppIcons::themed("document-save-as", "save");
-    const QIcon printIcon = AppIcons::themed("document-print", "print");
+    const QIcon openIcon = AppIcons::toolBarThemed("document-open", "fileopen.png");
+    const QIcon saveIcon = AppIcons::toolBarThemed("document-save-as", "save");
+    const QIcon printIcon = AppIcons::toolBarThemed("document-print", "print");
     actionOpen->setIcon(openIcon);
     actionSave_as->setIcon(saveIcon);
     actionPrint->setIcon(printIcon);
@@ -110,8 +110,8 @@ void MainWindow::create_tool_bar()
         a->setCheckable(true);
     toolBar->addSeparator();
 
-    toolBar->addAction(AppIcons::themed("go-previous", "arrow_prev22.png"), tr("Previous"));
-    toolBar->addAction(AppIcons::themed("go-next", "arrow_next22.png"), tr("Next"));
+    toolBar->addAction(AppIcons::toolBarThemed("go-previous", "arrow_prev22.png"), tr("Previous"));
+    toolBar->addAction(AppIcons::toolBarThemed("go-next", "arrow_next22.png"), tr("Next"));
 
     comboBox_zoomTo = new QComboBox(this);
     comboBox_zoomTo->setEditable(true);
@@ -123,18 +123,18 @@ void MainWindow::create_tool_bar()
     comboBox_zoomTo->setCurrentIndex(-1); // no picture yet, no zoom
     toolBar->addWidget(comboBox_zoomTo);
 
-    actionTool_Zoom_In = toolBar->addAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"));
-    actionTool_Zoom_Out = toolBar->addAction(AppIcons::themed("zoom-out", "zoomout"), tr("Zoom Out"));
+    actionTool_Zoom_In = toolBar->addAction(AppIcons::toolBarThemed("zoom-in", "zoomin.png"), tr("Zoom In"));
+    actionTool_Zoom_Out = toolBar->addAction(AppIcons::toolBarThemed("zoom-out", "zoomout"), tr("Zoom Out"));
     actionTool_Default_Zoom =
-        toolBar->addAction(AppIcons::themed("zoom-original", "zoomdefault"), tr("Default Zoom"));
+        toolBar->addAction(AppIcons::toolBarThemed("zoom-original", "zoomdefault"), tr("Default Zoom"));
     actionTool_Fit_to_Window =
-        toolBar->addAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit to Window"));
+        toolBar->addAction(AppIcons::toolBarThemed("zoom-fit-best", "fitboth"), tr("Fit to Window"));
 
     rotateClockwiseButton = new TimerDownButton;
-    rotateClockwiseButton->setIcon(AppIcons::themed("object-rotate-right", "rotatec.png"));
+    rotateClockwiseButton->setIcon(AppIcons::toolBarThemed("object-rotate-right", "rotatec.png"));
     rotateClockwiseButton->setToolTip(tr("Rotate Clockwise"));
     rotateCounterButton = new TimerDownButton;
-    rotateCounterButton->setIcon(AppIcons::themed("object-rotate-left", "rotatecc"));
+    rotateCounterButton->setIcon(AppIcons::toolBarThemed("object-rotate-left", "rotatecc"));
     rotateCounterButton->setToolTip(tr("Rotate Counter-Clockwise"));
     toolBar->addWidget(rotateClockwiseButton);
     toolBar->addWidget(rotateCounterButton);
@@ -147,19 +147,19 @@ void MainWindow::create_tool_bar()
     actionKey_Flip_Vertically = new QAction(this);
 
     actionFull_Screen =
-        toolBar->addAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Full Screen"));
-    actionStart_Slideshow =
-        toolBar->addAction(AppIcons::themed("media-playback-start", "slideshow"), tr("Start Slideshow"));
-    actionEdit_Window->setIcon(AppIcons::themed("applications-graphics", "editwindow"));
+        toolBar->addAction(AppIcons::toolBarThemed("view-fullscreen", "fullscreen"), tr("Full Screen"));
+    actionStart_Slideshow = toolBar->addAction(AppIcons::toolBarThemed("media-playback-start", "slideshow"),
+                                               tr("Start Slideshow"));
+    actionEdit_Window->setIcon(AppIcons::toolBarThemed("applications-graphics", "editwindow"));
     toolBar->addAction(actionEdit_Window);
     toolBar->addAction(actionCrop);
     toolBar->addAction(actionScale_Image);
     toolBar->addSeparator();
-    actionSearch_Filter->setIcon(AppIcons::themed("edit-find", "find"));
+    actionSearch_Filter->setIcon(AppIcons::toolBarThemed("edit-find", "find"));
     toolBar->addAction(actionSearch_Filter);
-    actionScreen_Shot->setIcon(AppIcons::themed("camera-photo", "camera"));
+    actionScreen_Shot->setIcon(AppIcons::toolBarThemed("camera-photo", "camera"));
     toolBar->addAction(actionScreen_Shot);
-    actionPreference->setIcon(AppIcons::themed("preferences-system", "preference"));
+    actionPreference->setIcon(AppIcons::toolBarThemed("preferences-system", "preference"));
     toolBar->addAction(actionPreference);
     // The tool-bar commands (open, save as, print, previous, next, zoom list, zoom and fit,
     // rotate buttons and keys, full screen, slide show) are connected by the commands' own steps.

@@ -187,24 +187,24 @@ void MainWindow::start(const QString &argument, bool fullscreen)
         // The command line's picture is the longest read of the start: it begins now, for the
         // viewer's size in the built layout, and the viewer takes it when it asks for that size.
         // Full screen changes the size first, and loads the picture itself.
+        const QFileInfo picture(argument);
         ViewDecodeRequest early;
-        if (!fullscreen && readAhead && QFileInfo(argument).isFile()) {
+        if (!fullscreen && readAhead && picture.isFile()) {
             // The docks of a shown window show, and take their first sizes, from posted events:
             // handled now, before the folder, the viewer has the size it will show the picture at.
             QCoreApplication::sendPostedEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-            early = image_viewer[0]->first_decode_request(QFileInfo(argument).absoluteFilePath());
+            early = image_viewer[0]->first_decode_request(picture.absoluteFilePath());
             readAhead->hold(early);
         }
         dirSelected_first_time(argument, fullscreen);
         // Asked for by now unless the folder's record or the layout differ: then it is not wanted.
-        if (!early.path.isEmpty() && readAhead)
+        if (!early.path.isEmpty())
             readAhead->unhold(early);
         const QByteArray mode = firstPaintMode();
         if (mode != "print" && mode != "quit")
             return;
         // With a picture to show, the report waits for it too.
-        const QFileInfo picture(argument);
         if (!argument.isEmpty() && picture.isFile())
             new CompletePaintReport(this, mode == "quit", image_viewer[0], picture.fileName());
         else

@@ -91,7 +91,7 @@ int main(int argc, char *argv[])
     v.set_view_zoom_mode(zoommath::FitBoth);
     v.resize(kViewer);
     v.show();
-    v.load_file(name);
+    v.request_file(name);
     while (v.is_loading())
         app.processEvents();
 
@@ -134,7 +134,8 @@ int main(int argc, char *argv[])
                                     (whole ? ", whole repaint" : ", drag");
             report(what.constData(), drag, 8);
             std::printf("    %d paints, %.0f%% of the viewport's pixels each on average\n", painted.count,
-                        painted.count ? 100.0 * painted.pixels / painted.count / (vp->width() * vp->height()) : 0.0);
+                        painted.count ? 100.0 * painted.pixels / painted.count / (vp->width() * vp->height())
+                                      : 0.0);
             painted.pixels = 0;
         }
         vp->removeEventFilter(&painted);

@@ -430,11 +430,9 @@ bool ConvertDlg::readSourceScaled(const QString &dirfn_src, const QSize &referen
 
 QImage ConvertDlg::turnedAsStored(const QImage &read, const JpgInfo &stored)
 {
-    if (read.isNull() || (stored.rotation % 360 == 0 && stored.hflip && stored.vflip))
+    const QTransform m = viewTransform(stored);
+    if (read.isNull() || m.isIdentity())
         return read;
-    QTransform m;
-    m.scale(stored.hflip ? 1 : -1, stored.vflip ? 1 : -1);
-    m.rotate(stored.rotation);
     return read.transformed(m, Qt::SmoothTransformation);
 }
 

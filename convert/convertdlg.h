@@ -156,7 +156,6 @@ public:
     bool crop(QImage &image, JpgInfo &info);
     bool setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src);
 
-    // The steps of the scale transform.
     // The scale page's choices, as its controls give them.
     struct ScaleChoice
     {

@@ -7,13 +7,13 @@
 #include <QColor>
 #include <QFont>
 #include <QHash>
-#include <QPainterPath>
-#include <QRectF>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
+#include <QPainterPath>
 #include <QPair>
 #include <QRect>
+#include <QRectF>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -176,13 +176,42 @@ public:
     // panel of a selected pasted picture. 7 to 9 have no button either: they are the negative and
     // the two sepia effects of tool 6, kept apart as the last adjustment. 0: no adjustment yet.
     enum AdjustType {
-        NoTool = 0, RGB = 1, BCG = 2, HSV = 3, Opacity = 4, Bit = 5, GrayNegativeSepia = 6,
-        Negative = 7, SepiaMS = 8, Sepia = 9,
-        ReplaceColor = 10, ColorArea = 11, Blur = 12, Sharpen = 13, Sketch = 14, OilPainting = 15,
-        Bumpy = 16, Emboss = 17, Mosaic = 18, ImproveColor = 19, ImproveBrightness = 20,
-        RemoveDot = 21, RedEye = 22, Crop = 23, ScaleImage = 24, ResizeCanvas = 25, Tilt = 26,
-        ScrollHand = 27, TextDraw = 28, LineDraw = 29, PathDraw = 30, BezierLineDraw = 31,
-        BezierCurveDraw = 32, RectFillDraw = 33, EllipseFillDraw = 34, PixmapItem = 35
+        NoTool = 0,
+        RGB = 1,
+        BCG = 2,
+        HSV = 3,
+        Opacity = 4,
+        Bit = 5,
+        GrayNegativeSepia = 6,
+        Negative = 7,
+        SepiaMS = 8,
+        Sepia = 9,
+        ReplaceColor = 10,
+        ColorArea = 11,
+        Blur = 12,
+        Sharpen = 13,
+        Sketch = 14,
+        OilPainting = 15,
+        Bumpy = 16,
+        Emboss = 17,
+        Mosaic = 18,
+        ImproveColor = 19,
+        ImproveBrightness = 20,
+        RemoveDot = 21,
+        RedEye = 22,
+        Crop = 23,
+        ScaleImage = 24,
+        ResizeCanvas = 25,
+        Tilt = 26,
+        ScrollHand = 27,
+        TextDraw = 28,
+        LineDraw = 29,
+        PathDraw = 30,
+        BezierLineDraw = 31,
+        BezierCurveDraw = 32,
+        RectFillDraw = 33,
+        EllipseFillDraw = 34,
+        PixmapItem = 35
     };
     // The window's frame on a screen whose full geometry is `screen`.
     static QRect windowGeometryFor(const QRect &screen);
@@ -317,7 +346,7 @@ public slots:
 private:
     void setupOptionWidgets();
     // The controls of the option panels, made hidden and kept in option_widgets, panel by panel.
-    QWidget *keepOption(QWidget *widget);
+    void keepOption(QWidget *widget);
     SliderSpinWidget *optionSlider(const char *text, int min, int max, int defaultValue, int factor);
     QCheckBox *optionCheck(const QString &text);
     QPushButton *optionButton(const QString &text);

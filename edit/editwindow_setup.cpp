@@ -190,13 +190,14 @@ void EditWindow::setupToolBars()
 
     boldAction = new QAction(tr("Bold"), this);
     boldAction->setCheckable(true);
-    boldAction->setIcon(AppIcons::themed("format-text-bold", "textbold"));
+    boldAction->setIcon(AppIcons::toolBarThemed("format-text-bold", "textbold"));
     boldAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+B")));
-    italicAction = new QAction(AppIcons::themed("format-text-italic", "textitalic"), tr("Italic"), this);
+    italicAction =
+        new QAction(AppIcons::toolBarThemed("format-text-italic", "textitalic"), tr("Italic"), this);
     italicAction->setCheckable(true);
     italicAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
     underlineAction =
-        new QAction(AppIcons::themed("format-text-underline", "textunder"), tr("Underline"), this);
+        new QAction(AppIcons::toolBarThemed("format-text-underline", "textunder"), tr("Underline"), this);
     underlineAction->setCheckable(true);
     underlineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+U")));
     for (QAction *action : {boldAction, italicAction, underlineAction})

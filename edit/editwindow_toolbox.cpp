@@ -151,11 +151,10 @@ void EditWindow::setupOptionWidgets()
     registerGeometryTools();
 }
 
-QWidget *EditWindow::keepOption(QWidget *widget)
+void EditWindow::keepOption(QWidget *widget)
 {
     widget->hide();
     option_widgets.append(widget);
-    return widget;
 }
 
 SliderSpinWidget *EditWindow::optionSlider(const char *text, int min, int max, int defaultValue, int factor)

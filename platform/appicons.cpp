@@ -181,6 +181,12 @@ QIcon own(const char *ownName)
 QIcon themed(const char *freedesktopName, const char *ownName)
 {
     ensureFallbackTheme();
+    return QIcon::fromTheme(QLatin1String(freedesktopName), own(ownName));
+}
+
+QIcon toolBarThemed(const char *freedesktopName, const char *ownName)
+{
+    ensureFallbackTheme();
     const QString name = QLatin1String(freedesktopName);
     if (QIcon::hasThemeIcon(name))
         cacheToolBarFile(name);

@@ -8,5 +8,7 @@
 // without a suffix is an SVG file; a name with one ("copy.png") is taken as it stands.
 namespace AppIcons {
 QIcon themed(const char *freedesktopName, const char *own);
+// The same for an icon drawn on a tool bar: the theme's file for the bar's size is read ahead.
+QIcon toolBarThemed(const char *freedesktopName, const char *own);
 QIcon own(const char *ownName);
 } // namespace AppIcons

@@ -1,6 +1,7 @@
 #include "platform/storedstate.h"
 
 #include "platform/logging.h"
+#include "platform/storedstatecheck.h"
 
 #include <QMainWindow>
 #include <QSplitter>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/storedstatecheck.h"
-
 #include <QByteArray>
 
 class QMainWindow;

@@ -16,7 +16,8 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$top" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
         -DCMAKE_CXX_COMPILER=clang++ -DVEMLARIX_FUZZ=ON -DVEMLARIX_WERROR="${VEMLARIX_WERROR:-OFF}"
 fi
-targets=(vemlarix_ground vemlarix_widgets vemlarix_views vemlarix_app vemlarix)
+# The program links every floor.
+targets=(vemlarix)
 for src in "$top"/tests/fuzz/fuzz_*.cpp; do
     targets+=("$(basename "$src" .cpp)")
 done

@@ -403,17 +403,22 @@ void ImageViewer::abandon_load()
     prepared_path.clear();
 }
 
-void ImageViewer::apply_exif_rotation(int index, const QString &path)
+bool ImageViewer::take_exif_turn(const QString &path, JpgInfo &rec)
 {
     int rotation = 0;
     bool hflip = true, vflip = true;
     if (!exifRotation(path, &rotation, &hflip, &vflip))
-        return;
-    JpgInfo &rec = (*shared_list)[index];
+        return false;
     rec.rotation = qint16(rotation);
     rec.hflip = hflip;
     rec.vflip = vflip;
-    if (!rec.isUntouched())
+    return true;
+}
+
+void ImageViewer::apply_exif_rotation(int index, const QString &path)
+{
+    JpgInfo &rec = (*shared_list)[index];
+    if (take_exif_turn(path, rec) && !rec.isUntouched())
         emit rewrite_thumbnail_signal(index, 0);
 }
 
@@ -528,11 +533,6 @@ QPixmap ImageViewer::read_whole_copy(Qt::TransformationMode mode)
 QPixmap ImageViewer::get_unscaledPixmap()
 {
     return read_whole_copy(Qt::SmoothTransformation);
-}
-
-QImage ImageViewer::get_current_image()
-{
-    return read_whole_copy(Qt::FastTransformation).toImage();
 }
 
 // Unload and reload
@@ -943,7 +943,7 @@ bool ImageViewer::zoom_step(int a, float b)
         return false;
     // A picture on its way is zoomed once it is shown.
     if (pending.active) {
-        pending.after.append([this, a, b] { zoom_step(a, b); });
+        when_shown([this, a, b] { zoom_step(a, b); });
         return true;
     }
     if (isEmpty())
@@ -962,8 +962,7 @@ bool ImageViewer::zoom_step(int a, float b)
             f = start;
     }
     const float target = zoommath::stepTarget(f, 0, b, 0, settings.zoomMax);
-    if (!pending.active)
-        return apply_user_zoom(target);
+    // After the reload, when the fitted view is left for the zoom.
     when_shown([this, target] { apply_user_zoom(target); });
     return true;
 }
@@ -982,7 +981,7 @@ bool ImageViewer::fit_in_zoom_view(int mode)
     if (!shared_list || shared_list->isEmpty() || !current_record())
         return false;
     if (pending.active) {
-        pending.after.append([this, mode] { fit_in_zoom_view(mode); });
+        when_shown([this, mode] { fit_in_zoom_view(mode); });
         return true;
     }
     if (isEmpty())
@@ -999,8 +998,6 @@ bool ImageViewer::fit_in_zoom_view(int mode)
         reload();
         fitted_to_zoom = true;
     }
-    if (!pending.active)
-        return apply_user_zoom(x);
     when_shown([this, x] { apply_user_zoom(x); });
     return true;
 }

@@ -80,7 +80,6 @@ public:
     // A picture in the ring is shown at once. The commands on the shown picture (turns, flips,
     // zooms, reloads) read it again the same way, and what they do after the read waits with it.
     bool request_file(const QString &name);
-    bool load_file(const QString &name) { return request_file(name); }
     // A requested picture has not arrived yet.
     bool is_load_pending() const { return pending.active; }
     // Runs a command's step now, or once the picture on its way is shown, after the steps the
@@ -100,9 +99,6 @@ public:
     void reload_from_file();
     bool rotate(int delta);
     void flip(bool horizontal, bool vertical);
-    // The stored picture read whole now, on the calling thread, turned as shown (the clipboard
-    // commands read it on a worker instead).
-    QImage get_current_image();
     // "W x H" of the stored picture, or a word for a picture that could not be shown.
     QString get_size_text() const;
     // The sentence shown over the empty view when the current picture could not be read; else empty.
@@ -418,6 +414,8 @@ private:
     QSize read_stored_size(QImageReader &reader, const QString &path);
     void abandon_load();
     QPixmap read_whole_copy(Qt::TransformationMode mode);
+    // The picture's EXIF turn on the record; false (the record as it was) for a picture without one.
+    static bool take_exif_turn(const QString &path, JpgInfo &rec);
     void apply_exif_rotation(int index, const QString &path);
     ViewDecodeRequest make_decode_request(int index, const QString &path, bool fit) const;
     ViewDecodeRequest decode_request_for(const JpgInfo &rec, const QString &path, bool fit) const;

@@ -29,13 +29,8 @@ ViewDecodeRequest ImageViewer::first_decode_request(const QString &path) const
 {
     JpgInfo rec = JpgInfo::newEntry(path.mid(path.lastIndexOf(QLatin1Char('/')) + 1), false);
     // A new record takes the EXIF turn when it is first shown, as apply_exif_rotation gives it.
-    int rotation = 0;
-    bool hflip = true, vflip = true;
-    if (settings.autoRotate && exifRotation(path, &rotation, &hflip, &vflip)) {
-        rec.rotation = qint16(rotation);
-        rec.hflip = hflip;
-        rec.vflip = vflip;
-    }
+    if (settings.autoRotate)
+        take_exif_turn(path, rec);
     return decode_request_for(rec, path, fsc_mode == 0);
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/appicons.h"
 #include "store/keymap.h"
+#include "widgets/handleitem.h"
 
 #include <QAction>
 #include <QGraphicsPixmapItem>
@@ -19,13 +20,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-namespace {
-
-// The resize handles of the editing surface stay hidden when the overlap button is released.
-constexpr int HandleItemType = QGraphicsItem::UserType + 51;
-
-} // namespace
 
 // CompareTwoView
 
@@ -124,13 +118,13 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
     hideLeftAction = new QAction(AppIcons::own("hideleft"), tr("Toggle Hide-Left"), this);
     connect(hideLeftAction, &QAction::triggered, this, &CompareTwo::toggleShowLeft);
     zoom100Action =
-        new QAction(AppIcons::themed("zoom-original", "zoomdefault"), QStringLiteral("100%"), this);
+        new QAction(AppIcons::toolBarThemed("zoom-original", "zoomdefault"), QStringLiteral("100%"), this);
     connect(zoom100Action, &QAction::triggered, this, &CompareTwo::zoom100);
-    fitAction = new QAction(AppIcons::themed("zoom-fit-best", "fitboth"), tr("Fit"), this);
+    fitAction = new QAction(AppIcons::toolBarThemed("zoom-fit-best", "fitboth"), tr("Fit"), this);
     connect(fitAction, &QAction::triggered, this, &CompareTwo::zoomFit);
-    zoomInAction = new QAction(AppIcons::themed("zoom-in", "zoomin.png"), tr("Zoom In"), this);
+    zoomInAction = new QAction(AppIcons::toolBarThemed("zoom-in", "zoomin.png"), tr("Zoom In"), this);
     connect(zoomInAction, &QAction::triggered, this, &CompareTwo::zoomIn);
-    zoomOutAction = new QAction(AppIcons::themed("zoom-out", "zoomout"), tr("Zoom Out"), this);
+    zoomOutAction = new QAction(AppIcons::toolBarThemed("zoom-out", "zoomout"), tr("Zoom Out"), this);
     connect(zoomOutAction, &QAction::triggered, this, &CompareTwo::zoomOut);
     overlapButton = new QPushButton;
     overlapButton->setIcon(AppIcons::own("overlap"));
@@ -140,7 +134,7 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
     connect(overlapButton, &QPushButton::pressed, this, &CompareTwo::overlayPressed);
     connect(overlapButton, &QPushButton::released, this, &CompareTwo::overlayReleased);
     fullScreenAction =
-        new QAction(AppIcons::themed("view-fullscreen", "fullscreen"), tr("Toggle FullScreen"), this);
+        new QAction(AppIcons::toolBarThemed("view-fullscreen", "fullscreen"), tr("Toggle FullScreen"), this);
     connect(fullScreenAction, &QAction::triggered, this, &CompareTwo::fullScreen);
 
     toolBar = new QToolBar;
@@ -407,8 +401,9 @@ void CompareTwo::overlayReleased()
 {
     pixmapItems[1]->setPixmap(savedPixmap);
     const QList<QGraphicsItem *> items = scenes[1]->items();
+    // The resize handles of the editing surface stay hidden.
     for (QGraphicsItem *item : items)
-        if (item->type() != HandleItemType)
+        if (item->type() != HandleItem::Type)
             item->show();
 }
 

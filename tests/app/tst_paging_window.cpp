@@ -415,7 +415,7 @@ private slots:
         selectNames(w.get(), {"b.png"});
         w->onToggleSlideShow();
         // The viewer is still loading the picture it was just given: the tick is dropped.
-        QVERIFY(w->current_viewer->load_file(QStringLiteral("b.png")));
+        QVERIFY(w->current_viewer->request_file(QStringLiteral("b.png")));
         QVERIFY(w->current_viewer->is_loading());
         w->show_slide();
         QCOMPARE(selectedNames(w.get()), QStringList{"b.png"});

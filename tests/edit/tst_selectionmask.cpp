@@ -35,6 +35,21 @@ class TestSelectionMask : public QObject
         return QString();
     }
 
+    // The runs of every row of the area, as "a-b,c-d" per row, rows joined by " | ".
+    static QString rowsText(const SelectionMask &mask, const QRect &area)
+    {
+        QStringList rows;
+        std::vector<SelectionMask::Span> spans;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            mask.spans(y, area.left(), area.right(), spans);
+            QStringList runs;
+            for (const SelectionMask::Span &s : spans)
+                runs << QStringLiteral("%1-%2").arg(s.x0).arg(s.x1);
+            rows << runs.join(QLatin1Char(','));
+        }
+        return rows.join(QStringLiteral(" | "));
+    }
+
 private slots:
     void matchesContains_data()
     {
@@ -198,21 +213,6 @@ private slots:
             const QString mismatch = firstMismatch(p, area, false);
             QVERIFY2(mismatch.isEmpty(), qPrintable(QStringLiteral("shape %1: %2").arg(round).arg(mismatch)));
         }
-    }
-
-    // The runs of every row of the area, as "a-b,c-d" per row, rows joined by " | ".
-    static QString rowsText(const SelectionMask &mask, const QRect &area)
-    {
-        QStringList rows;
-        std::vector<SelectionMask::Span> spans;
-        for (int y = area.top(); y <= area.bottom(); ++y) {
-            mask.spans(y, area.left(), area.right(), spans);
-            QStringList runs;
-            for (const SelectionMask::Span &s : spans)
-                runs << QStringLiteral("%1-%2").arg(s.x0).arg(s.x1);
-            rows << runs.join(QLatin1Char(','));
-        }
-        return rows.join(QStringLiteral(" | "));
     }
 
     // Small shapes whose pixels are known: the path's rows and columns, cut to the area, inverted.

@@ -1,4 +1,5 @@
 #include "platform/storedstate.h"
+#include "platform/storedstatecheck.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -20,7 +20,6 @@ struct HeldDecoder
 {
     QSemaphore started, gate;
     QMutex mutex;
-    QStringList order;
     QList<ViewDecodeRequest> requests;
     QList<QThread *> threads;
     bool readFiles = false;
@@ -30,7 +29,6 @@ struct HeldDecoder
         return [this](const ViewDecodeRequest &r) {
             {
                 QMutexLocker lock(&mutex);
-                order << r.path;
                 requests << r;
                 threads << QThread::currentThread();
             }
@@ -50,7 +48,10 @@ struct HeldDecoder
     QStringList decoded()
     {
         QMutexLocker lock(&mutex);
-        return order;
+        QStringList paths;
+        for (const ViewDecodeRequest &r : qAsConst(requests))
+            paths << r.path;
+        return paths;
     }
     QList<ViewDecodeRequest> decodedRequests()
     {

@@ -137,7 +137,7 @@ private slots:
         QVERIFY(!v.refresh_iter3("sub1"));
         // A name that is not a file record shows nothing to the user.
         expectWarning();
-        QVERIFY(!v.load_file("sub1"));
+        QVERIFY(!v.request_file("sub1"));
         QTest::qWait(0);
         QVERIFY(warnings.isEmpty());
         QVERIFY(v.isEmpty());
@@ -148,7 +148,7 @@ private slots:
         QVERIFY(showPicture(v, "IMG.JPG"));
         QCOMPARE(v.get_current_dirfn(), tmp.path() + "/IMG.JPG");
         // A failed name keeps the shown picture.
-        QVERIFY(!v.load_file("img.jpg"));
+        QVERIFY(!v.request_file("img.jpg"));
         QCOMPARE(v.get_current_fn(), QString("IMG.JPG"));
         QVERIFY(v.current_record());
         QTRY_VERIFY(!v.is_loading());
@@ -479,7 +479,8 @@ private slots:
                 << "notes.jpg" << QByteArray("shopping list\n") << mode << damaged << "unreadable";
             QTest::newRow((m + "grey TGA").constData())
                 << "grey.tga" << wild::tgaFile(3, 8) << mode
-                << "Cannot read this picture: this kind of picture is not supported here (TGA)" << "unreadable";
+                << "Cannot read this picture: this kind of picture is not supported here (TGA)"
+                << "unreadable";
             QTest::newRow((m + "cursor whose directory counts its mask").constData())
                 << "mask.cur" << wild::curFile(1, true) << mode
                 << "Cannot read this picture: this kind of picture is not supported here (CUR)"
@@ -778,7 +779,7 @@ private slots:
         record("s1.png").zoom = 300;
         ImageViewer v;
         setUpViewer(v, QSize(120, 100), mode);
-        QVERIFY(v.load_file("s1.png"));
+        QVERIFY(v.request_file("s1.png"));
         // Scrolling right after a load is the load settling, not the user.
         v.verticalScrollBar()->setValue(30);
         const JpgInfo &rec = record("s1.png");
@@ -831,7 +832,6 @@ private slots:
         // Turned 180 after both flips is the picture as stored.
         QCOMPARE(v.get_current_pixmap().toImage(), original);
         QCOMPARE(v.get_unscaledPixmap().size(), QSize(80, 40));
-        QCOMPARE(v.get_current_image().size(), QSize(80, 40));
     }
 
     void unloadAndReload()

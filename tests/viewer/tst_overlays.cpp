@@ -61,7 +61,7 @@ class TestOverlays : public QObject
     void show(ImageViewer &v, const QSize &size, int zoomMode, const ViewerSettings &s = {})
     {
         showViewer(v, &list, tmp.path(), size, zoomMode, s);
-        QVERIFY(v.load_file("p.png"));
+        QVERIFY(v.request_file("p.png"));
         QTRY_VERIFY(!v.is_loading());
     }
 
@@ -306,7 +306,8 @@ private slots:
         QVERIFY(v.get_pixmapItem()->sceneBoundingRect().adjusted(-0.5, -0.5, 0.5, 0.5).contains(onCorner));
         const QPointF anchor = corner * p;
         QVERIFY(nearPoint(onCorner.topLeft(), anchor, 0.51) || nearPoint(onCorner.topRight(), anchor, 0.51) ||
-                nearPoint(onCorner.bottomLeft(), anchor, 0.51) || nearPoint(onCorner.bottomRight(), anchor, 0.51));
+                nearPoint(onCorner.bottomLeft(), anchor, 0.51) ||
+                nearPoint(onCorner.bottomRight(), anchor, 0.51));
         QVERIFY(nearPoint(second->sceneBoundingRect().center(), display * p, 0.51));
         QCOMPARE(second->toPlainText(), QString("inside"));
         QVERIFY(!(second->flags() & QGraphicsItem::ItemIsMovable));

@@ -366,7 +366,7 @@ private slots:
         QVERIFY(v.push_pixmap_in_queue("c.png"));
         held.started.acquire();
         std::thread releaser([&] { held.gate.release(1); });
-        QVERIFY(v.load_file("c.png")); // takes the worker's read instead of reading again
+        QVERIFY(v.request_file("c.png")); // takes the worker's read instead of reading again
         releaser.join();
         QVERIFY(settled(v));
         QCOMPARE(held.decoded().size(), 1);

@@ -85,7 +85,7 @@ class TestTiption : public QObject
     {
         showViewer(v, &list, tmp.path(), QSize(400, 400), 2);
         v.set_tiptionDlg_ptr(dlg, copied);
-        QVERIFY(v.load_file(name));
+        QVERIFY(v.request_file(name));
         QTRY_VERIFY(!v.is_loading());
         v.showTiption();
     }
@@ -375,7 +375,7 @@ private slots:
         QVERIFY(record("wide.png").list_tiption.size() == 1); // copy changes nothing
 
         record("other.png").rotation = 90;
-        QVERIFY(v.load_file("other.png"));
+        QVERIFY(v.request_file("other.png"));
         QTRY_VERIFY(!v.is_loading());
         const double p = v.position_scale();
         QSignalSpy changed(&v, &ImageViewer::tiption_changed);

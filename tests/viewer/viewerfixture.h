@@ -28,5 +28,5 @@ inline bool settled(const ImageViewer &v)
 // Asks for the picture and waits until it is shown: the viewer itself never waits for a read.
 inline bool showPicture(ImageViewer &v, const QString &name)
 {
-    return v.load_file(name) && settled(v);
+    return v.request_file(name) && settled(v);
 }

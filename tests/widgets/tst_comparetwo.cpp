@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "widgets/comparetwo.h"
+#include "widgets/handleitem.h"
 #include "widgets/simpleviewdlg.h"
 
 #include <QAction>
@@ -318,7 +319,7 @@ private slots:
         f.compare->rightScene()->addItem(handle);
         struct Handle : QGraphicsRectItem
         {
-            int type() const override { return QGraphicsItem::UserType + 51; }
+            int type() const override { return HandleItem::Type; }
         };
         auto *resizeHandle = new Handle;
         f.compare->rightScene()->addItem(resizeHandle);

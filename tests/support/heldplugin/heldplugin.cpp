@@ -15,6 +15,7 @@
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 #include <QMetaObject>
+#include <QPainter>
 #include <QSize>
 #include <QThread>
 #include <QVariant>
@@ -105,11 +106,14 @@ public:
         *image = QImage(size, QImage::Format_RGB32);
         image->fill(Qt::darkCyan);
         if (h.quarters) {
-            const QColor colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+            // Red, green above blue, yellow; the left and top halves take the odd middle pixel.
             const int w = size.width(), hh = size.height();
-            for (int y = 0; y < hh; ++y)
-                for (int x = 0; x < w; ++x)
-                    image->setPixelColor(x, y, colours[(x * 2 / w) + 2 * (y * 2 / hh)]);
+            const int left = (w + 1) / 2, top = (hh + 1) / 2;
+            QPainter p(image);
+            p.fillRect(0, 0, left, top, Qt::red);
+            p.fillRect(left, 0, w - left, top, Qt::green);
+            p.fillRect(0, top, left, hh - top, Qt::blue);
+            p.fillRect(left, top, w - left, hh - top, Qt::yellow);
         }
         device()->readAll();
         note(h.hold + QStringLiteral(".ended"));
