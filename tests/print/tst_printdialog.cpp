@@ -634,11 +634,13 @@ private slots:
         QVERIFY2(red.width() > 100 && red.width() < lines.height(), qPrintable(QString::number(red.width())));
         const int inset = frame * red.width() / lines.width() + 3;
         const QRect inner = red.adjusted(inset, inset, -inset, -inset);
+        // A pixel picked out of the lines is pure black or white. Averaged, even the mildest
+        // reduction here (30 %: five pixels seen for six) mixes a sixth of a neighbour into each.
         int dots = 0;
         for (int y = inner.top(); y <= inner.bottom(); ++y)
             for (int x = inner.left(); x <= inner.right(); ++x) {
                 const int grey = qGray(seen.pixel(x, y));
-                dots += grey < 70 || grey > 190;
+                dots += grey < 30 || grey > 225;
             }
         QVERIFY2(dots == 0, qPrintable(QStringLiteral("%1 of %2 pixels black or white")
                                            .arg(dots)
