@@ -216,13 +216,16 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
     // Nothing to measure against: a failed read, an emptied picture or a reader without a size.
     if (reference.width() <= 0 || reference.height() <= 0)
         return false;
-    const ScaleTarget target = scaleTarget(choice, reference);
+    ScaleTarget target = scaleTarget(choice, reference);
     if (scaleGuardStops(choice, target, reference))
         return false;
+    // Read from the source, the picture keeps its aspect as the check box says, in every mode.
+    if (choice.fromSource)
+        target.keepAspect = choice.keepAspectRatio;
     QSizeF factors;
-    const bool scaled = choice.fromSource ? scaleFromSource(image, info, dirfn_src, reference, target,
-                                                            choice.keepAspectRatio, factors)
-                                          : scaleInMemory(image, target, reference, factors);
+    const bool scaled = choice.fromSource
+                            ? scaleFromSource(image, info, dirfn_src, reference, target, factors)
+                            : scaleInMemory(image, target, reference, factors);
     if (!scaled)
         return false;
     show_result_size(image);
@@ -356,8 +359,7 @@ bool ConvertDlg::scaleInMemory(QImage &image, const ScaleTarget &target, const Q
 }
 
 bool ConvertDlg::scaleFromSource(QImage &image, JpgInfo &info, const QString &dirfn_src,
-                                 const QSize &reference, ScaleTarget target, bool keepAspectRatio,
-                                 QSizeF &factors)
+                                 const QSize &reference, ScaleTarget target, QSizeF &factors)
 {
     const JpgInfo stored = storedRecordOf(dirfn_src);
     const int W0 = reference.width();
@@ -368,7 +370,7 @@ bool ConvertDlg::scaleFromSource(QImage &image, JpgInfo &info, const QString &di
         std::swap(target.width, target.height);
     double rx = target.width / W0;
     double ry = target.height / H0;
-    if (keepAspectRatio)
+    if (target.keepAspect)
         rx = ry = std::min(rx, ry);
     const double dw = std::trunc(W0 * rx + 0.001);
     const double dh = std::trunc(H0 * ry + 0.001);

@@ -194,7 +194,7 @@ public:
     bool scaleInMemory(QImage &image, const ScaleTarget &target, const QSizeF &reference, QSizeF &factors);
     // The picture and its record read afresh from the source file at the target size.
     bool scaleFromSource(QImage &image, JpgInfo &info, const QString &dirfn_src, const QSize &reference,
-                         ScaleTarget target, bool keepAspectRatio, QSizeF &factors);
+                         ScaleTarget target, QSizeF &factors);
     // The source's stored record: during a run the one the run read, else the store's.
     JpgInfo storedRecordOf(const QString &dirfn_src) const;
     // Decodes the source at `target`, at a reduced size where its reader can; false with the

@@ -296,7 +296,7 @@ private:
     QLineEdit *make_number_field(const char *name);
     // A list of choices filling its group.
     QComboBox *make_choices(QGroupBox *group, const QStringList &items);
-    // The parts of build_ui, in the order their widgets are made (which is the tab order).
+    // The parts of build_ui; the tab order follows build_layout.
     void build_bar();
     void build_shortcuts();
     void build_dirfile_group();

@@ -612,11 +612,12 @@ private slots:
         d->close();
         h.dlg.reset();
         QVERIFY(hold.held());
-        QCOMPARE(hold.ended(), 0);
-        QVERIFY(!worker.isNull());
         bool loopRan = false;
         QTimer::singleShot(0, [&loopRan] { loopRan = true; });
         QTRY_VERIFY(loopRan);
+        // Still held, and its thread still there, once a deletion asked too early has run.
+        QCOMPARE(hold.ended(), 0);
+        QVERIFY(!worker.isNull());
 
         hold.release();
         QTRY_VERIFY(worker.isNull());
