@@ -24,6 +24,18 @@ function(vemlarix_add_floors)
     endforeach()
 endfunction()
 
+# vemlarix_link_headers(<root> <folder> <files...>): links the headers among <files> into
+# <root>/<folder>, where an include by the path from the top finds them.
+function(vemlarix_link_headers root folder)
+    file(MAKE_DIRECTORY ${root}/${folder})
+    foreach(src ${ARGN})
+        if(src MATCHES "\\.h$")
+            get_filename_component(name ${src} NAME)
+            file(CREATE_LINK ${src} ${root}/${folder}/${name} SYMBOLIC)
+        endif()
+    endforeach()
+endfunction()
+
 # vemlarix_add_folder_sources(<floor> [EXCLUDE files...] [GROUND|WIDGETS|VIEWS|APP names...])
 # Adds every source, header and form of the calling folder to the library of <floor>, and links
 # its headers into that floor's include root. A folder that spans floors names the files that
@@ -84,13 +96,17 @@ function(vemlarix_add_folder_sources floor)
             continue()
         endif()
         target_sources(vemlarix_${f} PRIVATE ${files_${f}})
-        file(MAKE_DIRECTORY ${VEMLARIX_FLOOR_ROOT}/${f}/${folder})
-        foreach(src ${files_${f}})
-            if(src MATCHES "\\.h$")
-                get_filename_component(name ${src} NAME)
-                file(CREATE_LINK ${src} ${VEMLARIX_FLOOR_ROOT}/${f}/${folder}/${name} SYMBOLIC)
+        vemlarix_link_headers(${VEMLARIX_FLOOR_ROOT}/${f} ${folder} ${files_${f}})
+    endforeach()
+    # Qt Core's include root holds every module's folder: a widget header named by its module
+    # path would be found from the ground floor, so it is refused here.
+    foreach(src ${files_ground})
+        if(src MATCHES "\\.(cpp|h)$")
+            file(STRINGS ${src} widgets REGEX "^[ \t]*#[ \t]*include[ \t]*<Qt(Widgets|PrintSupport)[/>]")
+            if(widgets)
+                message(FATAL_ERROR "${src}: the ground floor does not use Qt Widgets: ${widgets}")
             endif()
-        endforeach()
+        endif()
     endforeach()
 endfunction()
 

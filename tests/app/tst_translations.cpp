@@ -467,6 +467,12 @@ QString edgeSpaces(const QString &text)
     return QStringLiteral("%1/%2").arg(lead).arg(trail);
 }
 
+// Three dots or the ellipsis character, in a source as in a translation.
+bool endsWithDots(const QString &text)
+{
+    return text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026));
+}
+
 // Names, the same in English and in every language: the program's, formats and their file
 // suffixes, units, a font, the places the search measures distances from.
 const QSet<QString> &names()
@@ -633,12 +639,6 @@ private slots:
                                                .arg(finished)
                                                .arg(messages.size())
                                                .arg(share * 100, 0, 'f', 1)));
-    }
-
-    // Three dots or the ellipsis character, in a source as in a translation.
-    static bool endsWithDots(const QString &text)
-    {
-        return text.endsWith(QStringLiteral("...")) || text.endsWith(QChar(0x2026));
     }
 
     // Every message keeps its source's placeholders, its single accelerator, its edge spaces and

@@ -1,3 +1,4 @@
+#include "filehelpers.h"
 #include "testsupport.h"
 
 #include "platform/folderwatch.h"
@@ -12,16 +13,6 @@
 #include <QtTest>
 
 #include <utime.h>
-
-namespace {
-
-bool writeFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
-
-} // namespace
 
 // The watcher of the shown folder and its parent, alone, on real folders.
 class TestFolderWatcher : public QObject
@@ -38,8 +29,8 @@ private slots:
         parent = temp->path();
         dir = parent + QStringLiteral("/shown");
         QVERIFY(QDir().mkpath(dir));
-        QVERIFY(writeFile(dir + QStringLiteral("/a.png")));
-        QVERIFY(writeFile(dir + QStringLiteral("/b.png")));
+        QVERIFY(writeFile(dir + QStringLiteral("/a.png"), "x"));
+        QVERIFY(writeFile(dir + QStringLiteral("/b.png"), "x"));
         platform::waitForTheFileClock();
     }
 
@@ -53,13 +44,13 @@ private slots:
         QCOMPARE(w.folders(), (QStringList{dir, parent}));
         QSignalSpy settled(w.timer(), &QTimer::timeout);
         for (const char *name : {"/.list", "/.list.tmp1"})
-            QVERIFY(writeFile(dir + QLatin1String(name)));
+            QVERIFY(writeFile(dir + QLatin1String(name), "x"));
         QVERIFY(settled.wait(10000));
         QVERIFY(!w.changed(dir));
 
         settled.clear();
         for (const char *name : {"/c.png", "/d.png", "/e.png"})
-            QVERIFY(writeFile(dir + QLatin1String(name)));
+            QVERIFY(writeFile(dir + QLatin1String(name), "x"));
         QVERIFY(settled.wait(10000));
         // Every notice of the burst came within the debounce: nothing more is pending.
         QCOMPARE(settled.count(), 1);
@@ -101,9 +92,11 @@ private slots:
         watched.sort();
         QCOMPARE(watched, (QStringList{parent, dir}));
         QVERIFY(!w.changed(dir));
-        QVERIFY(writeFile(parent + QStringLiteral("/beside.png")));
+        QVERIFY(writeFile(parent + QStringLiteral("/beside.png"), "x"));
         QVERIFY(settled.wait(10000));
         QCOMPARE(settled.count(), 1);
+        // Resuming started no report of its own.
+        QVERIFY(!w.timer()->isActive());
         QVERIFY(!w.changed(dir));
         QVERIFY(w.changed(parent));
     }
@@ -156,7 +149,7 @@ private slots:
         w.setOwnEntries(".list", ".list.");
         w.watch({dir});
         QSignalSpy settled(w.timer(), &QTimer::timeout);
-        QVERIFY(writeFile(dir + QLatin1Char('/') + before));
+        QVERIFY(writeFile(dir + QLatin1Char('/') + before, "x"));
         QTRY_VERIFY(w.timer()->isActive());
         {
             const FolderWatcher::Suspension ours(&w);
