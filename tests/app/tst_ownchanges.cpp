@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "../metadata/exiffixtures.h"
+#include "contactsheetanswer.h"
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 
@@ -155,18 +156,7 @@ class TestOwnChanges : public QObject
             break;
         }
         case Operation::ContactSheet: {
-            ModalAnswers answers({[](QWidget *d) {
-                auto *dlg = qobject_cast<ContactSheetDlg *>(d);
-                QVERIFY(dlg);
-                dlg->checkBox_canvas_w->setChecked(true);
-                dlg->checkBox_canvas_h->setChecked(true);
-                dlg->setEnableDisableWidgets();
-                dlg->spinBox_canvas_w->setValue(300);
-                dlg->spinBox_canvas_h->setValue(200);
-                dlg->fileTypeCombo->setCurrentIndex(
-                    dlg->fileTypeCombo->findText(QStringLiteral("PNG image (*.png)")));
-                dlg->button_create_clicked();
-            }});
+            ModalAnswers answers({createSmallPngSheet});
             w->actionContact_Sheet->trigger();
             QCOMPARE(answers.left(), 0);
             // The window opens the sheet once the dialog has closed.

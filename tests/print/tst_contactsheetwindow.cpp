@@ -1,3 +1,4 @@
+#include "contactsheetanswer.h"
 #include "mainwindowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
@@ -82,18 +83,7 @@ private slots:
         w->dirSelected(tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {1, 2});
-        ModalAnswers answers({[](QWidget *widget) {
-            auto *dialog = qobject_cast<ContactSheetDlg *>(widget);
-            QVERIFY(dialog);
-            dialog->checkBox_canvas_w->setChecked(true);
-            dialog->checkBox_canvas_h->setChecked(true);
-            dialog->setEnableDisableWidgets();
-            dialog->spinBox_canvas_w->setValue(300);
-            dialog->spinBox_canvas_h->setValue(200);
-            dialog->fileTypeCombo->setCurrentIndex(
-                dialog->fileTypeCombo->findText(QStringLiteral("PNG image (*.png)")));
-            dialog->button_create_clicked();
-        }});
+        ModalAnswers answers({createSmallPngSheet});
         w->contactSheet();
         const QString sheet = QDir(tmp.path()).dirName() + QStringLiteral(".png");
         const QString sheetPath = tmp.path() + QLatin1Char('/') + sheet;
