@@ -1067,6 +1067,9 @@ public:
     void setup_zoom_and_paging();
     // A zoom step (target -1) or a zoom to the target percent on the current or all viewers.
     void zoom_viewers(int direction, int target);
+    // The synchronised zoom numbered `run` is applied in every viewer: the two-way wiring is back.
+    void end_sync_zoom(int run);
+    int sync_zoom_run = 0;
     void fit_viewers(int mode);
     // Selects the rows as the new page and makes (from, col) current.
     void select_page(int from, int to, int col);

@@ -9,15 +9,32 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSpinBox>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
 const int zoomPercents[] = {2,    5,    10,   20,   25,   30,   40,   50,   75,   100,
                             110,  125,  150,  175,  200,  300,  400,  500,  750,  1000,
                             1100, 1250, 1500, 1750, 2000, 3000, 4000, 5000, 7500, 10000};
+
+// Runs `end` when the last share of it goes.
+class LastShare
+{
+public:
+    explicit LastShare(std::function<void()> end) : end(std::move(end)) {}
+    LastShare(const LastShare &) = delete;
+    LastShare &operator=(const LastShare &) = delete;
+    ~LastShare() { end(); }
+
+private:
+    std::function<void()> end;
+};
 
 } // namespace
 
@@ -140,11 +157,33 @@ void MainWindow::zoom_viewers(int direction, int target)
         current_viewer->zoom_step(direction, float(target));
         return;
     }
+    // Each viewer applies its zoom when its picture read again arrives. Until all have, the last
+    // viewer leads the others one way; two-way, whichever arrived last would move them all.
     disconnect_sync_scrollBar();
     connect_scrollBars_from_last_viewer();
-    for (ImageViewer *v : image_viewer)
+    const int run = ++sync_zoom_run;
+    const QPointer<MainWindow> self(this);
+    // Every viewer holds a share until its zoom is applied, or given up for another picture.
+    const std::shared_ptr<LastShare> together = std::make_shared<LastShare>([self, run] {
+        // Queued: the last share may go while the viewers are destroyed.
+        if (self)
+            QMetaObject::invokeMethod(
+                self.data(), [self, run] { self->end_sync_zoom(run); }, Qt::QueuedConnection);
+    });
+    for (ImageViewer *v : image_viewer) {
         v->zoom_step(direction, float(target));
+        v->when_shown([together] {});
+    }
+}
+
+void MainWindow::end_sync_zoom(int run)
+{
+    if (run != sync_zoom_run)
+        return; // a later zoom is still being applied
     disconnect_sync_scrollBar();
+    if (!actionSync->isChecked())
+        return;
+    viewerManager->follow_last_viewer();
     connect_sync_scrollBar();
 }
 

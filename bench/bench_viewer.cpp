@@ -100,17 +100,23 @@ double median(QVector<double> v)
     return v.at(v.size() / 2);
 }
 
+// Asks for the picture and returns once it has been painted.
+void loadAndPaint(ImageViewer &v, const QString &name)
+{
+    // As paging asks for it: the window goes on while the picture is read.
+    v.request_file(name);
+    while (v.is_load_pending())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    v.viewport()->repaint();
+}
+
 // Time from the load request until the picture has been painted.
 void timedLoad(Timing &timing, ImageViewer &v, const QString &name)
 {
     QElapsedTimer t;
     t.start();
     const double c = cpuMs();
-    // As paging asks for it: the window goes on while the picture is read.
-    v.request_file(name);
-    while (v.is_load_pending())
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    v.viewport()->repaint();
+    loadAndPaint(v, name);
     timing.add(t.nsecsElapsed() / 1e6, cpuMs() - c);
 }
 
@@ -191,8 +197,7 @@ int runSteps(const QString &dir, bool worker)
     showFitViewer(v, list, dir, worker ? &readAhead : nullptr);
     Timing shown;
     QVector<double> stalls;
-    timedLoad(shown, v, stepName(0));
-    shown = Timing();
+    loadAndPaint(v, stepName(0));
     v.push_pixmap_in_queue(stepName(1));
     longestStall(200);
     for (int i = 1; i < kSteps; ++i) {
@@ -357,8 +362,7 @@ int runTurns(const QString &dir)
     ReadAhead readAhead(2);
     ImageViewer v;
     showFitViewer(v, list, dir, &readAhead);
-    Timing first;
-    timedLoad(first, v, stepName(0));
+    loadAndPaint(v, stepName(0));
     if (v.get_current_pixmap().isNull()) {
         std::fprintf(stderr, "turns: the picture never showed\n");
         return 1;
@@ -435,8 +439,7 @@ int runScenario(const QString &scenario, const QString &dir)
             if (scenario == QLatin1String("fit") || zoom) {
                 timedLoad(ms, v, QStringLiteral("a.jpg"));
             } else {
-                Timing untimed;
-                timedLoad(untimed, v, QStringLiteral("a.jpg"));
+                loadAndPaint(v, QStringLiteral("a.jpg"));
                 if (scenario == QLatin1String("next-hit")) {
                     v.push_pixmap_in_queue(QStringLiteral("b.jpg"));
                     const QString b = dir + QStringLiteral("/b.jpg");

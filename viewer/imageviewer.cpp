@@ -118,13 +118,13 @@ bool ImageViewer::warn(const QString &text)
 
 // Loading
 
-void ImageViewer::show_loaded()
+void ImageViewer::show_loaded(Decoded *arrived)
 {
     const bool transition = slideShow_mode && settings.transitionEffect && !reloading_RFR;
     if (transition)
         prepare_fade_out_item();
 
-    get_pixmap_by_reader();
+    get_pixmap_by_reader(arrived);
     if (!read_for_size.isValid())
         read_for_size = size();
     pixmapItem->setPixmap(current_pixmap);
@@ -309,8 +309,7 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
         QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
         return; // another folder or list meanwhile
     }
-    prepared = to_decoded(std::move(result));
-    prepared_path = request.path;
+    Decoded arrived = to_decoded(std::move(result));
     if (request.fit)
         read_for_size = request.fitting.widget;
     // The same picture read again (for a new size) is no new picture: no fade, no EXIF turn.
@@ -319,7 +318,7 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
     const int mode = zoom_mode;
     if (record_zoom && zoom_mode == zoommath::ZoomByFactor)
         zoom_mode = zoommath::PreviousZoom;
-    show_loaded();
+    show_loaded(&arrived);
     zoom_mode = mode;
     reloading_RFR = was_reloading;
     if (reread)
@@ -399,8 +398,6 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
 void ImageViewer::abandon_load()
 {
     cancel_pending();
-    prepared = Decoded();
-    prepared_path.clear();
 }
 
 bool ImageViewer::take_exif_turn(const QString &path, JpgInfo &rec)
@@ -422,7 +419,7 @@ void ImageViewer::apply_exif_rotation(int index, const QString &path)
         emit rewrite_thumbnail_signal(index, 0);
 }
 
-bool ImageViewer::get_pixmap_by_reader()
+void ImageViewer::get_pixmap_by_reader(Decoded *arrived)
 {
     const int index = current_record_index();
     const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
@@ -452,13 +449,9 @@ bool ImageViewer::get_pixmap_by_reader()
             zoom_decode_ratio =
                 image_width > 0 && shown.width() > 0 ? double(shown.width()) / image_width : 1;
         }
-    } else {
+    } else if (arrived) {
         // Nothing is read here: a picture not in the ring is shown when its read arrives.
-        if (prepared_path.isEmpty() || prepared_path != current_dirfn)
-            return false;
-        Decoded d = std::move(prepared);
-        prepared = Decoded();
-        prepared_path.clear();
+        const Decoded &d = *arrived;
         current_pixmap = d.pixmap;
         current_text = d.text;
         cut_short = d.cutShort;
@@ -470,15 +463,14 @@ bool ImageViewer::get_pixmap_by_reader()
             unreadable_text = d.failure.isEmpty() ? tr("Cannot read this picture") : d.failure;
             unreadable_too_large = d.tooLarge;
         }
+    } else {
+        return;
     }
-    prepared = Decoded();
-    prepared_path.clear();
     source_pixmap = current_pixmap;
     // A failure is not kept: its reason would be lost, and the file may be mended meanwhile.
     if (!current_pixmap.isNull())
         pixmapQueue.insert(current_dirfn, current_pixmap, current_text, QSize(image_width, image_height));
     viewport()->update();
-    return true;
 }
 
 bool ImageViewer::push_pixmap_in_queue(const QString &name)
@@ -517,22 +509,6 @@ QString ImageViewer::get_size_text() const
         shared_list->at(iter3).filename == current_fn && shared_list->at(iter3).rotation % 180 != 0)
         std::swap(w, h);
     return QStringLiteral("%1 x %2").arg(w).arg(h);
-}
-
-QPixmap ImageViewer::read_whole_copy(Qt::TransformationMode mode)
-{
-    const int index = current_record_index();
-    if (index < 0)
-        return QPixmap();
-    // Reading for a copy never takes the EXIF orientation into the record.
-    QImageReader reader;
-    QImage image = viewdecode::decode(reader, make_decode_request(index, current_dirfn, false), mode).image;
-    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
-}
-
-QPixmap ImageViewer::get_unscaledPixmap()
-{
-    return read_whole_copy(Qt::SmoothTransformation);
 }
 
 // Unload and reload
@@ -680,17 +656,10 @@ bool ImageViewer::reload_for_RFR()
 
 void ImageViewer::reload_from_file()
 {
-    if (current_fn.isEmpty())
+    if (isEmpty() || current_fn.isEmpty())
         return;
     pixmapQueue.invalidate(current_dirfn);
-    // A read already under way may have read the file before it changed.
-    if (pending.active) {
-        if (pending.request.path == current_dirfn)
-            restart_pending(pending.request);
-        return;
-    }
-    if (!isEmpty())
-        request_file(current_fn);
+    request_file(current_fn);
 }
 
 bool ImageViewer::rotate(int delta)

@@ -86,7 +86,6 @@ public:
     // viewer's own commands left for it.
     void when_shown(std::function<void()> step);
     bool refresh_iter3(const QString &name);
-    bool get_pixmap_by_reader();
     bool push_pixmap_in_queue(const QString &name);
     // Read-ahead (viewer/imageviewer_readahead.cpp): push_pixmap_in_queue queues the decode on the
     // worker set (without one, on a thread of its own) and the ring gets the picture when it is
@@ -190,7 +189,6 @@ public slots:
     void set_antialiasing();
     void setSceneRect_adjusted();
     void scrollBar_changed();
-    QPixmap get_unscaledPixmap();
     void showRating();
     void show_fileInfo_textItem();
     void showTiption();
@@ -400,20 +398,22 @@ private:
     };
     QList<SideDecode> side_decodes;
     void start_side_decode(const ViewDecodeRequest &request, Qt::TransformationMode mode,
-                           std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done);
+                           std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done,
+                           bool clipboard = false);
     void poll_side_decodes();
     // Copies the stored picture (or the part `cut` of it) to the clipboard once it is read.
     bool copy_stored_later(const QRect &cut);
     // A newer copy wins over one still being read.
     void drop_clipboard_reads();
     static Decoded to_decoded(ViewDecodeResult result);
-    // Steps of a load after the decode: the picture, the scene, the zoom and the fades.
-    void show_loaded();
+    // Steps of a load after the decode: the picture, the scene, the zoom and the fades. `arrived`
+    // is the decode that came for the request; without it the picture is the ring's.
+    void show_loaded(Decoded *arrived = nullptr);
+    void get_pixmap_by_reader(Decoded *arrived);
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
     void abandon_load();
-    QPixmap read_whole_copy(Qt::TransformationMode mode);
     // The picture's EXIF turn on the record; false (the record as it was) for a picture without one.
     static bool take_exif_turn(const QString &path, JpgInfo &rec);
     void apply_exif_rotation(int index, const QString &path);
@@ -479,9 +479,6 @@ private:
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;
     bool fitted_to_zoom = false;
-    // What arrived for request_file, for get_pixmap_by_reader.
-    Decoded prepared;
-    QString prepared_path;
     PendingLoad pending;
     QObject *load_owner = nullptr;
     // A request still waiting after a moment says so over the view (a camera-raw file can take

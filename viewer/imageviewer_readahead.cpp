@@ -68,10 +68,10 @@ void ImageViewer::schedule_read_ahead(int index, const QString &path)
 
 void ImageViewer::start_side_decode(
     const ViewDecodeRequest &request, Qt::TransformationMode mode,
-    std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done)
+    std::function<void(const ViewDecodeRequest &, const ViewDecodeResult &)> done, bool clipboard)
 {
     watch_decodes();
-    side_decodes.append({request, BackgroundDecode::start(request, mode), std::move(done)});
+    side_decodes.append({request, BackgroundDecode::start(request, mode), std::move(done), clipboard});
 }
 
 void ImageViewer::poll_side_decodes()

@@ -137,14 +137,14 @@ bool ImageViewer::copy_stored_later(const QRect &cut)
         return false;
     // The stored picture is read whole on a worker; the clipboard gets it when the read ends.
     drop_clipboard_reads();
-    start_side_decode(make_decode_request(index, current_dirfn, false), Qt::FastTransformation,
-                      [cut](const ViewDecodeRequest &, const ViewDecodeResult &result) {
-                          const QImage image = cut.isNull() ? result.image : result.image.copy(cut);
-                          if (!image.isNull())
-                              QApplication::clipboard()->setPixmap(QPixmap::fromImage(image),
-                                                                   QClipboard::Clipboard);
-                      });
-    side_decodes.last().clipboard = true;
+    start_side_decode(
+        make_decode_request(index, current_dirfn, false), Qt::FastTransformation,
+        [cut](const ViewDecodeRequest &, const ViewDecodeResult &result) {
+            const QImage image = cut.isNull() ? result.image : result.image.copy(cut);
+            if (!image.isNull())
+                QApplication::clipboard()->setPixmap(QPixmap::fromImage(image), QClipboard::Clipboard);
+        },
+        true);
     return true;
 }
 

@@ -420,12 +420,21 @@ void ViewerManager::disconnect_sync_scrollBar()
     }
 }
 
+namespace {
+
+int last_shown(ImageViewer *const *viewers, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        if (!viewers[i]->isEmpty())
+            return i;
+    return -1;
+}
+
+} // namespace
+
 void ViewerManager::connect_scrollBars_from_last_viewer()
 {
-    int source = -1;
-    for (int i = *num_viewers - 1; i >= 0 && source < 0; --i)
-        if (!image_viewer[i]->isEmpty())
-            source = i;
+    const int source = last_shown(image_viewer, *num_viewers);
     if (source < 0)
         return;
     for (int b = 0; b < 4; ++b) {
@@ -435,6 +444,21 @@ void ViewerManager::connect_scrollBars_from_last_viewer()
                 image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
         connect(image_viewer[source]->verticalScrollBar(), &QScrollBar::valueChanged,
                 image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+    }
+}
+
+void ViewerManager::follow_last_viewer()
+{
+    const int source = last_shown(image_viewer, *num_viewers);
+    if (source < 0)
+        return;
+    const int x = image_viewer[source]->horizontalScrollBar()->value();
+    const int y = image_viewer[source]->verticalScrollBar()->value();
+    for (int b = 0; b < 4; ++b) {
+        if (b == source)
+            continue;
+        image_viewer[b]->horizontalScrollBar()->setValue(x);
+        image_viewer[b]->verticalScrollBar()->setValue(y);
     }
 }
 

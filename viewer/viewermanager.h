@@ -72,6 +72,8 @@ public:
     void connect_sync_scrollBar();
     void disconnect_sync_scrollBar();
     void connect_scrollBars_from_last_viewer();
+    // The other viewers take the scroll position of the last one showing a picture.
+    void follow_last_viewer();
 
     void set_background(const QColor &color);
 

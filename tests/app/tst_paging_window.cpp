@@ -10,15 +10,19 @@
 #include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
 #include "viewer/readahead.h"
+#include "viewer/viewdecode.h"
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QShortcut>
 #include <QSlider>
 #include <QToolBar>
@@ -234,6 +238,76 @@ private slots:
         QCOMPARE(w->image_viewer[0]->get_view_mode(), 1);
         QCOMPARE(w->image_viewer[1]->get_view_mode(), 1);
         QVERIFY(w->image_viewer[2]->isEmpty());
+    }
+
+    // Zoomed in together from the fit view, each viewer applies its zoom when its picture read
+    // again arrives; the last viewer still leads the scroll position when the first arrives last.
+    void zoomWithSyncFollowsTheLastViewer()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("sync"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString big = testsupport::writePicture(dir, "a.jpg", QSize(4800, 3600), "JPG");
+        const QString small = testsupport::writePicture(dir, "b.jpg", QSize(1200, 900), "JPG");
+        QVERIFY(!big.isEmpty() && !small.isEmpty());
+        QVERIFY(w->dirSelected(dir));
+        w->alter_multiView(2);
+        windowtest::selectRows(w.get(), {w->proxy_row_of_fn("a.jpg"), w->proxy_row_of_fn("b.jpg")});
+        QCOMPARE(shownNames(w.get()).mid(0, 2), (QStringList{"a.jpg", "b.jpg"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, kWait);
+        w->readAhead->wait_idle();
+        w->actionSync->setChecked(true);
+        w->toggle_sync_scrollBar();
+        ImageViewer *first = w->image_viewer[0], *last = w->image_viewer[1];
+        // Into the zoom view, scrolled to the middle of the smaller picture.
+        w->actionTool_Zoom_In->trigger();
+        windowtest::waitForViewerPictures(w.get());
+        QCOMPARE(first->get_view_mode(), 1);
+        QCOMPARE(last->get_view_mode(), 1);
+        last->horizontalScrollBar()->setValue(last->horizontalScrollBar()->maximum() / 2);
+        last->verticalScrollBar()->setValue(last->verticalScrollBar()->maximum() / 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, kWait);
+        w->readAhead->wait_idle();
+        // Nothing read before is at hand: each zoom waits for its own read.
+        first->clear_pixmapQueue();
+        last->clear_pixmapQueue();
+
+        // The test lets each picture's read end in turn: the last viewer's first.
+        QSemaphore bigGate, smallGate;
+        w->readAhead->set_decoder([&](const ViewDecodeRequest &r) {
+            if (QFileInfo(r.path) == QFileInfo(big))
+                bigGate.acquire();
+            else if (QFileInfo(r.path) == QFileInfo(small))
+                smallGate.acquire();
+            QImageReader reader;
+            return viewdecode::decode(reader, r);
+        });
+        const auto letGo = qScopeGuard([&] {
+            bigGate.release(1000);
+            smallGate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
+        // Zoomed to 150 %, past 100 %: each picture is read again for it.
+        QComboBox *combo = w->comboBox_zoomTo;
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("150"));
+        QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+        QVERIFY(first->is_load_pending() && last->is_load_pending());
+        smallGate.release(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(!last->is_load_pending(), kWait);
+        // Where the last viewer's zoom put it: the first's arrival must not move it.
+        const QPoint led(last->horizontalScrollBar()->value(), last->verticalScrollBar()->value());
+        QVERIFY2(!led.isNull(), "the last viewer is scrolled into its picture");
+        bigGate.release(1000);
+        windowtest::waitForViewerPictures(w.get());
+        auto position = [first] {
+            return QPoint(first->horizontalScrollBar()->value(), first->verticalScrollBar()->value());
+        };
+        QTRY_COMPARE(position(), led);
+        QCOMPARE(QPoint(last->horizontalScrollBar()->value(), last->verticalScrollBar()->value()), led);
+        // Then both ways again: scrolling the first moves the last.
+        first->horizontalScrollBar()->setValue(led.x() / 2);
+        QCOMPARE(last->horizontalScrollBar()->value(), led.x() / 2);
     }
 
     void emptyFolderZoomsAndPagesNothing()

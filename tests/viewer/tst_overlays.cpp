@@ -61,8 +61,7 @@ class TestOverlays : public QObject
     void show(ImageViewer &v, const QSize &size, int zoomMode, const ViewerSettings &s = {})
     {
         showViewer(v, &list, tmp.path(), size, zoomMode, s);
-        QVERIFY(v.request_file("p.png"));
-        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(showPicture(v, "p.png"));
     }
 
 private slots:

@@ -85,8 +85,7 @@ class TestTiption : public QObject
     {
         showViewer(v, &list, tmp.path(), QSize(400, 400), 2);
         v.set_tiptionDlg_ptr(dlg, copied);
-        QVERIFY(v.request_file(name));
-        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(showPicture(v, name));
         v.showTiption();
     }
 
@@ -375,8 +374,7 @@ private slots:
         QVERIFY(record("wide.png").list_tiption.size() == 1); // copy changes nothing
 
         record("other.png").rotation = 90;
-        QVERIFY(v.request_file("other.png"));
-        QTRY_VERIFY(!v.is_loading());
+        QVERIFY(showPicture(v, "other.png"));
         const double p = v.position_scale();
         QSignalSpy changed(&v, &ImageViewer::tiption_changed);
         const QPointF at(50, 120);

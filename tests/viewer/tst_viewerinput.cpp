@@ -87,8 +87,7 @@ class TestViewerInput : public QObject
     {
         showViewer(v, list, dir.path(), size, zoomMode, s);
         v.set_input_pointers(&magnify, smooth, modes, &ratio);
-        QVERIFY(v.request_file(QStringLiteral("a.png")));
-        QVERIFY(settled(v));
+        QVERIFY(showPicture(v, QStringLiteral("a.png")));
     }
 
     // Ctrl-drag from a to b in view coordinates.

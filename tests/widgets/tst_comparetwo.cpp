@@ -2,6 +2,7 @@
 
 #include "widgets/comparetwo.h"
 #include "widgets/handleitem.h"
+#include "widgets/resizingitem.h"
 #include "widgets/simpleviewdlg.h"
 
 #include <QAction>
@@ -308,6 +309,9 @@ private slots:
 
     void overlapShowsTheLeftPicture()
     {
+        // What the resize frame reads; it must outlive the frame.
+        int drawMode = 0;
+        float penWidth = 1;
         Fixture f(1);
         QImage before(20, 10, QImage::Format_ARGB32);
         before.fill(Qt::red);
@@ -317,22 +321,30 @@ private slots:
         auto *drawn = f.compare->rightScene()->addRect(0, 0, 5, 5);
         auto *handle = new QGraphicsRectItem(0, 0, 2, 2);
         f.compare->rightScene()->addItem(handle);
-        struct Handle : QGraphicsRectItem
-        {
-            int type() const override { return HandleItem::Type; }
+        // A drawn shape with its resize frame, as the editing surface has them.
+        auto *framed = f.compare->rightScene()->addRect(10, 0, 8, 8);
+        auto *frame = new ResizingItem(&drawMode, &penWidth, framed, nullptr);
+        frame->showHandles();
+        const QList<HandleItem *> resizeHandles = frame->handleItems();
+        QVERIFY(!resizeHandles.isEmpty());
+        auto handlesHidden = [&resizeHandles] {
+            for (const HandleItem *h : resizeHandles)
+                if (h->isVisible())
+                    return false;
+            return true;
         };
-        auto *resizeHandle = new Handle;
-        f.compare->rightScene()->addItem(resizeHandle);
+        QVERIFY(!handlesHidden());
 
         f.compare->overlayPressed();
         QCOMPARE(f.compare->rightPixmapItem()->pixmap().toImage().pixelColor(3, 3), QColor(Qt::red));
         QVERIFY(!drawn->isVisible());
-        QVERIFY(!resizeHandle->isVisible());
+        QVERIFY(handlesHidden());
         f.compare->overlayReleased();
         QCOMPARE(f.compare->rightPixmapItem()->pixmap().toImage().pixelColor(3, 3), QColor(Qt::blue));
         QVERIFY(drawn->isVisible());
         QVERIFY(handle->isVisible());
-        QVERIFY(!resizeHandle->isVisible());
+        QVERIFY(framed->isVisible());
+        QVERIFY(handlesHidden());
     }
 
     void doubleClickTogglesFullScreen()
