@@ -419,7 +419,7 @@ void ImageViewer::apply_exif_rotation(int index, const QString &path)
         emit rewrite_thumbnail_signal(index, 0);
 }
 
-void ImageViewer::get_pixmap_by_reader(Decoded *arrived)
+bool ImageViewer::get_pixmap_by_reader(Decoded *arrived)
 {
     const int index = current_record_index();
     const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
@@ -464,13 +464,14 @@ void ImageViewer::get_pixmap_by_reader(Decoded *arrived)
             unreadable_too_large = d.tooLarge;
         }
     } else {
-        return;
+        return true;
     }
     source_pixmap = current_pixmap;
     // A failure is not kept: its reason would be lost, and the file may be mended meanwhile.
     if (!current_pixmap.isNull())
         pixmapQueue.insert(current_dirfn, current_pixmap, current_text, QSize(image_width, image_height));
     viewport()->update();
+    return true;
 }
 
 bool ImageViewer::push_pixmap_in_queue(const QString &name)
@@ -509,6 +510,22 @@ QString ImageViewer::get_size_text() const
         shared_list->at(iter3).filename == current_fn && shared_list->at(iter3).rotation % 180 != 0)
         std::swap(w, h);
     return QStringLiteral("%1 x %2").arg(w).arg(h);
+}
+
+QPixmap ImageViewer::read_whole_copy(Qt::TransformationMode mode)
+{
+    const int index = current_record_index();
+    if (index < 0)
+        return QPixmap();
+    // Reading for a copy never takes the EXIF orientation into the record.
+    QImageReader reader;
+    QImage image = viewdecode::decode(reader, make_decode_request(index, current_dirfn, false), mode).image;
+    return image.isNull() ? QPixmap() : QPixmap::fromImage(std::move(image));
+}
+
+QPixmap ImageViewer::get_unscaledPixmap()
+{
+    return read_whole_copy(Qt::SmoothTransformation);
 }
 
 // Unload and reload
@@ -656,10 +673,17 @@ bool ImageViewer::reload_for_RFR()
 
 void ImageViewer::reload_from_file()
 {
-    if (isEmpty() || current_fn.isEmpty())
+    if (current_fn.isEmpty())
         return;
     pixmapQueue.invalidate(current_dirfn);
-    request_file(current_fn);
+    // A read already under way may have read the file before it changed.
+    if (pending.active) {
+        if (pending.request.path == current_dirfn)
+            restart_pending(pending.request);
+        return;
+    }
+    if (!isEmpty())
+        request_file(current_fn);
 }
 
 bool ImageViewer::rotate(int delta)

@@ -86,6 +86,20 @@ public:
     // viewer's own commands left for it.
     void when_shown(std::function<void()> step);
     bool refresh_iter3(const QString &name);
+    // A picture as its decode gave it.
+    struct Decoded
+    {
+        QPixmap pixmap;
+        QString text;
+        QSize stored;     // size of the file's picture, invalid when unknown
+        double ratio = 1; // decoded size / stored size
+        QString failure;  // why there is no pixmap
+        bool tooLarge = false;
+        bool cutShort = false;
+    };
+    // The current picture into current_pixmap: from the ring, or `arrived`, the decode that came
+    // for the request; without either nothing is read here.
+    bool get_pixmap_by_reader(Decoded *arrived = nullptr);
     bool push_pixmap_in_queue(const QString &name);
     // Read-ahead (viewer/imageviewer_readahead.cpp): push_pixmap_in_queue queues the decode on the
     // worker set (without one, on a thread of its own) and the ring gets the picture when it is
@@ -189,6 +203,7 @@ public slots:
     void set_antialiasing();
     void setSceneRect_adjusted();
     void scrollBar_changed();
+    QPixmap get_unscaledPixmap();
     void showRating();
     void show_fileInfo_textItem();
     void showTiption();
@@ -354,17 +369,6 @@ private:
     // ---- end of caption editing ----
 
 private:
-    struct Decoded
-    {
-        QPixmap pixmap;
-        QString text;
-        QSize stored;     // size of the file's picture, invalid when unknown
-        double ratio = 1; // decoded size / stored size
-        QString failure;  // why there is no pixmap
-        bool tooLarge = false;
-        bool cutShort = false;
-    };
-
     // What request_file waits for without waiting: one decode, on the read-ahead worker (owner
     // load_owner, apart from the viewer's own read-ahead) or on a thread of its own.
     struct PendingLoad
@@ -409,11 +413,11 @@ private:
     // Steps of a load after the decode: the picture, the scene, the zoom and the fades. `arrived`
     // is the decode that came for the request; without it the picture is the ring's.
     void show_loaded(Decoded *arrived = nullptr);
-    void get_pixmap_by_reader(Decoded *arrived);
 
     int first_file_index() const;
     QSize read_stored_size(QImageReader &reader, const QString &path);
     void abandon_load();
+    QPixmap read_whole_copy(Qt::TransformationMode mode);
     // The picture's EXIF turn on the record; false (the record as it was) for a picture without one.
     static bool take_exif_turn(const QString &path, JpgInfo &rec);
     void apply_exif_rotation(int index, const QString &path);

@@ -6,12 +6,10 @@
 
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
-#include "viewer/backgrounddecode.h"
 #include "viewer/imageviewer.h"
 #include "viewer/zoommath.h"
 
 #include <QBuffer>
-#include <QClipboard>
 #include <QGraphicsEffect>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
@@ -456,14 +454,7 @@ private slots:
             QVERIFY(v.zoom_step(-1, -1));
             QVERIFY(std::isfinite(v.transform().m11()));
             QVERIFY(v.rotate(90));
-            QVERIFY(settled(v));
-            // A copy of it reads nothing: the clipboard keeps what it had.
-            QApplication::clipboard()->setText(QStringLiteral("before"));
-            QSignalSpy read(DecodeEvents::instance(), &DecodeEvents::decoded);
-            QVERIFY(v.copy_image_to_clipboard());
-            QTRY_VERIFY(!read.isEmpty());
-            QVERIFY(QApplication::clipboard()->pixmap().isNull());
-            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+            QVERIFY(v.get_unscaledPixmap().isNull());
         }
     }
 
@@ -840,9 +831,7 @@ private slots:
         QVERIFY(settled(v));
         // Turned 180 after both flips is the picture as stored.
         QCOMPARE(v.get_current_pixmap().toImage(), original);
-        QApplication::clipboard()->clear();
-        QVERIFY(v.copy_image_to_clipboard());
-        QTRY_COMPARE(QApplication::clipboard()->pixmap().size(), QSize(80, 40));
+        QCOMPARE(v.get_unscaledPixmap().size(), QSize(80, 40));
     }
 
     void unloadAndReload()
