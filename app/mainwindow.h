@@ -1021,11 +1021,20 @@ public slots:
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:
-    bool remove_files(const QStringList &paths);
+    // A failure box's title and text, kept while the folder watcher is suspended: an outside
+    // change made while the user reads the box would otherwise be taken as ours.
+    struct DeleteFailure
+    {
+        QString title;
+        QString text;
+    };
+    // These add what went wrong to `failures`; the caller shows them with show_delete_failures().
+    bool remove_files(const QStringList &paths, QList<DeleteFailure> *failures);
     bool remove_file(const QString &path);
-    bool remove_dir_and_thumbs(const QString &folder);
-    bool move_files_to_trash(const QStringList &paths);
-    bool move_file_to_trash(const QString &path);
+    bool remove_dir_and_thumbs(const QString &folder, QList<DeleteFailure> *failures);
+    bool move_files_to_trash(const QStringList &paths, QList<DeleteFailure> *failures);
+    bool move_file_to_trash(const QString &path, QList<DeleteFailure> *failures);
+    void show_delete_failures(const QList<DeleteFailure> &failures);
     bool remove_thumbnail(const QString &path);
     bool delete_viewer_cut_items();
     // Removes the current folder's rows (source rows) in contiguous ranges, last range first.

@@ -372,6 +372,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
 
     if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
+        const FolderWatcher::Suspension quiet(folderWatcher);
         single_move(whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().first : whole.first(),
                     whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().second
                                     : dest_dir + slash + nameOf(whole.first()));
@@ -557,11 +558,7 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     const pasteplan::Sources sources = pasteplan::split(copy_cut_src_dirdfn_list, copy_cut_src_jpgInfo_list);
     if (!copy_flag && !sources_movable(sources.parents, sources.dirs))
         return false;
-    bool ran = false;
-    {
-        const FolderWatcher::Suspension quiet(folderWatcher);
-        ran = run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records);
-    }
+    const bool ran = run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records);
     show_paste_failures();
     return ran;
 }
@@ -686,6 +683,9 @@ bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<J
         fileProgressWidget->reset();
         return false;
     }
+    // Only now, past the questions: the planning writes nothing, and an outside change made
+    // while the user reads a question must not be taken as ours.
+    const FolderWatcher::Suspension quiet(folderWatcher);
     run_paste_jobs(dir_jobs, file_jobs, dest);
     return after_paste_thread();
 }

@@ -2,6 +2,7 @@
 
 #include "fileopsfixtures.h"
 #include "killpoints.h"
+#include "modalanswers.h"
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
@@ -218,6 +219,28 @@ private slots:
         const bool moved = !copy && held != QLatin1String("A/c.png");
         QCOMPARE(player->get_dirfn(), moved ? QString() : path(held));
         player->load_movie(QString());
+    }
+
+    // A picture another program adds to the shown folder while an overwrite question is open is
+    // news: it shows up once the question is answered, even when nothing was pasted.
+    void outside_change_during_an_overwrite_question()
+    {
+        QVERIFY(writeFile(path("A/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("B/x.jpg"), "old x"));
+        platform::waitForTheFileClock();
+        open("A");
+        select({"x.jpg"});
+        w->actionCopy->trigger();
+        w->iconView->setFocus();
+        const QString arriving = path("A/z.jpg");
+        ModalAnswers answers({[arriving](QWidget *d) {
+            QVERIFY(writeFile(arriving, "z"));
+            click(d, QDialogButtonBox::Cancel);
+        }});
+        QVERIFY(!w->paste_dirs_files(to_currentIndex, path("B")));
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(readFile(path("B/x.jpg")), QByteArray("old x"));
+        QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
     }
 
     void paste_goes_into_the_current_folder_row_data()
