@@ -307,8 +307,6 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
     apv.src_dirs_jpgInfo_list = records;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag)
-        let_go_of_moving_movie(plan.whole, rename_src_dirdn_dst_dirdn_list);
 
     for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
@@ -353,6 +351,10 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
     if (outcome == PastePlan::Outcome::Cancelled)
         return int(outcome);
+    // Only once both plans stand: a cancel at a file's question moves no folder either.
+    if (!copy_flag)
+        let_go_of_moving_movie(apv.src_dirdn_list + plan.whole,
+                               rename_src_dirdn_dst_dirdn_list + rename_src_dirfn_dst_dirfn_list);
 
     const QStringList &whole = plan.whole;
     apv.src_dirfn_list = whole;
@@ -367,8 +369,6 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.dst_thumb_list = dst_thumbs;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag)
-        let_go_of_moving_movie(whole, rename_src_dirfn_dst_dirfn_list);
 
     if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
