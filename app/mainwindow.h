@@ -587,6 +587,9 @@ private:
     void write_back(int row, const JpgInfo &e);
     // List rows of the selected table rows, in table order; rows that map to no record are left out.
     QList<int> selected_list_rows() const;
+    // Tells the views and the proxy's sorting of new values in the columns `first`..`last` (only
+    // `first` when `last` is -1) of the list rows given.
+    void announce(const QList<int> &rows, int first, int last = -1);
     // ---- end of sorting, tags, categories, ratings, filter and search hand-over ----
 
 protected:
