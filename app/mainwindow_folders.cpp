@@ -44,10 +44,6 @@ void MainWindow::unwatch_folders()
 
 void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
 {
-    // Our list file is written through a temporary copy beside it and a rename; neither may count
-    // as a change of the folder, or every rating would reload it.
-    const QByteArray list = QFile::encodeName(lji_file_name);
-    folderWatcher->setOwnEntries(list, list + '.');
     folderWatcher->watch({dir, parentDir});
 }
 
