@@ -258,8 +258,8 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QString parent = treeModel->filePath(treeView->currentIndex().parent());
     const QStringList watched = folderWatcher->folders();
-    if (QFileInfo(current_dir).isDir() && watched.contains(current_dir) &&
-        !folderWatcher->changed(current_dir)) {
+    // An unwatched folder counts as changed.
+    if (QFileInfo(current_dir).isDir() && !folderWatcher->changed(current_dir)) {
         // The parent is watched for the tree: what comes and goes beside the folder (a download,
         // another program's temporary files) must not reload the folder and drop the selection.
         bool beside = false;
