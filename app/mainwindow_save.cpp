@@ -338,9 +338,12 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     }
     if (ok && isJpeg)
         carryExif(options, &encoded, dirfn_dst);
-    std::optional<FolderWatcher::Suspension> quiet(folderWatcher);
-    if (ok)
+    // Held to the end: the saved file's record, thumbnail and date follow the write.
+    std::optional<FolderWatcher::Suspension> quiet;
+    if (ok) {
+        quiet.emplace(folderWatcher);
         ok = writeChecked(dirfn_dst, encoded.bytes, format, isPdf, &reason);
+    }
     if (!ok) {
         quiet.reset();
         platform::showFailure(this, tr("Failed"),
