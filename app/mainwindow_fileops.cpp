@@ -380,13 +380,9 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     }
 
     auto *manager = new FileManager(paste_progress_step);
-    manager->copy_flag = copy_flag;
+    attach_paste_job(manager);
     manager->src_dirfn_list = whole;
     manager->dest_dir = dest_dir;
-    attach_paste_progress(manager);
-    if (paste_progress_step != -1)
-        connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
-                &FileProgressWidget::update_progressed_steps);
     connect(manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
     connect(manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     managers.append(manager);
