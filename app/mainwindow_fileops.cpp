@@ -323,7 +323,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
 
 int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                             const QString &dest_dir, QList<JpgInfo> &dest_list,
-                            QList<QPersistentModelIndex> &selected_indexes)
+                            QList<QPersistentModelIndex> &selected_indexes, bool from_viewer)
 {
     rename_src_dirfn_dst_dirfn_list.clear();
     QStringList src_thumbs, dst_thumbs;
@@ -370,7 +370,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
 
-    if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
+    if (!copy_flag && from_viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
         const FolderWatcher::Suspension quiet(folderWatcher);
         single_move(whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().first : whole.first(),
@@ -544,7 +544,7 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     } release{fileops_busy};
 
     save_list_jpginfo_current_dir();
-    note_paste_focus();
+    const bool from_viewer = note_paste_focus();
     const QString dest = choose_paste_dest(dest_mode, dest_dir_tmp);
     if (dest.isEmpty())
         return false;
@@ -554,24 +554,20 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     const pasteplan::Sources sources = pasteplan::split(copy_cut_src_dirdfn_list, copy_cut_src_jpgInfo_list);
     if (!copy_flag && !sources_movable(sources.parents, sources.dirs))
         return false;
-    const bool ran = run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records);
+    const bool ran =
+        run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records, from_viewer);
     show_paste_failures();
     return ran;
 }
 
-void MainWindow::note_paste_focus()
+bool MainWindow::note_paste_focus() const
 {
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
-        return;
-    const auto within = [focus](QWidget *part) { return focus == part || part->isAncestorOf(focus); };
-    if (std::any_of(std::begin(image_viewer), std::end(image_viewer),
-                    [&](ImageViewer *viewer) { return viewer && within(viewer); }))
-        paste_focus_origin = PasteFocus::Viewer;
-    else if (within(iconView) || within(tableView))
-        paste_focus_origin = PasteFocus::List;
-    else if (within(treeView))
-        paste_focus_origin = PasteFocus::Tree;
+        return false;
+    return std::any_of(std::begin(image_viewer), std::end(image_viewer), [focus](ImageViewer *viewer) {
+        return viewer && (focus == viewer || viewer->isAncestorOf(focus));
+    });
 }
 
 QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp)
@@ -645,7 +641,7 @@ void MainWindow::start_paste_progress(int total)
 }
 
 bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<JpgInfo> dir_records,
-                           const QStringList &files, QList<JpgInfo> file_records)
+                           const QStringList &files, QList<JpgInfo> file_records, bool from_viewer)
 {
     // Persistent: the overwrite questions run an event loop, under which the list may be reloaded.
     QList<QPersistentModelIndex> selected_indexes;
@@ -669,7 +665,8 @@ bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<J
     const int dirs_result = paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
     int files_result = cancelled;
     if (dirs_result != cancelled)
-        files_result = paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes);
+        files_result =
+            paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes, from_viewer);
     if (dirs_result == cancelled || files_result == cancelled ||
         (dirs_result == nothing && files_result == nothing)) {
         qDeleteAll(dir_jobs);
