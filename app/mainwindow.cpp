@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -138,6 +139,10 @@ void MainWindow::init()
     name_filters = pictureformats::nameFilters();
 
     lji_file_name = QStringLiteral(".showInfo.lji");
+    // Our list file is written through a temporary copy beside it and a rename; neither may count
+    // as a change of the folder, or every rating would reload it.
+    const QByteArray list = QFile::encodeName(lji_file_name);
+    folderWatcher->setOwnEntries(list, list + '.');
 
     lji_manager_ptr = new Lji_manager;
     lji_manager_ptr->current_dir_ptr = &current_dir;

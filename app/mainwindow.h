@@ -587,6 +587,9 @@ private:
     void write_back(int row, const JpgInfo &e);
     // List rows of the selected table rows, in table order; rows that map to no record are left out.
     QList<int> selected_list_rows() const;
+    // Tells the views and the proxy's sorting of new values in the columns `first`..`last` (only
+    // `first` when `last` is -1) of the list rows given.
+    void announce(const QList<int> &rows, int first, int last = -1);
     // ---- end of sorting, tags, categories, ratings, filter and search hand-over ----
 
 protected:
@@ -709,9 +712,6 @@ public:
     QList<JpgInfo> copy_cut_src_jpgInfo_list;
     bool copy_flag = true;
     int paste_progress_step = -1;
-    // Which part of the window had the focus when the paste began; the numbers are the stored ones.
-    enum class PasteFocus { Viewer = 0, List = 1, Tree = 2 };
-    PasteFocus paste_focus_origin = PasteFocus::List;
     FileProgressWidget *fileProgressWidget = nullptr;
     QList<QPair<QString, QString>> rename_src_dirdn_dst_dirdn_list;
     QList<QPair<QString, QString>> rename_src_dirfn_dst_dirfn_list;
@@ -744,9 +744,10 @@ public:
     int paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                    const QString &dest_dir, QList<JpgInfo> &dest_list,
                    QList<QPersistentModelIndex> &selected_indexes);
+    // `from_viewer`: the paste was given in a viewer, where a single cut picture simply moves.
     int paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                     const QString &dest_dir, QList<JpgInfo> &dest_list,
-                    QList<QPersistentModelIndex> &selected_indexes);
+                    QList<QPersistentModelIndex> &selected_indexes, bool from_viewer);
     void paste_renamed_dirs();
     void paste_renamed_files();
     bool after_paste_thread();
@@ -764,7 +765,8 @@ public slots:
 private:
     int ask_overwrite(OverwriteDlg *dialog, bool single);
     // The steps of paste_dirs_files, in their order.
-    void note_paste_focus();
+    // True when a viewer has the focus as the paste begins.
+    bool note_paste_focus() const;
     // The folder the paste goes to; empty when it goes nowhere (refused, cancelled or not writable).
     QString choose_paste_dest(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp);
     // A move takes the items out of their folders: those must be writable, and moved folders too.
@@ -772,7 +774,7 @@ private:
     void start_paste_progress(int total);
     // Plans and runs the paste into dest; false when nothing was run (cancelled, or nothing to do).
     bool run_paste(const QString &dest, const QStringList &dirs, QList<JpgInfo> dir_records,
-                   const QStringList &files, QList<JpgInfo> file_records);
+                   const QStringList &files, QList<JpgInfo> file_records, bool from_viewer);
     void run_paste_jobs(const QList<FileManager *> &dir_jobs, const QList<FileManager *> &file_jobs,
                         const QString &dest);
     // Connects a paste job's signals to the window and its progress.
@@ -1021,11 +1023,20 @@ public slots:
 
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
 public:
-    bool remove_files(const QStringList &paths);
+    // A failure box's title and text, kept while the folder watcher is suspended: an outside
+    // change made while the user reads the box would otherwise be taken as ours.
+    struct DeleteFailure
+    {
+        QString title;
+        QString text;
+    };
+    // These add what went wrong to `failures`; the caller shows them with show_delete_failures().
+    bool remove_files(const QStringList &paths, QList<DeleteFailure> *failures);
     bool remove_file(const QString &path);
-    bool remove_dir_and_thumbs(const QString &folder);
-    bool move_files_to_trash(const QStringList &paths);
-    bool move_file_to_trash(const QString &path);
+    bool remove_dir_and_thumbs(const QString &folder, QList<DeleteFailure> *failures);
+    bool move_files_to_trash(const QStringList &paths, QList<DeleteFailure> *failures);
+    bool move_file_to_trash(const QString &path, QList<DeleteFailure> *failures);
+    void show_delete_failures(const QList<DeleteFailure> &failures);
     bool remove_thumbnail(const QString &path);
     bool delete_viewer_cut_items();
     // Removes the current folder's rows (source rows) in contiguous ranges, last range first.

@@ -29,7 +29,6 @@
 #include <QTreeView>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
 
@@ -176,26 +175,34 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
         QCoreApplication::processEvents();
     }
 
-    // The folder's own changes are not news to the watcher; what is shown follows them below.
-    std::optional<FolderWatcher::Suspension> quiet;
-    quiet.emplace(folderWatcher);
-
     // A folder that stays keeps its row, whatever the rest of the request does.
     QSet<QString> kept_dirs;
-    for (const QString &dir : qAsConst(dirs)) {
-        if (!remove_dir_and_thumbs(dir) && QFileInfo::exists(dir)) {
-            kept_dirs.insert(QFileInfo(dir).fileName());
-            qCDebug(lcFileops) << "folder not removed:" << dir;
+    QList<DeleteFailure> failures;
+    {
+        // The folder's own changes are not news to the watcher; what is shown follows them below.
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        for (const QString &dir : qAsConst(dirs)) {
+            if (!remove_dir_and_thumbs(dir, &failures) && QFileInfo::exists(dir)) {
+                kept_dirs.insert(QFileInfo(dir).fileName());
+                qCDebug(lcFileops) << "folder not removed:" << dir;
+            }
+            treeModel->refresh(treeModel->index(folderOfPath(dir)));
         }
-        treeModel->refresh(treeModel->index(folderOfPath(dir)));
     }
+    // Boxes only between the suspensions, so that what comes from outside meanwhile is seen.
+    show_delete_failures(failures);
     if (!kept_dirs.isEmpty() && option != delete_silent)
         QMessageBox::warning(
             this, tr("Failed"),
             tr("Could not remove %1").arg(QStringList(kept_dirs.values()).join(QStringLiteral(", "))),
             QMessageBox::Ok);
-    const bool ok = files.isEmpty() || remove_files(files);
-    quiet.reset();
+    failures.clear();
+    bool ok = true;
+    if (!files.isEmpty()) {
+        const FolderWatcher::Suspension quiet(folderWatcher);
+        ok = remove_files(files, &failures);
+    }
+    show_delete_failures(failures);
 
     if (!ok && option != delete_silent) {
         wait_box.close();
@@ -291,10 +298,10 @@ bool MainWindow::remove_thumbnail(const QString &path)
     return true;
 }
 
-bool MainWindow::remove_files(const QStringList &paths)
+bool MainWindow::remove_files(const QStringList &paths, QList<DeleteFailure> *failures)
 {
     if (trashPreferred(preferenceDlg)) {
-        const bool ok = move_files_to_trash(paths);
+        const bool ok = move_files_to_trash(paths, failures);
         if (ok)
             for (const QString &path : paths)
                 remove_thumbnail(path);
@@ -309,9 +316,8 @@ bool MainWindow::remove_files(const QStringList &paths)
                     platform::isTransientError(err)
                         ? tr("Could not delete %1. You may try again shortly after.").arg(path)
                         : tr("Could not delete %1").arg(path);
-                QMessageBox::warning(this, tr("Failed to Delete"),
-                                     platform::withReason(text, platform::systemReason(err)),
-                                     QMessageBox::Ok);
+                failures->append(
+                    {tr("Failed to Delete"), platform::withReason(text, platform::systemReason(err))});
                 return false;
             }
         }
@@ -320,21 +326,21 @@ bool MainWindow::remove_files(const QStringList &paths)
     return true;
 }
 
-bool MainWindow::move_files_to_trash(const QStringList &paths)
+bool MainWindow::move_files_to_trash(const QStringList &paths, QList<DeleteFailure> *failures)
 {
     if (paths.isEmpty())
         return false;
     for (const QString &path : paths)
-        if (!move_file_to_trash(path))
+        if (!move_file_to_trash(path, failures))
             return false;
     return true;
 }
 
-bool MainWindow::move_file_to_trash(const QString &path)
+bool MainWindow::move_file_to_trash(const QString &path, QList<DeleteFailure> *failures)
 {
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) {
-        QMessageBox::warning(this, tr("Failed"), tr("No %1 exists").arg(path), QMessageBox::Ok);
+        failures->append({tr("Failed"), tr("No %1 exists").arg(path)});
         return false;
     }
     // No trash can take it: deleting for good is the user's decision, never ours.
@@ -342,11 +348,20 @@ bool MainWindow::move_file_to_trash(const QString &path)
         path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); });
 }
 
+void MainWindow::show_delete_failures(const QList<DeleteFailure> &failures)
+{
+    for (const DeleteFailure &failure : failures)
+        QMessageBox::warning(this, failure.title, failure.text, QMessageBox::Ok);
+}
+
 bool MainWindow::remove_file(const QString &path)
 {
     if (trashPreferred(preferenceDlg)) {
         remove_thumbnail(path);
-        return move_file_to_trash(path);
+        QList<DeleteFailure> failures;
+        const bool ok = move_file_to_trash(path, &failures);
+        show_delete_failures(failures);
+        return ok;
     }
     if (!QFileInfo(path).isFile())
         return false;
@@ -356,17 +371,17 @@ bool MainWindow::remove_file(const QString &path)
     return ok;
 }
 
-bool MainWindow::remove_dir_and_thumbs(const QString &folder)
+bool MainWindow::remove_dir_and_thumbs(const QString &folder, QList<DeleteFailure> *failures)
 {
     if (trashPreferred(preferenceDlg))
-        return move_file_to_trash(folder);
+        return move_file_to_trash(folder, failures);
     if (!QFileInfo(folder).isDir())
         return false;
     QStringList files;
     const QFileInfoList list = QDir(folder).entryInfoList(allEntries, QDir::Name | QDir::DirsFirst);
     for (const QFileInfo &info : list) {
         if (info.isDir() && !info.isSymLink()) {
-            if (!remove_dir_and_thumbs(info.absoluteFilePath()))
+            if (!remove_dir_and_thumbs(info.absoluteFilePath(), failures))
                 return false;
         } else {
             files.append(info.absoluteFilePath());
@@ -375,7 +390,7 @@ bool MainWindow::remove_dir_and_thumbs(const QString &folder)
                                           " (write-protect?)";
         }
     }
-    const bool files_ok = files.isEmpty() || remove_files(files);
+    const bool files_ok = files.isEmpty() || remove_files(files, failures);
     return files_ok && QDir().rmdir(folder);
 }
 
@@ -416,10 +431,12 @@ void MainWindow::remove_dir()
     if (!empty)
         wait_msec(500);
     bool removed = false;
+    QList<DeleteFailure> failures;
     {
         const FolderWatcher::Suspension quiet(folderWatcher);
-        removed = remove_dir_and_thumbs(path) || !QFileInfo::exists(path);
+        removed = remove_dir_and_thumbs(path, &failures) || !QFileInfo::exists(path);
     }
+    show_delete_failures(failures);
     // A failure is always reported: the folder stays and the user must know why.
     if (!removed)
         QMessageBox::information(this, tr("Removed"), tr("Failed to remove %1").arg(path), QMessageBox::Ok);

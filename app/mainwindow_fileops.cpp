@@ -307,8 +307,6 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
     apv.src_dirs_jpgInfo_list = records;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag)
-        let_go_of_moving_movie(plan.whole, rename_src_dirdn_dst_dirdn_list);
 
     for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
@@ -325,7 +323,7 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
 
 int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
                             const QString &dest_dir, QList<JpgInfo> &dest_list,
-                            QList<QPersistentModelIndex> &selected_indexes)
+                            QList<QPersistentModelIndex> &selected_indexes, bool from_viewer)
 {
     rename_src_dirfn_dst_dirfn_list.clear();
     QStringList src_thumbs, dst_thumbs;
@@ -353,6 +351,10 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
     if (outcome == PastePlan::Outcome::Cancelled)
         return int(outcome);
+    // Only once both plans stand: a cancel at a file's question moves no folder either.
+    if (!copy_flag)
+        let_go_of_moving_movie(apv.src_dirdn_list + plan.whole,
+                               rename_src_dirdn_dst_dirdn_list + rename_src_dirfn_dst_dirfn_list);
 
     const QStringList &whole = plan.whole;
     apv.src_dirfn_list = whole;
@@ -367,11 +369,10 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.dst_thumb_list = dst_thumbs;
     if (outcome == PastePlan::Outcome::Nothing)
         return int(outcome);
-    if (!copy_flag)
-        let_go_of_moving_movie(whole, rename_src_dirfn_dst_dirfn_list);
 
-    if (!copy_flag && paste_focus_origin == PasteFocus::Viewer && copy_cut_src_dirdfn_list.size() == 1 &&
+    if (!copy_flag && from_viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
+        const FolderWatcher::Suspension quiet(folderWatcher);
         single_move(whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().first : whole.first(),
                     whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().second
                                     : dest_dir + slash + nameOf(whole.first()));
@@ -379,13 +380,9 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     }
 
     auto *manager = new FileManager(paste_progress_step);
-    manager->copy_flag = copy_flag;
+    attach_paste_job(manager);
     manager->src_dirfn_list = whole;
     manager->dest_dir = dest_dir;
-    attach_paste_progress(manager);
-    if (paste_progress_step != -1)
-        connect(manager, &FileManager::files_progressed_signal, fileProgressWidget,
-                &FileProgressWidget::update_progressed_steps);
     connect(manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
     connect(manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     managers.append(manager);
@@ -547,7 +544,7 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     } release{fileops_busy};
 
     save_list_jpginfo_current_dir();
-    note_paste_focus();
+    const bool from_viewer = note_paste_focus();
     const QString dest = choose_paste_dest(dest_mode, dest_dir_tmp);
     if (dest.isEmpty())
         return false;
@@ -557,28 +554,20 @@ bool MainWindow::paste_dirs_files(Copy_move_destDir_mode dest_mode, const QStrin
     const pasteplan::Sources sources = pasteplan::split(copy_cut_src_dirdfn_list, copy_cut_src_jpgInfo_list);
     if (!copy_flag && !sources_movable(sources.parents, sources.dirs))
         return false;
-    bool ran = false;
-    {
-        const FolderWatcher::Suspension quiet(folderWatcher);
-        ran = run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records);
-    }
+    const bool ran =
+        run_paste(dest, sources.dirs, sources.dir_records, sources.files, sources.file_records, from_viewer);
     show_paste_failures();
     return ran;
 }
 
-void MainWindow::note_paste_focus()
+bool MainWindow::note_paste_focus() const
 {
     QWidget *focus = QApplication::focusWidget();
     if (!focus)
-        return;
-    const auto within = [focus](QWidget *part) { return focus == part || part->isAncestorOf(focus); };
-    if (std::any_of(std::begin(image_viewer), std::end(image_viewer),
-                    [&](ImageViewer *viewer) { return viewer && within(viewer); }))
-        paste_focus_origin = PasteFocus::Viewer;
-    else if (within(iconView) || within(tableView))
-        paste_focus_origin = PasteFocus::List;
-    else if (within(treeView))
-        paste_focus_origin = PasteFocus::Tree;
+        return false;
+    return std::any_of(std::begin(image_viewer), std::end(image_viewer), [focus](ImageViewer *viewer) {
+        return viewer && (focus == viewer || viewer->isAncestorOf(focus));
+    });
 }
 
 QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp)
@@ -652,7 +641,7 @@ void MainWindow::start_paste_progress(int total)
 }
 
 bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<JpgInfo> dir_records,
-                           const QStringList &files, QList<JpgInfo> file_records)
+                           const QStringList &files, QList<JpgInfo> file_records, bool from_viewer)
 {
     // Persistent: the overwrite questions run an event loop, under which the list may be reloaded.
     QList<QPersistentModelIndex> selected_indexes;
@@ -676,7 +665,8 @@ bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<J
     const int dirs_result = paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
     int files_result = cancelled;
     if (dirs_result != cancelled)
-        files_result = paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes);
+        files_result =
+            paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes, from_viewer);
     if (dirs_result == cancelled || files_result == cancelled ||
         (dirs_result == nothing && files_result == nothing)) {
         qDeleteAll(dir_jobs);
@@ -686,6 +676,9 @@ bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<J
         fileProgressWidget->reset();
         return false;
     }
+    // Only now, past the questions: the planning writes nothing, and an outside change made
+    // while the user reads a question must not be taken as ours.
+    const FolderWatcher::Suspension quiet(folderWatcher);
     run_paste_jobs(dir_jobs, file_jobs, dest);
     return after_paste_thread();
 }

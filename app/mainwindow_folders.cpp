@@ -44,10 +44,6 @@ void MainWindow::unwatch_folders()
 
 void MainWindow::watch_folders(const QString &dir, const QString &parentDir)
 {
-    // Our list file is written through a temporary copy beside it and a rename; neither may count
-    // as a change of the folder, or every rating would reload it.
-    const QByteArray list = QFile::encodeName(lji_file_name);
-    folderWatcher->setOwnEntries(list, list + '.');
     folderWatcher->watch({dir, parentDir});
 }
 
@@ -262,8 +258,8 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
     qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
     const QString parent = treeModel->filePath(treeView->currentIndex().parent());
     const QStringList watched = folderWatcher->folders();
-    if (QFileInfo(current_dir).isDir() && watched.contains(current_dir) &&
-        !folderWatcher->changed(current_dir)) {
+    // An unwatched folder counts as changed.
+    if (QFileInfo(current_dir).isDir() && !folderWatcher->changed(current_dir)) {
         // The parent is watched for the tree: what comes and goes beside the folder (a download,
         // another program's temporary files) must not reload the folder and drop the selection.
         bool beside = false;

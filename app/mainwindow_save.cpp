@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -247,10 +248,37 @@ void MainWindow::saveAs_entries_changed(const QString &dir)
     treeModel->refresh(treeModel->index(dir));
     if (dir != current_dir)
         return;
-    const QStringList names = get_selected_fn_list(false);
-    QString scratch;
-    QList<JpgInfo> fresh = lji_manager_ptr->scan_list_jpginfo(current_dir, scratch, false);
-    replace_current_list(fresh, names);
+    // Only the names are taken from the disk: the records in memory may hold changes that could
+    // not be saved yet, and a reread of the information file would lose them.
+    QStringList dirs, files;
+    if (!lji_manager_ptr->list_folder(current_dir, &dirs, &files))
+        return;
+    const QSet<QString> dirSet(dirs.begin(), dirs.end());
+    const QSet<QString> fileSet(files.begin(), files.end());
+    QSet<QString> listedDirs, listedFiles;
+    QList<int> gone;
+    for (int row = 0; row < list_jpginfo->size(); ++row) {
+        const JpgInfo &record = list_jpginfo->at(row);
+        const bool folder = record.isFolder();
+        if (!(folder ? dirSet : fileSet).contains(record.filename))
+            gone.append(row);
+        (folder ? listedDirs : listedFiles).insert(record.filename);
+    }
+    if (!gone.isEmpty())
+        remove_source_rows(gone);
+    bool added = false;
+    int row = -1;
+    for (const QString &name : qAsConst(dirs))
+        if (!listedDirs.contains(name))
+            put_saved_record(JpgInfo::newEntry(name, true), &added, &row);
+    for (const QString &name : qAsConst(files))
+        if (!listedFiles.contains(name))
+            put_saved_record(JpgInfo::newEntry(name, false), &added, &row);
+    for (int v = 0; v < num_viewers; ++v) {
+        ImageViewer *viewer = image_viewer[v];
+        if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
+            viewerManager->unload_viewer(viewer);
+    }
 }
 
 void MainWindow::FromEditorMode(JpgInfo jpginfo)
@@ -310,9 +338,12 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     }
     if (ok && isJpeg)
         carryExif(options, &encoded, dirfn_dst);
-    std::optional<FolderWatcher::Suspension> quiet(folderWatcher);
-    if (ok)
+    // Held to the end: the saved file's record, thumbnail and date follow the write.
+    std::optional<FolderWatcher::Suspension> quiet;
+    if (ok) {
+        quiet.emplace(folderWatcher);
         ok = writeChecked(dirfn_dst, encoded.bytes, format, isPdf, &reason);
+    }
     if (!ok) {
         quiet.reset();
         platform::showFailure(this, tr("Failed"),

@@ -246,18 +246,14 @@ QList<int> MainWindow::selected_list_rows() const
     return rows;
 }
 
-namespace {
-
-// Tells the views and the proxy's sorting of a new value in one column of the rows given.
-void announce(List_jpgInfo_model *model, const QList<int> &rows, int column)
+void MainWindow::announce(const QList<int> &rows, int first, int last)
 {
     if (rows.isEmpty())
         return;
+    // The source model's signal: the proxy hears it and sorts again; one of its own would not.
     const auto [lo, hi] = std::minmax_element(rows.cbegin(), rows.cend());
-    emit model->dataChanged(model->index(*lo, column), model->index(*hi, column));
+    emit listModel->dataChanged(listModel->index(*lo, first), listModel->index(*hi, last < 0 ? first : last));
 }
-
-} // namespace
 
 // ---- tags ----
 
@@ -371,7 +367,7 @@ void MainWindow::set_category(QAction *action)
     marks::toggleCategory(e, id);
     write_back(row, e);
     // The row of the record edited, whatever the table's current row is.
-    announce(listModel, {row}, 5);
+    announce({row}, 5);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -389,7 +385,7 @@ void MainWindow::add_category(QAction *action)
         changed.append(row);
         return true;
     });
-    announce(listModel, changed, 5);
+    announce(changed, 5);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -423,7 +419,7 @@ void MainWindow::remove_category(QAction *action)
         changed.append(row);
         return true;
     });
-    announce(listModel, changed, 5);
+    announce(changed, 5);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -439,7 +435,7 @@ void MainWindow::rate_file(QAction *action)
         JpgInfo e = list_jpginfo->at(row);
         e.rating = rating;
         write_back(row, e);
-        announce(listModel, {row}, 6);
+        announce({row}, 6);
     }
     save_list_jpginfo_current_dir_temporary();
     for (int i = 0; i < num_viewers; ++i)
@@ -467,7 +463,7 @@ void MainWindow::set_category_files(int rating)
         changed.append(row);
         return true;
     });
-    announce(listModel, changed, 6);
+    announce(changed, 6);
     save_list_jpginfo_current_dir_temporary();
     for (int i = 0; i < num_viewers; ++i)
         image_viewer[i]->showRating();

@@ -423,19 +423,19 @@ void MainWindow::set_lastModified_file()
     if (!when.isValid())
         return;
     QStringList failures;
-    QAbstractItemModel *model = tableView->model();
+    const QList<int> rows = selected_list_rows();
     {
         const FolderWatcher::Suspension quiet(folderWatcher);
-        for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
-            const QString path = current_dir + slash + index.data(Qt::DisplayRole).toString();
+        for (const int row : rows) {
+            const QString path = current_dir + slash + list_jpginfo->at(row).filename;
             QString error;
             if (!platform::setFileTimes(path, when, QDateTime(), &error))
                 failures << QStringLiteral("%1: %2").arg(path, error);
-            // The folder is not read again for an own change: the row shows its new time now.
-            emit model->dataChanged(model->index(index.row(), 0),
-                                    model->index(index.row(), model->columnCount() - 1));
         }
     }
+    // The folder is not read again for an own change: the rows show their new times now, and
+    // take their places when the list is sorted by date.
+    announce(rows, 0, listModel->columnCount() - 1);
     if (!failures.isEmpty())
         QMessageBox::warning(this, tr("Failed"),
                              tr("Could not set the timestamp of") + QLatin1Char('\n') + failures.join('\n'));

@@ -71,6 +71,8 @@ public:
     void drop_renames(const QString &dir);
 
     QString lji_path(const QString &dir) const;
+    // The folder's sub-folders and the files the name filters take; false when it cannot be listed.
+    bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
 
 private:
     bool saving_on() const { return !saveShowInfo_on || saveShowInfo_on(); }
@@ -80,7 +82,6 @@ private:
     // The records of the folder's information file as the disk stands: renames planned and carried
     // out are given their new names.
     QList<JpgInfo> stored_list(const QString &dir) const;
-    bool list_folder(const QString &dir, QStringList *dirs, QStringList *files) const;
     // Reads the folder's information file for a merge; a saving scan remembers what it read.
     bool merge_stored(const QString &dir, QList<JpgInfo> &list_scanned, QString &last_fn,
                       bool remember) const;

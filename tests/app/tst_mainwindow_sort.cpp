@@ -1,5 +1,7 @@
+#include "modalanswers.h"
 #include "windowfixture.h"
 
+#include "app/lastmodifieddialog.h"
 #include "browse/treemodel.h"
 
 #include <QActionGroup>
@@ -94,6 +96,38 @@ private slots:
 
         sortEntry(w.get(), "name")->trigger();
         QCOMPARE(shownNames(w.get()), (QStringList{"dirB", "dirA", "n3.png", "n2.png", "n1.png", "n0.png"}));
+    }
+
+    // A picture given a new time takes its new place in a list sorted by date.
+    void setTimestampMovesTheRow()
+    {
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
+        int year = 2018;
+        for (const char *name : {"a.png", "b.png", "c.png"}) {
+            QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(++year, 1, 1), QTime(12, 0)),
+                                  QFileDevice::FileModificationTime));
+        }
+        auto w = startWindow();
+        w->dock_tableView->show();
+        QVERIFY(w->dirSelected(dir));
+        sortEntry(w.get(), "date")->trigger();
+        QCOMPARE(shownNames(w.get()), (QStringList{"a.png", "b.png", "c.png"}));
+        selectNames(w.get(), {"a.png"});
+
+        ModalAnswers answers({[](QWidget *d) {
+            auto *dlg = qobject_cast<lastModifiedDialog *>(d);
+            QVERIFY(dlg);
+            QVERIFY(dlg->set_time_text(QStringLiteral("202303040506")));
+            dlg->accept();
+        }});
+        w->actionSet_Timestamp->trigger();
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(QFileInfo(dir + QStringLiteral("/a.png")).lastModified(),
+                 QDateTime(QDate(2023, 3, 4), QTime(5, 6)));
+        QCOMPARE(shownNames(w.get()), (QStringList{"b.png", "c.png", "a.png"}));
+        QCOMPARE(selectedNames(w.get()), QStringList{"a.png"});
     }
 
     void headerClickKeepsTheMenuInStep()

@@ -3,10 +3,14 @@
 
 #include "../metadata/modalhelpers.h"
 #include "filemodes.h"
+#include "modalanswers.h"
 #include "windowfixture.h"
+
+#include "saveas/saveasdialog.h"
 
 #include <QActionGroup>
 #include <QLabel>
+#include <QPushButton>
 #include <QStatusBar>
 
 using namespace windowfixture;
@@ -117,6 +121,45 @@ private slots:
         QCOMPARE(w->current_dir, other);
         QCOMPARE(int(stored(dir).value("a.png").rating), 4);
         QVERIFY(!w->statusBar()->isVisible());
+    }
+
+    // A folder made in the save-as dialog shows up in the list, and the rating the disk refused
+    // stays with its picture.
+    void saveAsNewFolderKeepsUnsavedChanges()
+    {
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
+        QVERIFY(w->dirSelected(dir));
+        selectNames(w.get(), {"a.png"});
+        windowtest::waitForViewerPictures(w.get());
+        Locked locked(dir + "/.showInfo.lji");
+        if (!locked.ok)
+            QSKIP("no immutable files on this file system");
+        {
+            ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
+            w->actionGroup_filesRating->actions().at(4)->trigger();
+            QCOMPARE(answers.left(), 0);
+        }
+        QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+        QVERIFY(statusText(w.get()).contains(QStringLiteral("The changes in %1 are not saved").arg(dir)));
+
+        ModalAnswers answers({[dir](QWidget *d) {
+            auto *dlg = qobject_cast<SaveAsDialog *>(d);
+            QVERIFY(dlg);
+            dlg->open_dir(dir, false);
+            ModalAnswers name({ModalAnswers::text(QStringLiteral("made"))});
+            dlg->pushButton_new->click();
+            QCOMPARE(name.left(), 0);
+            dlg->reject();
+        }});
+        w->saveAs();
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.unexpected, 0);
+
+        QVERIFY(QFileInfo(dir + "/made").isDir());
+        QCOMPARE(shownNames(w.get()), (QStringList{"made", "a.png", "b.png"}));
+        QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+        QVERIFY(statusText(w.get()).contains(QStringLiteral("The changes in %1 are not saved").arg(dir)));
     }
 };
 

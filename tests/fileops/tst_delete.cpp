@@ -2,6 +2,7 @@
 
 #include "filemodes.h"
 #include "fileopsfixtures.h"
+#include "modalanswers.h"
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
@@ -453,6 +454,32 @@ private slots:
         QVERIFY(!loop.shownAt.isEmpty());
         QVERIFY2(loop.shownAt.last() - answeredAt < 50,
                  qPrintable(QString::number(loop.shownAt.last() - answeredAt)));
+    }
+
+    // A picture another program adds while the user reads why a file could not be deleted is
+    // news: it shows up in the list once the box is answered.
+    void outside_change_while_a_failure_is_read()
+    {
+        setTrash(false);
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        QVERIFY(writeFile(path("A/b.jpg"), "b"));
+        platform::waitForTheFileClock();
+        open("A");
+        select({"a.jpg"});
+        testsupport::FileModesApply modes;
+        if (!testsupport::setImmutable(path("A/a.jpg"), true))
+            QSKIP("no immutable files on this file system");
+        const QString arriving = path("A/z.jpg");
+        ModalAnswers answers({ModalAnswers::button(QMessageBox::Yes), [arriving](QWidget *box) {
+                                  QVERIFY(writeFile(arriving, "z"));
+                                  answer(box, QMessageBox::Ok);
+                              }});
+        w->actionDelete->trigger();
+        testsupport::setImmutable(path("A/a.jpg"), false);
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.titles.value(1), QStringLiteral("Failed to Delete"));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
     }
 
     // A copy killed in this folder left its part file and incoming folder; an older run's kept

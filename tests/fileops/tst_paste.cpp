@@ -2,6 +2,7 @@
 
 #include "fileopsfixtures.h"
 #include "killpoints.h"
+#include "modalanswers.h"
 #include "windowfixture.h"
 
 #include "app/mainwindow.h"
@@ -218,6 +219,54 @@ private slots:
         const bool moved = !copy && held != QLatin1String("A/c.png");
         QCOMPARE(player->get_dirfn(), moved ? QString() : path(held));
         player->load_movie(QString());
+    }
+
+    // Cancelled at a file's question, the paste moves nothing: the animation of a folder that
+    // was to move plays on.
+    void animation_player_keeps_its_file_when_the_paste_is_cancelled()
+    {
+        QVERIFY(QDir().mkpath(path("A/sub")) && QDir().mkpath(path("B")));
+        for (const char *name : {"A/b.png", "A/sub/s.png", "B/b.png"}) {
+            const QFileInfo file(path(QLatin1String(name)));
+            QVERIFY(!testsupport::writePicture(file.path(), file.fileName(), QSize(8, 6), "PNG").isEmpty());
+        }
+        open("A");
+        MoviePlayer *player = w->get_moviePlayer();
+        player->load_movie(path("A/sub/s.png"));
+        QCOMPARE(player->get_dirfn(), path("A/sub/s.png"));
+        select({"b.png", "sub"});
+        w->actionCut->trigger();
+        w->iconView->setFocus();
+        ModalAnswers answers({[](QWidget *d) { click(d, QDialogButtonBox::Cancel); }});
+        QVERIFY(!w->paste_dirs_files(to_currentIndex, path("B")));
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.unexpected, 0);
+        QVERIFY(QFileInfo::exists(path("A/sub/s.png")) && QFileInfo::exists(path("A/b.png")));
+        QVERIFY(!QFileInfo::exists(path("B/sub")));
+        QCOMPARE(player->get_dirfn(), path("A/sub/s.png"));
+        player->load_movie(QString());
+    }
+
+    // A picture another program adds to the shown folder while an overwrite question is open is
+    // news: it shows up once the question is answered, even when nothing was pasted.
+    void outside_change_during_an_overwrite_question()
+    {
+        QVERIFY(writeFile(path("A/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("B/x.jpg"), "old x"));
+        platform::waitForTheFileClock();
+        open("A");
+        select({"x.jpg"});
+        w->actionCopy->trigger();
+        w->iconView->setFocus();
+        const QString arriving = path("A/z.jpg");
+        ModalAnswers answers({[arriving](QWidget *d) {
+            QVERIFY(writeFile(arriving, "z"));
+            click(d, QDialogButtonBox::Cancel);
+        }});
+        QVERIFY(!w->paste_dirs_files(to_currentIndex, path("B")));
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(readFile(path("B/x.jpg")), QByteArray("old x"));
+        QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
     }
 
     void paste_goes_into_the_current_folder_row_data()
