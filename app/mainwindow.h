@@ -787,6 +787,9 @@ private:
     void attach_paste_progress(FileManager *job);
     void start_paste_bytes();
     void replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names);
+    // After the list changed: each viewer finds its picture's row again, or is emptied when the
+    // picture left the list.
+    void refind_viewer_rows();
     // Before a move or rename of the files or folders `sources`, and of the first of each pair
     // of `renamed` (source, target).
     void let_go_of_moving_movie(const QStringList &sources,

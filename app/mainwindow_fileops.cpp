@@ -485,6 +485,15 @@ void MainWindow::let_go_of_moving_movie(const QStringList &sources,
         moviePlayer->load_movie(QString());
 }
 
+void MainWindow::refind_viewer_rows()
+{
+    for (int v = 0; v < num_viewers; ++v) {
+        ImageViewer *viewer = image_viewer[v];
+        if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
+            viewerManager->unload_viewer(viewer);
+    }
+}
+
 void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names)
 {
     // All old rows gone, then all new ones in: the model never sees a count it was not told of.
@@ -493,11 +502,7 @@ void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &
     listModel->notifyRowsRemoved(0, rows);
     list_jpginfo->swap(fresh);
     listModel->insertRows(0, list_jpginfo->size());
-    for (int v = 0; v < num_viewers; ++v) {
-        ImageViewer *viewer = image_viewer[v];
-        if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
-            viewerManager->unload_viewer(viewer);
-    }
+    refind_viewer_rows();
     QItemSelection selection;
     for (const QString &name : selected_names) {
         const QModelIndex index = proxy_index_of_fn(name);

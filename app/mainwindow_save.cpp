@@ -274,11 +274,7 @@ void MainWindow::saveAs_entries_changed(const QString &dir)
     for (const QString &name : qAsConst(files))
         if (!listedFiles.contains(name))
             put_saved_record(JpgInfo::newEntry(name, false), &added, &row);
-    for (int v = 0; v < num_viewers; ++v) {
-        ImageViewer *viewer = image_viewer[v];
-        if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
-            viewerManager->unload_viewer(viewer);
-    }
+    refind_viewer_rows();
 }
 
 void MainWindow::FromEditorMode(JpgInfo jpginfo)
