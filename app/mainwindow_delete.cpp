@@ -7,6 +7,7 @@
 #include "browse/treemodel.h"
 #include "fileops/deleteretry.h"
 #include "fileops/fileprogresswidget.h"
+#include "fileops/renamerules.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
 #include "platform/files.h"
@@ -41,11 +42,6 @@ bool trashPreferred(const PreferenceDlg *prefs)
 bool confirmPreferred(const PreferenceDlg *prefs)
 {
     return !prefs || prefs->checkBox_confirm_delete->isChecked();
-}
-
-QString folderOfPath(const QString &path)
-{
-    return QFileInfo(path).absolutePath();
 }
 
 const QDir::Filters allEntries =
@@ -109,12 +105,12 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     QStringList source_dirs;
     if (option == delete_search_result) {
         for (const QString &path : dirfns) {
-            const QString dir = folderOfPath(path);
+            const QString dir = renamerules::folderOf(path);
             if (!source_dirs.contains(dir))
                 source_dirs.append(dir);
         }
     } else {
-        source_dirs.append(folderOfPath(dirfns.first()));
+        source_dirs.append(renamerules::folderOf(dirfns.first()));
     }
 
     if (option != delete_silent && !(n == 1 && !confirmPreferred(preferenceDlg))) {
@@ -186,7 +182,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
                 kept_dirs.insert(QFileInfo(dir).fileName());
                 qCDebug(lcFileops) << "folder not removed:" << dir;
             }
-            treeModel->refresh(treeModel->index(folderOfPath(dir)));
+            treeModel->refresh(treeModel->index(renamerules::folderOf(dir)));
         }
     }
     // Boxes only between the suspensions, so that what comes from outside meanwhile is seen.

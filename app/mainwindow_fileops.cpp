@@ -14,6 +14,7 @@
 #include "fileops/overwritedlg.h"
 #include "fileops/pastenames.h"
 #include "fileops/pasteplan.h"
+#include "fileops/renamerules.h"
 #include "fileops/waitmsec.h"
 #include "platform/failurebox.h"
 #include "platform/files.h"
@@ -50,17 +51,9 @@
 
 namespace {
 
-using pasteplan::entryExists;
-
-QString nameOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
-QString folderOf(const QString &path)
-{
-    return QFileInfo(path).absolutePath();
-}
+using renamerules::existsOnDisk;
+using renamerules::folderOf;
+using renamerules::nameOf;
 
 // While a paste rewrites information files, the store must not swap the shown folder's list
 // behind the views' back; the list is replaced once at the end, with notice to the views.
@@ -130,7 +123,7 @@ void MainWindow::fill_copy_cut_list(const QModelIndexList &indexes, bool copy)
     for (const QModelIndex &index : sorted_unique_row_indexes(indexes)) {
         const QString name = index.data(Qt::DisplayRole).toString();
         const QString path = current_dir + slash + name;
-        if (!entryExists(path))
+        if (!existsOnDisk(path))
             continue;
         copy_cut_src_dirdfn_list.append(path);
         // The store's lookup gives a new record (folder or file) when the list has none.
@@ -583,7 +576,7 @@ QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QS
         dest = current_dir;
         break;
     case to_fileDialog: {
-        const QString start = entryExists(paste_dest_dir_last) ? paste_dest_dir_last : current_dir;
+        const QString start = existsOnDisk(paste_dest_dir_last) ? paste_dest_dir_last : current_dir;
         const QString chosen = QFileDialog::getExistingDirectory(
             this,
             tr("Choose a folder.") + QStringLiteral("  ") + tr("Current Folder") + QStringLiteral(": ") +
@@ -827,7 +820,7 @@ bool MainWindow::after_paste_thread()
         auto pasted = [&](const QList<JpgInfo> &records) {
             QList<JpgInfo> kept;
             for (const JpgInfo &record : records)
-                if (entryExists(apv.dest_dir + slash + record.filename) && !failed(record.filename))
+                if (existsOnDisk(apv.dest_dir + slash + record.filename) && !failed(record.filename))
                     kept.append(record);
             return kept;
         };

@@ -2,6 +2,7 @@
 
 #include "fileops/overwritedlg.h"
 #include "fileops/pastenames.h"
+#include "fileops/renamerules.h"
 #include "platform/files.h"
 
 #include <QFile>
@@ -14,15 +15,8 @@
 
 namespace {
 
-QString nameOf(const QString &path)
-{
-    return QFileInfo(path).fileName();
-}
-
-QString folderOf(const QString &path)
-{
-    return QFileInfo(path).absolutePath();
-}
+using renamerules::folderOf;
+using renamerules::nameOf;
 
 // Drops the records of the items the user chose to skip; a skip may be named twice.
 void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
@@ -37,12 +31,6 @@ void removeSkippedRecords(QList<JpgInfo> &records, QList<int> skip)
 } // namespace
 
 namespace pasteplan {
-
-bool entryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 bool ignoresCase(const QString &dir)
 {
@@ -136,7 +124,7 @@ PastePlan::Outcome PastePlan::plan(const QStringList &paths, const QString &curr
             continue;
         }
         const int clash = planned.find(name);
-        const bool on_disk = pasteplan::entryExists(target);
+        const bool on_disk = renamerules::existsOnDisk(target);
         if (!on_disk && clash < 0) {
             keep(i, path);
             continue;
@@ -158,7 +146,7 @@ PastePlan::Outcome PastePlan::plan(const QStringList &paths, const QString &curr
 
 bool PastePlan::taken(const QString &name) const
 {
-    return pasteplan::entryExists(dest + name) || planned.find(name) >= 0;
+    return renamerules::existsOnDisk(dest + name) || planned.find(name) >= 0;
 }
 
 QString PastePlan::numbered(const QString &name) const

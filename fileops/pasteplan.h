@@ -13,9 +13,6 @@
 // under a new one, which are skipped, with the overwrite questions it asks on the way.
 namespace pasteplan {
 
-// A dangling link is an entry too: it must never be replaced without a question.
-bool entryExists(const QString &path);
-
 // Whether the folder's file system takes "a" and "A" for one name: a probe file is made and
 // looked for in the other letter case.
 bool ignoresCase(const QString &dir);

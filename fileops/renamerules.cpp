@@ -71,6 +71,11 @@ QString folderOf(const QString &path)
     return QFileInfo(path).absolutePath();
 }
 
+QString nameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
 void FreeNames::reset()
 {
     given.clear();

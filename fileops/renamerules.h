@@ -45,6 +45,8 @@ QString joinName(const QString &base, const QString &suffix);
 // A name a rename may give: not empty, ".", "..", and without "/" or NUL.
 bool isAcceptableName(const QString &name);
 QString folderOf(const QString &path);
+// The last part of a path: the file's or folder's own name.
+QString nameOf(const QString &path);
 
 // The names given out in one folder group, with what renumbering needs to stay linear.
 class FreeNames
