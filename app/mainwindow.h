@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileops/pasteplan.h"
 #include "metadata/jpegcommenteditor.h"
 #include "store/jpginfo.h"
 #include "store/pastetypes.h"
@@ -741,13 +742,14 @@ public:
     // The "Impossible" warning of a folder that failed the writability test, with the reason.
     void warn_impossible(const QString &text, const QString &reason);
     int count_picture_files(const QString &folder) const;
-    int paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                   const QString &dest_dir, QList<JpgInfo> &dest_list,
-                   QList<QPersistentModelIndex> &selected_indexes);
+    PastePlan::Outcome paste_dirs(QList<FileManager *> &managers, const QStringList &paths,
+                                  QList<JpgInfo> &records, const QString &dest_dir, QList<JpgInfo> &dest_list,
+                                  QList<QPersistentModelIndex> &selected_indexes);
     // `from_viewer`: the paste was given in a viewer, where a single cut picture simply moves.
-    int paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                    const QString &dest_dir, QList<JpgInfo> &dest_list,
-                    QList<QPersistentModelIndex> &selected_indexes, bool from_viewer);
+    PastePlan::Outcome paste_files(QList<FileManager *> &managers, const QStringList &paths,
+                                   QList<JpgInfo> &records, const QString &dest_dir,
+                                   QList<JpgInfo> &dest_list, QList<QPersistentModelIndex> &selected_indexes,
+                                   bool from_viewer);
     void paste_renamed_dirs();
     void paste_renamed_files();
     bool after_paste_thread();

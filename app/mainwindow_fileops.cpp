@@ -273,9 +273,10 @@ int MainWindow::ask_overwrite(OverwriteDlg *dialog, bool single)
     return dialog->result_code;
 }
 
-int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                           const QString &dest_dir, QList<JpgInfo> &dest_list,
-                           QList<QPersistentModelIndex> &selected_indexes)
+PastePlan::Outcome MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &paths,
+                                          QList<JpgInfo> &records, const QString &dest_dir,
+                                          QList<JpgInfo> &dest_list,
+                                          QList<QPersistentModelIndex> &selected_indexes)
 {
     rename_src_dirdn_dst_dirdn_list.clear();
     PastePlan plan(dest_dir, rename_src_dirdn_dst_dirdn_list, records);
@@ -295,11 +296,11 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
     };
     const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
     if (outcome == PastePlan::Outcome::Cancelled)
-        return int(outcome);
+        return outcome;
     apv.src_dirdn_list = plan.whole;
     apv.src_dirs_jpgInfo_list = records;
     if (outcome == PastePlan::Outcome::Nothing)
-        return int(outcome);
+        return outcome;
 
     for (const QString &path : qAsConst(plan.whole)) {
         auto *manager = new FileManager(paste_progress_step);
@@ -311,12 +312,13 @@ int MainWindow::paste_dirs(QList<FileManager *> &managers, const QStringList &pa
                 &MainWindow::refresh_dir_after_pasteDir);
         managers.append(manager);
     }
-    return int(outcome);
+    return outcome;
 }
 
-int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths, QList<JpgInfo> &records,
-                            const QString &dest_dir, QList<JpgInfo> &dest_list,
-                            QList<QPersistentModelIndex> &selected_indexes, bool from_viewer)
+PastePlan::Outcome MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &paths,
+                                           QList<JpgInfo> &records, const QString &dest_dir,
+                                           QList<JpgInfo> &dest_list,
+                                           QList<QPersistentModelIndex> &selected_indexes, bool from_viewer)
 {
     rename_src_dirfn_dst_dirfn_list.clear();
     QStringList src_thumbs, dst_thumbs;
@@ -343,7 +345,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     };
     const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
     if (outcome == PastePlan::Outcome::Cancelled)
-        return int(outcome);
+        return outcome;
     // Only once both plans stand: a cancel at a file's question moves no folder either.
     if (!copy_flag)
         let_go_of_moving_movie(apv.src_dirdn_list + plan.whole,
@@ -361,7 +363,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     apv.src_thumb_list = src_thumbs;
     apv.dst_thumb_list = dst_thumbs;
     if (outcome == PastePlan::Outcome::Nothing)
-        return int(outcome);
+        return outcome;
 
     if (!copy_flag && from_viewer && copy_cut_src_dirdfn_list.size() == 1 &&
         whole.size() + rename_src_dirfn_dst_dirfn_list.size() == 1) {
@@ -369,7 +371,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
         single_move(whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().first : whole.first(),
                     whole.isEmpty() ? rename_src_dirfn_dst_dirfn_list.first().second
                                     : dest_dir + slash + nameOf(whole.first()));
-        return int(PastePlan::Outcome::Nothing);
+        return PastePlan::Outcome::Nothing;
     }
 
     auto *manager = new FileManager(paste_progress_step);
@@ -379,7 +381,7 @@ int MainWindow::paste_files(QList<FileManager *> &managers, const QStringList &p
     connect(manager, &FileManager::fail_copy_signal, this, &MainWindow::fail_copy_message);
     connect(manager, &FileManager::fail_move_signal, this, &MainWindow::fail_move_message);
     managers.append(manager);
-    return int(outcome);
+    return outcome;
 }
 
 void MainWindow::single_move(const QString &source, const QString &target)
@@ -658,10 +660,11 @@ bool MainWindow::run_paste(const QString &dest, const QStringList &dirs, QList<J
     paste_dest_ignores_case = pasteplan::ignoresCase(dest);
     apv = AfterPasteValues();
     QList<FileManager *> dir_jobs, file_jobs;
-    const int cancelled = int(PastePlan::Outcome::Cancelled);
-    const int nothing = int(PastePlan::Outcome::Nothing);
-    const int dirs_result = paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
-    int files_result = cancelled;
+    const PastePlan::Outcome cancelled = PastePlan::Outcome::Cancelled;
+    const PastePlan::Outcome nothing = PastePlan::Outcome::Nothing;
+    const PastePlan::Outcome dirs_result =
+        paste_dirs(dir_jobs, dirs, dir_records, dest, dest_list, selected_indexes);
+    PastePlan::Outcome files_result = cancelled;
     if (dirs_result != cancelled)
         files_result =
             paste_files(file_jobs, files, file_records, dest, dest_list, selected_indexes, from_viewer);

@@ -60,7 +60,7 @@ struct PlannedNames
 // The hooks add what the window also tracks.
 struct PastePlan
 {
-    enum class Outcome { Planned = 0, Nothing = 1, Cancelled = 2 };
+    enum class Outcome { Planned, Nothing, Cancelled };
 
     PastePlan(const QString &dest_dir, QList<QPair<QString, QString>> &renames, QList<JpgInfo> &records);
 
