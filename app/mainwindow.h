@@ -1014,8 +1014,11 @@ public:
     class SaveAsDialog *saveAsDialog = nullptr;
     // Makes the save options and the save-as dialog on first use; both live as long as the window.
     SaveAsDialog *get_saveAsDialog();
-    // Shows the save-as dialog for the picture the entry prepared and writes the file.
-    void FromEditorMode(JpgInfo jpginfo);
+    // Shows the save-as dialog for the picture the entry prepared and writes the file; `dirfn_src`
+    // is the file the picture comes from (its name proposed, its Exif and date carried).
+    void FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src);
+    // An edited picture's save, `dirfn_src` the file it was made from.
+    void save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited, const QString &dirfn_src);
     // Puts a written file's record into the current folder's list at its sorted row.
     void put_saved_record(const JpgInfo &record, bool *added, int *row);
     // The save-as dialog made a folder or trashed an entry in `dir`: the tree and the list follow.
