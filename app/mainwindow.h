@@ -705,6 +705,10 @@ public:
     QLabel *unsaved_label = nullptr;
     void show_unsaved_mark();
     bool may_leave_unsaved();
+    // Asks whether the changes of `dir` that could not be saved may be lost; No is the default.
+    bool may_lose_unsaved(const QString &dir);
+    // Before quitting: every folder with changes not saved, the shown one first, is asked about.
+    bool may_quit_unsaved();
 
     // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
 public:
