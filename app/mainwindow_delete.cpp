@@ -87,8 +87,8 @@ void tellWhereTheRemovalStopped(const QStringList &files, bool to_trash,
         return;
     QStringList lines;
     if (!done.isEmpty())
-        lines << pathsLine(to_trash ? MainWindow::tr("Moved to the trash: %1") : MainWindow::tr("Deleted: %1"),
-                           done);
+        lines << pathsLine(
+            to_trash ? MainWindow::tr("Moved to the trash: %1") : MainWindow::tr("Deleted: %1"), done);
     if (!untried.isEmpty())
         lines << pathsLine(MainWindow::tr("Not tried: %1"), untried);
     // Declined for good after the trash refused it, the file has no failure of its own yet.
@@ -261,7 +261,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
             gone.insert(path);
     QList<int> rows;
     for (const QString &name : qAsConst(here_names)) {
-        if (kept_dirs.contains(name) || !gone.contains(current_dir + slash + name))
+        if (kept_dirs.contains(name) || (option != delete_silent && stillThere(current_dir + slash + name)))
             continue;
         const QModelIndex proxy = proxy_index_of_fn(name);
         if (proxy.isValid())

@@ -124,9 +124,8 @@ void MainWindow::create_edit_window()
     }
     // The edited picture goes to the window's save-as, with the edit window's own file as its
     // source: the viewers may show another picture by now.
-    connect(edit_window, &EditWindow::saveAs_signal, this, [this](QImage &image, JpgInfo info) {
-        save_edited(image, info, edit_window->editView->dirfn);
-    });
+    connect(edit_window, &EditWindow::saveAs_signal, this,
+            [this](QImage &image, JpgInfo info) { save_edited(image, info, edit_window->editView->dirfn); });
 }
 
 SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)

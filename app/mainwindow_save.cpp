@@ -210,7 +210,8 @@ void MainWindow::saveAs()
 
 void MainWindow::saveAs(QImage &image_edited, JpgInfo jpginfo_edited)
 {
-    save_edited(image_edited, jpginfo_edited, current_viewer ? current_viewer->get_current_dirfn() : QString());
+    save_edited(image_edited, jpginfo_edited,
+                current_viewer ? current_viewer->get_current_dirfn() : QString());
 }
 
 void MainWindow::save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited, const QString &dirfn_src)

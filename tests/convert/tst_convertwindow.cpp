@@ -1,15 +1,15 @@
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
-#include "modalanswers.h"
 #include "../app/windowfixture.h"
+#include "modalanswers.h"
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
 #include "convert/convertdlg.h"
-#include "store/keymap.h"
 #include "platform/folderwatch.h"
 #include "platform/folderwatcher.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 #include "widgets/filetreewidget.h"
@@ -18,12 +18,12 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QSignalSpy>
 #include <QDockWidget>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTableView>
 
 #include <memory>
@@ -197,7 +197,8 @@ private slots:
                     return;
                 summary.stop();
                 summaryTitle = box->windowTitle();
-                QVERIFY(!testsupport::writePicture(folder, QStringLiteral("z.png"), QSize(8, 6), "PNG").isEmpty());
+                QVERIFY(!testsupport::writePicture(folder, QStringLiteral("z.png"), QSize(8, 6), "PNG")
+                             .isEmpty());
                 QTRY_VERIFY_WITH_TIMEOUT(settled.count() >= 1, 20000);
                 QTRY_VERIFY(w->row_of_fn(QStringLiteral("z.png")) >= 0);
                 seenMeanwhile = true;

@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
+#include "../app/windowfixture.h"
 #include "filemodes.h"
 #include "fileopsfixtures.h"
 #include "modalanswers.h"
 #include "windowfixture.h"
-#include "../app/windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -548,8 +548,9 @@ private slots:
         else
             QCOMPARE(lines.at(0),
                      QStringLiteral("Could not delete %1: Operation not permitted").arg(path("A/p2.jpg")));
-        QCOMPARE(lines.at(1), (trash ? QStringLiteral("Moved to the trash: %1") : QStringLiteral("Deleted: %1"))
-                                  .arg(path("A/p1.jpg")));
+        QCOMPARE(lines.at(1),
+                 (trash ? QStringLiteral("Moved to the trash: %1") : QStringLiteral("Deleted: %1"))
+                     .arg(path("A/p1.jpg")));
         QCOMPARE(lines.at(2), QStringLiteral("Not tried: %1").arg(path("A/p3.jpg")));
     }
 

@@ -18,8 +18,8 @@
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
 
-#include <QBuffer>
 #include <QAction>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -567,7 +567,8 @@ private slots:
         QCOMPARE(second.titles, (QStringList{"Save As", "File Exists"}));
         QCOMPARE(proposed, QStringLiteral("c.jpg"));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QVERIFY2(fixtures::readFile(dir + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+            QVERIFY2(fixtures::readFile(dir + QLatin1Char('/') + it.key()) == it.value(),
+                     qPrintable(it.key()));
         QCOMPARE(QImageReader(edited).size(), QSize(64, 48));
         QVERIFY(orientationOf(edited) != 6);
         QCOMPARE(QFileInfo(edited).lastModified(), ownDate);
