@@ -33,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSpinBox>
 #include <QThread>
 
@@ -422,9 +423,10 @@ void ConvertDlg::convert_dir(const QStringList &paths)
     if (ownFreeze)
         values.thaw();
     // The originals that went leave their folder's list, which is the output's when both are one.
+    const QSet<QString> deleted(deleted_sources.cbegin(), deleted_sources.cend());
     QStringList gone;
     for (const QString &path : paths)
-        if (deleted_sources.contains(path))
+        if (deleted.contains(path))
             gone.append(QFileInfo(path).fileName());
     const bool oneFolder = src == dst || platform::sameFile(src, dst);
     if (oneFolder)
