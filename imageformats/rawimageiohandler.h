@@ -15,9 +15,10 @@ class RawImageIOHandler : public QImageIOHandler
 public:
     // Pictures with more pixels than this are refused.
     static constexpr qint64 MaxPixels = qint64(1) << 29;
-    // How long the helper may take to look at a file, and to decode it.
-    static constexpr int ProbeTimeoutMs = 10000;
-    static constexpr int DecodeTimeoutMs = 30000;
+    // How long the helper may take for one read, looking at the file and decoding it together:
+    // its own processor time, the wall clock a few times as long (decodecheck::TimeLimitScope
+    // shortens it).
+    static constexpr int ReadTimeLimitMs = 30000;
 
     RawImageIOHandler();
     ~RawImageIOHandler() override;
