@@ -6,8 +6,8 @@
 #               after WAIT seconds, their own thumbnails being theirs to make)
 #   paging      started on the first of PAGES pictures of 4000x3000, then PageDown PAGES - 1 times
 #               at a person's pace (0.3 s; Right for the peers), read 2 s after the last key
-# Each row gives VmRSS at the reading and the peak (VmHWM), median and range of RUNS runs, the
-# programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
+# Each reading is printed as it is taken; at the end each row gives VmRSS at the reading and the
+# peak (VmHWM), median and range of RUNS runs, the programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
 # installs them, PEERS=0 leaves them out.
 #   COUNT (2000), PAGES (100), RUNS (3), WAIT (60)
 #   BEFORE=program  also runs another build of the program (e.g. before a change) as "before"
@@ -101,6 +101,13 @@ window_of() {
     echo "$w"
 }
 
+# reading WHO WHAT RSS-KB PEAK-KB: one reading as it is taken, with the load
+reading() {
+    awk -v r="$((r + 1))" -v n="$runs" -v who="$1" -v what="$2" -v rss="$3" -v hwm="$4" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+        'BEGIN { printf "run %d/%d  %-9s %-16s RSS %6.1f MB  peak %6.1f MB  (load %s)\n", r, n, who, what, rss / 1024, hwm / 1024, load }'
+}
+
+echo "$runs interleaved runs of vemlarix ${peers[*]}, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A thumbRss thumbHwm pageRss pageHwm
 for ((r = 0; r < runs; r++)); do
     for who in vemlarix "${peers[@]}"; do
@@ -116,7 +123,9 @@ for ((r = 0; r < runs; r++)); do
             sleep "$wait_peer"
         fi
         v=$(viewer_pid "$who")
-        thumbRss[$who]+="$(kb "$v" VmRSS) " thumbHwm[$who]+="$(kb "$v" VmHWM) "
+        rss=$(kb "$v" VmRSS) hwm=$(kb "$v" VmHWM)
+        thumbRss[$who]+="$rss " thumbHwm[$who]+="$hwm "
+        reading "$who" "$count thumbnails" "$rss" "$hwm"
         stop "$v"
 
         start "$who" "$pictures/large/IMG_0001.jpg"
@@ -133,7 +142,9 @@ for ((r = 0; r < runs; r++)); do
         done
         sleep 2
         v=$(viewer_pid "$who")
-        pageRss[$who]+="$(kb "$v" VmRSS) " pageHwm[$who]+="$(kb "$v" VmHWM) "
+        rss=$(kb "$v" VmRSS) hwm=$(kb "$v" VmHWM)
+        pageRss[$who]+="$rss " pageHwm[$who]+="$hwm "
+        reading "$who" "$pages pages" "$rss" "$hwm"
         stop "$v"
     done
 done
