@@ -8,7 +8,7 @@
 #               at a person's pace (0.3 s; Right for the peers), read 2 s after the last key
 # Each reading is printed as it is taken; at the end each row gives VmRSS at the reading and the
 # peak (VmHWM), median and range of RUNS runs, the programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
-# installs them, PEERS=0 leaves them out.
+# installs them, PEERS=0 leaves them out, PEERS="eog gthumb" takes only those.
 #   COUNT (2000), PAGES (100), RUNS (3), WAIT (60)
 #   BEFORE=program  also runs another build of the program (e.g. before a change) as "before"
 #   PICTURES=dir    keeps the generated pictures there and reuses them when the counts match
@@ -49,9 +49,11 @@ fi
 
 peers=()
 [ -n "${BEFORE:-}" ] && peers+=(before)
-if [ "${PEERS:-1}" = 1 ]; then
-    for p in eog geeqie gthumb; do command -v "$p" >/dev/null && peers+=("$p"); done
-fi
+case ${PEERS:-1} in
+0) ;;
+1) for p in eog geeqie gthumb; do command -v "$p" >/dev/null && peers+=("$p"); done ;;
+*) for p in $PEERS; do command -v "$p" >/dev/null && peers+=("$p"); done ;;
+esac
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" &
 server=$!
