@@ -33,8 +33,11 @@ QSemaphore &decodeSlots()
     return gate;
 }
 
-// How much nicer than the process thumbnail threads run.
-constexpr int BackgroundNice = 10;
+// How much nicer than the process thumbnail threads run: the window's thread gets twice their
+// share of a core. No more: the viewer's decodes hold them back themselves, and on a machine
+// busy with other programs a nice of 10 left thumbnails a tenth of their share (five times
+// slower than the same decodes at the program's own priority).
+constexpr int BackgroundNice = 3;
 
 // Thumbnail decodes of all producers running now, and the workers holding back for a viewer.
 std::atomic<int> thumbDecodes{0};
