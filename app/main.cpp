@@ -11,15 +11,8 @@
 #include <QCommandLineParser>
 #include <QStandardPaths>
 
-#include <malloc.h>
-
 int main(int argc, char *argv[])
 {
-    // Pictures (a megabyte and more) get pages of their own that go back to the system when the
-    // picture goes; otherwise the allocator keeps the pages of every picture paged past. A
-    // threshold the user set for the allocator stands.
-    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
-        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     platform::installQuietMessageHandler();
     // Everything is drawn by the raster engine: on X11 an OpenGL integration would only load the
     // GL driver (tenths of a second and tens of MB at start-up). The user's own choice stands, and
