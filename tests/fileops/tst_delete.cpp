@@ -4,6 +4,7 @@
 #include "fileopsfixtures.h"
 #include "modalanswers.h"
 #include "windowfixture.h"
+#include "../app/windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -14,8 +15,10 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QDirIterator>
 #include <QMessageBox>
 #include <QProcess>
@@ -577,6 +580,74 @@ private slots:
         QCOMPARE(answers.titles.value(1), QStringLiteral("Failed to Delete"));
         QVERIFY(w->row_of_fn("a.jpg") >= 0);
         QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
+    }
+
+    void stopped_delete_shows_what_is_left_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("for good, the second file refused") << false;
+        QTest::newRow("to the trash, the second file not for good") << true;
+    }
+
+    // A deletion that stops at its second file: the first is gone from the grid, the list, the
+    // viewers, the title and the information file; the box says what was deleted, what was not
+    // and why, and which file was not tried.
+    void stopped_delete_shows_what_is_left()
+    {
+        QFETCH(bool, trash);
+        setTrash(trash);
+        QVERIFY(QDir().mkpath(path("A")));
+        for (const char *name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"})
+            QVERIFY(testsupport::writePicture(path("A"), QLatin1String(name), QSize(16, 12), "JPG") ==
+                    path(QStringLiteral("A/") + name));
+        open("A");
+        select({"p1.jpg"});
+        w->actionGroup_filesRating->actions().at(3)->trigger();
+        QCOMPARE(int(windowfixture::stored(path("A")).value("p1.jpg").rating), 3);
+        testsupport::FileModesApply modes;
+        if (!testsupport::setImmutable(path("A/p2.jpg"), true))
+            QSKIP("no immutable files on this file system");
+        select({"p1.jpg", "p2.jpg", "p3.jpg"});
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p1.jpg"));
+        QVERIFY(w->windowTitle().contains(QLatin1String("p1.jpg")));
+
+        QString told;
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        if (trash)
+            answerer.add([](QWidget *box) { answer(box, QMessageBox::No); }); // not for good
+        answerer.add([&](QWidget *box) {
+            told = qobject_cast<QMessageBox *>(box)->text();
+            answer(box, QMessageBox::Ok);
+        });
+        w->actionDelete->trigger();
+        testsupport::setImmutable(path("A/p2.jpg"), false);
+        QCOMPARE(answerer.answered(), trash ? 3 : 2);
+
+        QVERIFY(!QFileInfo::exists(path("A/p1.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/p2.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/p3.jpg")));
+        QStringList shown;
+        for (int row = 0; row < w->tableView->model()->rowCount(); ++row)
+            shown << w->tableView->model()->index(row, 0).data().toString();
+        QCOMPARE(shown, (QStringList{"p2.jpg", "p3.jpg", "p4.jpg"}));
+        QCOMPARE(w->row_of_fn("p1.jpg"), -1);
+        QCOMPARE(w->list_jpginfo->size(), 3);
+        for (int v = 0; v < 4; ++v)
+            QVERIFY(w->image_viewer[v]->get_current_fn() != QLatin1String("p1.jpg"));
+        QVERIFY2(!w->windowTitle().contains(QLatin1String("p1.jpg")), qPrintable(w->windowTitle()));
+        QVERIFY(!windowfixture::stored(path("A")).contains("p1.jpg"));
+
+        const QStringList lines = told.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 3, qPrintable(told));
+        if (trash)
+            QCOMPARE(lines.at(0), QStringLiteral("%1 was not moved to the trash").arg(path("A/p2.jpg")));
+        else
+            QCOMPARE(lines.at(0),
+                     QStringLiteral("Could not delete %1: Operation not permitted").arg(path("A/p2.jpg")));
+        QCOMPARE(lines.at(1), (trash ? QStringLiteral("Moved to the trash: %1") : QStringLiteral("Deleted: %1"))
+                                  .arg(path("A/p1.jpg")));
+        QCOMPARE(lines.at(2), QStringLiteral("Not tried: %1").arg(path("A/p3.jpg")));
     }
 
     // A copy killed in this folder left its part file and incoming folder; an older run's kept
