@@ -808,6 +808,8 @@ private:
     void note_skipped_entries(const QStringList &paths);
     // Asked when the trash cannot take a folder that a paste replaces.
     bool confirm_delete_for_good(const QString &path, const QString &reason);
+    // For the paste's summary: folders a cancel left with part of what they were to hold.
+    void note_partial_folders(const QStringList &paths);
     // ---- end of file copy, cut and paste ----
     // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
 public:

@@ -398,8 +398,15 @@ bool MainWindow::move_file_to_trash(const QString &path, QList<DeleteFailure> *f
         return false;
     }
     // No trash can take it: deleting for good is the user's decision, never ours.
-    return deleteretry::trashOrAsk(
-        path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); });
+    int err = 0;
+    if (deleteretry::trashOrAsk(
+            path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); },
+            &err))
+        return true;
+    if (err != 0)
+        failures->append({tr("Failed to Delete"), platform::withReason(tr("Could not delete %1").arg(path),
+                                                                       platform::systemReason(err))});
+    return false;
 }
 
 void MainWindow::show_delete_failures(const QList<DeleteFailure> &failures)

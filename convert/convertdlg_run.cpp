@@ -102,6 +102,8 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
     QList<QAbstractButton *> buttons;
     for (const QString &text : texts)
         buttons.append(box.addButton(text, QMessageBox::YesRole));
+    // Return keeps the picture that is there.
+    box.setDefaultButton(static_cast<QPushButton *>(buttons.at(No)));
     const bool cursor = QApplication::overrideCursor() != nullptr;
     if (cursor)
         QApplication::restoreOverrideCursor();
