@@ -6,6 +6,7 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
 #include "viewer/viewermanager.h"
@@ -26,6 +27,7 @@ void MainWindow::batch_convert()
         convertDlg = &dlg;
         dlg.folderWatcher = folderWatcher;
         dlg.setItems(get_selected_fn_list(false));
+        const CursorPause pause;
         dlg.exec();
         convertDlg = nullptr;
     }

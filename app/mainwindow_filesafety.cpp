@@ -4,6 +4,7 @@
 #include "store/lji_manager.h"
 
 #include "browse/treemodel.h"
+#include "viewer/cursorpause.h"
 
 #include <QDir>
 #include <QLabel>
@@ -69,6 +70,7 @@ bool MainWindow::may_leave_unsaved()
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     platform::fitToScreen(&box);
+    const CursorPause pause;
     if (box.exec() == QMessageBox::Yes) {
         unsaved_dirs.removeAll(current_dir);
         show_unsaved_mark();
@@ -82,5 +84,6 @@ bool MainWindow::may_leave_unsaved()
 
 void MainWindow::warn_lji(const QString &text)
 {
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
 }
