@@ -31,7 +31,7 @@ ExifGroupBox::ExifGroupBox(ExifInfo *exifInfo, QWidget *parent) : QGroupBox(pare
 
 int ExifGroupBox::label_column_width(const QWidget *context)
 {
-    // Every label a row can have; the latitude row's is a widget of its own.
+    // Every label a row can have; the latitude row's is a widget of its own, its button shrinks.
     const QString labels[] = {
         tr("Dimension"),      tr("Date Modified"),  tr("Date Taken"),           tr("Date Digitized"),
         tr("Longitude"),      tr("Orientation"),    tr("Description"),          tr("Manufacturer"),
@@ -45,9 +45,7 @@ int ExifGroupBox::label_column_width(const QWidget *context)
     for (const QString &label : labels)
         widest = qMax(widest, metrics.horizontalAdvance(label));
     const int margins = 2 * (context->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, context) + 1);
-    LatitudeWidget latitude;
-    latitude.setFont(context->font());
-    return qMax(LabelColumnWidth, qMax(widest + margins, latitude.sizeHint().width()));
+    return qMax(LabelColumnWidth, widest + margins);
 }
 
 int ExifGroupBox::preferred_width(const QWidget *context)

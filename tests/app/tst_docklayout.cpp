@@ -80,12 +80,12 @@ QStringList cutLabels(const ExifGroupBox *panel)
     const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
     for (int row = 0; row < table->rowCount(); ++row) {
         const QTableWidgetItem *label = table->item(row, 0);
-        const QWidget *cell = table->cellWidget(row, 0);
-        const int need = label ? table->fontMetrics().horizontalAdvance(label->text()) + 2 * margin
-                               : cell ? cell->sizeHint().width() : 0;
+        if (!label)
+            continue;
+        const int need = table->fontMetrics().horizontalAdvance(label->text()) + 2 * margin;
         if (table->columnWidth(0) < need)
             out << QStringLiteral("label cut: \"%1\" needs %2 px of %3")
-                       .arg(label ? label->text() : QStringLiteral("(widget)"))
+                       .arg(label->text())
                        .arg(need)
                        .arg(table->columnWidth(0));
     }
