@@ -57,7 +57,7 @@ int ExifGroupBox::preferred_width(const QWidget *context)
     const int frame = 4 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, context);
     const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, context);
     const int value = context->fontMetrics().horizontalAdvance(QStringLiteral("0000:00:00 00:00:00"));
-    return label_column_width(context) + value + margins + frame + bar;
+    return LabelColumnWidth + value + margins + frame + bar;
 }
 
 ExifGroupBox::~ExifGroupBox() = default;
