@@ -1,3 +1,4 @@
+#include "app/dockshares.h"
 #include "app/mainwindow.h"
 #include "app/pngiconengine.h"
 
@@ -14,6 +15,7 @@
 #include "prefs/subdirsizewidget.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QApplication>
@@ -115,8 +117,10 @@ void MainWindow::init()
     setCentralWidget(centralGroupBox);
 
     data_dir = dataFolder();
-    if (!QFileInfo::exists(data_dir) && !QDir().mkpath(data_dir))
+    if (!QFileInfo::exists(data_dir) && !QDir().mkpath(data_dir)) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Failed"), tr("Could not create %1").arg(data_dir));
+    }
 
     preferenceDlg = new PreferenceDlg(this, &data_dir, &thumb_folder);
 
@@ -221,6 +225,11 @@ void MainWindow::init()
     create_paste_destinations();
 
     selectRect_ratio = -1.0;
+
+    // After the stored layout: from here on the docks keep their shares when the window resizes,
+    // and the tabs their titles.
+    new DockShares(this, {dock_treeView, dock_tableView, dock_exif, dock_viewers},
+                   {dock_treeView, dock_tableView, dock_exif});
 
     in_setup = false;
     log_startup_time("init");

@@ -3,6 +3,7 @@
 
 #include "app/mainwindow.h"
 
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/tiptiondlg.h"
 #include "viewer/tiptionitem.h"
@@ -31,10 +32,8 @@ void MainWindow::create_tiption_dlg()
 
 void MainWindow::createTiptionClicked()
 {
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     current_viewer->edit_tiption_at(viewer_menu_pos);
-    for (ImageViewer *v : image_viewer)
-        v->start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::pasteTiptionClicked()
@@ -45,6 +44,7 @@ void MainWindow::pasteTiptionClicked()
 void MainWindow::tiption_dlg_pushButton_font_clicked()
 {
     bool ok = false;
+    const CursorPause pause;
     const QFont font = QFontDialog::getFont(&ok, tiptionDlg->caption_font, this, QString());
     if (!ok)
         return;
@@ -55,6 +55,7 @@ void MainWindow::tiption_dlg_pushButton_font_clicked()
 
 void MainWindow::tiption_dlg_pushButton_color_clicked()
 {
+    const CursorPause pause;
     const QColor color = QColorDialog::getColor(tiptionDlg->current_color, this, QString());
     if (!color.isValid())
         return;

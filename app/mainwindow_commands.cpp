@@ -1,14 +1,14 @@
 #include "app/mainwindow.h"
 #include "prefs/preferencedlg.h"
+#include "viewer/cursorpause.h"
 
 #include <QApplication>
 
 void MainWindow::preferenceClicked()
 {
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     preferenceDlg->initMusicPlayer();
     preferenceDlg->exec();
-    start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::quit()

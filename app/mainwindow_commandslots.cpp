@@ -13,6 +13,7 @@
 #include "platform/fileproperties.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
 
@@ -274,9 +275,8 @@ bool MainWindow::start_openWith_process(const QString &program, const QString &p
     // that closing this window never ends the program the user is working in.
     if (!program.isEmpty() && QProcess::startDetached(program, {path}))
         return true;
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Failed"), tr("Could not start %1").arg(QDir::toNativeSeparators(program)));
-    start_mouseMovementTimer_ifFullScreen();
     return false;
 }
 
@@ -331,15 +331,13 @@ void MainWindow::info()
 {
     qCDebug(lcApp) << "info()";
     InfoDlg dialog;
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     dialog.exec();
-    start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::about()
 {
     AboutDlg dialog;
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     dialog.exec();
-    start_mouseMovementTimer_ifFullScreen();
 }

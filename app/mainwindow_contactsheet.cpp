@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "print/contactsheetdlg.h"
+#include "viewer/cursorpause.h"
 
 void MainWindow::contactSheet()
 {
@@ -11,7 +12,6 @@ void MainWindow::contactSheet()
     dialog.folderWatcher = folderWatcher;
     connect(&dialog, &ContactSheetDlg::creation_finished, this, &MainWindow::open_after_contactSheetDlg);
     dialog.setItems(get_selected_fn_list(false));
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     dialog.exec();
-    start_mouseMovementTimer_ifFullScreen();
 }

@@ -7,6 +7,7 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
 #include "viewer/viewermanager.h"
@@ -31,6 +32,7 @@ void MainWindow::batch_convert()
             save_list_jpginfo_current_dir();
         };
         dlg.setItems(get_selected_fn_list(false));
+        const CursorPause pause;
         dlg.exec();
         convertDlg = nullptr;
     }

@@ -17,6 +17,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
 
@@ -167,6 +168,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     }
 
     if (option != delete_silent && !(n == 1 && !confirmPreferred(preferenceDlg))) {
+        const CursorPause pause;
         QMessageBox box;
         box.setIconPixmap(
             QPixmap(to_trash ? QStringLiteral(":/icons/trash.png") : QStringLiteral(":/icons/shredder.png"))
@@ -238,11 +240,13 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     }
     // Boxes only between the suspensions, so that what comes from outside meanwhile is seen.
     show_delete_failures(failures);
-    if (!kept_dirs.isEmpty() && option != delete_silent)
+    if (!kept_dirs.isEmpty() && option != delete_silent) {
+        const CursorPause pause;
         QMessageBox::warning(
             this, tr("Failed"),
             tr("Could not remove %1").arg(QStringList(kept_dirs.values()).join(QStringLiteral(", "))),
             QMessageBox::Ok);
+    }
     failures.clear();
     bool ok = true;
     if (!files.isEmpty()) {
@@ -411,6 +415,9 @@ bool MainWindow::move_file_to_trash(const QString &path, QList<DeleteFailure> *f
 
 void MainWindow::show_delete_failures(const QList<DeleteFailure> &failures)
 {
+    if (failures.isEmpty())
+        return;
+    const CursorPause pause;
     for (const DeleteFailure &failure : failures)
         QMessageBox::warning(this, failure.title, failure.text, QMessageBox::Ok);
 }
@@ -468,6 +475,7 @@ void MainWindow::remove_dir()
     const bool to_trash = trashPreferred(preferenceDlg);
     const bool empty = QDir(path).entryList(allEntries).isEmpty();
     if (!empty) {
+        const CursorPause pause;
         QMessageBox box;
         box.setIconPixmap(
             QPixmap(to_trash ? QStringLiteral(":/icons/trash.png") : QStringLiteral(":/icons/shredder.png"))
@@ -499,8 +507,10 @@ void MainWindow::remove_dir()
     }
     show_delete_failures(failures);
     // A failure is always reported: the folder stays and the user must know why.
-    if (!removed)
+    if (!removed) {
+        const CursorPause pause;
         QMessageBox::information(this, tr("Removed"), tr("Failed to remove %1").arg(path), QMessageBox::Ok);
+    }
     treeModel->refresh(treeModel->index(parent));
     dirSelected(treeModel->index(parent));
 }

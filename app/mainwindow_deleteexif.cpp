@@ -6,6 +6,7 @@
 #include "platform/failurebox.h"
 #include "platform/folderwatcher.h"
 #include "platform/logging.h"
+#include "viewer/cursorpause.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ void MainWindow::deleteExif()
                               .arg(others));
     }
     if (!linked.isEmpty()) {
+        const CursorPause pause;
         QMessageBox box(QMessageBox::Question, tr("Delete EXIF Info"),
                         linked.mid(0, 10).join(QLatin1Char('\n')) +
                             (linked.size() > 10 ? QStringLiteral("\n...") : QString()) +

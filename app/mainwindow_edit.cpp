@@ -13,6 +13,7 @@
 #include "platform/logging.h"
 #include "platform/screenshot.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QAbstractButton>
@@ -210,6 +211,7 @@ void MainWindow::editWindow()
         picture = get_transformed_image(path);
         if (picture.isNull()) {
             // An edit window on nothing would say nothing: the reason is told instead.
+            const CursorPause pause;
             QMessageBox::warning(this, tr("Failed"), decodecheck::takeReason());
             return;
         }
@@ -232,6 +234,7 @@ bool MainWindow::open_edit_window_this_size()
         path = current_viewer->get_current_dirfn();
         picture = get_transformed_image(path);
         if (picture.isNull()) {
+            const CursorPause pause;
             QMessageBox::warning(this, tr("Failed"), decodecheck::takeReason());
             return false;
         }
@@ -239,6 +242,7 @@ bool MainWindow::open_edit_window_this_size()
         const double h = picture.height() * f;
         // A zoom of up to 20000 % must not make a picture the program cannot hold.
         if (w * h > double(EditWindow::PixelBudget)) {
+            const CursorPause pause;
             QMessageBox::warning(
                 this, tr("Failed"),
                 tr("The picture would be too large at this size: %1 x %2").arg(qRound64(w)).arg(qRound64(h)));
@@ -325,6 +329,7 @@ void MainWindow::shootScreen()
     const bool grabbed = screen_grabber(screen, &shot, &error);
     show();
     if (!grabbed || shot.isNull()) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Failed"),
                              error.isEmpty() ? tr("The screen could not be captured.") : error);
         return;

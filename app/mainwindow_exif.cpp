@@ -9,6 +9,7 @@
 #include "metadata/filetime.h"
 #include "platform/fileparts.h"
 #include "platform/folderwatcher.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ void MainWindow::save_current_text(QString text)
     // The panel keeps the typed text; without a word the user would take it as saved.
     if (!saved) {
         exif_panel()->pushButton_save->setEnabled(true);
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Failed"),
                              tr("Could not save the comment of %1.").arg(QFileInfo(path).fileName()) +
                                  QLatin1Char('\n') + jpegCommentEditor.errorString());

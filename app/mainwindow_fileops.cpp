@@ -25,6 +25,7 @@
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
 #include "store/thumbnailname.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
 
@@ -182,6 +183,7 @@ bool MainWindow::is_dir_writable(const QString &folder, QString *reason)
 
 void MainWindow::warn_impossible(const QString &text, const QString &reason)
 {
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Impossible"), platform::withReason(text, reason), QMessageBox::Cancel);
 }
 
@@ -243,6 +245,7 @@ void MainWindow::fail_copy_message(const QString &text)
         paste_failures.append(text);
         return;
     }
+    const CursorPause pause;
     platform::showFailure(this, tr("Failed"), text);
 }
 
@@ -268,7 +271,7 @@ int MainWindow::ask_overwrite(OverwriteDlg *dialog, bool single)
 {
     if (single)
         dialog->checkBox_applyToRest->hide();
-    // The full-screen viewers' cursor timers pause here once the viewers offer it.
+    const CursorPause pause;
     dialog->exec();
     return dialog->result_code;
 }
@@ -286,6 +289,7 @@ PastePlan::Outcome MainWindow::paste_dirs(QList<FileManager *> &managers, const 
     plan.unselect = [&](const QString &name) { remove_index(selected_indexes, name); };
     plan.replacing = [&](const QString &name, bool) { take_dest_record(dest_list, name); };
     plan.refuse = [this](const QString &path, const QString &target) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Impossible"), tr("Could not paste %1\n to %2").arg(path, target),
                              QMessageBox::Cancel);
     };
@@ -408,10 +412,12 @@ void MainWindow::single_move(const QString &source, const QString &target)
             DetachedStore detached(lji_manager_ptr);
             renamejournal::stepTaken();
             QList<JpgInfo> dest = apv.dest_jpgInfo_list + apv.src_files_jpgInfo_list;
-            if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, dest, true, Lji_manager::KeepNameMarker))
+            if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, dest, true, Lji_manager::KeepNameMarker)) {
+                const CursorPause pause;
                 QMessageBox::warning(this, tr("Failed"),
                                      tr("Could not replace lji file in %1").arg(apv.dest_dir),
                                      QMessageBox::Ok);
+            }
             renamejournal::stepTaken();
             // The source's records go only now that the destination holds them.
             QString scratch;
@@ -579,6 +585,7 @@ QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QS
         break;
     case to_fileDialog: {
         const QString start = existsOnDisk(paste_dest_dir_last) ? paste_dest_dir_last : current_dir;
+        const CursorPause pause;
         const QString chosen = QFileDialog::getExistingDirectory(
             this,
             tr("Choose a folder.") + QStringLiteral("  ") + tr("Current Folder") + QStringLiteral(": ") +
@@ -771,6 +778,7 @@ void MainWindow::show_paste_failures()
     const QString details =
         paste_failures.size() > shown.size() ? paste_failures.join(QStringLiteral("\n")) : QString();
     paste_failures.clear();
+    const CursorPause pause;
     platform::showFailure(this, tr("Failed"), text, details);
 }
 
@@ -799,6 +807,7 @@ bool MainWindow::confirm_delete_for_good(const QString &path, const QString &rea
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     platform::fitToScreen(&box);
+    const CursorPause pause;
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -845,9 +854,11 @@ bool MainWindow::after_paste_thread()
                 apv.dest_jpgInfo_list.append(it.value());
         QList<JpgInfo> list = pasteplan::withArriving(
             apv.dest_jpgInfo_list, pasted(apv.src_dirs_jpgInfo_list), pasted(apv.src_files_jpgInfo_list));
-        if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker))
+        if (!lji_manager_ptr->save_list_jpginfo(apv.dest_dir, list, true, Lji_manager::KeepNameMarker)) {
+            const CursorPause pause;
             QMessageBox::warning(this, tr("After paste_thread() %1").arg(tr("Failed")),
                                  tr("Could not replace lji file in %1").arg(apv.dest_dir), QMessageBox::Ok);
+        }
         renamejournal::stepTaken();
         // The sources' records go only now that the destination holds them.
         if (!copy_flag) {

@@ -4,6 +4,7 @@
 #include "store/lji_manager.h"
 
 #include "browse/treemodel.h"
+#include "viewer/cursorpause.h"
 
 #include <QDir>
 #include <QLabel>
@@ -84,6 +85,7 @@ bool MainWindow::may_lose_unsaved(const QString &dir)
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     platform::fitToScreen(&box);
+    const CursorPause pause;
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -104,5 +106,6 @@ bool MainWindow::may_quit_unsaved()
 
 void MainWindow::warn_lji(const QString &text)
 {
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
 }

@@ -15,7 +15,9 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
+#include "viewer/paging.h"
 #include "viewer/viewermanager.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 
 void MainWindow::warn_sorry(const QString &text)
 {
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Sorry"), text, QMessageBox::Ok);
 }
 
@@ -273,10 +276,22 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
             treeModel->refresh(treeView->currentIndex().parent());
         return;
     }
-    if (QFileInfo(current_dir).isDir())
+    if (QFileInfo(current_dir).isDir()) {
+        // A shown picture that another program deleted gives way to its neighbour, as the
+        // program's own delete does, rather than to the folder's first picture.
+        const QString shown = current_viewer ? current_viewer->get_current_dirfn() : QString();
+        const bool shownGone = !shown.isEmpty() && !current_viewer->get_current_fn().isEmpty() &&
+                               !QFileInfo::exists(shown) && !QFileInfo(shown).isSymLink();
+        const int min_row = get_min_row_of_viewers();
+        if (shownGone)
+            restore_selection = false;
         dirSelected(treeModel->index(current_dir));
-    else
+        restore_selection = true;
+        if (shownGone && min_row != paging::NoneShown)
+            show_rows_from(min_row);
+    } else {
         dirSelected(parent);
+    }
     const QModelIndex current = treeView->currentIndex();
     treeModel->refresh(current);
     treeModel->refresh(current.parent());
@@ -290,6 +305,7 @@ void MainWindow::make_dir()
     // The tree may be rebuilt while the question is open (a drive mounted): only the path lasts.
     const QFileInfo info = treeModel->fileInfo(current);
     const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    const CursorPause pause;
     const QString name =
         QInputDialog::getText(this, tr("Create Folder"), tr("Folder Name"), QLineEdit::Normal, QString());
     if (name.isEmpty())

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "platform/logging.h"
+#include "viewer/cursorpause.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -132,6 +133,7 @@ void MainWindow::switchLanguage(QAction *action)
     const QString title = windowTitle();
     retranslateUi(this);
     setWindowTitle(title);
+    const CursorPause pause;
     QMessageBox::information(this, QString(), tr("Restart the program to run in the selected language."),
                              QMessageBox::Ok);
 }

@@ -11,6 +11,7 @@
 #include "store/categories.h"
 #include "store/favorites.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 
 #include <QCheckBox>
 #include <QDebug>
@@ -55,6 +56,7 @@ void MainWindow::edit_categories()
 {
     categoriesDlg->setupUi();
     categoriesDlg->refresh_table();
+    const CursorPause pause;
     categoriesDlg->exec();
 }
 
@@ -62,6 +64,7 @@ void MainWindow::edit_favorites()
 {
     favoritesDlg->setupUi();
     favoritesDlg->refresh_table();
+    const CursorPause pause;
     favoritesDlg->exec();
 }
 
@@ -69,5 +72,6 @@ void MainWindow::restore_lji()
 {
     backupLji->setupUi();
     backupLji->refresh_table();
+    const CursorPause pause;
     backupLji->exec();
 }

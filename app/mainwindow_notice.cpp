@@ -10,6 +10,7 @@
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
 #include "saveas/saveasdialog.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QBoxLayout>
@@ -93,13 +94,8 @@ void MainWindow::popup_exec()
 {
     if (!noticeDlg || !notice_popup_allowed())
         return;
-    for (ImageViewer *viewer : image_viewer)
-        if (viewer)
-            viewer->stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     noticeDlg->exec();
-    for (ImageViewer *viewer : image_viewer)
-        if (viewer)
-            viewer->start_mouseMovementTimer_ifFullScreen();
 }
 
 NivrelButton *MainWindow::embed_notice(QBoxLayout *layout, int position, QWidget *dialog)

@@ -11,6 +11,7 @@
 #include "browse/treemodel.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QAction>
@@ -78,6 +79,7 @@ bool MainWindow::favorite_folder_exists(const QString &folder)
 {
     if (!folder.isEmpty() && QFileInfo(folder).isDir())
         return true;
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Sorry"), tr("The path %1 does not exist.").arg(folder), QMessageBox::Ok);
     // The drive may come back: the entry leaves the menus, the favourite stays in the list.
     reloadFavoritesMenu();
@@ -116,6 +118,7 @@ void MainWindow::copy_move_to_favorite_by_shortcut(int n, bool copy)
 {
     const QList<QAction *> actions = (copy ? copyToMenu : moveToMenu)->actions();
     if (n < 0 || n >= actions.size()) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("No Existence"), tr("The favorite does not exist."),
                              QMessageBox::Ok);
         return;
@@ -194,6 +197,7 @@ void MainWindow::dragDrop_copy_move_dirs_files_to(QList<int> src_rows, QString t
 void MainWindow::dragDrop_copy_move_dir_to(QString src_dirdn, QString target_dirdfn, Qt::DropAction action)
 {
     if (file_operation_running()) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Wait"), tr("Wait until the paste thread finished."),
                              QMessageBox::Ok);
         return;

@@ -4,6 +4,7 @@
 
 #include "browse/starsortfilterproxymodel.h"
 #include "print/printdialog.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
 
@@ -16,9 +17,10 @@ void MainWindow::print()
 
     PrintDialog dialog(lji_manager_ptr, &name_filters, this);
     dialog.setItems(get_selected_fn_list(false));
-    stop_mouseMovementTimer_ifFullScreen();
-    dialog.exec();
-    start_mouseMovementTimer_ifFullScreen();
+    {
+        const CursorPause pause;
+        dialog.exec();
+    }
 
     for (int i = 0; i < num_viewers; ++i)
         image_viewer[i]->clear_pixmapQueue();

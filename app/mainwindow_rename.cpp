@@ -20,6 +20,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
 #include "viewer/viewermanager.h"
@@ -144,6 +145,7 @@ bool MainWindow::rename_folder(const QString &folderPath)
         return false;
     }
     bool ok = false;
+    const CursorPause pause;
     const QString typed = QInputDialog::getText(this, tr("Rename"), tr("Rename to") + QStringLiteral(": "),
                                                 QLineEdit::Normal, oldName, &ok);
     const QString newName = renamerules::cleanName(typed);
@@ -209,10 +211,9 @@ bool MainWindow::rename_file(const QString &path)
     const int firstRow = get_min_row_of_viewers();
 
     bool ok = false;
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     const QString typed = QInputDialog::getText(this, tr("Rename"), tr("Rename to") + QStringLiteral(":"),
                                                 QLineEdit::Normal, base, &ok);
-    start_mouseMovementTimer_ifFullScreen();
     const QString cleaned = renamerules::cleanName(typed);
     if (!ok || cleaned == base)
         return false;
@@ -265,6 +266,7 @@ void MainWindow::batch_rename()
     dlg.readSettings_find_replace();
     dlg.fileTreeWidget->setItems(get_selected_fn_list(false));
     unsetFilterTable();
+    const CursorPause pause;
     dlg.exec();
     // The current folder's list may have been re-sorted under the views.
     if (!dlg.renamed.isEmpty())

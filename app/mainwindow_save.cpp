@@ -19,6 +19,7 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
 #include "viewer/viewermanager.h"
@@ -305,11 +306,11 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
     dialog->prepare(dirfn_src);
     if (mode >= 2)
         dialog->show_checkBox_keep_last_embed_tiption(false);
-    if (mode == 0)
-        stop_mouseMovementTimer_ifFullScreen();
-    const int result = dialog->exec();
-    if (mode == 0)
-        start_mouseMovementTimer_ifFullScreen();
+    int result = QDialog::Rejected;
+    {
+        const CursorPause pause;
+        result = dialog->exec();
+    }
     if (result != QDialog::Accepted) {
         options->clear_images();
         return;

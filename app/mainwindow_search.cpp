@@ -9,6 +9,7 @@
 #include "browse/treemodel.h"
 #include "metadata/searchdialog.h"
 #include "store/categories.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
 #include <QFileInfo>
@@ -44,11 +45,8 @@ void MainWindow::search()
 {
     searchDialog->prepare(current_dir);
     start_search_notice();
-    for (ImageViewer *viewer : image_viewer)
-        viewer->stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     searchDialog->exec();
-    for (ImageViewer *viewer : image_viewer)
-        viewer->start_mouseMovementTimer_ifFullScreen();
 }
 
 void MainWindow::setSelected_fn_list()

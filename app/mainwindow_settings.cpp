@@ -3,6 +3,7 @@
 
 #include "app/datafiles.h"
 #include "app/mainwindow.h"
+
 #include "platform/gvar.h"
 
 #include "platform/logging.h"

@@ -17,6 +17,7 @@
 #include "store/folderlist.h"
 #include "store/list_jpginfo_model.h"
 #include "store/marks.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/paging.h"
 #include "viewer/viewermanager.h"
@@ -404,6 +405,7 @@ void MainWindow::remove_category(QAction *action)
                              tr("Do you want to clear categories set on selected files?"),
                              QMessageBox::Yes | QMessageBox::No);
         question.setDefaultButton(QMessageBox::No);
+        const CursorPause pause;
         if (question.exec() != QMessageBox::Yes)
             return;
     }

@@ -12,6 +12,7 @@
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
 #include "imageformats/decodecheck.h"
+#include "platform/filenamecodec.h"
 #include "platform/fileproperties.h"
 #include "platform/files.h"
 #include "platform/folderwatcher.h"
@@ -20,6 +21,7 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
 
@@ -198,17 +200,17 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
             z = record ? truncatedPercent(double(record->zoom)) : 100;
         const QString tag = record && record->categories.contains(0) ? QStringLiteral("[T]") : QString();
         const qint64 kb = QFileInfo(viewer->get_current_dirfn()).size() / 1024;
+        // A byte of the name that is not UTF-8 is written out, as the grid does, not dropped.
+        const QString name = platform::shownFileName(viewer->get_current_fn());
         // A picture not read yet has no size or zoom to tell.
         if (viewer->is_load_pending())
-            viewer->fileInfo_text =
-                QStringLiteral("%1  %2KB  %3").arg(viewer->get_current_fn()).arg(kb).arg(tag);
+            viewer->fileInfo_text = QStringLiteral("%1  %2KB  %3").arg(name).arg(kb).arg(tag);
         // A picture that was not read has no size or zoom to tell: a word says why instead.
         else if (viewer->is_unreadable())
-            viewer->fileInfo_text =
-                QStringLiteral("%1  %2  %3").arg(viewer->get_current_fn(), viewer->get_size_text(), tag);
+            viewer->fileInfo_text = QStringLiteral("%1  %2  %3").arg(name, viewer->get_size_text(), tag);
         else
             viewer->fileInfo_text = QStringLiteral("%1  %2  %3KB  %4%  %5")
-                                        .arg(viewer->get_current_fn(), viewer->get_size_text())
+                                        .arg(name, viewer->get_size_text())
                                         .arg(kb)
                                         .arg(z)
                                         .arg(tag);
@@ -381,9 +383,11 @@ void MainWindow::set_wallpaper(QAction *action)
         error = decodecheck::takeReason();
     else if (write_wallpaper_file(image, path, &error))
         ok = platform::setWallpaper(path, action->data().toString(), &error);
-    if (!ok)
+    if (!ok) {
+        const CursorPause pause;
         QMessageBox::warning(this, tr("Failed"),
                              tr("Could not set the wallpaper.") + QLatin1Char('\n') + error);
+    }
 }
 
 // Open
@@ -394,7 +398,11 @@ void MainWindow::open()
     const QString filter = tr("Image Files") +
                            QStringLiteral(" (%1);;").arg(name_filters.join(QLatin1Char(' '))) +
                            tr("All files") + QStringLiteral(" (*)");
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Image"), current_dir, filter);
+    QString path;
+    {
+        const CursorPause pause;
+        path = QFileDialog::getOpenFileName(this, tr("Open Image"), current_dir, filter);
+    }
     if (!path.isEmpty())
         open_dirfn(path);
 }
@@ -412,10 +420,9 @@ void MainWindow::set_lastModified_file()
     // Made once and kept: it offers the time chosen last.
     if (!timestampDialog)
         timestampDialog = new lastModifiedDialog(this);
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     // exec() alone: a dialog shown first would not become modal.
     const int answer = timestampDialog->exec();
-    start_mouseMovementTimer_ifFullScreen();
     if (answer != QDialog::Accepted)
         return;
     // The minute as text, checked: a time that is not a real local minute changes no file.
@@ -455,6 +462,7 @@ void MainWindow::compareImages()
             rows.append(index.row());
     std::sort(rows.begin(), rows.end());
     if (rows.size() < 2) {
+        const CursorPause pause;
         QMessageBox::information(this, QString(),
                                  tr("In order to compare images, select two or more image files."),
                                  QMessageBox::Ok);
@@ -548,7 +556,10 @@ void MainWindow::visitedComboBox_clearHistory()
     QPushButton *missing = box.addButton(tr("Delete nonexistent elements"), QMessageBox::YesRole);
     QPushButton *current = box.addButton(tr("Delete current element"), QMessageBox::YesRole);
     box.addButton(QMessageBox::Cancel);
-    box.exec();
+    {
+        const CursorPause pause;
+        box.exec();
+    }
     QAbstractButton *clicked = box.clickedButton();
     if (clicked == all) {
         while (visitedComboBox->count() > 1)

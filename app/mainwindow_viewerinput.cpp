@@ -5,6 +5,7 @@
 #include "app/mainwindow.h"
 
 #include "prefs/preferencedlg.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/selectionzoom.h"
 #include "viewer/zoommath.h"
@@ -124,7 +125,6 @@ void MainWindow::start_mouseMovementTimer_ifFullScreen()
 
 void MainWindow::show_copy_refused(const QString &text)
 {
-    stop_mouseMovementTimer_ifFullScreen();
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Failed"), text);
-    start_mouseMovementTimer_ifFullScreen();
 }

@@ -2,6 +2,7 @@
 // the docks, the viewer area and the grid geometry.
 
 #include "app/appicons.h"
+#include "app/dockshares.h"
 #include "app/mainwindow.h"
 #include "app/pngiconengine.h"
 
@@ -218,14 +219,10 @@ constexpr int DateColumn = 4;
 
 int MainWindow::first_run_docks_width() const
 {
-    // The tabs of the docks side by side, as the window's own tab bar lays them out.
-    QTabBar tabs;
-    tabs.setElideMode(Qt::ElideRight);
-    for (const QDockWidget *dock : {dock_treeView, dock_tableView, dock_exif})
-        tabs.addTab(dock->windowTitle());
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
     return qMax(dock_treeView->sizeHint().width(),
-                qMax(tabs.sizeHint().width(), ExifGroupBox::preferred_width(this)) + frame);
+                qMax(DockShares::tabsWidth(this, {dock_treeView, dock_tableView, dock_exif}),
+                     ExifGroupBox::preferred_width(this) + frame));
 }
 
 int MainWindow::table_column_width(int column, int given) const

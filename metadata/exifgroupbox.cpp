@@ -29,6 +29,25 @@ ExifGroupBox::ExifGroupBox(ExifInfo *exifInfo, QWidget *parent) : QGroupBox(pare
     buildWidgets();
 }
 
+int ExifGroupBox::label_column_width(const QWidget *context)
+{
+    // Every label a row can have; the latitude row's is a widget of its own, its button shrinks.
+    const QString labels[] = {
+        tr("Dimension"),      tr("Date Modified"),  tr("Date Taken"),           tr("Date Digitized"),
+        tr("Longitude"),      tr("Orientation"),    tr("Description"),          tr("Manufacturer"),
+        tr("Model"),          tr("Software"),       tr("Focal Length"),         tr("Focal Length In 35mm"),
+        tr("Flash"),          tr("Exposure Program"), tr("Exposure Time"),      tr("Exposure Bias Value"),
+        tr("F Number"),       tr("Shutter Speed"),  tr("ISO Speed Ratings"),    tr("F Stop Max"),
+        tr("Metering Mode"),
+    };
+    const QFontMetrics metrics = context->fontMetrics();
+    int widest = 0;
+    for (const QString &label : labels)
+        widest = qMax(widest, metrics.horizontalAdvance(label));
+    const int margins = 2 * (context->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, context) + 1);
+    return qMax(LabelColumnWidth, widest + margins);
+}
+
 int ExifGroupBox::preferred_width(const QWidget *context)
 {
     const QStyle *style = context->style();
@@ -53,7 +72,7 @@ void ExifGroupBox::buildWidgets()
     tableWidget->setAlternatingRowColors(true);
     tableWidget->setStyleSheet(QStringLiteral("QTableView::item:selected { background-color: dodgerblue}"));
     tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tableWidget->setColumnWidth(0, LabelColumnWidth);
+    tableWidget->setColumnWidth(0, label_column_width(tableWidget));
     tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tableWidget->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     tableWidget->verticalHeader()->setMinimumSectionSize(20);

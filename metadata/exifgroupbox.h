@@ -34,6 +34,9 @@ public:
     // The width that shows the label column and a date and time whole, in the font and style of
     // `context`, for a panel that is not built yet.
     static int preferred_width(const QWidget *context);
+    // The label column's width: at least its usual width, and wide enough for the longest label
+    // in this language and the font of `context`.
+    static int label_column_width(const QWidget *context);
 
     QTableWidget *tableWidget = nullptr;
     QTextEdit *textEdit = nullptr;

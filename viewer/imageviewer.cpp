@@ -5,6 +5,7 @@
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "viewer/backgrounddecode.h"
+#include "viewer/cursorpause.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/readahead.h"
 #include "viewer/staritem.h"
@@ -113,6 +114,7 @@ bool ImageViewer::refresh_iter3(const QString &name)
 
 bool ImageViewer::warn(const QString &text)
 {
+    const CursorPause pause;
     QMessageBox::warning(this, tr("Failed"), text, QMessageBox::Ok);
     return false;
 }

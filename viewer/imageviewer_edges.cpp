@@ -1,6 +1,7 @@
 // Full-screen border zones that bring back the hidden panels or page, and the cursor that hides
 // while the mouse rests. The state is one for all viewers.
 
+#include "viewer/cursorpause.h"
 #include "viewer/cursorstack.h"
 #include "viewer/edgezones.h"
 #include "viewer/imageviewer.h"
@@ -112,11 +113,14 @@ void ImageViewer::start_mouseMovementTimer(bool start)
 {
     if (start) {
         setMouseTracking(true);
-        if (mouseMovementTimer)
-            mouseMovementTimer->start(2000);
         last_cursor_pos = QCursor::pos();
+        if (CursorPause::held())
+            CursorPause::ask_timer(true);
+        else if (mouseMovementTimer)
+            mouseMovementTimer->start(2000);
         return;
     }
+    CursorPause::ask_timer(false);
     if (mouseMovementTimer)
         mouseMovementTimer->stop();
     if (mouseCursorHidden) {
@@ -142,7 +146,7 @@ void ImageViewer::update_mouseMovement()
     if (mouseCursorHidden) {
         cursorstack::pop(cursorstack::Hidden);
         mouseCursorHidden = false;
-        if (mouseMovementTimer)
+        if (mouseMovementTimer && !CursorPause::held())
             mouseMovementTimer->start(2000);
     }
     last_cursor_pos = QCursor::pos();
@@ -151,7 +155,7 @@ void ImageViewer::update_mouseMovement()
 void ImageViewer::mouseMovementTimer_timeout()
 {
     // The timer is shared, and one a closed full-screen window left running may still fire.
-    if (fullScreen_mode && QCursor::pos() == last_cursor_pos && !mouseCursorHidden) {
+    if (fullScreen_mode && !CursorPause::held() && QCursor::pos() == last_cursor_pos && !mouseCursorHidden) {
         cursorstack::push(cursorstack::Hidden, QCursor(Qt::BlankCursor));
         mouseCursorHidden = true;
     }

@@ -2,6 +2,7 @@
 // copied caption and moving a caption with the mouse. Positions are kept in the stored frame.
 
 #include "viewer/captionlink.h"
+#include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/tiptiondlg.h"
 #include "viewer/tiptionitem.h"
@@ -183,6 +184,7 @@ bool ImageViewer::edit_tiption(const QPoint &global, QList<Tiption> &list)
         dlg->alpha_slider->setValue(dlg->current_alpha);
     }
 
+    const CursorPause pause;
     if (dlg->exec() != QDialog::Accepted)
         return false;
 
@@ -279,6 +281,7 @@ void ImageViewer::deleteTiptionClicked()
     if (index >= 0) {
         const JpgInfo *rec = current_record();
         const QString caption = rec ? rec->list_tiption.at(index).caption : QString();
+        const CursorPause pause;
         const QMessageBox::StandardButton answer = QMessageBox::question(
             this, tr("Deleting A Caption"), tr("Do you want to delete a caption [%1]?").arg(caption),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
@@ -295,6 +298,7 @@ void ImageViewer::deleteTiptionClicked()
 
 void ImageViewer::deleteAllTiptionClicked()
 {
+    const CursorPause pause;
     const QMessageBox::StandardButton answer = QMessageBox::question(
         this, tr("Deleting All Captions"), tr("Do you want to delete all captions on the scene?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);

@@ -10,6 +10,8 @@
 #include "metadata/exifgroupbox.h"
 
 #include <QMessageBox>
+#include <QSettings>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
 
@@ -65,7 +67,29 @@ QByteArray photoWithExif()
     t.ascii(Ifd0, 0x0132, "2023:06:18 10:22:33");
     t.ascii(ExifIfd, 0x9003, "2023:06:18 10:22:33");
     t.ascii(ExifIfd, 0x9004, "2023:06:18 10:22:33");
+    t.shortValue(ExifIfd, 0x8827, 400); // ISO speed
+    t.shortValue(ExifIfd, 0xA405, 50);  // focal length in 35 mm
     return jpegWith({app1(t.block())});
+}
+
+// The EXIF panel's labels cut short, at the panel's font.
+QStringList cutLabels(const ExifGroupBox *panel)
+{
+    QStringList out;
+    const QTableWidget *table = panel->tableWidget;
+    const int margin = table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem *label = table->item(row, 0);
+        if (!label)
+            continue;
+        const int need = table->fontMetrics().horizontalAdvance(label->text()) + 2 * margin;
+        if (table->columnWidth(0) < need)
+            out << QStringLiteral("label cut: \"%1\" needs %2 px of %3")
+                       .arg(label->text())
+                       .arg(need)
+                       .arg(table->columnWidth(0));
+    }
+    return out;
 }
 
 } // namespace
@@ -128,6 +152,84 @@ private slots:
             left = now;
             QVERIFY(w->close());
         }
+    }
+
+    // A window made small and large again gives the picture its room back, in the shares the user
+    // had, and keeps that layout for the next start.
+    void smallAndLargeAgainGivesTheRoomBack()
+    {
+        const QString dir = windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg"}));
+        const QString picture = dir + QStringLiteral("/a.jpg");
+        Widths before;
+        {
+            auto w = windowfixture::startAsTheProgram(picture);
+            waitUntilBuilt(w.get());
+            if (QTest::currentTestFailed())
+                return;
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
+            // The user gives the picture a good part of the window, as by the docks' separator.
+            w->resizeDocks({w->dock_treeView, w->dock_viewers}, {400, 600}, Qt::Horizontal);
+            layoutcheck::settle(w.get());
+            before = widthsOf(w.get());
+            QVERIFY2(before.viewers > 550, qPrintable(describe(before)));
+
+            w->resize(480, 360);
+            QTRY_VERIFY(w->width() < 700);
+            layoutcheck::settle(w.get());
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
+            const Widths after = widthsOf(w.get());
+            QVERIFY2(qAbs(after.viewers - before.viewers) <= 4 && qAbs(after.tree - before.tree) <= 4,
+                     qPrintable(QStringLiteral("%1, before %2").arg(describe(after), describe(before))));
+            QVERIFY(w->close());
+        }
+        auto w = windowfixture::startAsTheProgram(picture);
+        waitUntilBuilt(w.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->width(), 1360);
+        const Widths restarted = widthsOf(w.get());
+        QVERIFY2(qAbs(restarted.viewers - before.viewers) <= 4 && qAbs(restarted.tree - before.tree) <= 4,
+                 qPrintable(QStringLiteral("%1, before %2").arg(describe(restarted), describe(before))));
+    }
+
+    // The docks' widths an English run left are a minimum: in Japanese the EXIF panel's labels
+    // are whole all the same.
+    void anotherLanguageCutsNoLabel()
+    {
+        const QString dir = tmp.filePath(QStringLiteral("photos-ja"));
+        QVERIFY(QDir().mkpath(dir));
+        const QString photo = dir + QStringLiteral("/photo.jpg");
+        QVERIFY(fixtures::writeFile(photo, photoWithExif()));
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
+            .setValue(QStringLiteral("locale_saved"), QStringLiteral("en"));
+        {
+            auto w = windowfixture::startAsTheProgram(photo);
+            waitUntilBuilt(w.get());
+            if (QTest::currentTestFailed())
+                return;
+            QCOMPARE(w->dock_treeView->windowTitle(), QStringLiteral("Tree View"));
+            QVERIFY(w->close());
+        }
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
+            .setValue(QStringLiteral("locale_saved"), QStringLiteral("ja"));
+        auto w = windowfixture::startAsTheProgram(photo);
+        waitUntilBuilt(w.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->current_locale, QStringLiteral("ja"));
+        QVERIFY(w->dock_treeView->windowTitle() != QStringLiteral("Tree View"));
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
+        QStringList problems;
+        w->dock_exif->raise();
+        layoutcheck::settle(w.get());
+        QTRY_VERIFY(w->exifGroupBox && w->exifGroupBox->tableWidget->rowCount() > 3);
+        layoutcheck::settle(w.get());
+        problems << cutLabels(w->exifGroupBox);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     // A first start shows the docks' titles, the table's columns and the EXIF panel whole.

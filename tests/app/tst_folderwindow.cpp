@@ -555,6 +555,32 @@ private slots:
             QTRY_VERIFY(w->treeModel->index(beside).isValid());
     }
 
+    // Another program deletes the picture on show: the viewer goes to its neighbour, the next one,
+    // or the one before when it was the last, as the program's own delete does.
+    void shownPictureDeletedElsewhereGivesWayToItsNeighbour_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("in the middle") << "c.png" << "d.png";
+        QTest::newRow("the last") << "d.png" << "c.png";
+    }
+    void shownPictureDeletedElsewhereGivesWayToItsNeighbour()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, after);
+        const QString dir = makeFolder({"a.png", "b.png", "c.png", "d.png"});
+        auto w = startWindow();
+        open(*w, dir);
+        showByClick(*w, w->proxy_row_of_fn(shown));
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QVERIFY(QFile::remove(dir + "/" + shown));
+        QTRY_VERIFY(resets.count() >= 1);
+        QTRY_VERIFY(!names(*w->list_jpginfo).contains(shown));
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), after);
+        QVERIFY(w->iconView->selectionModel()->isSelected(w->proxy_index_of_fn(after)));
+        QCOMPARE(w->iconView->selectionModel()->selectedRows().size(), 1);
+    }
+
     void hiddenViewersAreEmptiedByAFolderLoad()
     {
         const QString first = makeFolder({"a.png", "b.png"});

@@ -77,6 +77,15 @@ private slots:
         QCOMPARE(oddCell, cellImage(w.get(), shown));
         // The grab shows the names: another name gives another cell.
         QVERIFY(oddCell != cellImage(w.get(), QStringLiteral("other.png")));
+
+        // Shown in the viewer, the name reads the same in the window's title and over the picture.
+        const QModelIndex index = w->proxy_index_of_fn(odd);
+        w->tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), odd);
+        QTRY_VERIFY2(w->windowTitle().startsWith(shown + QLatin1Char(' ')), qPrintable(w->windowTitle()));
+        QVERIFY2(w->current_viewer->fileInfo_text.startsWith(shown + QLatin1Char(' ')),
+                 qPrintable(w->current_viewer->fileInfo_text));
     }
 };
 

@@ -8,12 +8,17 @@
 
 #include "app/mainwindow.h"
 #include "app/usbdetector.h"
+#include "browse/iconview.h"
+#include "browse/tableview.h"
 #include "browse/treemodel.h"
+#include "store/list_jpginfo_model.h"
 #include "prefs/preferencedlg.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QPointer>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QThread>
@@ -73,14 +78,134 @@ private slots:
         QCOMPARE(spy.count(), changes);
     }
 
+    // Only what a user calls a drive counts: a mount of the system's own (a tmpfs, a snap's loop
+    // device, a container's overlay, a bind mount) rebuilds nothing.
+    void countsDrivesOnly_data()
+    {
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QByteArray>("device");
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<bool>("removable");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("tmpfs") << "/run/user/1000/doc" << QByteArray("tmpfs") << QByteArray("tmpfs") << false << 0;
+        QTest::newRow("snap loop device")
+            << "/snap/core22/1380" << QByteArray("/dev/loop7") << QByteArray("squashfs") << false << 0;
+        QTest::newRow("container overlay") << "/var/lib/docker/overlay2/4f1/merged" << QByteArray("overlay")
+                                           << QByteArray("overlay") << false << 0;
+        QTest::newRow("bind mount") << "/srv/pictures" << QByteArray("/dev/sda2") << QByteArray("ext4") << false
+                                    << 0;
+        QTest::newRow("proc in a chroot") << "/srv/chroot/proc" << QByteArray("proc") << QByteArray("proc")
+                                          << false << 0;
+        QTest::newRow("USB stick") << "/media/user/STICK" << QByteArray("/dev/sdb1") << QByteArray("vfat") << true
+                                   << 1;
+        QTest::newRow("USB disk in the media folder")
+            << "/run/media/user/DISK" << QByteArray("/dev/sdc1") << QByteArray("exfat") << false << 1;
+        QTest::newRow("card mounted elsewhere")
+            << "/mnt/card" << QByteArray("/dev/mmcblk0p1") << QByteArray("vfat") << true << 1;
+        QTest::newRow("NFS share") << "/net/server/photos" << QByteArray("server:/photos") << QByteArray("nfs4")
+                                   << false << 1;
+        QTest::newRow("SMB share") << "/mnt/share" << QByteArray("//server/share") << QByteArray("cifs") << false
+                                   << 1;
+        QTest::newRow("phone") << "/run/user/1000/phone" << QByteArray("jmtpfs") << QByteArray("fuse.jmtpfs")
+                               << false << 1;
+        QTest::newRow("camera") << "/home/user/camera" << QByteArray("gphotofs") << QByteArray("fuse.gphotofs")
+                                << false << 1;
+    }
+    void countsDrivesOnly()
+    {
+        QFETCH(QString, root);
+        QFETCH(QByteArray, device);
+        QFETCH(QByteArray, type);
+        QFETCH(bool, removable);
+        QFETCH(int, changes);
+        QList<UsbDetector::Volume> volumes = {
+            {QStringLiteral("/"), "/dev/sda1", "ext4", false},
+            {QStringLiteral("/dev/shm"), "tmpfs", "tmpfs", false},
+            {QStringLiteral("/media/user/OLD"), "/dev/sdd1", "vfat", true},
+        };
+        UsbDetector detector(UsbDetector::count_drives(volumes),
+                             [&volumes] { return UsbDetector::count_drives(volumes); });
+        QSignalSpy spy(&detector, &UsbDetector::usbDetected_signal);
+        volumes.append({root, device, type, removable});
+        detector.detect();
+        QCOMPARE(spy.count(), changes);
+        // And it going away again.
+        volumes.removeLast();
+        detector.detect();
+        QCOMPARE(spy.count(), 2 * changes);
+    }
+
     void countsMountedVolumes()
     {
         UsbDetector detector(UsbDetector::count_volumes());
         QSignalSpy spy(&detector, &UsbDetector::usbDetected_signal);
-        QCOMPARE(detector.drive_count.load(), QStorageInfo::mountedVolumes().size());
-        QVERIFY(detector.drive_count.load() > 0);
+        QVERIFY(detector.drive_count.load() >= 0);
+        QVERIFY(detector.drive_count.load() <= QStorageInfo::mountedVolumes().size());
         detector.detect();
         QCOMPARE(spy.count(), 0);
+    }
+
+    // A drive that comes while the shown folder stays: the tree keeps its open folders, its scroll
+    // and its current row, and the grid its scroll and current picture; the folder is not read again.
+    void rebuildKeepsThePlace()
+    {
+        QTemporaryDir tmp;
+        QStringList pictures;
+        for (int i = 0; i < 240; ++i)
+            pictures << QStringLiteral("p%1.png").arg(i, 3, 10, QLatin1Char('0'));
+        const QString folder = windowfixture::makeFolder(tmp, windowfixture::files(pictures));
+        for (int i = 0; i < 80; ++i)
+            QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("side%1/inner").arg(i, 2, 10, QLatin1Char('0'))));
+        auto volumes = std::make_shared<std::atomic<int>>(2);
+        auto w = startWindow(volumes, 50);
+        w->resize(1000, 700);
+        QVERIFY(w->dirSelected(folder));
+        QTRY_COMPARE(w->current_dir, folder);
+        QVERIFY(w->centralGroupBox->isVisible());
+
+        // The user walks down the grid and the tree.
+        const QModelIndex picked = w->proxy_index_of_fn(QStringLiteral("p187.png"));
+        QVERIFY(picked.isValid());
+        w->tableView->selectionModel()->setCurrentIndex(picked, QItemSelectionModel::ClearAndSelect |
+                                                                    QItemSelectionModel::Rows);
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p187.png"));
+        QScrollBar *grid = w->iconView->verticalScrollBar();
+        QTRY_VERIFY(grid->maximum() > 0);
+        grid->setValue(grid->maximum() / 3);
+        const int gridTop = grid->value();
+        QVERIFY(gridTop > 0);
+        const QString opened = tmp.filePath(QStringLiteral("side40"));
+        w->treeView->expand(w->treeModel->index(opened));
+        w->treeView->expand(w->treeModel->index(tmp.path()));
+        QScrollBar *tree = w->treeView->verticalScrollBar();
+        QTRY_VERIFY(tree->maximum() > 10);
+        tree->setValue(tree->maximum() / 2);
+        const int treeTop = tree->value();
+        QVERIFY(treeTop > 0);
+
+        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QPointer<TreeModel> first = w->treeModel;
+        volumes->store(3);
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 15000);
+        // Past the moments a rebuild used to scroll to the current rows.
+        QTest::qWait(1500);
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(w->current_dir, folder);
+        QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), folder);
+        QVERIFY(w->treeView->isExpanded(w->treeModel->index(opened)));
+        QVERIFY(w->treeView->isExpanded(w->treeModel->index(tmp.path())));
+        QCOMPARE(tree->value(), treeTop);
+        QCOMPARE(grid->value(), gridTop);
+        QCOMPARE(w->tableView->selectionModel()->currentIndex().data().toString(), QStringLiteral("p187.png"));
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p187.png"));
+
+        // Down in the tree goes on from the folder it was at.
+        w->treeView->setFocus();
+        const QModelIndex below = w->treeView->indexBelow(w->treeView->currentIndex());
+        QVERIFY(below.isValid());
+        QTest::keyClick(w->treeView, Qt::Key_Down);
+        QCOMPARE(w->treeView->currentIndex(), below);
+        QTRY_COMPARE(w->current_dir, w->treeModel->filePath(below));
     }
 
     // The watch thread runs the 3 s poll; a new volume gives one rebuild that keeps the folder.

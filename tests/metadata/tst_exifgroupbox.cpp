@@ -312,7 +312,8 @@ private slots:
         ExifGroupBox box(&exif);
         QVERIFY(box.title().isEmpty());
         QCOMPARE(box.tableWidget->columnCount(), 2);
-        QCOMPARE(box.tableWidget->columnWidth(0), 125);
+        // 125 at the least, more where a label of this language and font needs it.
+        QVERIFY(box.tableWidget->columnWidth(0) >= 125);
         QCOMPARE(box.tableWidget->selectionMode(), QAbstractItemView::ExtendedSelection);
         QCOMPARE(box.tableWidget->selectionBehavior(), QAbstractItemView::SelectRows);
         QCOMPARE(box.tableWidget->verticalHeader()->defaultSectionSize(), 20);
