@@ -306,7 +306,7 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
     QString error;
     QByteArray bytes = rendered.bytes;
     if (suffix == QLatin1String("pdf"))
-        bytes = convertengine::encodePdf(rendered.page, &error);
+        bytes = convertengine::encodePdf(rendered.page, 96, &error); // a picture's pixels at screen size
     if (bytes.isEmpty()) {
         qCDebug(lcConvert) << "ConvertDlg::commit: cannot encode" << dirfn_src << error;
         failed_files.append(dirfn_src);

@@ -173,6 +173,13 @@ QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize
     return image;
 }
 
+void setDpi(QImage &image, int dpi)
+{
+    const int perMetre = qRound(dpi / 0.0254);
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
+}
+
 QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts, const WriteOptions &options,
                        QString *error)
 {
@@ -182,6 +189,9 @@ QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts,
         return QByteArray();
     }
     QImage out = image.convertToFormat(QImage::Format(options.pixelFormat));
+    // The writers state the resolution they find in the picture.
+    if (options.dpi > 0)
+        setDpi(out, options.dpi);
     for (auto it = texts.cbegin(); it != texts.cend(); ++it)
         out.setText(it.key(), it.value());
     QByteArray bytes;
@@ -205,9 +215,9 @@ QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts,
     return bytes;
 }
 
-QByteArray encodePdf(const QImage &image, QString *error)
+QByteArray encodePdf(const QImage &image, int dpi, QString *error)
 {
-    if (image.isNull()) {
+    if (image.isNull() || dpi <= 0) {
         if (error)
             *error = QStringLiteral("empty picture");
         return QByteArray();
@@ -225,7 +235,7 @@ QByteArray encodePdf(const QImage &image, QString *error)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(temp);
         printer.setFullPage(true);
-        const QSizeF points(image.width() * 72.0 / 96.0, image.height() * 72.0 / 96.0);
+        const QSizeF points(image.width() * 72.0 / dpi, image.height() * 72.0 / dpi);
         printer.setPageSize(QPageSize(points, QPageSize::Point, QString(), QPageSize::ExactMatch));
         printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
         QPainter painter;

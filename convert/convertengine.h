@@ -36,6 +36,7 @@ struct WriteOptions
     bool optimized = true;
     int pngCompression = 0; // 0 to 9
     bool tiffCompression = false;
+    int dpi = 0; // the resolution the file states, in dots per inch; 0 keeps the picture's own
 };
 
 // What the image writer is told for these options; -1 leaves the writer's default.
@@ -77,6 +78,9 @@ bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,
                    QMap<QString, QString> *texts, QString *error, QImage *buffer = nullptr);
 
+// Makes the picture state `dpi` dots per inch (as its writers and painters take it).
+void setDpi(QImage &image, int dpi);
+
 // The finished picture in the pixel format of the options with the texts set, encoded by suffix.
 // Empty with *error set when the writer refuses.
 QByteArray encodeImage(const QImage &image, const QMap<QString, QString> &texts, const WriteOptions &options,
@@ -93,8 +97,8 @@ struct Rendered
     JpgInfo record;   // the output's record; its file name is set when the name is known
 };
 
-// A one-page PDF whose page is the picture at 96 pixels per inch, filled by it. GUI thread only.
-QByteArray encodePdf(const QImage &image, QString *error);
+// A one-page PDF whose page is the picture at `dpi` pixels per inch, filled by it. GUI thread only.
+QByteArray encodePdf(const QImage &image, int dpi, QString *error);
 
 // Puts the Exif segment (data after "Exif" and its length bytes) behind the SOI of an encoded
 // JPEG, dropping any the encoder wrote; fitted to the written picture as exifsegment::carryOver says.

@@ -64,11 +64,30 @@ bool fromImageReader(QtMsgType type, const QMessageLogContext &context, const QS
     return message.startsWith(QLatin1String("TIFF")) || message.startsWith(QLatin1String("libpng"));
 }
 
+// What Qt's media player passes on from GStreamer, uncategorised, for every file it cannot play
+// and on every pass of a music list over it: the music player tells the user once itself.
+bool fromMediaLibrary(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtWarningMsg && type != QtCriticalMsg)
+        return false;
+    if (qstrcmp(context.category ? context.category : "default", "default") != 0)
+        return false;
+    return message.startsWith(QLatin1String("Error: \"")) || message.startsWith(QLatin1String("Warning: \"")) ||
+           message.startsWith(QLatin1String("GStreamer; "));
+}
+
 void quietHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (fromImageReader(type, context, message)) {
         if (lcImageformats().isDebugEnabled())
             previousHandler(QtDebugMsg, context, message);
+        return;
+    }
+    if (fromMediaLibrary(type, context, message)) {
+        if (lcPrefs().isDebugEnabled()) {
+            QMessageLogContext music(context.file, context.line, context.function, lcPrefs().categoryName());
+            previousHandler(QtDebugMsg, music, message);
+        }
         return;
     }
     previousHandler(type, context, message);

@@ -177,6 +177,9 @@ private:
     bool sound_missing_told = false;
     // Tells the user, once, that Play gave no sound.
     void tellNoSound();
+    // The window music's messages go over: this one when shown, else the one the user sees (the
+    // music plays on in a slide show with this dialog hidden).
+    QWidget *shownWindow();
     // ---- end of slide-show music page ----
 
 private slots:

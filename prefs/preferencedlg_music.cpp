@@ -6,6 +6,7 @@
 #include "prefs/volumebutton.h"
 #include "widgets/udtablewidget.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -234,9 +235,19 @@ void PreferenceDlg::tellNoSound()
         return;
     sound_missing_told = true;
     const QString why = player ? player->errorString() : QString();
-    QMessageBox::warning(this, tr("Failed"),
+    QMessageBox::warning(shownWindow(), tr("Failed"),
                          tr("No sound output is available") +
                              (why.isEmpty() ? QString() : QLatin1Char('\n') + why));
+}
+
+QWidget *PreferenceDlg::shownWindow()
+{
+    if (isVisible())
+        return this;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr;
+    return owner && owner->isVisible() ? owner : nullptr;
 }
 
 void PreferenceDlg::playAll()
@@ -267,7 +278,7 @@ void PreferenceDlg::togglePlayback()
     } else if (player->state() == MusicBackend::StoppedState) {
         if (!player->serviceInstalled() && !backend_missing_told) {
             backend_missing_told = true;
-            QMessageBox::warning(this, tr("Failed"), tr("No media backend is installed to play music."));
+            QMessageBox::warning(shownWindow(), tr("Failed"), tr("No media backend is installed to play music."));
         }
         playAll();
     }

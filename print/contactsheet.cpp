@@ -1,5 +1,6 @@
 #include "print/contactsheet.h"
 
+#include "convert/convertengine.h"
 #include "imageformats/decodecheck.h"
 
 #include <QDateTime>
@@ -51,9 +52,27 @@ int pointSize(const QFont &font)
     return QFontInfo(font).pointSize();
 }
 
-int textBand(const QString &fileText, const QFont &font)
+int pointsToPixels(double points, int dpi)
 {
-    return fileText.isEmpty() ? 0 : 2 * qMax(0, pointSize(font));
+    return qRound(points * dpi / 72.0);
+}
+
+int textBand(const QString &fileText, const QFont &font, int dpi)
+{
+    if (fileText.isEmpty())
+        return 0;
+    // A font sized in pixels is drawn at its pixels whatever the resolution.
+    if (font.pixelSize() > 0)
+        return 2 * font.pixelSize();
+    return pointsToPixels(2 * qMax(0, pointSize(font)), dpi);
+}
+
+QImage newSheet(const QSize &size, int dpi)
+{
+    QImage sheet(size, QImage::Format_RGB32);
+    if (dpi > 0)
+        convertengine::setDpi(sheet, dpi);
+    return sheet;
 }
 
 PageGeometry pageGeometry(const QSize &page, int rows, int columns, int spacing, const Margins &margins,

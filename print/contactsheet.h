@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -27,8 +28,16 @@ int lengthToPixels(const QString &text, int unitIndex, int dpi);
 // The size in points the font is drawn at, also for fonts sized in pixels.
 int pointSize(const QFont &font);
 
-// Height of the text band under each picture: two point sizes, none without a text.
-int textBand(const QString &fileText, const QFont &font);
+// A length in points as pixels of a sheet at `dpi`: a point is 1/72 inch on paper.
+int pointsToPixels(double points, int dpi);
+
+// Height of the text band under each picture on a sheet at `dpi`: two point sizes (two pixel
+// sizes for a font sized in pixels), none without a text.
+int textBand(const QString &fileText, const QFont &font, int dpi);
+
+// A new sheet of `size` that states `dpi`, so that text in points is drawn at that resolution
+// and the writers state it.
+QImage newSheet(const QSize &size, int dpi);
 
 struct Margins
 {

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -46,7 +45,8 @@ void drawText(QPainter &painter, const QRect &rect, const QString &text, const Q
         return;
     painter.setFont(font);
     painter.setPen(QPen(color, 1));
-    const QString elided = QFontMetrics(font).elidedText(text, Qt::ElideRight, rect.width());
+    // Measured at the sheet's resolution, at which the font is drawn.
+    const QString elided = painter.fontMetrics().elidedText(text, Qt::ElideRight, rect.width());
     painter.drawText(rect, int(alignment), elided);
 }
 
@@ -171,16 +171,19 @@ void ContactSheetDlg::create_contactSheet(const QStringList &group, int mode)
     const QString footer = lineEdit_footer->text();
     const QString fileTextPattern = lineEdit_fileText->text();
 
-    // Room for the texts: two point sizes, held by the boxes' range.
+    // Room for the texts: two point sizes at the sheet's resolution, held by the boxes' range.
+    const int dpi = sheetDpi();
     QSpinBox *topBox = tblrWidget_margins->spinBox[TblrWidget::Top];
     QSpinBox *bottomBox = tblrWidget_margins->spinBox[TblrWidget::Bottom];
-    if (!header.isEmpty() && topBox->value() < 2 * contactsheet::pointSize(font_header))
-        topBox->setValue(2 * contactsheet::pointSize(font_header));
-    if (!footer.isEmpty() && bottomBox->value() < 2 * contactsheet::pointSize(font_footer))
-        bottomBox->setValue(2 * contactsheet::pointSize(font_footer));
+    const int headerRoom = contactsheet::textBand(header, font_header, dpi);
+    const int footerRoom = contactsheet::textBand(footer, font_footer, dpi);
+    if (topBox->value() < headerRoom)
+        topBox->setValue(headerRoom);
+    if (bottomBox->value() < footerRoom)
+        bottomBox->setValue(footerRoom);
 
     const contactsheet::PageGeometry g = contactsheet::pageGeometry(
-        pageSize, R, C, sp, margins(), contactsheet::textBand(fileTextPattern, font_fileText));
+        pageSize, R, C, sp, margins(), contactsheet::textBand(fileTextPattern, font_fileText, dpi));
     const int count = group.size();
     const int pages = (count + g.perPage - 1) / g.perPage;
     const QString name = contactsheet::sheetName(group, checkBox_separate->isChecked(), currentFolder());
@@ -193,7 +196,7 @@ void ContactSheetDlg::create_contactSheet(const QStringList &group, int mode)
         ++progress_count;
         const int slot = i % g.perPage;
         if (slot == 0) {
-            page = QImage(pageSize, QImage::Format_RGB32);
+            page = contactsheet::newSheet(pageSize, dpi);
             page.fill(bgColor);
             QPainter painter(&page);
             painter.setRenderHint(QPainter::Antialiasing);
@@ -250,7 +253,8 @@ void ContactSheetDlg::create_hstrip(const QStringList &group, int mode)
     const int N = spinBox_canvas_h_ncolumns->value();
     const int sp = spinBox_spacing->value();
     const QString pattern = lineEdit_fileText->text();
-    const int textH = contactsheet::textBand(pattern, font_fileText);
+    const int dpi = sheetDpi();
+    const int textH = contactsheet::textBand(pattern, font_fileText, dpi);
     const int th = H - textH;
     const QString name = contactsheet::sheetName(group, checkBox_separate->isChecked(), currentFolder());
 
@@ -273,7 +277,7 @@ void ContactSheetDlg::create_hstrip(const QStringList &group, int mode)
         const QSize stripSize(int(qMin<qint64>(total, INT_MAX)), H);
         if (total > INT_MAX || !checkHoldable(stripSize))
             return;
-        QImage strip(stripSize, QImage::Format_RGB32);
+        QImage strip = contactsheet::newSheet(stripSize, dpi);
         strip.fill(bgColor);
         int x = 0;
         for (int i = start; i < end && !stop_run; ++i) {
@@ -313,7 +317,8 @@ void ContactSheetDlg::create_vstrip(const QStringList &group, int mode)
     const int N = spinBox_canvas_w_nrows->value();
     const int sp = spinBox_spacing->value();
     const QString pattern = lineEdit_fileText->text();
-    const int textH = contactsheet::textBand(pattern, font_fileText);
+    const int dpi = sheetDpi();
+    const int textH = contactsheet::textBand(pattern, font_fileText, dpi);
     const QString name = contactsheet::sheetName(group, checkBox_separate->isChecked(), currentFolder());
 
     for (int start = 0; start < group.size() && !stop_run; start += N) {
@@ -333,7 +338,7 @@ void ContactSheetDlg::create_vstrip(const QStringList &group, int mode)
         const QSize stripSize(W, int(qMin<qint64>(total, INT_MAX)));
         if (total > INT_MAX || !checkHoldable(stripSize))
             return;
-        QImage strip(stripSize, QImage::Format_RGB32);
+        QImage strip = contactsheet::newSheet(stripSize, dpi);
         strip.fill(bgColor);
         int y = 0;
         for (int i = start; i < end && !stop_run; ++i) {

@@ -50,9 +50,12 @@ QString ContactSheetDlg::unique_file_name(const QString &path)
 
 convertengine::WriteOptions ContactSheetDlg::writeOptions(const QString &suffix) const
 {
-    return ::writeOptions(suffix, comboBox_imageFormat->currentIndex() + 1, spinBox_quality->value(),
-                          checkBox_progressiveScan->isChecked(), checkBox_optimized->isChecked(),
-                          comboBox_compression->currentText().toInt(), checkBox_compression->isChecked());
+    convertengine::WriteOptions o =
+        ::writeOptions(suffix, comboBox_imageFormat->currentIndex() + 1, spinBox_quality->value(),
+                       checkBox_progressiveScan->isChecked(), checkBox_optimized->isChecked(),
+                       comboBox_compression->currentText().toInt(), checkBox_compression->isChecked());
+    o.dpi = sheetDpi();
+    return o;
 }
 
 bool ContactSheetDlg::encodeSheet(const QImage &sheet, const QString &ext, QByteArray *bytes,
@@ -70,7 +73,7 @@ void ContactSheetDlg::saveSheet(const QString &name, const QImage &sheet)
     QString error;
     last_written_pdf = ext == QLatin1String("pdf");
     if (last_written_pdf) {
-        bytes = convertengine::encodePdf(sheet, &error);
+        bytes = convertengine::encodePdf(sheet, sheetDpi(), &error);
     } else {
         encodeSheet(sheet, ext, &bytes, &error);
     }

@@ -2,6 +2,7 @@
 
 #include "convert/convertengine.h"
 #include "store/lji_manager.h"
+#include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/fitscreen.h"
 #include "widgets/outputcombos.h"
@@ -106,6 +107,8 @@ ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder
     layout->addWidget(groupBox_buttons, 1);
     setWindowTitle(tr("Create Contact Sheet"));
     resize(900, 600);
+    // Return confirms a typed value; only the buttons create or preview.
+    fieldreturn::keepInFields(this);
     fitscreen::keepOnScreen(this);
 
     readSettings();
@@ -123,6 +126,12 @@ QString ContactSheetDlg::currentFolder() const
 {
     return lji_manager_ptr && lji_manager_ptr->current_dir_ptr ? *lji_manager_ptr->current_dir_ptr
                                                                : QString();
+}
+
+int ContactSheetDlg::sheetDpi() const
+{
+    const int dpi = comboBox_canvas_w_dpi->currentText().toInt();
+    return dpi > 0 ? dpi : 72;
 }
 
 contactsheet::Margins ContactSheetDlg::margins() const
@@ -479,8 +488,18 @@ void ContactSheetDlg::rewrite_lengths()
     // Both rows use the width row's unit and resolution.
     const int unit = comboBox_canvas_w_mmcm->currentIndex();
     const int dpi = comboBox_canvas_w_dpi->currentText().toInt();
-    lineEdit_canvas_w->setText(contactsheet::pixelsToLength(spinBox_canvas_w->value(), unit, dpi));
-    lineEdit_canvas_h->setText(contactsheet::pixelsToLength(spinBox_canvas_h->value(), unit, dpi));
+    auto show = [unit, dpi](QLineEdit *field, int pixels) {
+        // A length typed stays as typed while it still gives these pixels: the rounded view of
+        // the pixels would show 29.69 for a typed 29.7.
+        bool ok = false;
+        const double typed = field->text().trimmed().toDouble(&ok);
+        if (ok && std::isfinite(typed) && typed > 0 && pixels < contactsheet::MaxPixels &&
+            contactsheet::lengthToPixels(field->text(), unit, dpi) == pixels)
+            return;
+        field->setText(contactsheet::pixelsToLength(pixels, unit, dpi));
+    };
+    show(lineEdit_canvas_w, spinBox_canvas_w->value());
+    show(lineEdit_canvas_h, spinBox_canvas_h->value());
 }
 
 void ContactSheetDlg::spinBox_canvas_wh_edited()
@@ -495,12 +514,15 @@ void ContactSheetDlg::lineEdit_canvas_wh_edited()
     // Only a length the user changed is read back; the other one is a rounded view of its pixels.
     const bool w = lineEdit_canvas_w->isModified();
     const bool h = lineEdit_canvas_h->isModified();
+    if (!w && !h)
+        return;
+    const QString typedW = lineEdit_canvas_w->text();
+    const QString typedH = lineEdit_canvas_h->text();
     if (w)
-        spinBox_canvas_w->setValue(contactsheet::lengthToPixels(lineEdit_canvas_w->text(), unit, dpi));
+        spinBox_canvas_w->setValue(contactsheet::lengthToPixels(typedW, unit, dpi));
     if (h)
-        spinBox_canvas_h->setValue(contactsheet::lengthToPixels(lineEdit_canvas_h->text(), unit, dpi));
-    if (w || h)
-        rewrite_lengths();
+        spinBox_canvas_h->setValue(contactsheet::lengthToPixels(typedH, unit, dpi));
+    rewrite_lengths();
 }
 
 void ContactSheetDlg::comboBox_canvas_w_mmcm_currentIndexChanged()

@@ -82,6 +82,8 @@ public:
     // The format key of the current output type ("jpg", "tiff", "pdf", ...).
     QString currentFormatKey() const;
     QString currentFolder() const;
+    // The resolution the sheets are made for, dots per inch: the width row's, which both rows share.
+    int sheetDpi() const;
     contactsheet::Margins margins() const;
 
     Lji_manager *lji_manager_ptr = nullptr;

@@ -4,6 +4,7 @@
 #include "print/printdialog.h"
 
 #include "store/lji_manager.h"
+#include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/fitscreen.h"
 
@@ -25,6 +26,8 @@ PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, QStringList *name_filters
     fileTreeWidget = new FileTreeWidget(this, lji_manager, nullptr, name_filters);
     fileTreeWidget->setColumnHidden(FileTreeWidget::PathColumn, true);
     buildWidgets();
+    // Return confirms a typed value; only the Print button prints.
+    fieldreturn::keepInFields(this);
     fitscreen::keepOnScreen(this);
     readSettings();
     building = false;

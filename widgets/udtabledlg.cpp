@@ -1,6 +1,5 @@
 #include "widgets/udtabledlg.h"
 
-#include "platform/failurebox.h"
 #include "widgets/fitscreen.h"
 #include "widgets/udtableeditdlg.h"
 #include "widgets/udtablewidget.h"
@@ -117,18 +116,16 @@ bool UdTableDlg::acceptTexts(int table_type, QStringList &texts)
 bool UdTableDlg::runEditDialog(const QStringList &initial, QStringList *texts)
 {
     UdTableEditDlg dialog(headerLabels, table_type, initial);
+    // A refused program entry says why and keeps what was typed; the other lists refuse as they
+    // always did.
+    if (table_type == ExternalPrograms)
+        dialog.refusal = [](const QStringList &typed) {
+            QStringList checked = typed;
+            return checked.size() > 1 ? programRefusal(checked) : QString();
+        };
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *texts = dialog.lineTexts();
-    // A refused program entry says why; the other lists refuse as they always did.
-    if (table_type == ExternalPrograms && texts->size() > 1) {
-        QStringList checked = *texts;
-        const QString why = programRefusal(checked);
-        if (!why.isEmpty()) {
-            platform::showFailure(this, tr("Failed"), why);
-            return false;
-        }
-    }
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "widgets/udtableeditdlg.h"
 
+#include "platform/failurebox.h"
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -64,6 +66,11 @@ UdTableEditDlg::UdTableEditDlg(const QStringList &headerLabels_tmp, int table_ty
         edits.at(i)->setText(texts.at(i));
 
     connect(buttonBox, &QDialogButtonBox::accepted, this, [this] {
+        const QString why = refusal ? refusal(lineTexts()) : QString();
+        if (!why.isEmpty()) {
+            platform::showFailure(this, tr("Failed"), why);
+            return;
+        }
         accept();
         close();
     });

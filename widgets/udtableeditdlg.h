@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <functional>
+
 class QDialogButtonBox;
 class QGroupBox;
 class QLineEdit;
@@ -29,6 +31,9 @@ public:
 
     // The line edits' texts in column order.
     QStringList lineTexts() const;
+    // Why the typed texts cannot be taken (empty when they can). A refused entry is said so and the
+    // box stays open with what was typed, to be mended or cancelled.
+    std::function<QString(const QStringList &)> refusal;
 
 public slots:
     void get_exeFilePath();

@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QRegularExpression>
+#include <QtEndian>
 
 using namespace convertfixtures;
 
@@ -254,14 +255,74 @@ private slots:
         QVERIFY(convertengine::encodeImage(QImage(), {}, convertengine::WriteOptions(), &error).isEmpty());
     }
 
-    void pdfPageIsThePictureAt96Dpi()
+    // A picture's pixels go on paper at the resolution given: a point is 1/72 inch.
+    void pdfPageIsThePictureAtItsResolution_data()
     {
-        const QImage image = testsupport::makePicture(QSize(960, 720));
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("96 dpi") << QSize(960, 720) << 96 << QSizeF(720, 540);
+        QTest::newRow("A4 at 300 dpi") << QSize(2480, 3508) << 300 << QSizeF(595.2, 841.92);
+        QTest::newRow("letter at 72 dpi") << QSize(612, 792) << 72 << QSizeF(612, 792);
+    }
+    void pdfPageIsThePictureAtItsResolution()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(int, dpi);
+        QFETCH(QSizeF, points);
+        const QImage image = testsupport::makePicture(pixels);
         QString error;
-        const QByteArray pdf = convertengine::encodePdf(image, &error);
+        const QByteArray pdf = convertengine::encodePdf(image, dpi, &error);
         QVERIFY2(pdf.startsWith("%PDF"), qPrintable(error));
-        QCOMPARE(mediaBox(pdf), QSizeF(720, 540));
+        const QSizeF box = mediaBox(pdf);
+        // The page is written in whole points.
+        QVERIFY2(qAbs(box.width() - points.width()) <= 1 && qAbs(box.height() - points.height()) <= 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(box.width()).arg(box.height())));
         QCOMPARE(pdf.count("/MediaBox"), 1); // one page
+    }
+
+    // The written file states the resolution asked for; without one, the picture's own.
+    void writtenFilesStateTheResolution_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<int>("dpi");
+        QTest::addColumn<int>("stated");
+        QTest::newRow("jpg at 300") << "jpg" << 300 << 300;
+        QTest::newRow("jpg at 72") << "jpg" << 72 << 72;
+        QTest::newRow("jpg keeps its own") << "jpg" << 0 << 150;
+        QTest::newRow("png at 300") << "png" << 300 << 300;
+        QTest::newRow("png at 600") << "png" << 600 << 600;
+    }
+    void writtenFilesStateTheResolution()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(int, dpi);
+        QFETCH(int, stated);
+        QImage image = testsupport::makePicture(QSize(40, 30));
+        image.setDotsPerMeterX(5906); // 150 dpi
+        image.setDotsPerMeterY(5906);
+        convertengine::WriteOptions o;
+        o.suffix = suffix;
+        o.dpi = dpi;
+        const QByteArray bytes = convertengine::encodeImage(image, {}, o, nullptr);
+        QVERIFY(!bytes.isEmpty());
+        if (suffix == QLatin1String("jpg")) {
+            // JFIF: units 1 (dots per inch), then the two densities, big-endian.
+            const int at = bytes.indexOf(QByteArray("JFIF\0", 5));
+            QVERIFY(at > 0);
+            QCOMPARE(int(quint8(bytes.at(at + 7))), 1);
+            QCOMPARE(qFromBigEndian<quint16>(bytes.constData() + at + 8), quint16(stated));
+            QCOMPARE(qFromBigEndian<quint16>(bytes.constData() + at + 10), quint16(stated));
+        } else {
+            // pHYs: pixels per metre on both axes, unit 1 (metre).
+            const int at = bytes.indexOf("pHYs");
+            QVERIFY(at > 0);
+            const double x = qFromBigEndian<quint32>(bytes.constData() + at + 4) * 0.0254;
+            const double y = qFromBigEndian<quint32>(bytes.constData() + at + 8) * 0.0254;
+            QCOMPARE(qRound(x), stated);
+            QCOMPARE(qRound(y), stated);
+            QCOMPARE(int(quint8(bytes.at(at + 12))), 1);
+        }
     }
 
     void orientation_data()

@@ -1,6 +1,7 @@
 #include "modalanswers.h"
 #include "testsupport.h"
 
+#include "platform/logging.h"
 #include "prefs/moduleloader.h"
 #include "prefs/musicplayer.h"
 #include "prefs/preferencedlg.h"
@@ -19,6 +20,9 @@
 #include <QtEndian>
 
 #include <link.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,6 +177,53 @@ public:
     static QStringList &lines()
     {
         static QStringList all;
+        return all;
+    }
+
+private:
+    QtMessageHandler previous;
+};
+
+// What a sound server that crashed leaves: its socket file, with nothing listening behind it.
+bool leaveDeadSocket(const QString &path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    sockaddr_un address{};
+    if (size_t(name.size()) >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound && QFileInfo::exists(path);
+}
+
+// Collects every message with its category while it lives, whichever handler passes it on.
+class CategoryCatcher
+{
+public:
+    struct Message
+    {
+        QtMsgType type;
+        QString category;
+        QString text;
+    };
+    CategoryCatcher()
+    {
+        heard().clear();
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            heard().append({type, QString::fromLatin1(context.category ? context.category : "default"), text});
+        });
+    }
+    ~CategoryCatcher() { qInstallMessageHandler(previous); }
+    static QList<Message> &heard()
+    {
+        static QList<Message> all;
         return all;
     }
 
@@ -345,6 +396,71 @@ private slots:
         QCOMPARE(answers.unexpected, 0);
     }
 
+    // A file the player cannot play, met on every round of the list: what the media library says
+    // about it goes to the music's logging category, not to the terminal.
+    void unplayableFileStaysOffTheTerminal()
+    {
+        EnvironmentChange sink("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
+        auto d = makeDialog();
+        if (!d->player->isAvailable())
+            QSKIP("no media backend");
+        d->insert_files({writeGarbage(tmp.filePath("noise.mp3")), writeWav(tmp.filePath("tune.wav"))});
+        d->tableWidget_mp3s->setCurrentCell(0, 0);
+        CategoryCatcher heard;
+        platform::installQuietMessageHandler();
+        QLoggingCategory::setFilterRules(QStringLiteral("vemlarix.prefs.debug=true"));
+        ModalAnswers answers;
+        d->playAll();
+        // Two rounds: the file that cannot be played is tried twice.
+        QVERIFY(QTest::qWaitFor([&] { return endings.size() >= 2; }, 30000));
+        d->stopPlay();
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(answers.unexpected, 0);
+        QStringList terminal;
+        bool categorised = false;
+        for (const auto &m : qAsConst(CategoryCatcher::heard())) {
+            if (m.type != QtDebugMsg && m.type != QtInfoMsg)
+                terminal << m.text;
+            categorised = categorised || (m.category == QLatin1String("vemlarix.prefs") &&
+                                          (m.text.startsWith(QLatin1String("Error:")) ||
+                                           m.text.startsWith(QLatin1String("Warning:"))));
+        }
+        QVERIFY2(terminal.isEmpty(), qPrintable(terminal.join(QLatin1Char('\n'))));
+        QVERIFY(categorised);
+    }
+
+    // During a slide show the preferences are hidden: the box goes over the window the user sees.
+    void noSoundBoxOverTheShownWindow()
+    {
+        QWidget window;
+        window.setGeometry(430, 330, 340, 240);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto d = std::make_unique<PreferenceDlg>(&window, nullptr, nullptr);
+        d->initMusicPlayer();
+        d->groupBox_backgroundMusic->setChecked(true);
+        d->player->useBackend(std::make_unique<SoundlessBackend>(false));
+        d->insert_files({writeWav(tmp.filePath("c1.wav"))});
+        QVERIFY(!d->isVisible());
+        QPoint centre;
+        QWidget *over = nullptr;
+        ModalAnswers answers({[&](QWidget *w) {
+            centre = w->frameGeometry().center();
+            over = w->parentWidget();
+            ModalAnswers::button(QMessageBox::Ok)(w);
+        }});
+        d->playAll(); // as the slide show starts its music
+        QTRY_COMPARE_WITH_TIMEOUT(answers.left(), 0, 10000);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(answers.texts.first().startsWith(QStringLiteral("No sound output is available")));
+        QCOMPARE(over, &window);
+        const QPoint shown = window.frameGeometry().center();
+        QVERIFY2((centre - shown).manhattanLength() <= 40,
+                 qPrintable(QStringLiteral("box centred at %1,%2, window at %3,%4")
+                                .arg(centre.x()).arg(centre.y()).arg(shown.x()).arg(shown.y())));
+    }
+
     // The button follows the player even when the player says it plays before play() returns.
     void playButtonShowsStopWhilePlaying()
     {
@@ -371,14 +487,31 @@ private slots:
     }
 
     // With no sound card and no sound server the real library is not left to play into nothing:
-    // the user is told once, play stops, and the terminal stays quiet.
+    // the user is told once, play stops, and the terminal stays quiet. A sound server that has
+    // died and left its socket behind is no sound server, wherever the socket is named.
+    void noSoundOutputIsToldOnceAndStops_data()
+    {
+        QTest::addColumn<QString>("deadSocket"); // within the session's runtime folder
+        QTest::addColumn<QString>("pulseServer"); // %1 is the runtime folder
+        QTest::newRow("no server at all") << QString() << QString();
+        QTest::newRow("dead session server") << "pulse/native" << QString();
+        QTest::newRow("dead PipeWire") << "pipewire-0" << QString();
+        QTest::newRow("dead server named as unix:") << "elsewhere/native" << "unix:%1/elsewhere/native";
+        QTest::newRow("dead server named by its path") << "elsewhere/native" << "%1/elsewhere/native";
+        QTest::newRow("named server missing, session's dead") << "pulse/native" << "unix:%1/none";
+    }
     void noSoundOutputIsToldOnceAndStops()
     {
+        QFETCH(QString, deadSocket);
+        QFETCH(QString, pulseServer);
         if (!QDir(QStringLiteral("/dev/snd")).entryList({QStringLiteral("pcmC*D*p")}, QDir::System).isEmpty())
             QSKIP("this machine has a sound card");
         QTemporaryDir runtime;
+        if (!deadSocket.isEmpty())
+            QVERIFY(leaveDeadSocket(runtime.filePath(deadSocket)));
         EnvironmentChange sink("QT_GSTREAMER_PLAYBIN_AUDIOSINK", QByteArray());
-        EnvironmentChange server("PULSE_SERVER", QByteArray());
+        EnvironmentChange server("PULSE_SERVER", pulseServer.isEmpty() ? QByteArray()
+                                                                      : QFile::encodeName(pulseServer.arg(runtime.path())));
         EnvironmentChange session("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         if (QFileInfo::exists(QStringLiteral("/run/pulse/native")))
             QSKIP("this machine runs a system-wide sound server");

@@ -31,6 +31,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <cmath>
 #include <memory>
@@ -99,6 +100,33 @@ int inkCount(const QImage &image, const QRect &rect, QRgb background)
     return n;
 }
 
+// The height of the tallest run of rows that hold dark pixels within `rect`.
+int tallestInk(const QImage &image, const QRect &rect)
+{
+    const QRect r = rect & image.rect();
+    int best = 0;
+    int run = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        bool ink = false;
+        for (int x = r.left(); x <= r.right() && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 100;
+        run = ink ? run + 1 : 0;
+        best = qMax(best, run);
+    }
+    return best;
+}
+
+// The box of the pixels near `color`.
+QRect colourBox(const QImage &image, const QColor &color)
+{
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (near(image.pixel(x, y), color, 40))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
 QStringList sheetFiles(const QString &dir)
 {
     QStringList names = QDir(dir).entryList(QDir::Files);
@@ -151,6 +179,8 @@ private:
         d->spinBox_canvas_h_ncolumns->setValue(columns);
         d->spinBox_spacing->setValue(spacing);
         d->fileTypeCombo->setCurrentIndex(d->fileTypeCombo->findText(QStringLiteral("PNG image (*.png)")));
+        // At 72 DPI a point is a pixel.
+        d->comboBox_canvas_w_dpi->setCurrentIndex(d->comboBox_canvas_w_dpi->findText(QStringLiteral("72")));
     }
 
 private slots:
@@ -599,9 +629,11 @@ private slots:
         m.bottom = 20;
         QFont font(QStringLiteral("Arial"));
         font.setPointSize(10);
-        const int textH = contactsheet::textBand(QStringLiteral("$B"), font);
+        const int textH = contactsheet::textBand(QStringLiteral("$B"), font, 72);
         QCOMPARE(textH, 20);
-        QCOMPARE(contactsheet::textBand(QString(), font), 0);
+        QCOMPARE(contactsheet::textBand(QString(), font, 72), 0);
+        // Points are points at the sheet's resolution: 20 points are 5/18 inch.
+        QCOMPARE(contactsheet::textBand(QStringLiteral("$B"), font, 300), 83);
         const contactsheet::PageGeometry g = contactsheet::pageGeometry(QSize(1024, 768), 3, 4, 5, m, textH);
         QCOMPARE(g.contentW, 1014);
         QCOMPARE(g.cellW, 249);
@@ -871,20 +903,27 @@ private slots:
     {
         QTest::addColumn<int>("points");
         QTest::addColumn<int>("pixels"); // a font sized in pixels when not 0
-        QTest::addColumn<int>("top");
-        QTest::newRow("30 points") << 30 << 0 << 60;
-        QTest::newRow("20 points") << 20 << 0 << 40;
-        QTest::newRow("pixel sized") << 0 << 60 << -1; // two of its point size, above 0
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<int>("top");    // from 40
+        QTest::addColumn<int>("bottom"); // from 0
+        QTest::newRow("30 points") << 30 << 0 << "72" << 60 << 60;
+        QTest::newRow("20 points") << 20 << 0 << "72" << 40 << 40;
+        // Two point sizes at 300 DPI: 40/72 inch.
+        QTest::newRow("20 points at 300 DPI") << 20 << 0 << "300" << 167 << 167;
+        QTest::newRow("pixel sized") << 0 << 60 << "300" << 120 << 120; // two of its pixel size
     }
     void headerRaisesTheMargin()
     {
         QFETCH(int, points);
         QFETCH(int, pixels);
+        QFETCH(QString, dpi);
         QFETCH(int, top);
+        QFETCH(int, bottom);
         const QString folder = freshFolder();
         QVERIFY(writeSolid(folder, QStringLiteral("a.png"), QSize(40, 30), Qt::red).size());
         auto d = dialog();
         setPage(d.get(), true, true, QSize(400, 300), 1, 1, 0);
+        d->comboBox_canvas_w_dpi->setCurrentIndex(d->comboBox_canvas_w_dpi->findText(dpi));
         QFont font(QStringLiteral("Arial"));
         if (pixels)
             font.setPixelSize(pixels);
@@ -892,15 +931,12 @@ private slots:
             font.setPointSize(points);
         d->font_header = font;
         d->font_footer = font;
-        d->tblrWidget_margins->spinBox[TblrWidget::Top]->setValue(top < 0 ? 0 : 40);
+        d->tblrWidget_margins->spinBox[TblrWidget::Top]->setValue(40);
         d->tblrWidget_margins->spinBox[TblrWidget::Bottom]->setValue(0);
         d->setItems({QStringLiteral("a.png")});
         d->button_create_clicked();
-        const int expected = top < 0 ? 2 * QFontInfo(font).pointSize() : top;
-        QVERIFY(expected > 0);
-        QCOMPARE(d->tblrWidget_margins->spinBox[TblrWidget::Top]->value(), expected);
-        QCOMPARE(d->tblrWidget_margins->spinBox[TblrWidget::Bottom]->value(),
-                 2 * QFontInfo(font).pointSize());
+        QCOMPARE(d->tblrWidget_margins->spinBox[TblrWidget::Top]->value(), top);
+        QCOMPARE(d->tblrWidget_margins->spinBox[TblrWidget::Bottom]->value(), bottom);
     }
 
     void groupsFollowTheFolders()
@@ -935,7 +971,7 @@ private slots:
         const QImage third(folder + QStringLiteral("/A_1.png"));
         const contactsheet::PageGeometry g =
             contactsheet::pageGeometry(QSize(300, 200), 2, 2, 2, d->margins(),
-                                       contactsheet::textBand(QStringLiteral("$B"), d->font_fileText));
+                                       contactsheet::textBand(QStringLiteral("$B"), d->font_fileText, 72));
         QVERIFY(near(third.pixel(g.frame(0).center()), Qt::blue));
         QVERIFY(near(third.pixel(g.frame(1).center()), Qt::white));
     }
@@ -1042,6 +1078,7 @@ private slots:
         QVERIFY(writeSolid(folder, QStringLiteral("a.png"), QSize(40, 30), Qt::red).size());
         auto d = dialog();
         setPage(d.get(), true, true, QSize(1024, 768), 3, 4, 5);
+        d->comboBox_canvas_w_dpi->setCurrentIndex(d->comboBox_canvas_w_dpi->findText(QStringLiteral("96")));
         d->fileTypeCombo->setCurrentIndex(d->fileTypeCombo->count() - 1);
         QVERIFY(!d->button_preview->isEnabled());
         d->setItems({QStringLiteral("a.png")});
@@ -1057,6 +1094,167 @@ private slots:
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\b"))), qPrintable(out));
         QVERIFY2(out.contains(QRegularExpression(QStringLiteral("Page size:\\s+768 x 576 pts"))),
                  qPrintable(out));
+    }
+
+    // A page typed as a length at a resolution is that length on paper: the PDF's page in points,
+    // the resolution the picture file states, and a 10-point file text 10/72 inch high.
+    void typedPageIsThePaperPage_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("height");
+        QTest::addColumn<QSizeF>("points");
+        QTest::addColumn<bool>("measureText");
+        QTest::newRow("A4 in cm at 300 as PDF") << "pdf" << "cm" << "300" << "21" << "29.7"
+                                                << QSizeF(595, 842) << false;
+        QTest::newRow("A4 in cm at 300 as JPEG") << "jpg" << "cm" << "300" << "21" << "29.7"
+                                                 << QSizeF(595, 842) << true;
+        QTest::newRow("A5 in mm at 120 as PDF") << "pdf" << "mm" << "120" << "148" << "210"
+                                                << QSizeF(420, 595) << false;
+        QTest::newRow("letter in inch at 72 as JPEG") << "jpg" << "inch" << "72" << "8.5" << "11"
+                                                      << QSizeF(612, 792) << false;
+    }
+    void typedPageIsThePaperPage()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, unit);
+        QFETCH(QString, dpi);
+        QFETCH(QString, width);
+        QFETCH(QString, height);
+        QFETCH(QSizeF, points);
+        QFETCH(bool, measureText);
+        const QString folder = freshFolder();
+        QVERIFY(writeSolid(folder, QStringLiteral("HHHH.png"), QSize(400, 300), Qt::red).size());
+        auto d = dialog();
+        d->setItems({QStringLiteral("HHHH.png")});
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        if (!d->checkBox_canvas_w->isChecked())
+            d->checkBox_canvas_w->click();
+        if (!d->checkBox_canvas_h->isChecked())
+            d->checkBox_canvas_h->click();
+        d->spinBox_canvas_w_nrows->setValue(1);
+        d->spinBox_canvas_h_ncolumns->setValue(1);
+        d->lineEdit_header->clear();
+        d->lineEdit_footer->clear();
+        d->lineEdit_fileText->setText(QStringLiteral("$B"));
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(10);
+        d->font_fileText = font;
+        d->fileTypeCombo->setCurrentIndex(d->fileTypeCombo->findData(type));
+        d->comboBox_canvas_w_mmcm->setCurrentIndex(d->comboBox_canvas_w_mmcm->findText(unit));
+        d->comboBox_canvas_w_dpi->setCurrentIndex(d->comboBox_canvas_w_dpi->findText(dpi));
+        d->lineEdit_canvas_w->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d->lineEdit_canvas_w);
+        d->lineEdit_canvas_w->selectAll();
+        QTest::keyClicks(d->lineEdit_canvas_w, width);
+        QTest::keyClick(d->lineEdit_canvas_w, Qt::Key_Tab);
+        d->lineEdit_canvas_h->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d->lineEdit_canvas_h);
+        d->lineEdit_canvas_h->selectAll();
+        QTest::keyClicks(d->lineEdit_canvas_h, height);
+        QTest::keyClick(d->lineEdit_canvas_h, Qt::Key_Tab);
+        // What was typed comes back as typed.
+        QCOMPARE(d->lineEdit_canvas_w->text(), width);
+        QCOMPARE(d->lineEdit_canvas_h->text(), height);
+
+        d->button_create->click();
+        const QString file = folder + QStringLiteral("/Trip.") + type;
+        QVERIFY2(QFileInfo(file).size() > 0, qPrintable(sheetFiles(folder).join(QLatin1Char(' '))));
+        const QSize pixels(d->spinBox_canvas_w->value(), d->spinBox_canvas_h->value());
+        if (type == QLatin1String("pdf")) {
+            QProcess p;
+            p.start(QStringLiteral("pdfinfo"), {file});
+            QVERIFY(p.waitForFinished(30000));
+            const QString out = QString::fromUtf8(p.readAllStandardOutput());
+            const QRegularExpressionMatch m =
+                QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+            QVERIFY2(m.hasMatch(), qPrintable(out));
+            QVERIFY2(qAbs(m.captured(1).toDouble() - points.width()) <= 1 &&
+                         qAbs(m.captured(2).toDouble() - points.height()) <= 1,
+                     qPrintable(out));
+            return;
+        }
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.read(64);
+        const int jfif = bytes.indexOf(QByteArray("JFIF\0", 5));
+        QVERIFY(jfif > 0);
+        // Density unit 1 is dots per inch.
+        QCOMPARE(int(quint8(bytes.at(jfif + 7))), 1);
+        QCOMPARE(int(qFromBigEndian<quint16>(bytes.constData() + jfif + 8)), dpi.toInt());
+        QCOMPARE(int(qFromBigEndian<quint16>(bytes.constData() + jfif + 10)), dpi.toInt());
+        const QImage sheet(file);
+        QCOMPARE(sheet.size(), pixels);
+        // On paper at the stated resolution the sheet is the page typed.
+        QVERIFY(qAbs(sheet.width() * 72.0 / dpi.toInt() - points.width()) <= 1);
+        QVERIFY(qAbs(sheet.height() * 72.0 / dpi.toInt() - points.height()) <= 1);
+        if (!measureText)
+            return;
+        // The H of the same font drawn large gives its height per point of size.
+        QFont large = font;
+        large.setPixelSize(400);
+        QImage reference(600, 600, QImage::Format_RGB32);
+        reference.fill(Qt::white);
+        {
+            QPainter painter(&reference);
+            painter.setFont(large);
+            painter.setPen(Qt::black);
+            painter.drawText(reference.rect(), Qt::AlignCenter, QStringLiteral("H"));
+        }
+        const double capPerEm = tallestInk(reference, reference.rect()) / 400.0;
+        QVERIFY(capPerEm > 0.5);
+        // Below the picture, about the middle: the file text.
+        const QRect red = colourBox(sheet, Qt::red);
+        QVERIFY(!red.isEmpty());
+        const QRect below(sheet.width() / 2 - 60, red.bottom() + 1, 120, sheet.height() - red.bottom() - 1);
+        const double cap = tallestInk(sheet, below);
+        const double expected = capPerEm * 10.0 / 72.0 * dpi.toInt();
+        QVERIFY2(qAbs(cap - expected) <= 0.1 * expected,
+                 qPrintable(QStringLiteral("H of the file text %1 px high, %2 px expected").arg(cap).arg(expected)));
+    }
+
+    // Return in a text field applies it (a typed length becomes the pixels) and creates nothing:
+    // no sheet, no preview, the dialog stays open. The Create button still creates.
+    void returnInAFieldCreatesNothing()
+    {
+        const QString folder = freshFolder();
+        QVERIFY(writeSolid(folder, QStringLiteral("a.png"), QSize(40, 30), Qt::red).size());
+        auto d = dialog();
+        setPage(d.get(), true, true, QSize(300, 200), 1, 1, 0);
+        d->comboBox_canvas_w_mmcm->setCurrentIndex(2); // inch
+        d->setItems({QStringLiteral("a.png")});
+        QSignalSpy finished(d.get(), &ContactSheetDlg::creation_finished);
+        ModalAnswers answers;
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->lineEdit_canvas_w->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d->lineEdit_canvas_w);
+        d->lineEdit_canvas_w->selectAll();
+        QTest::keyClicks(d->lineEdit_canvas_w, QStringLiteral("5"));
+        QTest::keyClick(d->lineEdit_canvas_w, Qt::Key_Return);
+        QCOMPARE(d->spinBox_canvas_w->value(), 360); // 5 inch at 72 DPI
+        auto problem = [&] {
+            QStringList wrong;
+            if (!d->isVisible())
+                wrong << QStringLiteral("the dialog closed");
+            if (!sheetFiles(folder).filter(QStringLiteral("Trip")).isEmpty())
+                wrong << QStringLiteral("a sheet was written");
+            if (finished.count() > 0 || answers.unexpected > 0 || answers.titles.size() > 0)
+                wrong << QStringLiteral("something ran");
+            return wrong.join(QStringLiteral(", "));
+        };
+        QCOMPARE(problem(), QString());
+        const QStringList problems = testkeys::returnInEachField(d.get(), problem);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        d->button_create->click();
+        QCOMPARE(sheetFiles(folder).filter(QStringLiteral("Trip")), QStringList{QStringLiteral("Trip.png")});
+        QCOMPARE(QImage(folder + QStringLiteral("/Trip.png")).width(), 360);
     }
 
     void writerOptions_data()

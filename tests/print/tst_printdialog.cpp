@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "keyboard.h"
 #include "layoutcheck.h"
 #include "modalanswers.h"
 #include "print/printdialog.h"
@@ -30,6 +31,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -927,6 +929,62 @@ private slots:
                 help = label->text();
         const QRegularExpression named(QRegularExpression::escape(placeholder) + QStringLiteral(":"));
         QVERIFY2(help.contains(named), qPrintable(help));
+    }
+
+    // Return in a text field applies the field (a typed header shows in the preview) and never
+    // prints: no job, no file, the dialog stays open. The Print button still prints.
+    void returnInAFieldNeverPrints()
+    {
+        picture(QStringLiteral("rf.jpg"), QSize(300, 200));
+        auto d = dialog();
+        QVERIFY(d->printsToPdf());
+        d->setItems({QStringLiteral("rf.jpg")});
+        const QString pdf = tmp.filePath(QStringLiteral("return.pdf"));
+        int asked = 0;
+        d->ask_pdf_file_name = [&] {
+            ++asked;
+            return pdf;
+        };
+        ModalAnswers answers;
+        d->show();
+        QApplication::setActiveWindow(d.get());
+        QVERIFY(QTest::qWaitForWindowActive(d.get()));
+        d->radio_customSize->click(); // its size fields show
+        QCoreApplication::processEvents();
+
+        // Header/Footer tab, a header typed, Return.
+        auto *tabs = qobject_cast<QTabWidget *>(d->groupBox_hf->parentWidget()->parentWidget());
+        QVERIFY(tabs);
+        tabs->setCurrentWidget(d->groupBox_hf);
+        d->lineEdit_hf[0]->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), d->lineEdit_hf[0]);
+        d->lineEdit_hf[0]->selectAll();
+        QTest::keyClicks(d->lineEdit_hf[0], QStringLiteral("Holiday $B"));
+        int repainted = 0;
+        connect(d->printPreviewWidget, &QPrintPreviewWidget::paintRequested, this, [&] { ++repainted; });
+        QTest::keyClick(d->lineEdit_hf[0], Qt::Key_Return);
+        QVERIFY(repainted > 0);
+        QCOMPARE(d->headerFooter(0, d->currentPath(), QSize(300, 200)).text, QStringLiteral("Holiday rf"));
+        QVERIFY(d->isVisible());
+        QCOMPARE(asked, 0);
+
+        const QStringList problems = testkeys::returnInEachField(d.get(), [&] {
+            QStringList wrong;
+            if (!d->isVisible())
+                wrong << QStringLiteral("the dialog closed");
+            if (asked > 0)
+                wrong << QStringLiteral("a job was printed");
+            if (QFile::exists(pdf))
+                wrong << QStringLiteral("a file was written");
+            return wrong.join(QStringLiteral(", "));
+        });
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(asked, 0);
+        QCOMPARE(answers.unexpected, 0);
+
+        d->pushButton_print->click();
+        QCOMPARE(asked, 1);
+        QCOMPARE(pdfPages(pdf), 1);
     }
 
     // "Print" stores the settings (through the close) and then prints every page.

@@ -104,6 +104,7 @@ private slots:
     void editOneColumnClearsSecond();
     void programCommands_data();
     void programCommands();
+    void refusedProgramIsMendedInPlace();
     void programChooser();
     void chooserFolderStoredOnOkOnly();
     void savedSettingsButtons();
@@ -402,8 +403,18 @@ void TestUdTableDlg::programCommands()
             QVERIFY(dialog);
             dialog->lineEdit_first->setText(texts.value(0));
             dialog->lineEdit_second->setText(texts.value(1));
-            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+            // From the event loop: a refusal's box opens inside the click, and is answered from there.
+            QTimer::singleShot(0, dialog->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::click);
         };
+    };
+
+    // After the reason, the edit box is still open with what was typed; here it is cancelled.
+    QStringList kept;
+    auto stillOpen = [&kept](QWidget *w) {
+        auto *dialog = qobject_cast<UdTableEditDlg *>(w);
+        QVERIFY(dialog);
+        kept = dialog->lineTexts();
+        dialog->reject();
     };
 
     Editor ed(UdTableDlg::ExternalPrograms, {}, {"Name", "Command"}, 0);
@@ -411,25 +422,62 @@ void TestUdTableDlg::programCommands()
     {
         QList<ModalAnswers::Handler> steps{type({"Viewer", command})};
         if (!accepted)
-            steps << ModalAnswers::button(QMessageBox::Ok);
+            steps << ModalAnswers::button(QMessageBox::Ok) << stillOpen;
         ModalAnswers answers(steps);
         ed.dlg.insert();
         QCOMPARE(answers.left(), 0);
         QCOMPARE(answers.unexpected, 0);
         QCOMPARE(answers.texts.size(), accepted ? 0 : 1);
-        if (!accepted)
+        if (!accepted) {
             QVERIFY2(answers.texts.first().startsWith(why), qPrintable(answers.texts.first()));
+            QCOMPARE(kept, (QStringList{"Viewer", command}));
+        }
     }
     QCOMPARE(spy.count(), accepted ? 1 : 0);
     QCOMPARE(ed.list, accepted ? DataList({{"Viewer", stored}}) : DataList());
     QCOMPARE(ed.dlg.udTable->rowCount(), accepted ? 1 : 0);
 
     // A name is needed too, and the user is told so.
-    ModalAnswers answers({type({"", file}), ModalAnswers::button(QMessageBox::Ok)});
+    kept.clear();
+    ModalAnswers answers({type({"", file}), ModalAnswers::button(QMessageBox::Ok), stillOpen});
     ed.dlg.insert();
     QCOMPARE(answers.left(), 0);
+    QCOMPARE(answers.unexpected, 0);
     QCOMPARE(answers.texts, QStringList{QStringLiteral("The program has no name.")});
+    QCOMPARE(kept, (QStringList{"", file}));
     QCOMPARE(spy.count(), accepted ? 1 : 0);
+}
+
+// A refused entry is mended in the box that stays open, and then taken.
+void TestUdTableDlg::refusedProgramIsMendedInPlace()
+{
+    const QString sh = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    QVERIFY(!sh.isEmpty());
+    Editor ed(UdTableDlg::ExternalPrograms, {}, {"Name", "Command"}, 0);
+    QString typedName;
+    ModalAnswers answers({[](QWidget *w) {
+                              auto *dialog = qobject_cast<UdTableEditDlg *>(w);
+                              QVERIFY(dialog);
+                              QTest::keyClicks(dialog->lineEdit_first, QStringLiteral("Shell"));
+                              QTest::keyClicks(dialog->lineEdit_second, QStringLiteral("no-such-program-here-4711"));
+                              // From the event loop: a refusal's box opens inside the click, and is answered from there.
+                              QTimer::singleShot(0, dialog->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::click);
+                          },
+                          ModalAnswers::button(QMessageBox::Ok),
+                          [&typedName](QWidget *w) {
+                              auto *dialog = qobject_cast<UdTableEditDlg *>(w);
+                              QVERIFY(dialog);
+                              typedName = dialog->lineEdit_first->text();
+                              dialog->lineEdit_second->selectAll();
+                              QTest::keyClicks(dialog->lineEdit_second, QStringLiteral("sh"));
+                              // From the event loop: a refusal's box opens inside the click, and is answered from there.
+                              QTimer::singleShot(0, dialog->buttonBox->button(QDialogButtonBox::Ok), &QPushButton::click);
+                          }});
+    ed.dlg.insert();
+    QCOMPARE(answers.left(), 0);
+    QCOMPARE(answers.unexpected, 0);
+    QCOMPARE(typedName, QStringLiteral("Shell"));
+    QCOMPARE(ed.list, DataList({{"Shell", sh}}));
 }
 
 void TestUdTableDlg::programChooser()
