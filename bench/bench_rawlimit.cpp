@@ -118,10 +118,15 @@ int main(int argc, char **argv)
             heldOff.ms.push_back(benchstats::timeMs([&] { heldOff.pictures += readOnce(path); }));
             resume.join();
         }
+        // Each on a thread of its own: a thread keeps the helper it started.
+        const auto onNewThread = [&path](Row &row) {
+            std::thread([&] { row.ms.push_back(benchstats::timeMs([&] { row.pictures += readOnce(path); })); })
+                .join();
+        };
         qputenv("VEMLARIX_TEST_RAWDECODE", QFile::encodeName(burning));
-        burns.ms.push_back(benchstats::timeMs([&] { burns.pictures += readOnce(path); }));
+        onNewThread(burns);
         qputenv("VEMLARIX_TEST_RAWDECODE", QFile::encodeName(hanging));
-        hangs.ms.push_back(benchstats::timeMs([&] { hangs.pictures += readOnce(path); }));
+        onNewThread(hangs);
     }
     QFile load(QStringLiteral("/proc/loadavg"));
     const QByteArray loadText = load.open(QIODevice::ReadOnly) ? load.readAll().trimmed() : QByteArray("?");
