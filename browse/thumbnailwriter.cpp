@@ -41,6 +41,8 @@ constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
 // A JPEG larger than this is streamed by Qt's reader instead of being held whole.
 constexpr qint64 MaxHeldJpegBytes = 256LL * 1024 * 1024;
+// The file buffer a writer keeps between pictures, at most.
+constexpr int MaxKeptFileBytes = 48 * 1024 * 1024;
 // Thumbnails are small: zlib's fastest level costs them a few per cent in size. Qt maps its
 // 0-100 onto zlib's 0-9, so 11 is level 1 (below it, level 0 stores the pixels unpacked).
 constexpr int PngCompression = 11;
@@ -59,7 +61,11 @@ bool stopped(const std::atomic_bool *keepRunning)
 
 bool readAll(int fd, QByteArray *bytes, qint64 size)
 {
-    *bytes = QByteArray(int(size), Qt::Uninitialized);
+    // The caller's buffer keeps its pages from one picture to the next: a fresh one of a few MB
+    // is a new mapping that the read faults in page by page.
+    if (bytes->capacity() < size)
+        bytes->reserve(int(size));
+    bytes->resize(int(size));
     qint64 got = 0;
     while (got < size) {
         const ssize_t n = ::read(fd, bytes->data() + got, size_t(size - got));
@@ -78,7 +84,8 @@ bool readAll(int fd, QByteArray *bytes, qint64 size)
 
 bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool *empty)
 {
-    bytes->clear();
+    // Emptied, not freed: a reserved buffer keeps its capacity.
+    bytes->resize(0);
     if (empty)
         *empty = false;
     // Not blocking: a pipe planted under a picture's name is never waited on.
@@ -95,7 +102,7 @@ bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool 
         ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) && readAll(fd, bytes, st.st_size);
     ::close(fd);
     if (!ok)
-        bytes->clear();
+        bytes->resize(0);
     return ok;
 }
 
@@ -164,14 +171,16 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     readfailure::clear();
     // JPEGs are read once, whole, for their EXIF block and their pixels; what this decoder does
     // not take goes through Qt's reader as before.
-    QByteArray bytes;
     bool empty = false;
-    if (readJpegFile(path, &bytes, &empty)) {
-        ThumbJpeg jpeg(bytes);
-        if (jpeg.readHeader())
-            return writeJpegThumbnail(jpeg, bytes, record, job, exifApplied, keepRunning);
+    if (readJpegFile(path, &fileBytes, &empty)) {
+        ThumbJpeg jpeg(fileBytes);
+        if (jpeg.readHeader()) {
+            const Result result = writeJpegThumbnail(jpeg, fileBytes, record, job, exifApplied, keepRunning);
+            keepFileBuffer();
+            return result;
+        }
     }
-    bytes.clear();
+    keepFileBuffer();
     // No reader takes an empty file; asking every one of them in turn is all it would cost.
     if (empty) {
         image = QImage();
@@ -333,6 +342,16 @@ bool ThumbnailWriter::exifRotation(const QString &path, int &rotation, bool &hfl
 void ThumbnailWriter::releaseFile()
 {
     reader.setFileName(QString());
+    fileBytes = QByteArray();
+}
+
+void ThumbnailWriter::keepFileBuffer()
+{
+    // A camera picture's buffer serves the next one; a rare huge file's is not held meanwhile.
+    if (fileBytes.capacity() > MaxKeptFileBytes)
+        fileBytes = QByteArray();
+    else
+        fileBytes.resize(0);
 }
 
 bool ThumbnailWriter::exifRotation(ExifInfo &exif, const QString &path, int &rotation, bool &hflip,

@@ -43,8 +43,8 @@ struct RawHelperReply
 namespace {
 
 const char HelperName[] = "vemlarix-rawdecode";
-// Tests run from the build tree, away from the helper; their environment names it.
-const char TestHelperVariable[] = "VEMLARIX_TEST_RAWDECODE";
+// Set only by the build tree's tests and benchmarks, which run away from the helper.
+std::atomic<QString (*)()> buildTreeHelper{nullptr};
 
 // Only another user's program is worse than none: the helper runs as the user on every raw file.
 bool ownedSafely(const struct stat &st)
@@ -485,7 +485,8 @@ QString RawImageIOHandler::helperPath()
                    << dir + QLatin1String("/../libexec/") + QLatin1String(HelperName)
                    << dir + QLatin1String("/../bin/") + QLatin1String(HelperName);
     }
-    candidates << QFile::decodeName(qgetenv(TestHelperVariable));
+    if (QString(*const where)() = buildTreeHelper.load())
+        candidates << where();
     for (const QString &c : qAsConst(candidates)) {
         if (trustedHelper(c))
             return QFileInfo(c).canonicalFilePath();
@@ -493,6 +494,11 @@ QString RawImageIOHandler::helperPath()
             qCDebug(lcImageformats) << "RawImageIOHandler: not running a helper others can change" << c;
     }
     return QString();
+}
+
+void RawImageIOHandler::setBuildTreeHelper(QString (*where)())
+{
+    buildTreeHelper.store(where);
 }
 
 QProcessEnvironment RawImageIOHandler::helperEnvironment()

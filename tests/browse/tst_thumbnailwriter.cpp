@@ -74,6 +74,7 @@ private slots:
     void bigPngTextsAreNotInflated();
     void writerMakesFolderAndAlwaysRewrites();
     void pictureFileIsReadOnce();
+    void picturesInTurnOnOneWriter();
     void withinAPixelKeepsTheDecodedPixels();
     void pngIsCompressedAtTheFastestLevel();
     void replacesAtomically();
@@ -494,6 +495,50 @@ void TestThumbnailWriter::pictureFileIsReadOnce()
     QVERIFY2(read < size + size / 4,
              qPrintable(QString("%1 bytes read of a %2-byte file").arg(read).arg(size)));
     QCOMPARE(readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).size(), QSize(53, 70));
+}
+
+// A worker's writer reads one picture after another into the same memory: each thumbnail shows its
+// own picture, whatever the one before was (larger, turned, another format).
+void TestThumbnailWriter::picturesInTurnOnOneWriter()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/pictures";
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    const struct
+    {
+        const char *name;
+        QSize picture;
+        quint16 orientation; // EXIF, 0 for none
+        QSize expected;
+        QVector<int> quadrants;
+    } pictures[] = {
+        {"large turned.jpg", QSize(2400, 1800), 6, QSize(53, 70), {2, 0, 3, 1}},
+        {"small.jpg", QSize(400, 200), 0, QSize(100, 50), {0, 1, 2, 3}},
+        {"square.png", QSize(300, 300), 0, QSize(70, 70), {0, 1, 2, 3}},
+        {"larger upside down.jpg", QSize(3200, 800), 3, QSize(100, 25), {3, 2, 1, 0}},
+        {"tiny.jpg", QSize(40, 28), 0, QSize(100, 70), {0, 1, 2, 3}},
+    };
+    for (const auto &p : pictures) {
+        const QImage image = quadrantPicture(p.picture);
+        if (QByteArray(p.name).endsWith(".png"))
+            QVERIFY(image.save(folder + '/' + p.name, "PNG"));
+        else
+            QVERIFY(!writeJpeg(folder, p.name, image, p.orientation).isEmpty());
+    }
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    for (const auto &p : pictures) {
+        JpgInfo record = JpgInfo::newEntry(p.name, false);
+        QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Written);
+        const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, p.name));
+        QVERIFY2(thumb.size() == p.expected, p.name);
+        QVERIFY2(quadrantsOf(thumb) == p.quadrants, p.name);
+    }
+    writer.releaseFile();
 }
 
 // When libjpeg's 1/8 lands within a pixel of the thumbnail, the odd row and column are dropped:

@@ -189,6 +189,15 @@ class TestRawHelper : public QObject
     }
 
 private slots:
+    // Only the build tree's programs learn where the helper is from the variable the tests set:
+    // the program itself never reads it, so nobody can make it run another helper that way.
+    void theProgramIgnoresTheTestVariable()
+    {
+        QFile program(QStringLiteral(VEMLARIX_PROGRAM));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(!program.readAll().contains("VEMLARIX_TEST_RAWDECODE"));
+    }
+
     void helperIsFound()
     {
         const QString helper = RawImageIOHandler::helperPath();
