@@ -11,6 +11,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "tests/imageformats/syntheticfiles.h"
+#include "tests/support/buildtreehelper.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,6 +76,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    testsupport::useBuildTreeRawHelper();
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 3;
     const QByteArray realHelper = qgetenv("VEMLARIX_TEST_RAWDECODE");
     if (realHelper.isEmpty()) {
