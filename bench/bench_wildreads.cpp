@@ -31,7 +31,7 @@
 
 namespace {
 
-// A page of 3307 x 4677 (A4 at 400 dpi), CCITT G4, with text-like strokes.
+// A page of 3307 x 4677 (A4 at 400 dpi), CCITT G4, with lines of text-like strokes.
 bool writeFax(const QString &path)
 {
     const int width = 3307, height = 4677;
@@ -49,9 +49,12 @@ bool writeFax(const QString &path)
     bool ok = true;
     for (int y = 0; ok && y < height; ++y) {
         std::fill(row.begin(), row.end(), 0);
-        const bool textLine = (y / 40) % 2 == 0 && y > 300 && y < height - 300;
-        for (size_t b = 40; textLine && b + 40 < row.size(); ++b)
-            row[b] = uchar(((b * 7 + size_t(y) / 3) % 5) ? 0x00 : 0x3c);
+        // Lines of "letters" 30 rows high with 14 rows of space between: strokes of varied width.
+        const bool textLine = y % 44 < 30 && y > 300 && y < height - 300;
+        for (size_t b = 40; textLine && b + 40 < row.size(); ++b) {
+            const size_t k = b * 131 + size_t(y % 44) * 7 + size_t(y / 44) * 17;
+            row[b] = k % 7 == 0 ? 0xff : k % 3 == 0 ? 0x18 : k % 5 == 0 ? 0xc3 : 0x00;
+        }
         ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
     }
     TIFFClose(tif);

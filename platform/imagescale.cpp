@@ -571,27 +571,17 @@ QImage countedDown(const QImage &mono, int factor)
         for (int y = y0; y < y1; ++y) {
             const uchar *line = mono.constScanLine(y);
             for (int x = 0, box = 0, left = factor; x < w; x += 8) {
-                const uchar byte = line[x >> 3];
+                const unsigned byte = line[x >> 3];
                 const int bits = std::min(8, w - x);
-                if (byte == 0 || (byte == 0xff && bits == 8)) {
-                    // A run of one colour: only the box edges within it matter.
-                    int n = bits;
-                    while (n > 0) {
-                        const int take = std::min(n, left);
-                        if (byte)
-                            ones[size_t(box)] += take;
-                        n -= take;
-                        left -= take;
-                        if (left == 0) {
-                            ++box;
-                            left = factor;
-                        }
-                    }
-                    continue;
-                }
-                for (int b = 0; b < bits; ++b) {
-                    ones[size_t(box)] += lsb ? (byte >> b) & 1 : (byte >> (7 - b)) & 1;
-                    if (--left == 0) {
+                // The byte's bits by the boxes they fall in, counted a run at a time.
+                for (int at = 0; at < bits;) {
+                    const int take = std::min(left, bits - at);
+                    const unsigned mask =
+                        lsb ? ((1u << take) - 1) << at : (0xffu >> at) & (0xffu << (8 - at - take));
+                    ones[size_t(box)] += __builtin_popcount(byte & mask);
+                    at += take;
+                    left -= take;
+                    if (left == 0) {
                         ++box;
                         left = factor;
                     }

@@ -41,13 +41,14 @@ bool endsEarly(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xff\xd8", 2))
         return false; // only JPEG files tell where they end
-    const qint64 size = file.size();
+    qint64 size = file.size();
     const uchar *data = file.map(0, size);
     QByteArray held;
     if (!data) {
         file.seek(0);
         held = file.readAll();
         data = reinterpret_cast<const uchar *>(held.constData());
+        size = held.size();
     }
     // The picture ends at its end marker, found by walking the segments by their lengths and the
     // compressed data to its next marker: an end marker inside a segment (a thumbnail's) does not
