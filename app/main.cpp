@@ -5,6 +5,7 @@
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/settingsfiles.h"
+#include "platform/trash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     platform::installFileNameCodec();
     // The private temporary folders of runs that ended without removing them (a crash, a kill).
     leftovers::sweepTemporaryFolders();
+    platform::sweepTrashLeftovers();
     // Before any settings are read: Qt's parser believes the counts inside a stored value.
     settingsfiles::mendFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                               QStringLiteral("/turvanelo"));

@@ -8,6 +8,7 @@
 //                                            formats_vs_peers.sh)
 
 #include "../tests/imageformats/syntheticfiles.h"
+#include "../tests/support/buildtreehelper.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -148,6 +149,7 @@ QString valueOf(const char *arg, const char *name)
 
 int main(int argc, char **argv)
 {
+    testsupport::useBuildTreeRawHelper();
     // A timed decode is a whole process, as the peers' are: it starts no more than reading needs,
     // like a command-line decoder, and none of a window system's set-up.
     bool decoding = false;

@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -190,8 +191,17 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
 
     reader.setScaledSize(QSize());
     reader.setFileName(path);
+    // No thumbnail shows a PNG's texts: long ones are cut before Qt's reader inflates them.
+    QByteArray cutPng = pngread::withTextsCut(path);
+    QBuffer cutBuffer(&cutPng);
+    if (!cutPng.isEmpty() && cutBuffer.open(QIODevice::ReadOnly))
+        reader.setDevice(&cutBuffer);
+    // The reader outlives this read; the buffer does not.
+    const std::unique_ptr<QImageReader, void (*)(QImageReader *)> leaveBuffer(
+        cutPng.isEmpty() ? nullptr : &reader, [](QImageReader *r) { r->setDevice(nullptr); });
     // A thumbnail is not worth the wait a viewer accepts.
     const decodecheck::TimeLimitScope limit(readTimeLimit());
+    decodecheck::chooseLargestImage(reader);
     const QSize size = decodecheck::statedSize(reader);
     // The EXIF reader knows JPEG only and reads the whole file: spare it other formats.
     const QByteArray format = reader.format();
@@ -218,6 +228,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const bool sized = size.isValid();
     const qint64 pixels = qint64(size.width()) * size.height();
     const bool fullDecode = !sized || !decodecheck::scalesWhileDecoding(reader);
+    QSize smaller;
     if (sized) {
         const QSize scaled = scaledReadSize(size, record.rotation, job.box);
         if (!scaled.isValid())
@@ -231,7 +242,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
         }
         if (!decodecheck::admit(reader, scaled))
             return unreadable();
-        reader.setScaledSize(scaled);
+        smaller = scaled;
     }
 
     if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
@@ -240,9 +251,9 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     bool read;
     if (fullDecode && (!sized || pixels > SerialFullDecodePixels)) {
         QMutexLocker lock(&largeDecodeLock());
-        read = reader.read(&image);
+        read = decodecheck::readAt(reader, &image, smaller);
     } else {
-        read = reader.read(&image);
+        read = decodecheck::readAt(reader, &image, smaller);
     }
     if (!read || image.isNull()) {
         // Our readers give up when the run is stopped: that says nothing about the file.
