@@ -9,7 +9,8 @@
 # way around each application; the processes alternate ROUNDS times, and the table gives the
 # first application (work memory included) and the later ones apart. Every tool uses the
 # cores it may run on with its default threading; CORES=2,3 puts every tool on those cores alone
-# (taskset), so that all of them see the same cores.
+# (taskset), so that all of them see the same cores. SIGMAS="10" blurs at those sigmas only;
+# ALONE_ONLY=1 times the blur alone, without the whole-process table.
 set -euo pipefail
 . "$(dirname "$0")/peers.sh"
 
@@ -43,7 +44,6 @@ stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {m = NR % 2 ? v[(
 ratio() { awk -v p="$1" -v o="$2" 'BEGIN { if (o > 0) printf "%.2f", p / o; else print "-" }'; }
 
 # row NAME OURS-EFFECT CONVERT-ARGS VIPS-ARGS (empty: no vips peer)
-printf '%-20s %16s %16s %7s %16s %7s\n' effect "ours ms" "convert ms" ratio "vips ms" ratio
 row() {
     local name=$1 effect=$2 imargs=$3 vargs=$4
     local -a o=() c=() v=()
@@ -65,8 +65,11 @@ row() {
     fi
 }
 in=$work/in.ppm
+sigmas=${SIGMAS:-2 10 50}
+if [ "${ALONE_ONLY:-0}" != 1 ]; then
+printf '%-20s %16s %16s %7s %16s %7s\n' effect "ours ms" "convert ms" ratio "vips ms" ratio
 row "read + write only" "7,0,0" "" "copy $in $work/v.ppm"
-for sigma in 2 10 50; do
+for sigma in $sigmas; do
     row "blur sigma $sigma" "12,0,$sigma" "-blur 0x$sigma" "gaussblur $in $work/v.ppm $sigma"
 done
 # BLUR_ONLY=1 leaves the other effects out.
@@ -81,8 +84,9 @@ row "auto level" "19,0,1" "-auto-level" ""
 echo "ratio = peer time / our time (above 1: we are faster); median and range of $RUNS cold runs each,"
 echo "interleaved; cores ${CORES:-all $(nproc)}, load average $(cut -d' ' -f1-3 /proc/loadavg)."
 echo "(\"read + write only\" is our negative effect, the cheapest, against the peers' plain copy.)"
+fi
 # Where one of our cold blur runs spends its time (one more run each, not part of the table).
-for sigma in 2 10 50; do
+for sigma in $sigmas; do
     printf 'ours, blur sigma %s: ' "$sigma"
     BENCH_EFFECTS_STAGES=1 "${pin[@]}" "$ours_bin" --apply="12,0,$sigma" "$in" "$work/o.ppm" 2>&1 >/dev/null
 done
@@ -99,7 +103,7 @@ fstats() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {m = NR % 2 ? v[
 echo
 echo "blur alone (ms; in memory, no file): $ROUNDS rounds of one process per tool, interleaved, $ALONE_RUNS applications each"
 printf '%-14s %22s %22s %7s %22s %22s %7s\n' sigma "ours first" "vips first" "o/v" "ours later" "vips later" "o/v"
-for sigma in 2 10 50; do
+for sigma in $sigmas; do
     of=() vf=() ol=() vl=()
     runs=$ALONE_RUNS
     # vips' mask grows with sigma: at 50 a run takes seconds.

@@ -145,6 +145,8 @@ void ImageViewer::show_loaded(Decoded *arrived)
             previous_zoom = rec->zoom;
     }
     QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
+    // What the pictures paged past and their decodes left free goes back once paging rests.
+    freememory::soon();
 }
 
 bool ImageViewer::request_file(const QString &name)
@@ -322,8 +324,6 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
     if (record_zoom && zoom_mode == zoommath::ZoomByFactor)
         zoom_mode = zoommath::PreviousZoom;
     show_loaded(&arrived);
-    // The picture shown before and its decode are free now; their pages go back once paging rests.
-    freememory::soon();
     zoom_mode = mode;
     reloading_RFR = was_reloading;
     if (reread)
