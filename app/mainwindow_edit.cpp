@@ -16,7 +16,6 @@
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
-#include <QAbstractButton>
 #include <QActionGroup>
 #include <QApplication>
 #include <QButtonGroup>
@@ -311,8 +310,8 @@ void MainWindow::pasteImage()
     prepare_edit_entry(2);
     edit_window->pasteAsNewImage(current_viewer ? current_viewer->get_current_dirfn() : QString());
     show_edit_window(true);
-    if (QAbstractButton *button = edit_window->buttonGroup->button(EditWindow::RGB))
-        button->click();
+    // The pasted picture opens untouched, whatever the colour tool kept from before.
+    edit_window->openWithTool(EditWindow::RGB);
 }
 
 void MainWindow::shootScreen()

@@ -120,8 +120,7 @@ void ConvertDlg::show_preview(const QString &dirfn_src)
         QApplication::restoreOverrideCursor();
         return;
     }
-    const JpgInfo record = lji_manager ? lji_manager->get_jpginfo(info.absolutePath(), info.fileName())
-                                       : JpgInfo::newEntry(info.fileName(), false);
+    const JpgInfo record = storedRecordOf(dirfn_src);
     QSize stored;
     QString error;
     const QImage left = convertengine::loadPicture(dirfn_src, record, &stored, nullptr, &error);
@@ -143,8 +142,7 @@ QImage ConvertDlg::convert_for_preview(const QString &dirfn_src)
     // Nothing stale is shown when this write fails.
     QFile::remove(tmpPath);
 
-    const JpgInfo record = lji_manager ? lji_manager->get_jpginfo(info.absolutePath(), info.fileName())
-                                       : JpgInfo::newEntry(info.fileName(), false);
+    const JpgInfo record = storedRecordOf(dirfn_src);
     QSize stored;
     QString error;
     QImage image = convertengine::loadPicture(dirfn_src, record, &stored, nullptr, &error);

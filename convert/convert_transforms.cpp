@@ -330,12 +330,13 @@ QSizeF ConvertDlg::scaledSizeWithin(const ScaleTarget &target, const QSizeF &ref
     const double H = reference.height();
     double nw = target.width, nh = target.height;
     if (target.keepAspect) {
-        // Integer division as the toolkit sizes an aspect-kept scale.
-        const double w2 = std::floor(target.height * W / H);
+        // The side that follows the aspect is rounded, as the edit window's scale makes it, so
+        // that the same box gives the same size in both.
+        const double w2 = roundHalfUp(target.height * W / H);
         if (w2 <= target.width)
             nw = w2;
         else
-            nh = std::floor(target.width * H / W);
+            nh = roundHalfUp(target.width * H / W);
     }
     return QSizeF(std::max(1.0, nw), std::max(1.0, nh));
 }
@@ -372,8 +373,8 @@ bool ConvertDlg::scaleFromSource(QImage &image, JpgInfo &info, const QString &di
     double ry = target.height / H0;
     if (target.keepAspect)
         rx = ry = std::min(rx, ry);
-    const double dw = std::trunc(W0 * rx + 0.001);
-    const double dh = std::trunc(H0 * ry + 0.001);
+    const double dw = roundHalfUp(W0 * rx);
+    const double dh = roundHalfUp(H0 * ry);
     if (!fitsBudget(dw, dh, tr("scale")))
         return false;
     info = ImageComposer::transform_tiptions(stored, W0, H0, 1.0f);
@@ -391,8 +392,8 @@ JpgInfo ConvertDlg::storedRecordOf(const QString &dirfn_src) const
     // A run passes the record it read from the store, so that no thread but the GUI thread reads it.
     if (values.isFrozen())
         return renderSource();
-    return lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
-                       : JpgInfo::newEntry(fi.fileName(), false);
+    return convertengine::shownRecord(dirfn_src, lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
+                                                             : JpgInfo::newEntry(fi.fileName(), false));
 }
 
 bool ConvertDlg::readSourceScaled(const QString &dirfn_src, const QSize &reference, const QSize &target,

@@ -5,8 +5,10 @@
 #include "store/jpginfo.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QDialog>
 #include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMap>
@@ -144,10 +146,12 @@ public:
     // State of the last run.
     OverwriteMode overwrite_mode = AskEach;
     QList<QPair<QString, QString>> list_lastModified; // output path, source time "yyyyMMddhhmm"
+    QHash<QString, QDateTime> kept_times;             // output path, the source's own time to the second
     int progress = 0;
     QStringList failed_files;    // could not be read or written
     QStringList skipped_files;   // left alone on the user's answer
     QStringList undeleted_files; // converted, but "Delete Original" could not remove the source
+    QStringList renamed_files;   // written under a numbered name, beside a file of the output's name
     QStringList uncreated_dirs;  // output folders that could not be made
     QStringList deleted_sources; // originals "Delete Original" removed
 
@@ -199,7 +203,8 @@ public:
     // The picture and its record read afresh from the source file at the target size.
     bool scaleFromSource(QImage &image, JpgInfo &info, const QString &dirfn_src, const QSize &reference,
                          ScaleTarget target, QSizeF &factors);
-    // The source's stored record: during a run the one the run read, else the store's.
+    // The record the source is converted by: during a run the one the run read, else the store's,
+    // an untouched one with the file's Exif turn (convertengine::shownRecord).
     JpgInfo storedRecordOf(const QString &dirfn_src) const;
     // Decodes the source at `target`, at a reduced size where its reader can; false with the
     // reason in transformError() when it cannot be read.

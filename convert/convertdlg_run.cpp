@@ -161,7 +161,10 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     QSize stored;
     QMap<QString, QString> texts;
     QString error;
-    renderSource() = jpginfo_src;
+    // A camera's turn stored in the file counts as the record's own: the picture is turned by it
+    // and the output then says it is upright.
+    const JpgInfo source = convertengine::shownRecord(dirfn_src, jpginfo_src);
+    renderSource() = source;
     transformError().clear();
     const QStringList transforms = checkedTransforms();
     QImage image;
@@ -171,7 +174,7 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     if (!transforms.isEmpty() && transforms.first() == QLatin1String("checkBox_scale") &&
         values.checked(transformDialog->ui.checkBox_scale_directly_from_source) &&
         convertengine::readHeader(dirfn_src, &stored, &texts)) {
-        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+        r.record = ImageComposer::transform_tiptions(source, stored.width(), stored.height(), 1.0f);
         if (setScaleImage(image, r.record, dirfn_src))
             next = 1;
         else if (!transformError().isEmpty())
@@ -182,14 +185,14 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
         // 48 MB picture cost about as much as decoding it. The threads end with the run.
         thread_local QImage buffer;
         const bool reuse = QThread::currentThread() != qApp->thread();
-        image = convertengine::loadPicture(dirfn_src, jpginfo_src, &stored, &texts, &error,
+        image = convertengine::loadPicture(dirfn_src, source, &stored, &texts, &error,
                                            reuse ? &buffer : nullptr);
         if (image.isNull()) {
             qCDebug(lcConvert) << "ConvertDlg::render: cannot read" << dirfn_src << error;
             r.reason = error;
             return r;
         }
-        r.record = ImageComposer::transform_tiptions(jpginfo_src, stored.width(), stored.height(), 1.0f);
+        r.record = ImageComposer::transform_tiptions(source, stored.width(), stored.height(), 1.0f);
     }
     for (int i = next; i < transforms.size() && transformError().isEmpty(); ++i)
         applyTransform(transforms.at(i), image, r.record, dirfn_src);
@@ -216,7 +219,7 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     }
     if (hasExif) {
         const bool turned =
-            !jpginfo_src.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
+            !source.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
         // Any transform gives pixels that the source's thumbnail and pixel size no longer describe.
         convertengine::addExif(r.bytes, exifData, exifLength, turned, turned || !transforms.isEmpty(),
                                image.size());
@@ -246,6 +249,7 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
     QString name = fileparts::beforeFirstDot(QFileInfo(dirfn_src).fileName()) + QLatin1Char('.') + suffix;
     QString dst = dir_dst + QLatin1Char('/') + name;
     const QString time = file_lastModified_text(dirfn_src);
+    const QDateTime sourceTime = QFileInfo(dirfn_src).lastModified();
 
     if (overwrite_mode == SkipRest) {
         skipped_files.append(dirfn_src);
@@ -322,9 +326,13 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
         return false;
     }
     const bool verified = QFileInfo(dst).size() == bytes.size();
+    if (outcome == Numbered)
+        renamed_files.append(dst);
 
-    if (checkBox_keep_original_date->isChecked() && !time.isEmpty())
+    if (checkBox_keep_original_date->isChecked() && !time.isEmpty()) {
         list_lastModified.append(qMakePair(dst, time));
+        kept_times.insert(dst, sourceTime);
+    }
 
     // The original goes only when its picture is safe in another file.
     if (checkBox_delete_original->isChecked()) {
@@ -496,10 +504,12 @@ void ConvertDlg::convert()
     freezeValues();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_lastModified.clear();
+    kept_times.clear();
     failed_files.clear();
     failure_reasons.clear();
     skipped_files.clear();
     undeleted_files.clear();
+    renamed_files.clear();
     uncreated_dirs.clear();
     deleted_sources.clear();
 
@@ -529,13 +539,17 @@ void ConvertDlg::convert()
 
 void ConvertDlg::set_lastModified_WIN32()
 {
-    for (const auto &pair : qAsConst(list_lastModified))
-        set_file_lastModified(pair.first, pair.second);
+    // The text keeps only the minute: the file gets the source's own time, seconds included.
+    for (const auto &pair : qAsConst(list_lastModified)) {
+        QString error;
+        if (!platform::setFileTimes(pair.first, kept_times.value(pair.first), QDateTime(), &error))
+            qCDebug(lcConvert) << "ConvertDlg: cannot keep the date of" << pair.first << error;
+    }
 }
 
 void ConvertDlg::show_run_summary()
 {
-    if (failed_files.isEmpty() && skipped_files.isEmpty() && undeleted_files.isEmpty())
+    if (failed_files.isEmpty() && skipped_files.isEmpty() && undeleted_files.isEmpty() && renamed_files.isEmpty())
         return;
     QStringList lines;
     const auto section = [&lines, this](const QString &title, const QStringList &paths) {
@@ -551,12 +565,21 @@ void ConvertDlg::show_run_summary()
     section(tr("Not converted (unreadable or not written):"), failed_files);
     section(tr("Skipped:"), skipped_files);
     section(tr("Converted, original not deleted:"), undeleted_files);
-    QMessageBox box(QMessageBox::Warning, tr("Conversion"),
-                    tr("%1 not converted, %2 skipped, %3 originals not deleted.")
-                        .arg(failed_files.size())
-                        .arg(skipped_files.size())
-                        .arg(undeleted_files.size()),
-                    QMessageBox::Ok, this);
+    section(tr("Written under a new name:"), renamed_files);
+    QStringList text;
+    if (!failed_files.isEmpty() || !skipped_files.isEmpty() || !undeleted_files.isEmpty())
+        text << tr("%1 not converted, %2 skipped, %3 originals not deleted.")
+                    .arg(failed_files.size())
+                    .arg(skipped_files.size())
+                    .arg(undeleted_files.size());
+    // Numbered names keep every file already there, also under "Overwrite All": say so.
+    if (!renamed_files.isEmpty())
+        text << tr("%1 written under a new name, because a file of the output's name was already there. "
+                   "Only a picture converted in its own folder to its own type replaces its file.")
+                    .arg(renamed_files.size());
+    const bool trouble = text.size() > 1 || renamed_files.isEmpty();
+    QMessageBox box(trouble ? QMessageBox::Warning : QMessageBox::Information, tr("Conversion"),
+                    text.join(QLatin1Char('\n')), QMessageBox::Ok, this);
     box.setDetailedText(lines.join(QLatin1Char('\n')));
     platform::fitToScreen(&box);
     box.exec();

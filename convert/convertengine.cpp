@@ -2,10 +2,12 @@
 
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
+#include "metadata/exifinfo.h"
 #include "metadata/exifsegment.h"
 #include "platform/fileparts.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
+#include "viewer/zoommath.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -127,6 +129,21 @@ bool readHeader(const QString &path, QSize *storedSize, QMap<QString, QString> *
     for (const QString &key : reader.textKeys())
         texts->insert(key, reader.text(key));
     return true;
+}
+
+JpgInfo shownRecord(const QString &path, const JpgInfo &record)
+{
+    if (!record.isUntouched())
+        return record;
+    JpgInfo shown = record;
+    int rotation = 0;
+    bool hflip = true, vflip = true;
+    if (zoommath::fromExifOrientation(ExifInfo::read_orientation(path), &rotation, &hflip, &vflip)) {
+        shown.rotation = qint16(rotation);
+        shown.hflip = hflip;
+        shown.vflip = vflip;
+    }
+    return shown;
 }
 
 QImage loadPicture(const QString &path, const JpgInfo &record, QSize *storedSize,

@@ -66,6 +66,11 @@ constexpr double kLoadMargin = 1.25;
 QSize jpegDecodeSize(const QSize &stored, const QSize &target, double margin = kLoadMargin);
 QSize decodeSizeFor(QImageReader &reader, const QSize &stored, const QSize &target);
 
+// The record a picture is converted by: an untouched record takes the turn the file's Exif
+// orientation asks for, as the viewer's auto-rotation gives it, so that a camera's portrait stays
+// a portrait; a record the user turned or mirrored is kept as it is.
+JpgInfo shownRecord(const QString &path, const JpgInfo &record);
+
 // Reads the whole picture (no automatic Exif turning), turned and mirrored by the record, as a
 // 32-bit picture. *storedSize gets the size as stored, *texts the reader's text keys. A null
 // result with *error set when the file cannot be read or is larger than the pixel budget.

@@ -10,16 +10,6 @@
 #include <QPainter>
 #include <QPainterPathStroker>
 
-namespace {
-
-bool isBezierMode(int mode)
-{
-    return mode == BezierLineSelectMode || mode == BezierCurveSelectMode || mode == BezierLineDrawMode ||
-           mode == BezierCurveDrawMode;
-}
-
-} // namespace
-
 BezierBaseItem::BezierBaseItem(int *draw_mode_ptr, QMenu *context_menu, double zoom, QGraphicsItem *parent)
     : QObject(nullptr), QGraphicsPathItem(parent),
       line_mode(drawModeOf(draw_mode_ptr) == BezierLineSelectMode ||

@@ -111,6 +111,50 @@ QSizeF tiltFrameSize(double degrees, const QSize &size)
     return QSizeF(s * size.width(), s * size.height());
 }
 
+QRect tiltCropRect(double degrees, const QSize &size)
+{
+    const double W = size.width(), H = size.height();
+    if (!(W > 0) || !(H > 0))
+        return QRect();
+    QTransform turn;
+    turn.rotate(degrees);
+    // Where tiltedImage() draws the picture: QImage::transformed() places it by this matrix.
+    const QTransform placed = QImage::trueMatrix(turn, size.width(), size.height());
+    const QPointF corners[4] = {placed.map(QPointF(0, 0)), placed.map(QPointF(W, 0)), placed.map(QPointF(W, H)),
+                                placed.map(QPointF(0, H))};
+    const QPointF centre = placed.map(QPointF(W / 2, H / 2));
+    // The smooth turn covers the pixels on the outline only in part: a pixel is opaque when its
+    // whole square lies within the outline, which for a rectangle on whole pixels means its corners.
+    auto within = [&corners, &centre](const QPointF &p) {
+        for (int i = 0; i < 4; ++i) {
+            const QPointF a = corners[i], b = corners[(i + 1) % 4];
+            const double dx = b.x() - a.x(), dy = b.y() - a.y();
+            const double length = std::hypot(dx, dy);
+            const double inner = dx * (centre.y() - a.y()) - dy * (centre.x() - a.x());
+            // Signed distance from the edge, inward positive.
+            const double distance = (dx * (p.y() - a.y()) - dy * (p.x() - a.x())) / length * (inner < 0 ? -1 : 1);
+            // A slanted edge is drawn with a coverage that may fall short of full right on it.
+            const bool slanted = std::abs(dx) > 1e-9 * length && std::abs(dy) > 1e-9 * length;
+            if (distance < (slanted ? 1.0 / 32 : 0.0) - 1e-6)
+                return false;
+        }
+        return true;
+    };
+    const double step = 0.25 / std::max(W, H);
+    for (double k = tiltScale(degrees, size); k > 0; k -= step) {
+        const int left = int(std::ceil(centre.x() - k * W / 2 - 1e-9));
+        const int top = int(std::ceil(centre.y() - k * H / 2 - 1e-9));
+        const int right = int(std::floor(centre.x() + k * W / 2 + 1e-9));
+        const int bottom = int(std::floor(centre.y() + k * H / 2 + 1e-9));
+        if (right <= left || bottom <= top)
+            break;
+        if (within(QPointF(left, top)) && within(QPointF(right, top)) && within(QPointF(right, bottom)) &&
+            within(QPointF(left, bottom)))
+            return QRect(left, top, right - left, bottom - top);
+    }
+    return QRect();
+}
+
 QImage tiltedImage(const QImage &image, double degrees)
 {
     QTransform turn;

@@ -42,6 +42,10 @@ QSizeF tiltFrameSize(double degrees, const QSize &size);
 
 // The picture turned by `degrees` (clockwise on screen), smoothly, on its bounding box.
 QImage tiltedImage(const QImage &image, double degrees);
+// The crop of a tilt: the largest rectangle of whole pixels, of the picture's proportions and
+// centred on it, that lies within the opaque part of tiltedImage() of a picture of `size`, so
+// that no half-covered pixel of the turned outline comes into the result.
+QRect tiltCropRect(double degrees, const QSize &size);
 
 // Whether a picture of this size may be made: both sides at least 1 and within the budget.
 bool sizeAllowed(const QSize &size, qint64 budget);

@@ -429,6 +429,8 @@ void EditView::mouseDoubleClickEvent(QMouseEvent *event)
     QGraphicsItem *item = itemAt(event->pos());
     if (item && item->type() == DiagramTextItem::Type)
         QGraphicsView::mouseDoubleClickEvent(event);
+    else if (isBezierMode(drawModeOf(what_draw_mode_ptr)))
+        return; // the outline's clicks: ending a curve does not also go full screen
     else if (event->button() == Qt::LeftButton)
         emit mouseDoubleClickEvent_signal(event);
 }

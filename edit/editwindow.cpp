@@ -255,12 +255,19 @@ void EditWindow::restoreTool()
     qCDebug(lcEdit) << "buttonGroup_checkedId: " << id;
     if (id == -1)
         id = 27;
+    openWithTool(id);
+    toggle_enDisable_resizeWidgets();
+}
+
+void EditWindow::openWithTool(int id)
+{
+    if (isBusy())
+        return;
     if (auto *button = qobject_cast<QToolButton *>(buttonGroup->button(id))) {
         restoring_tool = true;
         button->click();
         restoring_tool = false;
     }
-    toggle_enDisable_resizeWidgets();
 }
 
 void EditWindow::showTool(int page, int id)

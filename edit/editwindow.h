@@ -85,6 +85,9 @@ public:
 
     // Turns the tool box to a page and clicks the tool button with the id, when there is one.
     void showTool(int page, int id);
+    // Chooses the tool a picture opens with: its kept values wait for the user and are not run
+    // on the picture, which opens untouched.
+    void openWithTool(int id);
     // Runs an effect on the current picture through the editing view. When the effect takes the
     // current picture over as its base, the base's record follows.
     bool applyEffect(int type, const ImageEffects::Options &option);
@@ -396,7 +399,7 @@ private:
     void (EditWindow::*pending_effect)() = nullptr;
     bool effect_running = false;
     int shown_tool = 0;
-    // Set while the last session's tool is put back: its kept values are not run on the new picture.
+    // Set while a picture's opening tool is chosen: its kept values are not run on the new picture.
     bool restoring_tool = false;
     // ---- end of tool box block ----
 

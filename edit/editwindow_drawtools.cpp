@@ -125,8 +125,10 @@ void EditWindow::buttonGroupClicked(int id)
     case Crop:
     case ScaleImage:
     case Tilt:
-        // The geometry tools start from the picture as it is now.
+        // The geometry tools start from the picture as it is now. That picture is also what Undo
+        // would give back: Undo has nothing left to take back.
         setBaseImage(current_image.copy(), current_record);
+        setUndoEnabled(false);
         compareTwo->setImage(base_image, 0);
         label_before->setText(tr("Before") +
                               QStringLiteral(" %1 x %2").arg(base_image.width()).arg(base_image.height()));

@@ -318,16 +318,14 @@ void EditWindow::setTilt()
     if (!frame)
         return;
     frame->degree = a;
-    const double s = editgeometry::tiltScale(a, current_image.size());
-    frame->setRect(0, 0, s * frame->crop_rect.width(), s * frame->crop_rect.height());
+    // On whole pixels within the turned picture's opaque part: the readout is the size made.
+    const QRect crop = editgeometry::tiltCropRect(a, current_image.size());
+    frame->setRect(0, 0, crop.width(), crop.height());
     frame->makeResizingItem();
-    label_option->setText(QStringLiteral("%1 x %2 %3")
-                              .arg(frame->rect().width(), 0, 'f', 0)
-                              .arg(frame->rect().height(), 0, 'f', 0)
-                              .arg(tr("Pixels")));
-    const QRectF shown = compareTwo->rightPixmapItem()->boundingRect();
-    qCDebug(lcEdit) << "cropRect: " << frame->rect() << " pixmapRect: " << shown;
-    frame->setPos((shown.width() - frame->rect().width()) / 2, (shown.height() - frame->rect().height()) / 2);
+    label_option->setText(
+        QStringLiteral("%1 x %2 %3").arg(crop.width()).arg(crop.height()).arg(tr("Pixels")));
+    qCDebug(lcEdit) << "cropRect: " << crop << " pixmapRect: " << compareTwo->rightPixmapItem()->boundingRect();
+    frame->setPos(crop.topLeft());
     qCDebug(lcEdit) << " zoomResizeHandles() at setTilt()";
     updatePercents();
     frame->setSelected(true);

@@ -103,6 +103,9 @@ CompareTwo::CompareTwo(QGraphicsView *const views_[2], int mode_, QWidget *paren
     else
         arrowLabel->hide();
     middleLayout->addWidget(sides[1]);
+    // A side shown or hidden, or a window laid out after its picture came, resizes the views and
+    // not this widget: the fit follows the view's own size.
+    views[1]->viewport()->installEventFilter(this);
 
     // Setting an equal value emits nothing, so the two pairs do not loop.
     for (int side = 0; side < 2; ++side) {
@@ -384,6 +387,14 @@ void CompareTwo::hideLeft()
 void CompareTwo::resizeEvent(QResizeEvent *)
 {
     refitLater(30);
+}
+
+bool CompareTwo::eventFilter(QObject *watched, QEvent *event)
+{
+    // At once, so that no picture is ever shown at the fit of the views' former size.
+    if (fit_mode && event->type() == QEvent::Resize && watched == views[1]->viewport())
+        zoomFit();
+    return QGroupBox::eventFilter(watched, event);
 }
 
 void CompareTwo::overlayPressed()

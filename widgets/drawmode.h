@@ -23,3 +23,11 @@ inline int drawModeOf(const int *draw_mode_ptr)
 {
     return draw_mode_ptr ? *draw_mode_ptr : NoDrawMode;
 }
+
+// The modes whose outline is built click by click, so that every click, a double one too, is
+// the outline's.
+inline bool isBezierMode(int mode)
+{
+    return mode == BezierLineSelectMode || mode == BezierCurveSelectMode || mode == BezierLineDrawMode ||
+           mode == BezierCurveDrawMode;
+}

@@ -12,6 +12,7 @@
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 #include "widgets/comparetwo.h"
+#include "widgets/sliderspinwidget.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QToolBox>
 #include <QToolButton>
 
@@ -273,6 +275,76 @@ private slots:
         QCOMPARE(ew()->current_image.size(), QSize(50, 40));
         QCOMPARE(ew()->current_record.filename, QStringLiteral("pastedImage.jpg"));
         QCOMPARE(ew()->buttonGroup->checkedId(), 1);
+    }
+
+    // Values the colour tool kept from before wait for the user: the pasted picture opens as the
+    // clipboard holds it, with nothing to undo and nothing to save.
+    void pastedImageOpensUntouched()
+    {
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        ew()->ssw_red->spinBox->setValue(80);
+        closeEditWindow();
+
+        QImage clip(50, 40, QImage::Format_RGB32);
+        clip.fill(qRgb(20, 90, 160));
+        QApplication::clipboard()->setImage(clip);
+        w->actionPaste_Image->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ew()->buttonGroup->checkedId(), 1);
+        QCOMPARE(int(ew()->ssw_red->spinBox->value()), 80);
+        QCoreApplication::processEvents();
+        QCOMPARE(ew()->current_image, clip.convertToFormat(QImage::Format_ARGB32));
+        QVERIFY(!ew()->undo_button->isEnabled());
+        QVERIFY(!ew()->action_undo->isEnabled());
+        {
+            // Closing asks nothing: any box that comes up fails the test.
+            testmodal::ModalAnswer none(QList<std::function<void(QWidget *)>>{});
+            ew()->close();
+            QVERIFY(!ew()->isVisible());
+        }
+        // The next test opens with the defaults again.
+        QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
+    }
+
+    // After a screen shot, which shows the right side alone at 100 %, the next picture opens
+    // fitted to the two views it is shown in again, not to the one wide view of the shot.
+    void afterAScreenShotThePictureFitsBothViews()
+    {
+        w->screen_grabber = [](QScreen *, QImage *image, QString *) {
+            *image = QImage(300, 200, QImage::Format_RGB32);
+            image->fill(Qt::darkGreen);
+            return true;
+        };
+        w->actionScreen_Shot->trigger();
+        QVERIFY(ew()->isVisible());
+        QVERIFY(!ew()->compareTwo->sides[0]->isVisible());
+        closeEditWindow();
+        // A wide picture, whose fit the width of the views decides.
+        QImage wide(1200, 200, QImage::Format_RGB32);
+        wide.fill(Qt::darkBlue);
+        QApplication::clipboard()->setImage(wide);
+        w->actionPaste_Image->trigger();
+        QVERIFY(ew()->isVisible());
+        CompareTwo *two = ew()->compareTwo;
+        QVERIFY(two->sides[0]->isVisible());
+        const QSize picture = ew()->current_image.size();
+        QCOMPARE(picture, QSize(1200, 200));
+        // Fitted: the picture lies within each view and fills one of the right view's sides.
+        auto fitsBoth = [two, picture] {
+            const double f = two->percent / 100.0;
+            const QSizeF shown(picture.width() * f, picture.height() * f);
+            for (QGraphicsView *view : two->views) {
+                const QSize port = view->viewport()->size();
+                if (shown.width() > port.width() + 0.5 || shown.height() > port.height() + 0.5)
+                    return false;
+            }
+            const QSize port = two->views[1]->viewport()->size();
+            return std::abs(shown.width() - port.width()) < 1.0 || std::abs(shown.height() - port.height()) < 1.0;
+        };
+        // Once the views have their size, the picture is fitted to it.
+        QTRY_COMPARE_WITH_TIMEOUT(two->views[0]->viewport()->size(), two->views[1]->viewport()->size(), 10000);
+        QVERIFY2(fitsBoth(), qPrintable(QString::number(two->percent)));
     }
 
     void pasteImageIsOfferedWithAClipboardPicture()

@@ -7,16 +7,19 @@
 
 #include "convert/convertdlg.h"
 #include "convert/transformdlg.h"
+#include "convert/transformtablewidget.h"
 #include "metadata/exifsegment.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
+#include "widgets/buttons9widget.h"
 #include "widgets/filetreewidget.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QImageReader>
 #include <QLineEdit>
@@ -335,14 +338,48 @@ private slots:
         f.setOutput(f.out);
         f.setType(type);
         f.dlg->comboBox_overwrite->setCurrentIndex(mode);
-        ModalAnswers modals;
+        ModalAnswers modals({ModalAnswers::accept()});
         f.run({source});
-        QCOMPARE(modals.titles, QStringList());
+        // A numbered name is told in the run's summary; a plain one needs no word.
+        const bool numbered = !inOutput.isEmpty();
+        QCOMPARE(modals.titles, numbered ? QStringList{QStringLiteral("Conversion")} : QStringList());
         QVERIFY(QImageReader(f.out + QLatin1Char('/') + written).canRead());
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(readBytes(f.out + QLatin1Char('/') + it.key()), it.value());
         QVERIFY(f.storedNames(f.out).contains(written));
         QVERIFY(QFileInfo::exists(f.path(source)));
+    }
+
+    // "Overwrite All" into a folder holding an earlier run's outputs: nothing there is replaced,
+    // and the summary says how many went under a new name and why.
+    void overwriteAllTellsTheNewNames()
+    {
+        Fixture f;
+        f.jpeg(QStringLiteral("b01.jpg"));
+        f.jpeg(QStringLiteral("b02.jpg"));
+        for (const char *name : {"b01.jpg", "b02.jpg"})
+            QVERIFY(writeBytes(f.out + QLatin1Char('/') + QLatin1String(name), QByteArray("earlier ") + name));
+        f.setOutput(f.out);
+        f.dlg->comboBox_overwrite->setCurrentIndex(1);
+        QString detail;
+        ModalAnswers modals({[&detail](QWidget *w) {
+            if (auto *box = qobject_cast<QMessageBox *>(w))
+                detail = box->detailedText();
+            static_cast<QDialog *>(w)->accept();
+        }});
+        f.run({QStringLiteral("b01.jpg"), QStringLiteral("b02.jpg")});
+        QCOMPARE(readBytes(f.out + QStringLiteral("/b01.jpg")), QByteArray("earlier b01.jpg"));
+        QCOMPARE(readBytes(f.out + QStringLiteral("/b02.jpg")), QByteArray("earlier b02.jpg"));
+        QVERIFY(QImageReader(f.out + QStringLiteral("/b01_1.jpg")).canRead());
+        QVERIFY(QImageReader(f.out + QStringLiteral("/b02_1.jpg")).canRead());
+        QCOMPARE(modals.titles, QStringList{QStringLiteral("Conversion")});
+        QCOMPARE(modals.texts.value(0),
+                 QStringLiteral("2 written under a new name, because a file of the output's name was already "
+                                "there. Only a picture converted in its own folder to its own type replaces "
+                                "its file."));
+        QVERIFY2(detail.contains(QStringLiteral("Written under a new name:")), qPrintable(detail));
+        QVERIFY2(detail.contains(f.out + QStringLiteral("/b01_1.jpg")), qPrintable(detail));
+        QVERIFY2(detail.contains(f.out + QStringLiteral("/b02_1.jpg")), qPrintable(detail));
     }
 
     // Not the same file, only an equal name text on a case-sensitive system: never overwritten.
@@ -353,8 +390,11 @@ private slots:
         const QString other = f.jpeg(QStringLiteral("a.jpg"), QSize(10, 10));
         const QByteArray otherBytes = readBytes(other);
         f.dlg->comboBox_overwrite->setCurrentIndex(1);
-        ModalAnswers modals({ModalAnswers::button(QMessageBox::Yes)});
+        ModalAnswers modals({ModalAnswers::button(QMessageBox::Yes), ModalAnswers::accept()});
         f.run({QStringLiteral("a.JPG")});
+        // The run's summary tells the new name.
+        QCOMPARE(modals.titles.size(), 2);
+        QCOMPARE(modals.titles.last(), QStringLiteral("Conversion"));
         QCOMPARE(readBytes(other), otherBytes);
         QVERIFY(QImageReader(f.path(QStringLiteral("a_1.jpg"))).canRead());
     }
@@ -379,7 +419,12 @@ private slots:
         QByteArray exifAfter;
         char lengthAfter[2];
         QVERIFY(find_exif_app1(src, exifAfter, lengthAfter));
-        QCOMPARE(exifAfter, exifBefore);
+        // The file's turn (Orientation 3) is in the pixels now: the segment says upright, the
+        // rest of it is as it was.
+        QByteArray upright = exifBefore;
+        QVERIFY(exifsegment::setOrientationNormal(upright));
+        QCOMPARE(exifsegment::orientation(exifAfter), 1);
+        QCOMPARE(exifAfter, upright);
         QVERIFY(!QFileInfo::exists(f.thumbOf(src)));
         QVERIFY(f.dlg->failed_files.isEmpty());
         // No temporary copy beside it.
@@ -442,8 +487,8 @@ private slots:
         QStringList titles;
         for (int i = 0; i < questions; ++i)
             titles << QStringLiteral("File Exists");
-        // Skipped pictures are listed at the end.
-        if (skipped > 0) {
+        // Skipped and renamed pictures are listed at the end.
+        if (skipped > 0 || !extra.isEmpty()) {
             handlers << ModalAnswers::accept();
             titles << QStringLiteral("Conversion");
         }
@@ -601,16 +646,19 @@ private slots:
     void exifCarriedOver_data()
     {
         QTest::addColumn<int>("rotation");
+        QTest::addColumn<int>("stored"); // the file's orientation
         QTest::addColumn<int>("orientation");
-        QTest::newRow("untouched record") << 0 << 6;
-        QTest::newRow("turned record") << 90 << 1;
+        QTest::newRow("untouched record of an upright file") << 0 << 1 << 1;
+        QTest::newRow("untouched record of a turned file") << 0 << 6 << 1;
+        QTest::newRow("turned record") << 90 << 6 << 1;
     }
     void exifCarriedOver()
     {
         QFETCH(int, rotation);
+        QFETCH(int, stored);
         QFETCH(int, orientation);
         Fixture f;
-        const QString src = f.jpeg(QStringLiteral("e.jpg"), QSize(30, 20), 6);
+        const QString src = f.jpeg(QStringLiteral("e.jpg"), QSize(30, 20), stored);
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("e.jpg"), false);
         record.rotation = qint16(rotation);
         f.list.append(record);
@@ -622,11 +670,84 @@ private slots:
         QVERIFY(find_exif_app1(f.out + QStringLiteral("/e.jpg"), copied, l2));
         QCOMPARE(QByteArray(l2, 2), QByteArray(l1, 2));
         QCOMPARE(exifsegment::orientation(copied), orientation);
-        if (orientation == 6)
+        // Nothing turned, nothing changed: the segment goes over as it was.
+        if (rotation == 0 && stored == 1)
             QCOMPARE(copied, in);
     }
 
-    void keptDateToTheMinute()
+    // A camera's portrait: stored 400 x 300 with Orientation 6 and a record nobody turned. The
+    // output is turned as the file says before it is scaled and marked, and says it is upright.
+    void portraitStaysAPortrait()
+    {
+        Fixture f;
+        const QString src = f.path(QStringLiteral("phone.jpg"));
+        QImage grey(400, 300, QImage::Format_RGB32);
+        grey.fill(qRgb(128, 128, 128));
+        QVERIFY(writeBytes(src, jpegWithExif(grey, exifData(6))));
+        const QString logo = f.root + QStringLiteral("/logo.png");
+        QImage red(40, 40, QImage::Format_ARGB32);
+        red.fill(qRgba(255, 0, 0, 255));
+        QVERIFY(red.save(logo));
+
+        f.setOutput(f.out);
+        Ui::TransformDlg &t = f.dlg->transformDialog->ui;
+        TransformTableWidget *table = f.dlg->transformTableWidget;
+        for (int row = 0; row < table->rowCount(); ++row) {
+            QCheckBox *box = table->checkBoxAt(row);
+            box->setChecked(box->objectName() == QLatin1String("checkBox_scale") ||
+                            box->objectName() == QLatin1String("checkBox_watermark"));
+        }
+        // The pages of checked transforms take input.
+        t.groupBox_scale_main->setEnabled(true);
+        t.radioButton_scale_wh->setChecked(true);
+        t.checkBox_scale_keepAspectRatio->setChecked(true);
+        t.checkBox_scale_match_long_side->setChecked(false);
+        t.checkBox_scale_directly_from_source->setChecked(false);
+        t.lineEdit_scale_pixel_w->clear();
+        QTest::keyClicks(t.lineEdit_scale_pixel_w, QStringLiteral("354"));
+        t.lineEdit_scale_pixel_h->clear();
+        QTest::keyClicks(t.lineEdit_scale_pixel_h, QStringLiteral("354"));
+        t.groupBox_watermark_main->setEnabled(true);
+        {
+            ModalAnswers modals({[logo](QWidget *w) {
+                if (auto *dialog = qobject_cast<QFileDialog *>(w))
+                    modaltest::chooseFile(dialog, logo);
+                else
+                    static_cast<QDialog *>(w)->reject();
+            }});
+            t.pushButton_watermark_browse->click();
+            QCOMPARE(modals.left(), 0);
+        }
+        f.dlg->widget_watermark_buttons9->buttonGroup->button(8)->click();
+        ModalAnswers none;
+        f.run({QStringLiteral("phone.jpg")});
+        QCOMPARE(none.titles, QStringList());
+        QCOMPARE(f.dlg->failed_files, QStringList());
+
+        const QString out = f.out + QStringLiteral("/phone.jpg");
+        QImageReader reader(out);
+        reader.setAutoTransform(false);
+        const QImage stored = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(stored.size(), QSize(266, 354));
+        QByteArray exif;
+        char length[2];
+        QVERIFY(find_exif_app1(out, exif, length));
+        QCOMPARE(exifsegment::orientation(exif), 1);
+        const auto isRed = [&stored](int x, int y) {
+            const QRgb p = stored.pixel(x, y);
+            return qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+        };
+        const int w = stored.width(), h = stored.height();
+        QVERIFY(isRed(w - 5, h - 5));
+        QVERIFY(isRed(w - 35, h - 35));
+        QVERIFY(!isRed(w - 45, h - 5));
+        QVERIFY(!isRed(w - 5, h - 45));
+        QVERIFY(!isRed(5, h - 5));
+        QVERIFY(!isRed(w - 5, 5));
+    }
+
+    // The file gets the source's own time, seconds included; the kept text stays to the minute.
+    void keptDateToTheSecond()
     {
         Fixture f;
         const QString src = f.jpeg(QStringLiteral("d.jpg"));
@@ -635,7 +756,7 @@ private slots:
         f.dlg->checkBox_keep_original_date->setChecked(true);
         f.run({QStringLiteral("d.jpg")});
         QCOMPARE(QFileInfo(f.out + QStringLiteral("/d.jpg")).lastModified().toLocalTime(),
-                 localTime(13, 7, 0));
+                 localTime(13, 7, 42));
         QCOMPARE(f.dlg->list_lastModified.size(), 1);
         QCOMPARE(f.dlg->list_lastModified.first().second, QStringLiteral("201805251307"));
     }

@@ -348,6 +348,46 @@ private slots:
         QCOMPARE(spy.count(), emitted);
     }
 
+    // The Bezier tools take every click of the outline, a double click too: it does not also put
+    // the comparison view into full screen. With the hand tool a double click still does.
+    void doubleClickWhileDrawingABezier_data()
+    {
+        QTest::addColumn<int>("tool");
+        QTest::addColumn<bool>("fullScreen");
+        QTest::newRow("Bezier curve") << int(EditWindow::BezierCurveDraw) << false;
+        QTest::newRow("Bezier line") << int(EditWindow::BezierLineDraw) << false;
+        QTest::newRow("hand") << int(EditWindow::ScrollHand) << true;
+    }
+    void doubleClickWhileDrawingABezier()
+    {
+        QFETCH(int, tool);
+        QFETCH(bool, fullScreen);
+        f->addTool(tool)->click();
+        QVERIFY(!w()->compareTwo->isFullScreenMode());
+        for (const QPointF &at : {QPointF(100, 100), QPointF(150, 60), QPointF(200, 140)}) {
+            press(viewPoint(at));
+            release(viewPoint(at));
+        }
+        // The last point, given with a double click, then the right click that ends the outline.
+        const QPoint last = viewPoint(QPointF(250, 100));
+        press(last);
+        release(last);
+        doubleClick(last, Qt::LeftButton);
+        QCOMPARE(w()->compareTwo->isFullScreenMode(), fullScreen);
+        if (fullScreen) {
+            w()->compareTwo->fullScreen();
+            QVERIFY(!w()->compareTwo->isFullScreenMode());
+            return;
+        }
+        press(last, Qt::RightButton);
+        release(last, Qt::RightButton);
+        int beziers = 0;
+        for (QGraphicsItem *item : drawnItems())
+            beziers += item->type() == BezierDrawItem::Type;
+        QCOMPARE(beziers, 1);
+        QVERIFY(!w()->compareTwo->isFullScreenMode());
+    }
+
     void tooltipText()
     {
         static int mode = 0;

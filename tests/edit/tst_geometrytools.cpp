@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "../convert/transformfixture.h"
 #include "../metadata/modalhelpers.h"
 #include "editwindowfixture.h"
 #include "keyboard.h"
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -251,29 +253,41 @@ private slots:
         QCOMPARE(w()->widget_crop_dpi->pixel_rect, QRectF(5, 5, 50, 40));
     }
 
+    // The tilt's frame is the largest of the picture's proportions inside the turned picture
+    // (328.86 x 246.64 for 400 x 300 at 10 degrees), on whole pixels and within its opaque part:
+    // the readout is the size made, and no pixel of the result is partly transparent.
     void tiltPreviewAndDo_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<double>("angle");
-        QTest::addColumn<QString>("label");
+        QTest::addColumn<QSize>("inscribed"); // the exact inscribed size, rounded down
+        QTest::addColumn<int>("slack");       // pixels the opaque part may take off each side
         QTest::addColumn<bool>("deselect");
-        QTest::newRow("+10") << QSize(400, 300) << 10.0 << "329 x 247 Pixels" << false;
-        QTest::newRow("-10 unselected frame") << QSize(400, 300) << -10.0 << "329 x 247 Pixels" << true;
-        QTest::newRow("portrait") << QSize(300, 400) << 10.0 << "247 x 329 Pixels" << false;
-        QTest::newRow("0") << QSize(400, 300) << 0.0 << "400 x 300 Pixels" << false;
+        QTest::newRow("+10") << QSize(400, 300) << 10.0 << QSize(328, 246) << 3 << false;
+        QTest::newRow("-10 unselected frame") << QSize(400, 300) << -10.0 << QSize(328, 246) << 3 << true;
+        QTest::newRow("portrait") << QSize(300, 400) << 10.0 << QSize(246, 328) << 3 << false;
+        QTest::newRow("3 degrees") << QSize(640, 480) << 3.0 << QSize(599, 449) << 3 << false;
+        QTest::newRow("0") << QSize(400, 300) << 0.0 << QSize(400, 300) << 0 << false;
     }
     void tiltPreviewAndDo()
     {
         QFETCH(QSize, size);
         QFETCH(double, angle);
-        QFETCH(QString, label);
+        QFETCH(QSize, inscribed);
+        QFETCH(int, slack);
         QFETCH(bool, deselect);
         open(size);
         chooseTool(26);
         w()->ssw_tilt_angle->spinBox->setValue(angle);
         w()->setTilt();
         QCOMPARE(w()->last_adjust_type, 26);
-        QCOMPARE(w()->label_option->text(), label);
+        const QStringList parts = w()->label_option->text().split(QLatin1Char(' '));
+        QCOMPARE(parts.size(), 4);
+        QCOMPARE(parts.at(3), QStringLiteral("Pixels"));
+        const QSize readout(parts.at(0).toInt(), parts.at(2).toInt());
+        QVERIFY2(readout.width() <= inscribed.width() && readout.height() <= inscribed.height() &&
+                     readout.width() >= inscribed.width() - slack && readout.height() >= inscribed.height() - slack,
+                 qPrintable(w()->label_option->text()));
         QCOMPARE(w()->current_image.size(), size);
         int frames = 0;
         for (QGraphicsItem *item : f->scene()->items())
@@ -288,11 +302,45 @@ private slots:
         if (deselect)
             f->scene()->clearSelection();
         QCOMPARE(pressDo(), QString());
-        const QStringList parts = label.split(QLatin1Char(' '));
-        QCOMPARE(w()->current_image.size(), QSize(parts.at(0).toInt(), parts.at(2).toInt()));
+        QCOMPARE(w()->current_image.size(), readout);
+        const QImage made = w()->current_image.convertToFormat(QImage::Format_ARGB32);
+        int partly = 0;
+        for (int y = 0; y < made.height(); ++y)
+            for (int x = 0; x < made.width(); ++x)
+                partly += qAlpha(made.pixel(x, y)) != 255;
+        QCOMPARE(partly, 0);
         QVERIFY(w()->undo_button->isEnabled());
         w()->undo();
         QCOMPARE(w()->current_image.size(), size);
+    }
+
+    // Undo is on only when it changes the picture, and then it takes back the last change: after
+    // a scale and a change of tool it is either off or gives back the size before the scale.
+    void undoAfterAToolChange_data()
+    {
+        QTest::addColumn<int>("next");
+        QTest::newRow("Resize Canvas") << 25;
+        QTest::newRow("Crop") << 23;
+        QTest::newRow("Tilt") << 26;
+        QTest::newRow("Scale again") << 24;
+    }
+    void undoAfterAToolChange()
+    {
+        QFETCH(int, next);
+        open(QSize(329, 247));
+        chooseTool(24);
+        w()->checkBox_scale_directly_from_source->setChecked(false);
+        w()->checkBox_scale_preserve->setChecked(false);
+        w()->widget_scale_pixel->setValue(QSizeF(118, 118));
+        QCOMPARE(pressDo(), QString());
+        QCOMPARE(w()->current_image.size(), QSize(118, 118));
+        QVERIFY(w()->undo_button->isEnabled());
+        chooseTool(next);
+        QCOMPARE(w()->action_undo->isEnabled(), w()->undo_button->isEnabled());
+        if (w()->undo_button->isEnabled()) {
+            w()->undo_button->click();
+            QCOMPARE(w()->current_image.size(), QSize(329, 247));
+        }
     }
 
     void tiltDoWithoutFrameChangesNothing()
@@ -599,6 +647,70 @@ private slots:
         QCOMPARE(shown, made);
         QCOMPARE(pressDo(), QString());
         QCOMPARE(w()->current_image.size(), shown);
+    }
+
+    // One box, two tools: the edit window's scale and batch convert's give the same size for a
+    // box typed as a print size.
+    void sameBoxAsBatchConvert_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<int>("unit"); // cm, mm, inch
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<QSize>("made");
+        QTest::newRow("3 cm at 300") << QSize(640, 480) << 0 << "300"
+                                     << "3.0" << QSize(354, 266);
+        QTest::newRow("1 inch at 300") << QSize(500, 333) << 2 << "300"
+                                       << "1.0" << QSize(300, 200);
+    }
+    void sameBoxAsBatchConvert()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(int, unit);
+        QFETCH(QString, dpi);
+        QFETCH(QString, length);
+        QFETCH(QSize, made);
+
+        open(picture);
+        chooseTool(24);
+        w()->checkBox_scale_directly_from_source->setChecked(false);
+        w()->checkBox_scale_preserve->setChecked(true);
+        QApplication::setActiveWindow(w());
+        QVERIFY(QTest::qWaitForWindowActive(w()));
+        ResizeDPIWidget *lengths = w()->widget_scale_dpi;
+        lengths->unitCombo->setCurrentIndex(unit);
+        lengths->resolutionCombo->setCurrentText(dpi);
+        lengths->widthField->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lengths->widthField));
+        lengths->widthField->selectAll();
+        QTest::keyClicks(lengths->widthField, length);
+        QVERIFY(testkeys::tabThrough({lengths->widthField}));
+        QCOMPARE(pressDo(), QString());
+        QCOMPARE(w()->current_image.size(), made);
+
+        transformtest::Fixture batch;
+        QVERIFY(EditWindowFixture::picture(picture, Qt::darkCyan).save(batch.pics + QStringLiteral("/p.png")));
+        batch.setOutput(batch.out);
+        batch.setType("PNG image (*.png)");
+        batch.check(QStringLiteral("checkBox_scale"));
+        Ui::TransformDlg &t = batch.ui();
+        // The page of a checked transform takes input.
+        t.groupBox_scale_main->setEnabled(true);
+        t.radioButton_scale_wh->setChecked(true);
+        t.checkBox_scale_keepAspectRatio->setChecked(true);
+        t.checkBox_scale_match_long_side->setChecked(false);
+        t.checkBox_scale_directly_from_source->setChecked(false);
+        t.comboBox_scale_mmcm->setCurrentIndex(unit);
+        t.comboBox_scale_dpi->setCurrentText(dpi);
+        for (QLineEdit *field : {t.lineEdit_scale_prt_w, t.lineEdit_scale_prt_h}) {
+            field->clear();
+            QTest::keyClicks(field, length);
+        }
+        // No box of any kind comes up: a stray one fails the test.
+        testmodal::ModalAnswer none(QList<std::function<void(QWidget *)>>{});
+        batch.dlg->setItems({QStringLiteral("p.png")});
+        batch.dlg->convert();
+        QCOMPARE(QImageReader(batch.out + QStringLiteral("/p.png")).size(), made);
     }
 
     // Undo after one or two crops: the whole picture again, the drawn items where they stood on
