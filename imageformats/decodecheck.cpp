@@ -1,6 +1,7 @@
 #include "imageformats/decodecheck.h"
 
 #include "imageformats/readfailure.h"
+#include "platform/fileparts.h"
 #include "platform/logging.h"
 
 #include <QCoreApplication>
@@ -205,7 +206,7 @@ void explainFailure(QImageReader &reader)
     if (!reader.fileName().isEmpty()) {
         file.setFileName(reader.fileName());
         device = file.open(QIODevice::ReadOnly) ? &file : nullptr;
-        suffix = QFileInfo(reader.fileName()).suffix().toLower();
+        suffix = fileparts::afterLastDot(QFileInfo(reader.fileName()).fileName()).toLower();
     }
     if (device && !device->isSequential() && device->isReadable()) {
         const qint64 pos = device->pos();

@@ -1,5 +1,7 @@
 #include "widgets/udtableeditdlg.h"
 
+#include "platform/fileparts.h"
+
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -95,7 +97,7 @@ void UdTableEditDlg::get_exeFilePath()
     exePath_last = info.absolutePath();
     lineEdit_second->setText(path);
     if (lineEdit_first->text().isEmpty())
-        lineEdit_first->setText(info.baseName());
+        lineEdit_first->setText(fileparts::beforeFirstDot(info.fileName()));
 }
 
 void UdTableEditDlg::closeEvent(QCloseEvent *event)
