@@ -13,6 +13,7 @@
 #include "platform/screenshot.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
+#include "viewer/zoommath.h"
 
 #include <QAbstractButton>
 #include <QActionGroup>
@@ -161,9 +162,9 @@ void MainWindow::show_edit_window(bool cursorTimers)
 
 double MainWindow::this_size_factor(int view_mode, double fit_ratio, double record_zoom)
 {
-    if (view_mode == 0)
+    if (view_mode == zoommath::FitView)
         return fit_ratio;
-    if (view_mode == 1)
+    if (view_mode == zoommath::ZoomView)
         return record_zoom / 100.0;
     return 1.0;
 }
