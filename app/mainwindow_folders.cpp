@@ -195,9 +195,8 @@ void MainWindow::open_dirfn(const QString &dirfn)
         return;
     const QString suffix = fileparts::afterLastDot(info.fileName());
     // A name without a dot needs a pattern of its own: "*." would never match it.
-    const QString filter = info.fileName().contains(QLatin1Char('.'))
-                               ? QStringLiteral("*.%1").arg(suffix)
-                               : info.fileName();
+    const QString filter =
+        info.fileName().contains(QLatin1Char('.')) ? QStringLiteral("*.%1").arg(suffix) : info.fileName();
     const QString folder = info.absolutePath();
     // Only a picture the readers can show widens the filters: a text file or a folder given here
     // must not turn every file of its kind into a picture row (and into the list file).
@@ -205,8 +204,9 @@ void MainWindow::open_dirfn(const QString &dirfn)
     // Asked only for a new filter: the list of formats loads every image plugin.
     const auto readable = [&info, &suffix] {
         return info.isFile() &&
-               (suffix.isEmpty() ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
-                                 : QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1()));
+               (suffix.isEmpty()
+                    ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
+                    : QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1()));
     };
     if (!name_filters.contains(filter) && readable()) {
         name_filters.append(filter);

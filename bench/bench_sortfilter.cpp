@@ -103,8 +103,7 @@ void BM_Shuffle(benchmark::State &state)
         f.proxy.random_keys.reserve(rows);
         for (int row = 0; row < rows; ++row)
             f.proxy.random_keys.append(std::rand());
-        f.table.sortByColumn(listcolumn::Shuffle,
-                             ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        f.table.sortByColumn(listcolumn::Shuffle, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
     }
 }

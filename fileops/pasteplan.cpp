@@ -10,8 +10,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {

@@ -98,8 +98,8 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
     const printpage::Layout layout = layoutOptions(page.dpi);
     const bool reducedPreview = preview && printPreviewWidget && page.dpi > 0;
     // The bands depend on the fonts and on which texts are there, not on the picture's size.
-    const printpage::Bands bands =
-        printpage::bandsOf(headerFooter(Header, path, QSize()), headerFooter(Footer, path, QSize()), painter.device());
+    const printpage::Bands bands = printpage::bandsOf(headerFooter(Header, path, QSize()),
+                                                      headerFooter(Footer, path, QSize()), painter.device());
 
     QImage drawn;
     QSize prepared;

@@ -263,10 +263,14 @@ void PrintDialog::build_hfGroup()
         connect(comboBox_hf[i], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &PrintDialog::update_preview);
     }
-    connect(pushButton_font_hf[Header], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf0_clicked);
-    connect(pushButton_font_hf[Footer], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf1_clicked);
-    connect(pushButton_color_hf[Header], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf0_clicked);
-    connect(pushButton_color_hf[Footer], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf1_clicked);
+    connect(pushButton_font_hf[Header], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_font_hf0_clicked);
+    connect(pushButton_font_hf[Footer], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_font_hf1_clicked);
+    connect(pushButton_color_hf[Header], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_color_hf0_clicked);
+    connect(pushButton_color_hf[Footer], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_color_hf1_clicked);
     connect(alpha_slider[0], &QSlider::valueChanged, this, &PrintDialog::alpha_slider0_valueChanged);
     connect(alpha_slider[1], &QSlider::valueChanged, this, &PrintDialog::alpha_slider1_valueChanged);
     connect(timer_alpha_hf[Header], &QTimer::timeout, this, &PrintDialog::set_alpha_slider0);

@@ -1044,8 +1044,8 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         }
         return;
     }
-    const bool settling =
-        !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active && !isEmpty() && stretch_to_size();
+    const bool settling = !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active &&
+                          !isEmpty() && stretch_to_size();
     if (!magnify_pressed && !settling) {
         pixmapQueue.invalidate_all();
         if (!pending.active)
