@@ -5,20 +5,14 @@
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/settingsfiles.h"
+#include "platform/trash.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QStandardPaths>
 
-#include <malloc.h>
-
 int main(int argc, char *argv[])
 {
-    // Pictures (a megabyte and more) get pages of their own that go back to the system when the
-    // picture goes; otherwise the allocator keeps the pages of every picture paged past. A
-    // threshold the user set for the allocator stands.
-    if (!qEnvironmentVariableIsSet("MALLOC_MMAP_THRESHOLD_"))
-        mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     platform::installQuietMessageHandler();
     // Everything is drawn by the raster engine: on X11 an OpenGL integration would only load the
     // GL driver (tenths of a second and tens of MB at start-up). The user's own choice stands, and
@@ -30,6 +24,7 @@ int main(int argc, char *argv[])
     platform::installFileNameCodec();
     // The private temporary folders of runs that ended without removing them (a crash, a kill).
     leftovers::sweepTemporaryFolders();
+    platform::sweepTrashLeftovers();
     // Before any settings are read: Qt's parser believes the counts inside a stored value.
     settingsfiles::mendFolder(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                               QStringLiteral("/turvanelo"));

@@ -705,6 +705,10 @@ public:
     QLabel *unsaved_label = nullptr;
     void show_unsaved_mark();
     bool may_leave_unsaved();
+    // Asks whether the changes of `dir` that could not be saved may be lost; No is the default.
+    bool may_lose_unsaved(const QString &dir);
+    // Before quitting: every folder with changes not saved, the shown one first, is asked about.
+    bool may_quit_unsaved();
 
     // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
 public:
@@ -804,6 +808,8 @@ private:
     void note_skipped_entries(const QStringList &paths);
     // Asked when the trash cannot take a folder that a paste replaces.
     bool confirm_delete_for_good(const QString &path, const QString &reason);
+    // For the paste's summary: folders a cancel left with part of what they were to hold.
+    void note_partial_folders(const QStringList &paths);
     // ---- end of file copy, cut and paste ----
     // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
 public:
@@ -1014,8 +1020,11 @@ public:
     class SaveAsDialog *saveAsDialog = nullptr;
     // Makes the save options and the save-as dialog on first use; both live as long as the window.
     SaveAsDialog *get_saveAsDialog();
-    // Shows the save-as dialog for the picture the entry prepared and writes the file.
-    void FromEditorMode(JpgInfo jpginfo);
+    // Shows the save-as dialog for the picture the entry prepared and writes the file; `dirfn_src`
+    // is the file the picture comes from (its name proposed, its Exif and date carried).
+    void FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src);
+    // An edited picture's save, `dirfn_src` the file it was made from.
+    void save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited, const QString &dirfn_src);
     // Puts a written file's record into the current folder's list at its sorted row.
     void put_saved_record(const JpgInfo &record, bool *added, int *row);
     // The save-as dialog made a folder or trashed an entry in `dir`: the tree and the list follow.

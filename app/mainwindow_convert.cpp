@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 
 #include "convert/convertdlg.h"
+#include "platform/files.h"
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
@@ -14,24 +15,25 @@ void MainWindow::batch_convert()
 {
     const int row = get_min_row_of_viewers();
     viewerManager->unload_viewers();
-
-    // The run rewrites the current folder's list when it writes into that folder. It works on a
-    // copy, so that the views never see a list whose length their model was not told of; the
-    // result comes in with one model reset.
-    QList<JpgInfo> working = *list_jpginfo;
-    QList<JpgInfo> *shown = lji_manager_ptr->list_jpginfo_ptr;
-    lji_manager_ptr->list_jpginfo_ptr = &working;
     {
         ConvertDlg dlg(lji_manager_ptr, preferenceDlg, &thumb_folder, &thumb_box, &name_filters, this);
         convertDlg = &dlg;
         dlg.folderWatcher = folderWatcher;
+        // The run's list of the shown folder becomes the window's own at once, told to the views,
+        // and is written from there: a reload while the run's summary is read then starts from
+        // what the run wrote, and a list the disk refuses is kept and marked as not saved.
+        dlg.save_list = [this](const QString &dir, QList<JpgInfo> &list) {
+            if (dir != current_dir && !platform::sameFile(dir, current_dir)) {
+                lji_manager_ptr->save_list_jpginfo(dir, list, false, Lji_manager::KeepNameMarker);
+                return;
+            }
+            listModel->reset_list([this, &list] { *list_jpginfo = list; });
+            save_list_jpginfo_current_dir();
+        };
         dlg.setItems(get_selected_fn_list(false));
         dlg.exec();
         convertDlg = nullptr;
     }
-    lji_manager_ptr->list_jpginfo_ptr = shown;
-    listModel->reset_list([this, &working] { list_jpginfo->swap(working); });
-
     for (int v = 0; v < num_viewers; ++v)
         image_viewer[v]->clear_pixmapQueue();
     show_rows_from(row == paging::NoneShown ? 0 : row);

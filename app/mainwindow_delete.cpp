@@ -47,6 +47,59 @@ bool confirmPreferred(const PreferenceDlg *prefs)
 const QDir::Filters allEntries =
     QDir::Files | QDir::AllDirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
 
+bool stillThere(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+// A line of the message naming paths, at most ten of them, then how many more.
+QString pathsLine(const QString &line, const QStringList &paths)
+{
+    constexpr int Named = 10;
+    QStringList named;
+    for (int i = 0; i < paths.size() && i < Named; ++i)
+        named << QDir::toNativeSeparators(paths.at(i));
+    QString text = line.arg(named.join(QStringLiteral(", ")));
+    if (paths.size() > Named)
+        text += MainWindow::tr(" and %1 more").arg(paths.size() - Named);
+    return text;
+}
+
+// A removal of files stops at the first it cannot remove: the message of that failure also says
+// which files went before it and which after it were not tried. A request of one file has only
+// the failure to tell.
+void tellWhereTheRemovalStopped(const QStringList &files, bool to_trash,
+                                QList<MainWindow::DeleteFailure> *failures)
+{
+    QStringList done, untried;
+    QString stopped;
+    for (const QString &path : files) {
+        const bool there = stillThere(path);
+        if (stopped.isEmpty() && !there)
+            done << path;
+        else if (stopped.isEmpty())
+            stopped = path;
+        else if (there)
+            untried << path;
+    }
+    if (stopped.isEmpty() || (done.isEmpty() && untried.isEmpty()))
+        return;
+    QStringList lines;
+    if (!done.isEmpty())
+        lines << pathsLine(to_trash ? MainWindow::tr("Moved to the trash: %1") : MainWindow::tr("Deleted: %1"),
+                           done);
+    if (!untried.isEmpty())
+        lines << pathsLine(MainWindow::tr("Not tried: %1"), untried);
+    // Declined for good after the trash refused it, the file has no failure of its own yet.
+    if (failures->isEmpty())
+        failures->append({to_trash ? MainWindow::tr("Trash") : MainWindow::tr("Failed to Delete"),
+                          (to_trash ? MainWindow::tr("%1 was not moved to the trash")
+                                    : MainWindow::tr("%1 was not deleted"))
+                              .arg(QDir::toNativeSeparators(stopped))});
+    failures->last().text += QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 void MainWindow::key_delete_pressed()
@@ -146,9 +199,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
 
     // Classification: folders, existing files, and the current folder's names among them.
     QStringList dirs, files, here_names;
-    QSet<QString> entries;
     for (const QString &path : dirfns) {
-        entries.insert(path);
         const QFileInfo info(path);
         if (info.absolutePath() == current_dir) {
             here_names.append(info.fileName());
@@ -198,24 +249,28 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
         const FolderWatcher::Suspension quiet(folderWatcher);
         ok = remove_files(files, &failures);
     }
-    show_delete_failures(failures);
+    if (!ok)
+        tellWhereTheRemovalStopped(files, to_trash, &failures);
 
-    if (!ok && option != delete_silent) {
-        wait_box.close();
-        return;
-    }
-
-    // Rows are found by name only now: the questions above run an event loop, under which the
-    // folder's list may have been loaded anew.
+    // However far the removal went, the views and the list hold exactly what is still there;
+    // after a move (silent) its sources have left this folder in any case. Rows are found by
+    // name: the questions above run an event loop, under which the list may have been loaded anew.
+    QSet<QString> gone;
+    for (const QString &path : dirfns)
+        if (option == delete_silent || !stillThere(path))
+            gone.insert(path);
     QList<int> rows;
     for (const QString &name : qAsConst(here_names)) {
-        if (kept_dirs.contains(name))
+        if (kept_dirs.contains(name) || !gone.contains(current_dir + slash + name))
             continue;
         const QModelIndex proxy = proxy_index_of_fn(name);
         if (proxy.isValid())
             rows.append(proxyModel->mapToSource(proxy).row());
     }
     remove_source_rows(rows);
+    // The information file forgets the deleted entries now, not only when the folder is left.
+    if (!rows.isEmpty())
+        save_list_jpginfo_current_dir();
 
     for (const QString &dir : qAsConst(source_dirs)) {
         if (dir == current_dir)
@@ -231,7 +286,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     bool all_empty = true;
     for (int v = 0; v < num_viewers; ++v) {
         ImageViewer *viewer = image_viewer[v];
-        if (entries.contains(viewer->get_current_dirfn()))
+        if (gone.contains(viewer->get_current_dirfn()))
             viewerManager->unload_viewer(viewer);
         else if (!viewer->get_current_fn().isEmpty() && !viewer->refresh_iter3(viewer->get_current_fn()))
             viewerManager->unload_viewer(viewer);
@@ -241,6 +296,8 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     if (all_empty && !rows.isEmpty())
         show_rows_from(qMax(min_row, 0));
     wait_box.close();
+    // Told once the views show what is left.
+    show_delete_failures(failures);
 }
 
 void MainWindow::remove_source_rows(QList<int> rows)
@@ -298,8 +355,9 @@ bool MainWindow::remove_files(const QStringList &paths, QList<DeleteFailure> *fa
 {
     if (trashPreferred(preferenceDlg)) {
         const bool ok = move_files_to_trash(paths, failures);
-        if (ok)
-            for (const QString &path : paths)
+        // Also those moved before a refusal: their pictures are gone from here.
+        for (const QString &path : paths)
+            if (!stillThere(path))
                 remove_thumbnail(path);
         return ok;
     }
@@ -340,8 +398,15 @@ bool MainWindow::move_file_to_trash(const QString &path, QList<DeleteFailure> *f
         return false;
     }
     // No trash can take it: deleting for good is the user's decision, never ours.
-    return deleteretry::trashOrAsk(
-        path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); });
+    int err = 0;
+    if (deleteretry::trashOrAsk(
+            path, [this](const QString &p, const QString &why) { return confirm_delete_for_good(p, why); },
+            &err))
+        return true;
+    if (err != 0)
+        failures->append({tr("Failed to Delete"), platform::withReason(tr("Could not delete %1").arg(path),
+                                                                       platform::systemReason(err))});
+    return false;
 }
 
 void MainWindow::show_delete_failures(const QList<DeleteFailure> &failures)

@@ -6,6 +6,7 @@
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
 
+#include "edit/editview.h"
 #include "edit/editwindow.h"
 #include "fileops/waitmsec.h"
 #include "imageformats/decodecheck.h"
@@ -122,9 +123,11 @@ void MainWindow::create_edit_window()
         connect(viewer, &ImageViewer::signal_selectRect_saveAs_this_size, this,
                 &MainWindow::selectRect_saveAs_this_size);
     }
-    // The edited picture goes to the window's save-as.
-    connect(edit_window, &EditWindow::saveAs_signal, this,
-            QOverload<QImage &, JpgInfo>::of(&MainWindow::saveAs));
+    // The edited picture goes to the window's save-as, with the edit window's own file as its
+    // source: the viewers may show another picture by now.
+    connect(edit_window, &EditWindow::saveAs_signal, this, [this](QImage &image, JpgInfo info) {
+        save_edited(image, info, edit_window->editView->dirfn);
+    });
 }
 
 SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)

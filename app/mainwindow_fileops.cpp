@@ -697,6 +697,7 @@ void MainWindow::run_paste_jobs(const QList<FileManager *> &dir_jobs, const QLis
             paste_failures.append(platform::withReason(
                 tr("Could not paste %1\n to %2").arg(job->src_dirdn, dest), job->last_error));
         note_skipped_entries(job->skipped_entries);
+        note_partial_folders(job->partial_folders);
         paste_failed_targets += job->failed_targets;
         delete job;
     }
@@ -726,7 +727,10 @@ void MainWindow::paste_renamed_dirs()
     FileManager manager(paste_progress_step);
     attach_paste_job(&manager);
     for (const auto &pair : qAsConst(rename_src_dirdn_dst_dirdn_list)) {
-        if (!manager.pasteDir1(pair.first, pair.second, true)) {
+        const bool pasted = manager.pasteDir1(pair.first, pair.second, true);
+        note_partial_folders(manager.partial_folders);
+        manager.partial_folders.clear();
+        if (!pasted) {
             paste_failed_targets.append(pair.second);
             if (manager.cancelled)
                 continue;
@@ -777,12 +781,21 @@ void MainWindow::note_skipped_entries(const QStringList &paths)
             tr("%1 was left where it is: its name cannot be used in this system's character set").arg(path));
 }
 
+void MainWindow::note_partial_folders(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        paste_failures.append(tr("%1 is incomplete: the paste was cancelled").arg(path));
+}
+
 bool MainWindow::confirm_delete_for_good(const QString &path, const QString &reason)
 {
     // The question of every deletion whose trash refuses: only a yes deletes for good.
+    // The sentence ends where the trash's reason follows it.
+    const QString failed = reason.isEmpty()
+                               ? tr("Could not move %1 to trash.").arg(path)
+                               : platform::withReason(tr("Could not move %1 to trash").arg(path), reason);
     QMessageBox box(QMessageBox::Question, tr("Failed"),
-                    platform::withReason(tr("Could not move %1 to trash.").arg(path), reason) +
-                        QLatin1Char('\n') + tr("Do you want to delete it for good?"),
+                    failed + QLatin1Char('\n') + tr("Do you want to delete it for good?"),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     platform::fitToScreen(&box);

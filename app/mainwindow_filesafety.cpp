@@ -60,16 +60,7 @@ bool MainWindow::may_leave_unsaved()
     // A write that works by now keeps them after all.
     if (save_list_jpginfo_current_dir() && !unsaved_dirs.contains(current_dir))
         return true;
-    QMessageBox box(QMessageBox::Warning, tr("Not saved"),
-                    platform::withReason(tr("The changes to the captions, ratings, categories and tags of %1 "
-                                            "are not saved")
-                                             .arg(QDir::toNativeSeparators(current_dir)),
-                                         lji_manager_ptr->last_save_reason()) +
-                        QLatin1Char('\n') + tr("Go on and lose them?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setDefaultButton(QMessageBox::No);
-    platform::fitToScreen(&box);
-    if (box.exec() == QMessageBox::Yes) {
+    if (may_lose_unsaved(current_dir)) {
         unsaved_dirs.removeAll(current_dir);
         show_unsaved_mark();
         return true;
@@ -78,6 +69,37 @@ bool MainWindow::may_leave_unsaved()
     const QSignalBlocker block(treeView->selectionModel());
     treeView->setCurrentIndex(treeModel->index(current_dir));
     return false;
+}
+
+bool MainWindow::may_lose_unsaved(const QString &dir)
+{
+    // The store keeps the reason of its last failure only, which is this folder's when it is shown.
+    const QString reason = dir == current_dir ? lji_manager_ptr->last_save_reason() : QString();
+    QMessageBox box(QMessageBox::Warning, tr("Not saved"),
+                    platform::withReason(tr("The changes to the captions, ratings, categories and tags of %1 "
+                                            "are not saved")
+                                             .arg(QDir::toNativeSeparators(dir)),
+                                         reason) +
+                        QLatin1Char('\n') + tr("Go on and lose them?"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    platform::fitToScreen(&box);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool MainWindow::may_quit_unsaved()
+{
+    // A write that works by now keeps the shown folder's changes after all.
+    if (!current_dir.isEmpty())
+        save_list_jpginfo_current_dir();
+    QStringList dirs = unsaved_dirs;
+    if (dirs.removeAll(current_dir) > 0)
+        dirs.prepend(current_dir);
+    // Nothing is given up before every folder's answer is Yes: a No keeps all of them listed.
+    for (const QString &dir : qAsConst(dirs))
+        if (!may_lose_unsaved(dir))
+            return false;
+    return true;
 }
 
 void MainWindow::warn_lji(const QString &text)

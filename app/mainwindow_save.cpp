@@ -205,17 +205,22 @@ void MainWindow::saveAs()
     SaveAsDialog *dialog = get_saveAsDialog();
     saveOptionDlg->set_dirfn(current_viewer->get_current_dirfn());
     dialog->fromMode = 0;
-    FromEditorMode(JpgInfo());
+    FromEditorMode(JpgInfo(), current_viewer->get_current_dirfn());
 }
 
 void MainWindow::saveAs(QImage &image_edited, JpgInfo jpginfo_edited)
+{
+    save_edited(image_edited, jpginfo_edited, current_viewer ? current_viewer->get_current_dirfn() : QString());
+}
+
+void MainWindow::save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited, const QString &dirfn_src)
 {
     SaveAsDialog *dialog = get_saveAsDialog();
     const bool viewerEmpty = !current_viewer || current_viewer->isEmpty();
     if (dialog->fromMode == 0 && viewerEmpty)
         return;
-    saveOptionDlg->set_image(current_viewer ? current_viewer->get_current_dirfn() : QString(), image_edited);
-    FromEditorMode(jpginfo_edited);
+    saveOptionDlg->set_image(dirfn_src, image_edited);
+    FromEditorMode(jpginfo_edited, dirfn_src);
 }
 
 void MainWindow::put_saved_record(const JpgInfo &record, bool *added, int *row)
@@ -277,12 +282,11 @@ void MainWindow::saveAs_entries_changed(const QString &dir)
     refind_viewer_rows();
 }
 
-void MainWindow::FromEditorMode(JpgInfo jpginfo)
+void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
 {
     SaveAsDialog *dialog = get_saveAsDialog();
     SaveOptionDlg *options = saveOptionDlg;
     const uint mode = dialog->fromMode;
-    const QString dirfn_src = current_viewer ? current_viewer->get_current_dirfn() : QString();
     const QString last_modified_src = file_lastModified_text(dirfn_src);
     const SourceFacts src = readSourceFacts(dirfn_src);
     const JpgInfo src_record =
@@ -309,8 +313,10 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
         options->clear_images();
         return;
     }
-    // Taken after the dialog: its own folder commands may have moved the rows.
+    // Taken after the dialog: its own folder commands may have moved the rows. The viewers come
+    // back by name, as the saved file may take a row before theirs.
     const int min_row = get_min_row_of_viewers();
+    const QString first_shown = viewerManager->name_of_row(min_row);
 
     const QString format = dialog->get_format();
     const QString dirfn_dst = dialog->get_dirfn_to_save();
@@ -366,7 +372,10 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo)
     for (int v = 0; v < num_viewers; ++v)
         image_viewer[v]->clear_pixmapQueue();
     viewerManager->unload_viewers();
-    if (min_row >= 0 && min_row < paging::NoneShown)
+    const int shown_row = first_shown.isEmpty() ? -1 : proxy_row_of_fn(first_shown);
+    if (shown_row >= 0)
+        show_rows_from(shown_row);
+    else if (min_row >= 0 && min_row < paging::NoneShown)
         show_rows_from(min_row);
 
     // The file is complete and closed: its date can be set at once.

@@ -181,7 +181,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
-    save_list_jpginfo_current_dir();
+    // Changes the disk refused are lost only when the user says so; No keeps the program open.
+    if (!may_quit_unsaved()) {
+        event->ignore();
+        return;
+    }
 
     QSettings settings(Org, App);
     QString locale = current_locale;

@@ -86,6 +86,52 @@ QImage photo(int seed)
     return image;
 }
 
+// Half the memory available now, in MiB: what montage may hold before it spills to disk.
+qint64 halfAvailableMib()
+{
+    QFile f(QStringLiteral("/proc/meminfo"));
+    if (f.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : f.readAll().split('\n'))
+            if (line.startsWith("MemAvailable:"))
+                return qMax<qint64>(256, line.mid(13).trimmed().split(' ').first().toLongLong() / 2048);
+    return 1024;
+}
+
+// Debian's ImageMagick policy caps the pixel cache at 256 MiB of memory and 1 GiB of disk, which a
+// hundred 12 MP pictures (about 96 MB each at 16 bits a sample) exceed: montage stops with "cache
+// resources exhausted". A policy of its own, found before the system's, lets montage hold half
+// the available memory and spill the rest into the bench's temporary folder. The user's own
+// MAGICK_CONFIGURE_PATH stands.
+QProcessEnvironment montageEnvironment(const QString &dir, QString *limits)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (env.contains(QStringLiteral("MAGICK_CONFIGURE_PATH"))) {
+        *limits = QStringLiteral("the policy under MAGICK_CONFIGURE_PATH");
+        return env;
+    }
+    const qint64 memory = halfAvailableMib();
+    QDir().mkpath(dir);
+    QFile policy(dir + QStringLiteral("/policy.xml"));
+    if (!policy.open(QIODevice::WriteOnly)) {
+        *limits = QStringLiteral("the system's policy");
+        return env;
+    }
+    policy.write(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<policymap>\n"
+                                "  <policy domain=\"resource\" name=\"memory\" value=\"%1MiB\"/>\n"
+                                "  <policy domain=\"resource\" name=\"map\" value=\"%2MiB\"/>\n"
+                                "  <policy domain=\"resource\" name=\"area\" value=\"16GP\"/>\n"
+                                "  <policy domain=\"resource\" name=\"disk\" value=\"64GiB\"/>\n"
+                                "</policymap>\n")
+                     .arg(memory)
+                     .arg(memory * 2)
+                     .toUtf8());
+    policy.close();
+    env.insert(QStringLiteral("MAGICK_CONFIGURE_PATH"), dir);
+    env.insert(QStringLiteral("MAGICK_TEMPORARY_PATH"), dir);
+    *limits = QStringLiteral("memory %1 MiB, map %2 MiB, disk 64 GiB").arg(memory).arg(memory * 2);
+    return env;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -159,6 +205,10 @@ int main(int argc, char *argv[])
     if (!QFileInfo(montage).isExecutable())
         montage = QStandardPaths::findExecutable(QStringLiteral("montage"));
     const bool haveTime = QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable();
+    QString limits;
+    const QProcessEnvironment magickEnv = montageEnvironment(tmp.path() + QStringLiteral("/magick"), &limits);
+    if (!montage.isEmpty())
+        std::printf("montage's limits: %s\n", qPrintable(limits));
     auto runMontage = [&](bool reduced, double *peak) {
         QStringList args;
         if (reduced)
@@ -167,6 +217,7 @@ int main(int argc, char *argv[])
              << QStringLiteral("237x200+6+6") << QStringLiteral("-quality") << QStringLiteral("90")
              << out + QStringLiteral("/montage.jpg");
         QProcess p;
+        p.setProcessEnvironment(magickEnv);
         if (haveTime) {
             p.start(QStringLiteral("/usr/bin/time"),
                     QStringList{QStringLiteral("-f"), QStringLiteral("%M"), montage} + args);

@@ -4,9 +4,11 @@
 //   bench_formats --write-psd=FILE           writes the 24 MP PackBits RGB PSD the benchmarks use
 //   bench_formats --write-dng=FILE           writes the 24 MP CFA DNG the benchmarks use
 //   bench_formats --decode=FILE [--runs=N]   reads FILE through QImageReader N times and prints
-//                                            the best time in ms (used by formats_vs_peers.sh)
+//                                            the best time in ms and the size read (used by
+//                                            formats_vs_peers.sh)
 
 #include "../tests/imageformats/syntheticfiles.h"
+#include "../tests/support/buildtreehelper.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -147,6 +149,7 @@ QString valueOf(const char *arg, const char *name)
 
 int main(int argc, char **argv)
 {
+    testsupport::useBuildTreeRawHelper();
     // A timed decode is a whole process, as the peers' are: it starts no more than reading needs,
     // like a command-line decoder, and none of a window system's set-up.
     bool decoding = false;
@@ -175,6 +178,7 @@ int main(int argc, char **argv)
     }
     if (!decode.isEmpty()) {
         qint64 best = -1;
+        QSize size;
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer timer;
             timer.start();
@@ -186,8 +190,10 @@ int main(int argc, char **argv)
                 return 1;
             }
             best = best < 0 ? ms : qMin(best, ms);
+            size = image.size();
         }
-        printf("%lld\n", static_cast<long long>(best));
+        // The size says what was decoded: a raw file's full picture or its embedded preview.
+        printf("%lld %dx%d\n", static_cast<long long>(best), size.width(), size.height());
         return 0;
     }
     benchmark::Initialize(&argc, argv);

@@ -27,9 +27,10 @@ bool generate(const QString &dir, const QString &kind)
 {
     QDir().mkpath(dir);
     const bool small = kind == QLatin1String("small");
-    // 5,000 pictures of 4.2 KB in 50 folders (21 MB), or 20 of 100 MB in one folder.
-    const int files = small ? 5000 : 20;
-    const qint64 size = small ? 4200 : 100LL * 1024 * 1024;
+    const bool huge = kind == QLatin1String("huge");
+    // 5,000 pictures of 4.2 KB in 50 folders (21 MB), 20 of 100 MB in one folder, or one of 1 GiB.
+    const int files = small ? 5000 : huge ? 1 : 20;
+    const qint64 size = small ? 4200 : huge ? 1024LL * 1024 * 1024 : 100LL * 1024 * 1024;
     QByteArray chunk(int(qMin<qint64>(size, 1 << 20)) & ~3, Qt::Uninitialized);
     for (int i = 0; i < files; ++i) {
         const QString sub = small ? dir + QStringLiteral("/d%1").arg(i / 100, 3, 10, QLatin1Char('0')) : dir;
@@ -114,7 +115,7 @@ int main(int argc, char *argv[])
     if (window)
         return pasteByWindow(QDir(args.at(2)).absolutePath(), QDir(args.at(3)).absolutePath());
     if (args.size() != 4 || args.at(1) != QLatin1String("paste")) {
-        std::fprintf(stderr, "usage: bench_paste generate <dir> small|large\n"
+        std::fprintf(stderr, "usage: bench_paste generate <dir> small|large|huge\n"
                              "       bench_paste paste|window <folder> <into folder>\n");
         return 2;
     }

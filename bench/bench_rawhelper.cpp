@@ -7,8 +7,9 @@
 // Prints, for the full decode and the preview, the median and range per file of both ways and
 // the median overhead.
 
-#include "bench/benchstats.h"
 #include "../tests/imageformats/syntheticfiles.h"
+#include "../tests/support/buildtreehelper.h"
+#include "bench/benchstats.h"
 #include "imageformats/rawdecoder.h"
 
 #include <QBuffer>
@@ -114,6 +115,7 @@ int intArg(int argc, char **argv, const char *name, int fallback)
 
 int main(int argc, char **argv)
 {
+    testsupport::useBuildTreeRawHelper();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int files = intArg(argc, argv, "--files", 8);

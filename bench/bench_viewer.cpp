@@ -2,7 +2,8 @@
 // viewer. Each scenario runs in a child process of its own so that its peak memory is its own.
 //   bench_viewer [scenario ...]        generates the picture and runs every scenario (or those named)
 //   bench_viewer <scenario> <folder>   runs one scenario (fit, zoom, next-miss, next-hit, decode,
-//                                      step, step-sync, turns, first-step, held-key)
+//                                      step, step-sync, turns, first-step, held-key,
+//                                      busy-paging: only when named)
 // "step" pages forward through the folder as a user does, pausing 200 ms after each step while
 // the next picture is read ahead on the worker; it gives the time to show each next picture and
 // the longest stall of the GUI thread during the pauses (a 1 ms timer's late ticks). "step-sync"
@@ -16,6 +17,8 @@
 // on the first of 41 pictures and pages forward 40 times, 50 ms apart, as a held PageDown does: how
 // many of the 40 named pictures the title showed while the key was held, how many pictures were
 // shown meanwhile, the longest stall of the window's thread, and when the last picture showed.
+// "busy-paging" (run only when named) pages every 300 ms while the folder's thumbnails are made,
+// under BUSY busy loops: how many presses were painted before the next one.
 
 #include "app/mainwindow.h"
 #include "store/jpginfo.h"
@@ -41,6 +44,8 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -354,6 +359,105 @@ int runHeldKey(const QString &dir)
     return 0;
 }
 
+constexpr int kBusyPresses = 20;
+constexpr int kBusyThumbnails = 300;
+constexpr int kBusyPaceMs = 300;
+
+// Paging at a person's pace while the folder's thumbnails are all still to be made: PageDown every
+// 300 ms through 24 MP pictures in a folder of 300 more, under the load of BUSY busy loops (none
+// by default) on the same cores. How many presses had their picture on the screen before the
+// next press, how long each took, the longest time the screen did not change while the keys
+// came, and how many thumbnails were made meanwhile.
+int runBusyPaging(const QString &dir)
+{
+    MainWindow w;
+    w.resize(kViewer + QSize(400, 300));
+    w.show();
+    w.init();
+    // Only the thumbnails of a private home under the temporary folder (the bench's own) are cleared.
+    if (!QDir::cleanPath(w.thumb_folder).startsWith(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/'))) {
+        std::fprintf(stderr, "busy-paging: the thumbnail folder %s is not the bench's own\n",
+                     qPrintable(w.thumb_folder));
+        return 1;
+    }
+    QDir(w.thumb_folder).removeRecursively();
+    QList<QProcess *> busy;
+    for (int i = 0, n = qEnvironmentVariableIntValue("BUSY"); i < n; ++i) {
+        busy << new QProcess;
+        busy.last()->start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+    }
+    w.dirSelected_first_time(dir + QLatin1Char('/') + stepName(0), false);
+    ImageViewer *v = w.image_viewer[0];
+    auto shows = [&](int i) {
+        return v->get_current_fn() == stepName(i) && !v->is_load_pending() && !v->get_current_pixmap().isNull();
+    };
+    int result = 0;
+    if (!waitFor([&] { return shows(0); })) {
+        std::fprintf(stderr, "busy-paging: the first picture never showed\n");
+        result = 1;
+    }
+    QVector<double> took;
+    int painted = 0;
+    double longestGap = 0;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastChange = 0, lastKey = v->get_current_pixmap().cacheKey();
+    auto watchScreen = [&] {
+        const qint64 key = v->get_current_pixmap().cacheKey();
+        if (key != lastKey && !v->is_load_pending()) {
+            lastKey = key;
+            longestGap = std::max(longestGap, double(clock.elapsed() - lastChange));
+            lastChange = clock.elapsed();
+        }
+    };
+    for (int i = 1; result == 0 && i <= kBusyPresses; ++i) {
+        const qint64 pressed = clock.elapsed();
+        w.show_next();
+        bool seen = false;
+        while (clock.elapsed() - pressed < kBusyPaceMs) {
+            QApplication::processEvents(QEventLoop::AllEvents, 1);
+            watchScreen();
+            if (!seen && shows(i)) {
+                seen = true;
+                ++painted;
+                took << double(clock.elapsed() - pressed);
+            }
+        }
+    }
+    const qint64 lastPress = clock.elapsed() - kBusyPaceMs;
+    const int thumbnails = QDir(w.thumb_folder).entryList({QStringLiteral("*.png")}, QDir::Files).size();
+    if (result == 0 && !waitFor([&] {
+            watchScreen();
+            return shows(kBusyPresses);
+        })) {
+        std::fprintf(stderr, "busy-paging: the last picture never showed\n");
+        result = 1;
+    }
+    for (QProcess *p : qAsConst(busy)) {
+        p->kill();
+        p->waitForFinished();
+        delete p;
+    }
+    if (result)
+        return result;
+    std::sort(took.begin(), took.end());
+    std::printf("%-11s %d presses %d ms apart, %d busy loops, load %.2f: %d painted before the next press "
+                "(their time median %.0f ms, max %.0f ms); screen unchanged at most %.0f ms; the last "
+                "picture %lld ms after the last press; %d of %d thumbnails made meanwhile\n",
+                "busy-paging", kBusyPresses, kBusyPaceMs, qEnvironmentVariableIntValue("BUSY"), [] {
+                    double load = 0;
+                    if (FILE *f = std::fopen("/proc/loadavg", "r")) {
+                        if (std::fscanf(f, "%lf", &load) != 1)
+                            load = 0;
+                        std::fclose(f);
+                    }
+                    return load;
+                }(),
+                painted, took.isEmpty() ? -1.0 : took.at(took.size() / 2), took.isEmpty() ? -1.0 : took.last(),
+                longestGap, (long long)(lastChange - lastPress), thumbnails, kBusyThumbnails + kBusyPresses + 1);
+    return 0;
+}
+
 // A held R key: turns of the shown picture, 50 ms apart.
 int runTurns(const QString &dir)
 {
@@ -403,6 +507,8 @@ int runScenario(const QString &scenario, const QString &dir)
         return runFirstStep(dir);
     if (scenario == QLatin1String("held-key"))
         return runHeldKey(dir);
+    if (scenario == QLatin1String("busy-paging"))
+        return runBusyPaging(dir);
     if (scenario == QLatin1String("turns"))
         return runTurns(dir);
     if (scenario.startsWith(QLatin1String("step")))
@@ -500,14 +606,31 @@ int main(int argc, char *argv[])
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     const QStringList only = args.mid(1);
+    // Its own folder: the names of the pictures paged through and of those only given thumbnails,
+    // all one file, so that the disk holds it once.
+    const QString busyDir = tmp.filePath(QStringLiteral("busy"));
+    if (only.contains(QLatin1String("busy-paging"))) {
+        QDir().mkpath(busyDir);
+        const QByteArray source = QFile::encodeName(tmp.filePath(QStringLiteral("a.jpg")));
+        for (int i = 0; i <= kBusyPresses + kBusyThumbnails; ++i) {
+            const QString name = i <= kBusyPresses ? stepName(i)
+                                                   : QStringLiteral("t%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+            if (::link(source.constData(), QFile::encodeName(busyDir + QLatin1Char('/') + name).constData()) != 0) {
+                std::fprintf(stderr, "cannot link the test picture\n");
+                return 1;
+            }
+        }
+    }
     for (const char *scenario : {"fit", "zoom", "next-miss", "next-hit", "decode", "step", "step-sync",
-                                 "turns", "first-step", "held-key"}) {
-        if (!only.isEmpty() && !only.contains(QLatin1String(scenario)))
+                                 "turns", "first-step", "held-key", "busy-paging"}) {
+        // Only when named: it runs long and loads the cores.
+        if (only.isEmpty() ? qstrcmp(scenario, "busy-paging") == 0 : !only.contains(QLatin1String(scenario)))
             continue;
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), tmp.path()});
+        const bool own = qstrcmp(scenario, "busy-paging") == 0;
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(scenario), own ? busyDir : tmp.path()});
         if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit ||
             child.exitCode() != 0) {
             std::fprintf(stderr, "%s failed\n", scenario);

@@ -14,19 +14,24 @@ convert_bin=$(magick_bin convert)
 dcraw_bin=$(command -v dcraw_emu || true)
 [ -n "$dcraw_bin" ] || { echo "dcraw_emu not found" >&2; exit 1; }
 
-build_bench bench_formats
+build_bench bench_formats vemlarix-rawdecode
 bench="$build/bench/bench_formats"
+# Our raw reader decodes in its helper program, found beside the program; the bench sits in a
+# folder of its own and is pointed at the build's helper. Without it every raw read fails.
+export VEMLARIX_TEST_RAWDECODE="$build/vemlarix-rawdecode"
+[ -x "$VEMLARIX_TEST_RAWDECODE" ] || { echo "$VEMLARIX_TEST_RAWDECODE not built" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
 "$bench" --write-psd="$work/x.psd" --write-dng="$work/x.dng"
 
-# ms CMD...: wall time of one whole-process run, in milliseconds (output thrown away by all).
+# ms CMD...: wall time of one whole-process run, in milliseconds (output thrown away by all); a
+# run that fails ends the script, so that no failure is timed as a decode.
 ms() {
     local start end
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; return 1; }
     end=$(date +%s%N)
     echo $(( (end - start) / 1000000 ))
 }
@@ -36,6 +41,13 @@ stats() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {m = NR % 2 ? v[(
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 echo "Files: $(du -h "$work/x.psd" | cut -f1) PSD (6000x4000 RGB, PackBits), $(du -h "$work/x.dng" | cut -f1) DNG (6000x4000 CFA, 16 bit)"
+
+# The same work on both sides: the full picture from the sensor data (LibRaw's demosaicing at its
+# defaults), not the embedded 1616 x 1080 preview. Both sizes are shown before the timing.
+ours_size=$("$bench" --decode="$work/x.dng" --runs=1 | cut -d' ' -f2)
+peer_size=$(raw-identify -v "$work/x.dng" | awk '/^Output size:/ {print $3 "x" $5}')
+echo "DNG decoded to: ours $ours_size, dcraw_emu $peer_size (LibRaw's output size)"
+[ "$ours_size" = "$peer_size" ] || { echo "the raw row would compare different work" >&2; exit 1; }
 
 # Whole processes on both sides, interleaved, each decoding the full picture and writing nothing:
 # ours to memory, convert to "null:", dcraw_emu to standard output (-Z -) sent to /dev/null.

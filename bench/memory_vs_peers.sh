@@ -6,9 +6,9 @@
 #               after WAIT seconds, their own thumbnails being theirs to make)
 #   paging      started on the first of PAGES pictures of 4000x3000, then PageDown PAGES - 1 times
 #               at a person's pace (0.3 s; Right for the peers), read 2 s after the last key
-# Each row gives VmRSS at the reading and the peak (VmHWM), median and range of RUNS runs, the
-# programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
-# installs them, PEERS=0 leaves them out.
+# Each reading is printed as it is taken; at the end each row gives VmRSS at the reading and the
+# peak (VmHWM), median and range of RUNS runs, the programs interleaved run by run. Peers that are not installed are left out; INSTALL_PEERS=1
+# installs them, PEERS=0 leaves them out, PEERS="eog gthumb" takes only those.
 #   COUNT (2000), PAGES (100), RUNS (3), WAIT (60)
 #   BEFORE=program  also runs another build of the program (e.g. before a change) as "before"
 #   PICTURES=dir    keeps the generated pictures there and reuses them when the counts match
@@ -49,9 +49,11 @@ fi
 
 peers=()
 [ -n "${BEFORE:-}" ] && peers+=(before)
-if [ "${PEERS:-1}" = 1 ]; then
-    for p in eog geeqie gthumb; do command -v "$p" >/dev/null && peers+=("$p"); done
-fi
+case ${PEERS:-1} in
+0) ;;
+1) for p in eog geeqie gthumb; do command -v "$p" >/dev/null && peers+=("$p"); done ;;
+*) for p in $PEERS; do command -v "$p" >/dev/null && peers+=("$p"); done ;;
+esac
 
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1920x1080x24 3>"$work/display" &
 server=$!
@@ -101,6 +103,13 @@ window_of() {
     echo "$w"
 }
 
+# reading WHO WHAT RSS-KB PEAK-KB: one reading as it is taken, with the load
+reading() {
+    awk -v r="$((r + 1))" -v n="$runs" -v who="$1" -v what="$2" -v rss="$3" -v hwm="$4" -v load="$(cut -d' ' -f1 /proc/loadavg)" \
+        'BEGIN { printf "run %d/%d  %-9s %-16s RSS %6.1f MB  peak %6.1f MB  (load %s)\n", r, n, who, what, rss / 1024, hwm / 1024, load }'
+}
+
+echo "$runs interleaved runs of vemlarix ${peers[*]}, load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 declare -A thumbRss thumbHwm pageRss pageHwm
 for ((r = 0; r < runs; r++)); do
     for who in vemlarix "${peers[@]}"; do
@@ -116,7 +125,9 @@ for ((r = 0; r < runs; r++)); do
             sleep "$wait_peer"
         fi
         v=$(viewer_pid "$who")
-        thumbRss[$who]+="$(kb "$v" VmRSS) " thumbHwm[$who]+="$(kb "$v" VmHWM) "
+        rss=$(kb "$v" VmRSS) hwm=$(kb "$v" VmHWM)
+        thumbRss[$who]+="$rss " thumbHwm[$who]+="$hwm "
+        reading "$who" "$count thumbnails" "$rss" "$hwm"
         stop "$v"
 
         start "$who" "$pictures/large/IMG_0001.jpg"
@@ -133,7 +144,9 @@ for ((r = 0; r < runs; r++)); do
         done
         sleep 2
         v=$(viewer_pid "$who")
-        pageRss[$who]+="$(kb "$v" VmRSS) " pageHwm[$who]+="$(kb "$v" VmHWM) "
+        rss=$(kb "$v" VmRSS) hwm=$(kb "$v" VmHWM)
+        pageRss[$who]+="$rss " pageHwm[$who]+="$hwm "
+        reading "$who" "$pages pages" "$rss" "$hwm"
         stop "$v"
     done
 done

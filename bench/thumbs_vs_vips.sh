@@ -71,10 +71,13 @@ for ((i = 0; i < runs; i++)); do
         rm -rf "$work/home"
         line=$("$bench" open "$before_program" "$pictures/IMG_0001.jpg" "$work/home" "$count")
         A0+=("$(echo "$line" | awk '{print $5 / 1000}')")
-        rm -rf "$work/out" && mkdir -p "$work/out"
-        t0=$(now)
-        "$before_bench" produce "$pictures" "$work/out" 0 >/dev/null
-        B0+=("$(echo "$(now) - $t0" | bc)")
+        # A program's build folder without the benches times A0 alone.
+        if [ -x "$before_bench" ]; then
+            rm -rf "$work/out" && mkdir -p "$work/out"
+            t0=$(now)
+            "$before_bench" produce "$pictures" "$work/out" 0 >/dev/null
+            B0+=("$(echo "$(now) - $t0" | bc)")
+        fi
     fi
 
     if [ "${BATCHED_ONLY:-0}" != 1 ]; then
@@ -113,7 +116,7 @@ show "A program start -> all $count thumbnails" "${A[@]}"
 show "B our producer, all cores" "${B[@]}"
 if [ -n "$before" ]; then
     show "A0 $before: start -> all" "${A0[@]}"
-    show "B0 $before: producer" "${B0[@]}"
+    if [ -n "${B0[*]:-}" ]; then show "B0 $before: producer" "${B0[@]}"; fi
 fi
 if [ "${BATCHED_ONLY:-0}" != 1 ]; then
     show "C vipsthumbnail, xargs -P$cores" "${C[@]}"
@@ -134,4 +137,7 @@ if [ "${BATCHED_ONLY:-0}" != 1 ]; then
     ratio "B (producer) / D (vips one process)" "$b" "$d"
 fi
 ratio "A (folder open) / G (decode floor)" "$a" "$g" " (target <= 1.20 at 400)"
+if [ -n "$before" ]; then
+    ratio "A0 (before: folder open) / E (vips batched)" "$(median "${A0[@]}")" "$e"
+fi
 ratio "B (producer) / G (decode floor)" "$b" "$g"

@@ -19,6 +19,8 @@
 #include <QSortFilterProxyModel>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 QString text(const QString *s)
 {
@@ -128,9 +130,18 @@ void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
     for (int row : qAsConst(rows))
         qCDebug(lcBrowse) << "timer_viewportThumb_timeout_slot i: " << row;
     const QList<JpgInfo> list = list_jpginfo ? *list_jpginfo : QList<JpgInfo>();
-    const QList<int> todo = failures->filterRows(rows, list, text(current_dir));
-    // Cells of pictures known to fail are painted empty again after every batch; a batch for them
-    // alone would repaint them and so start the next one, forever.
+    QList<int> todo = failures->filterRows(rows, list, text(current_dir));
+    // A picture another run has taken is still being made there, and that run's result repaints
+    // its cell.
+    todo.erase(std::remove_if(todo.begin(), todo.end(),
+                              [&](int row) {
+                                  return row >= 0 && row < list.size() && !list.at(row).isFolder() &&
+                                         claims->claimed(list.at(row).filename);
+                              }),
+               todo.end());
+    // Cells of pictures known to fail, or being made by another run, are painted empty again
+    // after every batch; a batch for them alone would repaint them and so start the next one,
+    // forever.
     if (todo.isEmpty() && !rows.isEmpty())
         return;
     for (ProduceThumbViewport *p : qAsConst(batches))

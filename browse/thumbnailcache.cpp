@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace thumbnailcache {
 
 bool isThumbnailName(const QString &fileName)
@@ -51,6 +53,12 @@ int trim(const QString &thumbFolder, qint64 capacityMiB, const QDateTime &now)
         return 0;
     // The temporaries of writes a kill cut short go too.
     int removed = leftovers::sweepThumbnails(thumbFolder);
+    struct Kept
+    {
+        QFileInfo info;
+        QDateTime used;
+    };
+    QList<Kept> kept;
     qint64 total = 0;
     for (const QFileInfo &info : thumbnails(thumbFolder)) {
         const QDateTime used = lastUse(info);
@@ -58,13 +66,27 @@ int trim(const QString &thumbFolder, qint64 capacityMiB, const QDateTime &now)
             if (QFile::remove(info.filePath()))
                 ++removed;
         } else {
+            kept.append({info, used});
             total += info.size();
         }
     }
-    if (capacityMiB * 1048576 < total) {
-        for (const QFileInfo &info : thumbnails(thumbFolder))
-            if (QFile::remove(info.filePath()))
-                ++removed;
+    // Over capacity, the least recently used go first, so that what the user looks at most keeps
+    // its thumbnails; an unknown time counts as the oldest.
+    std::stable_sort(kept.begin(), kept.end(), [](const Kept &a, const Kept &b) {
+        if (a.used.isValid() != b.used.isValid())
+            return !a.used.isValid();
+        if (a.used != b.used)
+            return a.used < b.used;
+        return a.info.fileName() < b.info.fileName();
+    });
+    const qint64 capacity = capacityMiB * 1048576;
+    for (const Kept &k : qAsConst(kept)) {
+        if (total <= capacity)
+            break;
+        // A file that cannot be removed still takes its room; the next one goes too.
+        if (QFile::remove(k.info.filePath()))
+            ++removed;
+        total -= k.info.size();
     }
     return removed;
 }

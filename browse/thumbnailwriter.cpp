@@ -21,6 +21,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
 
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +41,8 @@ constexpr qint64 MaxFullDecodePixels = decodecheck::kPixelBudget;
 
 // A JPEG larger than this is streamed by Qt's reader instead of being held whole.
 constexpr qint64 MaxHeldJpegBytes = 256LL * 1024 * 1024;
+// The file buffer a writer keeps between pictures, at most.
+constexpr int MaxKeptFileBytes = 48 * 1024 * 1024;
 // Thumbnails are small: zlib's fastest level costs them a few per cent in size. Qt maps its
 // 0-100 onto zlib's 0-9, so 11 is level 1 (below it, level 0 stores the pixels unpacked).
 constexpr int PngCompression = 11;
@@ -58,7 +61,11 @@ bool stopped(const std::atomic_bool *keepRunning)
 
 bool readAll(int fd, QByteArray *bytes, qint64 size)
 {
-    *bytes = QByteArray(int(size), Qt::Uninitialized);
+    // The caller's buffer keeps its pages from one picture to the next: a fresh one of a few MB
+    // is a new mapping that the read faults in page by page.
+    if (bytes->capacity() < size)
+        bytes->reserve(int(size));
+    bytes->resize(int(size));
     qint64 got = 0;
     while (got < size) {
         const ssize_t n = ::read(fd, bytes->data() + got, size_t(size - got));
@@ -77,7 +84,8 @@ bool readAll(int fd, QByteArray *bytes, qint64 size)
 
 bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool *empty)
 {
-    bytes->clear();
+    // Emptied, not freed: a reserved buffer keeps its capacity.
+    bytes->resize(0);
     if (empty)
         *empty = false;
     // Not blocking: a pipe planted under a picture's name is never waited on.
@@ -94,7 +102,7 @@ bool ThumbnailWriter::readJpegFile(const QString &path, QByteArray *bytes, bool 
         ThumbJpeg::looksLikeJpeg(QByteArray::fromRawData(head, 3)) && readAll(fd, bytes, st.st_size);
     ::close(fd);
     if (!ok)
-        bytes->clear();
+        bytes->resize(0);
     return ok;
 }
 
@@ -163,14 +171,16 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     readfailure::clear();
     // JPEGs are read once, whole, for their EXIF block and their pixels; what this decoder does
     // not take goes through Qt's reader as before.
-    QByteArray bytes;
     bool empty = false;
-    if (readJpegFile(path, &bytes, &empty)) {
-        ThumbJpeg jpeg(bytes);
-        if (jpeg.readHeader())
-            return writeJpegThumbnail(jpeg, bytes, record, job, exifApplied, keepRunning);
+    if (readJpegFile(path, &fileBytes, &empty)) {
+        ThumbJpeg jpeg(fileBytes);
+        if (jpeg.readHeader()) {
+            const Result result = writeJpegThumbnail(jpeg, fileBytes, record, job, exifApplied, keepRunning);
+            keepFileBuffer();
+            return result;
+        }
     }
-    bytes.clear();
+    keepFileBuffer();
     // No reader takes an empty file; asking every one of them in turn is all it would cost.
     if (empty) {
         image = QImage();
@@ -181,8 +191,17 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
 
     reader.setScaledSize(QSize());
     reader.setFileName(path);
+    // No thumbnail shows a PNG's texts: long ones are cut before Qt's reader inflates them.
+    QByteArray cutPng = pngread::withTextsCut(path);
+    QBuffer cutBuffer(&cutPng);
+    if (!cutPng.isEmpty() && cutBuffer.open(QIODevice::ReadOnly))
+        reader.setDevice(&cutBuffer);
+    // The reader outlives this read; the buffer does not.
+    const std::unique_ptr<QImageReader, void (*)(QImageReader *)> leaveBuffer(
+        cutPng.isEmpty() ? nullptr : &reader, [](QImageReader *r) { r->setDevice(nullptr); });
     // A thumbnail is not worth the wait a viewer accepts.
     const decodecheck::TimeLimitScope limit(readTimeLimit());
+    decodecheck::chooseLargestImage(reader);
     const QSize size = decodecheck::statedSize(reader);
     // The EXIF reader knows JPEG only and reads the whole file: spare it other formats.
     const QByteArray format = reader.format();
@@ -209,6 +228,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     const bool sized = size.isValid();
     const qint64 pixels = qint64(size.width()) * size.height();
     const bool fullDecode = !sized || !decodecheck::scalesWhileDecoding(reader);
+    QSize smaller;
     if (sized) {
         const QSize scaled = scaledReadSize(size, record.rotation, job.box);
         if (!scaled.isValid())
@@ -222,7 +242,7 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
         }
         if (!decodecheck::admit(reader, scaled))
             return unreadable();
-        reader.setScaledSize(scaled);
+        smaller = scaled;
     }
 
     if (keepRunning && !keepRunning->load(std::memory_order_relaxed))
@@ -231,9 +251,9 @@ ThumbnailWriter::Result ThumbnailWriter::writeThumbnail(JpgInfo &record, const T
     bool read;
     if (fullDecode && (!sized || pixels > SerialFullDecodePixels)) {
         QMutexLocker lock(&largeDecodeLock());
-        read = reader.read(&image);
+        read = decodecheck::readAt(reader, &image, smaller);
     } else {
-        read = reader.read(&image);
+        read = decodecheck::readAt(reader, &image, smaller);
     }
     if (!read || image.isNull()) {
         // Our readers give up when the run is stopped: that says nothing about the file.
@@ -322,6 +342,16 @@ bool ThumbnailWriter::exifRotation(const QString &path, int &rotation, bool &hfl
 void ThumbnailWriter::releaseFile()
 {
     reader.setFileName(QString());
+    fileBytes = QByteArray();
+}
+
+void ThumbnailWriter::keepFileBuffer()
+{
+    // A camera picture's buffer serves the next one; a rare huge file's is not held meanwhile.
+    if (fileBytes.capacity() > MaxKeptFileBytes)
+        fileBytes = QByteArray();
+    else
+        fileBytes.resize(0);
 }
 
 bool ThumbnailWriter::exifRotation(ExifInfo &exif, const QString &path, int &rotation, bool &hflip,

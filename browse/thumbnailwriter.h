@@ -78,7 +78,7 @@ public:
     // Maps the picture's EXIF orientation through this writer's EXIF reader.
     bool exifRotation(const QString &path, int &rotation, bool &hflip, bool &vflip);
 
-    // Releases the file the reader still points at.
+    // Releases the file the reader still points at, and the buffer the pictures were read into.
     void releaseFile();
 
     static bool exifRotation(ExifInfo &exif, const QString &path, int &rotation, bool &hflip, bool &vflip);
@@ -103,6 +103,8 @@ private:
     Result writeJpegThumbnail(ThumbJpeg &jpeg, const QByteArray &bytes, JpgInfo &record,
                               const ThumbnailJob &job, bool *exifApplied,
                               const std::atomic_bool *keepRunning);
+    // Empties the file buffer for the next picture; one grown too large is freed.
+    void keepFileBuffer();
     // Turns the working image as the record says and writes it.
     Result store(const JpgInfo &record, const ThumbnailJob &job, const QString &path,
                  const QString &thumbPath);
@@ -110,6 +112,8 @@ private:
     QImage image;
     QTransform transform;
     QImageReader reader;
+    // Every JPEG of a run is read into this one buffer.
+    QByteArray fileBytes;
     ExifInfo *exif = nullptr;
 
     QString *current_dir = nullptr;

@@ -3,7 +3,9 @@
 #include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
+#include "platform/freememory.h"
 #include "platform/logging.h"
+#include "platform/viewerdecodes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,8 +33,38 @@ QSemaphore &decodeSlots()
     return gate;
 }
 
-// How much nicer than the process thumbnail threads run.
-constexpr int BackgroundNice = 10;
+// How much nicer than the process thumbnail threads run: the window's thread gets twice their
+// share of a core. No more: the viewer's decodes hold them back themselves, and on a machine
+// busy with other programs a nice of 10 left thumbnails a tenth of their share (five times
+// slower than the same decodes at the program's own priority).
+constexpr int BackgroundNice = 3;
+
+// Thumbnail decodes of all producers running now, and the workers holding back for a viewer.
+std::atomic<int> thumbDecodes{0};
+std::atomic<int> heldBack{0};
+
+// While a viewer decodes, thumbnails go on one at a time: a nicer thread still takes its share of a
+// loaded machine's cores and memory bandwidth, which the picture the user pages to needs. False
+// when the run was stopped meanwhile.
+template <typename Stopped> bool takeDecodeTurn(const Stopped &stopped)
+{
+    bool waiting = false, taken = false;
+    while (!taken && !stopped()) {
+        int busy = thumbDecodes.load();
+        if (viewerdecodes::running() == 0 || busy == 0) {
+            taken = thumbDecodes.compare_exchange_weak(busy, busy + 1);
+            continue;
+        }
+        if (!waiting) {
+            waiting = true;
+            ++heldBack;
+        }
+        QThread::msleep(5);
+    }
+    if (waiting)
+        --heldBack;
+    return taken;
+}
 
 } // namespace
 
@@ -74,6 +106,11 @@ bool ThumbPool::prepareFolders(const QString &folder, const QString &thumbFolder
     return false;
 }
 
+int ThumbPool::heldBackForViewer()
+{
+    return heldBack.load();
+}
+
 int ThumbPool::threadCount(int wanted, int count)
 {
     const int n = wanted > 0 ? std::min(wanted, platform::usableCores()) : platform::usableCores();
@@ -112,12 +149,18 @@ void ThumbPool::run(int count, int threads, ThumbnailWriter &own, const std::ato
             }
             if (!slot)
                 break;
+            if (!takeDecodeTurn(stopped)) {
+                gate.release();
+                break;
+            }
             const int index = stopped() ? count : next.fetch_add(1);
             if (index >= count) {
+                --thumbDecodes;
                 gate.release();
                 break;
             }
             const ThumbnailWriter::Result result = task(index, writer);
+            --thumbDecodes;
             gate.release();
             finish(index, result);
         }
@@ -137,4 +180,6 @@ void ThumbPool::run(int count, int threads, ThumbnailWriter &own, const std::ato
     work(own);
     for (auto &thread : helpers)
         thread->wait();
+    // The helpers' buffers and working pictures are free now, but still the process's.
+    freememory::soon();
 }

@@ -7,7 +7,8 @@
 
 // Runs the records of one producer run on several threads at once. The calling thread works
 // too; helper threads are started and joined inside run(). Every thread has its own writer and
-// EXIF reader. Decodes of all producers together are bounded by the number of cores.
+// EXIF reader. Decodes of all producers together are bounded by the number of cores, and to one
+// while a viewer decodes.
 class ThumbPool
 {
 public:
@@ -22,6 +23,10 @@ public:
 
     // Lowers the calling thread's priority below the rest of the program's, once.
     static void runInBackground();
+
+    // The workers of all runs waiting now because a viewer decodes (at most one thumbnail is
+    // made meanwhile).
+    static int heldBackForViewer();
 
     // 0 or less: as many threads as cores.
     static int threadCount(int wanted, int count);

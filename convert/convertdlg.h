@@ -95,6 +95,9 @@ public:
 
     // The window's watcher of the shown folder, told that a run's outputs are ours; may be null.
     FolderWatcher *folderWatcher = nullptr;
+    // Writes a folder's list after the run changed it (outputs in, deleted originals out). The
+    // main window takes the list of the folder it shows into its own; unset, the store writes it.
+    std::function<void(const QString &dir, QList<JpgInfo> &list)> save_list;
 
     FileTreeWidget *fileTreeWidget = nullptr;
     QLabel *label_thumb = nullptr;
@@ -146,6 +149,7 @@ public:
     QStringList skipped_files;   // left alone on the user's answer
     QStringList undeleted_files; // converted, but "Delete Original" could not remove the source
     QStringList uncreated_dirs;  // output folders that could not be made
+    QStringList deleted_sources; // originals "Delete Original" removed
 
     // Why each failed picture failed, where more is known than "unreadable or not written".
     QMap<QString, QString> failure_reasons;
@@ -395,6 +399,7 @@ private:
     void setInputsEnabled(bool on);
     void show_run_summary();
     bool trashPreferred() const;
+    void write_list(const QString &dir, QList<JpgInfo> &list);
 
     Lji_manager *lji_manager = nullptr;
     const DeleteOptions *preferenceDlg = nullptr;

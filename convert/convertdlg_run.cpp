@@ -101,6 +101,8 @@ ConvertDlg::Answer ConvertDlg::askOverwrite(const QString &dst)
     QList<QAbstractButton *> buttons;
     for (const QString &text : texts)
         buttons.append(box.addButton(text, QMessageBox::YesRole));
+    // Return keeps the picture that is there.
+    box.setDefaultButton(static_cast<QPushButton *>(buttons.at(No)));
     const bool cursor = QApplication::overrideCursor() != nullptr;
     if (cursor)
         QApplication::restoreOverrideCursor();
@@ -331,10 +333,12 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
                 gone = ImageComposer::moveToTrash(dirfn_src);
             else
                 gone = QFile::remove(dirfn_src);
-            if (gone)
+            if (gone) {
                 remove_thumbnail(dirfn_src);
-            else
+                deleted_sources.append(dirfn_src);
+            } else {
                 undeleted_files.append(dirfn_src);
+            }
         } else if (outcome != Overwrite) {
             undeleted_files.append(dirfn_src);
         }
@@ -419,7 +423,30 @@ void ConvertDlg::convert_dir(const QStringList &paths)
     }
     if (ownFreeze)
         values.thaw();
-    lji_manager->save_list_jpginfo(dst, dstList, false, Lji_manager::KeepNameMarker);
+    // The originals that went leave their folder's list, which is the output's when both are one.
+    QStringList gone;
+    for (const QString &path : paths)
+        if (deleted_sources.contains(path))
+            gone.append(QFileInfo(path).fileName());
+    const bool oneFolder = src == dst || platform::sameFile(src, dst);
+    if (oneFolder)
+        for (const QString &name : qAsConst(gone))
+            Lji_manager::remove_list_jpginfo_fn(dstList, name);
+    write_list(dst, dstList);
+    if (!oneFolder && !gone.isEmpty()) {
+        QList<JpgInfo> left = lji_manager->load_list_jpginfo(src);
+        for (const QString &name : qAsConst(gone))
+            Lji_manager::remove_list_jpginfo_fn(left, name);
+        write_list(src, left);
+    }
+}
+
+void ConvertDlg::write_list(const QString &dir, QList<JpgInfo> &list)
+{
+    if (save_list)
+        save_list(dir, list);
+    else
+        lji_manager->save_list_jpginfo(dir, list, false, Lji_manager::KeepNameMarker);
 }
 
 QString ConvertDlg::output_dir_error() const
@@ -472,6 +499,7 @@ void ConvertDlg::convert()
     skipped_files.clear();
     undeleted_files.clear();
     uncreated_dirs.clear();
+    deleted_sources.clear();
 
     const QList<QStringList> groups = fileTreeWidget->get_list_dir_fns();
     int total = 0;

@@ -7,6 +7,7 @@
 #include "widgets/addspacewidget.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/comparetwo.h"
+#include "widgets/fitscreen.h"
 #include "widgets/udtabledlg.h"
 
 #include <QAction>
@@ -137,6 +138,7 @@ void EditWindow::setupUi()
         setGeometry(windowGeometryFor(s->geometry()));
     setWindowModality(Qt::WindowModal);
     setWindowTitle(tr("Edit Window"));
+    fitscreen::keepOnScreen(this);
     if (saveAsDialog)
         connect(saveAsDialog, &SaveAsDialog::savedSuccessfully, this, &EditWindow::savedSuccessfully,
                 Qt::UniqueConnection);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace deleteretry {
@@ -25,8 +26,32 @@ int removeForGood(const QString &path, const std::function<void(int)> &wait)
     }
 }
 
-bool trashOrAsk(const QString &path, const std::function<bool(const QString &, const QString &)> &confirm)
+int removeTreeForGood(const QString &path)
 {
+    const QByteArray local = QFile::encodeName(path);
+    struct stat st;
+    if (::lstat(local.constData(), &st) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (!S_ISDIR(st.st_mode))
+        return ::unlink(local.constData()) == 0 || errno == ENOENT ? 0 : errno;
+    int first = 0;
+    const QStringList names =
+        QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const int err = removeTreeForGood(path + QLatin1Char('/') + name);
+        if (first == 0)
+            first = err;
+    }
+    if (::rmdir(local.constData()) != 0 && first == 0)
+        first = errno;
+    return first;
+}
+
+bool trashOrAsk(const QString &path, const std::function<bool(const QString &, const QString &)> &confirm,
+                int *err)
+{
+    if (err)
+        *err = 0;
     const QFileInfo info(path);
     QString error;
     if (platform::moveToTrash(info.absoluteFilePath(), &error))
@@ -34,9 +59,10 @@ bool trashOrAsk(const QString &path, const std::function<bool(const QString &, c
     qCDebug(lcFileops) << "trash refused" << path << error;
     if (!confirm(path, error))
         return false;
-    if (info.isDir() && !info.isSymLink())
-        return QDir(path).removeRecursively();
-    return QFile::remove(path);
+    const int failed = removeTreeForGood(path);
+    if (err)
+        *err = failed;
+    return failed == 0;
 }
 
 } // namespace deleteretry

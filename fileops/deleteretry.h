@@ -15,9 +15,15 @@ constexpr int Attempts = 9;
 // milliseconds to let pass before the next try. Returns 0, or the system's error number.
 int removeForGood(const QString &path, const std::function<void(int)> &wait);
 
+// Removes a folder with all it holds, or a file or link, for good; links are removed, never
+// followed. Goes on past what it cannot remove and returns the first error number, 0 when all went.
+int removeTreeForGood(const QString &path);
+
 // Moves an entry (a folder with all it holds) to the trash. When no trash takes it, `confirm` is
-// asked with the trash's reason, and only its yes deletes the entry for good.
+// asked with the trash's reason, and only its yes deletes the entry for good. False when the entry
+// stays: the user said no (*err 0), or the deletion for good failed (*err its error number).
 bool trashOrAsk(const QString &path,
-                const std::function<bool(const QString &path, const QString &reason)> &confirm);
+                const std::function<bool(const QString &path, const QString &reason)> &confirm,
+                int *err = nullptr);
 
 } // namespace deleteretry

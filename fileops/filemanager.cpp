@@ -1,4 +1,5 @@
 #include "fileops/filemanager.h"
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 
 #include "fileops/waitmsec.h"
@@ -307,8 +308,9 @@ bool FileManager::fail_with(const QString &path, int err)
 QString FileManager::free_hidden_name(const QString &folder, const QString &name, const char *kind) const
 {
     for (;;) {
-        const QString mark = QStringLiteral(".vemlarix-") + QLatin1String(kind) + QLatin1Char('-') +
-                             QString::number(QRandomGenerator::global()->generate(), 36);
+        // Our process id in the name: the next start sweeps it at once if we are killed.
+        const QString mark =
+            leftovers::partMark(kind) + QString::number(QRandomGenerator::global()->generate(), 36);
         // A long name leaves room for the mark: the temporary name must be a valid one too.
         QString stem = QLatin1Char('.') + name;
         while (stem.size() > 1 && QFile::encodeName(stem + mark).size() > NAME_MAX)
@@ -461,6 +463,20 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
         return fail_with(src, errno);
     if (::mkdir(enc(target).constData(), 0700) != 0 && !(errno == EEXIST && isRealDir(target)))
         return fail_with(shown_as, errno);
+    // A cancel keeps what was copied: the folder is to have its source's mode then, but only once
+    // it is known to stay (one that goes must stay ours to empty).
+    struct NoteUnfinished
+    {
+        FileManager *self;
+        const QString &path;
+        mode_t mode;
+        bool done = false;
+        ~NoteUnfinished()
+        {
+            if (!done && self->cancelled)
+                self->unfinished.append({path, mode});
+        }
+    } note{this, target, mode_t(st.st_mode & 07777)};
     std::vector<DirEntry> entries;
     int err = 0;
     if (!listFolder(src, &entries, &err))
@@ -510,6 +526,7 @@ bool FileManager::copy_tree(const QString &src, const QString &target, const QSt
     }
     ::chmod(enc(target).constData(), st.st_mode & 07777);
     copied->append({src, true});
+    note.done = true;
     return true;
 }
 
@@ -588,10 +605,15 @@ bool FileManager::pasteDir1(const QString &src, const QString &dst, bool dst_is_
         // Stopped by the user: what was copied completely stays, under the folder's own name
         // when that is free; over a folder it was to replace, nothing goes.
         if (!ok && cancelled && !replacing && platform::renameNoReplace(incoming, target)) {
+            for (const Unfinished &folder : qAsConst(unfinished))
+                ::chmod(enc(target + folder.path.mid(incoming.size())).constData(), folder.mode);
+            unfinished.clear();
+            partial_folders.append(target);
             if (!copy_flag)
                 remove_copied_sources(copied);
             return true;
         }
+        unfinished.clear();
         if (!ok) {
             remove_tree(incoming, incoming);
             qCDebug(lcFileops) << "pasteDir1: Failed to copy" << src << last_error;

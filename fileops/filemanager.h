@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <functional>
+#include <sys/types.h>
 
 // Does the file-system work of one paste job: a list of files into a folder, one file to a full
 // target path, or a folder tree into a folder. The paste has settled names and overwrites
@@ -45,6 +46,8 @@ public:
     // untouched and listed in `failed_targets` without a message.
     std::function<bool(qint64 bytes)> on_bytes;
     bool cancelled = false;
+    // Folders a cancel stopped part way that stand under their names with what they hold.
+    QStringList partial_folders;
 
     // The bytes that pasting `source` into `dest_dir` copies: a file's or a tree's regular files,
     // nothing for a move that is a rename on one file system.
@@ -75,6 +78,13 @@ private:
         QString path;
         bool folder;
     };
+    // A folder a cancel left unfinished and the mode of its source, inner folders first.
+    struct Unfinished
+    {
+        QString path;
+        mode_t mode;
+    };
+    QVector<Unfinished> unfinished;
 
     void progress_tick();
     bool go_on(qint64 bytes);

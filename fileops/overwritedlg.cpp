@@ -39,8 +39,15 @@ OverwriteDlg::OverwriteDlg(const QString &src, const QString &dst, Lji_manager *
     label_picture = new QLabel(this);
     src_fileInfo = new QFileInfo(src);
     dst_fileInfo = new QFileInfo(dst);
-    buttonBox = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel);
+    // A child from the start, so that its default button is the dialog's.
+    buttonBox =
+        new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No | QDialogButtonBox::Cancel, this);
     QPushButton *renameButton = buttonBox->addButton(tr("&Rename"), QDialogButtonBox::ActionRole);
+    // Return keeps what is there: No is the default, and no other button takes that over when it
+    // has the focus.
+    for (QAbstractButton *button : buttonBox->buttons())
+        static_cast<QPushButton *>(button)->setAutoDefault(false);
+    buttonBox->button(QDialogButtonBox::No)->setDefault(true);
     gridLayout = new QGridLayout(this);
     setLayout(gridLayout);
     setWindowTitle(tr("Do you want to overwrite?"));
@@ -125,6 +132,8 @@ OverwriteDirDlg::OverwriteDirDlg(const QString &src, const QString &dst, Lji_man
         button->setIconSize(QSize(100, 100));
         button->setFixedHeight(100);
         button->setToolTip(tooltip_of(info));
+        // Focused, it must not take Return from the keeping answer.
+        button->setAutoDefault(false);
         return button;
     };
     QPushButton *srcButton = makeButton(*src_fileInfo);

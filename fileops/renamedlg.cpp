@@ -5,6 +5,7 @@
 #include "platform/settingsarray.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
+#include "widgets/fitscreen.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,6 +55,7 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
 {
     setWindowTitle(tr("Rename"));
     resize(900, 600);
+    fitscreen::keepOnScreen(this);
 
     // The file list with its buttons.
     auto *groupBox_list = new QGroupBox;

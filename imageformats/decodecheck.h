@@ -33,7 +33,16 @@ qint64 decodedPixels(QImageReader &reader, const QSize &stored, const QSize &tar
 // On refusal the reason is left in readfailure for this thread.
 bool admit(QImageReader &reader, const QSize &target = QSize());
 
-// Clears this thread's reason, checks, and reads at `target` (set as the reader's scaled size).
+// An icon file (ICO, CUR, ICNS) holds the same picture at several sizes, the first often the
+// smallest: makes the reader read its largest.
+void chooseLargestImage(QImageReader &reader);
+
+// Reads at `target` (invalid: the whole picture) without any check: a reader that scales while
+// decoding is given it as its scaled size; any other reads whole and the picture is reduced here
+// cheaply (imagescale::reduced), instead of the toolkit smooth-scaling the whole picture.
+bool readAt(QImageReader &reader, QImage *image, const QSize &target);
+
+// Clears this thread's reason, checks, and reads at `target` (readAt).
 // A failed read gives a null image and leaves a reason: the reader's own, or the generic one.
 bool read(QImageReader &reader, QImage *image, const QSize &target = QSize());
 QImage read(QImageReader &reader, const QSize &target = QSize());

@@ -3,6 +3,7 @@
 #include "imageformats/rawimageioplugin.h"
 
 #include <QImageReader>
+#include <QPluginLoader>
 
 namespace pictureformats {
 
@@ -36,6 +37,11 @@ QStringList nameFilters(const QList<QByteArray> &installed)
 QStringList nameFilters()
 {
     return nameFilters(QImageReader::supportedImageFormats());
+}
+
+void createReaders()
+{
+    QPluginLoader::staticInstances();
 }
 
 } // namespace pictureformats

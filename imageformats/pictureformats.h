@@ -18,4 +18,9 @@ QStringList nameFilters(const QList<QByteArray> &installed);
 // The same for the readers installed now.
 QStringList nameFilters();
 
+// Makes the objects of the readers linked into the program (PSD, camera raw) on this thread. Qt
+// makes a static plugin's object on its first use without a lock: two workers meeting their first
+// PSD at once could make two, or one find none. Called once on the window's thread at start.
+void createReaders();
+
 } // namespace pictureformats

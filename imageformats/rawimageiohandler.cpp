@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QImage>
 #include <QProcess>
 #include <QSize>
@@ -43,8 +44,8 @@ struct RawHelperReply
 namespace {
 
 const char HelperName[] = "vemlarix-rawdecode";
-// Tests run from the build tree, away from the helper; their environment names it.
-const char TestHelperVariable[] = "VEMLARIX_TEST_RAWDECODE";
+// Set only by the build tree's tests and benchmarks, which run away from the helper.
+std::atomic<QString (*)()> buildTreeHelper{nullptr};
 
 // Only another user's program is worse than none: the helper runs as the user on every raw file.
 bool ownedSafely(const struct stat &st)
@@ -119,17 +120,81 @@ QImage mapPicture(int fd, const rawdecode::Reply &h)
 // How often a wait for the helper looks whether the decode is still wanted.
 constexpr int StopCheckMs = 50;
 
+// Processor time of each thread of a process, in milliseconds, by thread id; empty when the
+// system does not tell.
+QHash<int, qint64> threadCpuMs(qint64 pid)
+{
+    QHash<int, qint64> out;
+    static const long ticks = ::sysconf(_SC_CLK_TCK);
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    const QStringList ids = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &id : ids) {
+        QFile stat(tasks + QLatin1Char('/') + id + QLatin1String("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.read(1024);
+        // After the name in parentheses: state, then fields 4 on; user and system time are 14, 15.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && ticks > 0)
+            out.insert(id.toInt(), (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / ticks);
+    }
+    return out;
+}
+
+// The time one read may take, its probe and its decode together. The limit counts the helper's
+// own processor time, as its busiest thread spent it: a helper kept waiting by a busy machine is
+// not slow. The wall clock is only the outer bound, for a helper that hangs without working.
+class ReadBudget
+{
+public:
+    static constexpr int WallFactor = 3;
+
+    explicit ReadBudget(int limitMs) : limitMs(limitMs), wall(qint64(limitMs) * WallFactor) {}
+
+    // An exchange with the helper process `pid` begins or ends.
+    void begin(qint64 pid)
+    {
+        helper = pid;
+        atBegin = threadCpuMs(pid);
+    }
+    void end()
+    {
+        spentMs = usedMs();
+        helper = 0;
+    }
+    bool expired() const { return wall.hasExpired() || usedMs() > limitMs; }
+    QDeadlineTimer wallDeadline() const { return wall; }
+    // How long one wait may last before the budget is looked at again.
+    int waitMs() const { return int(qBound<qint64>(1, wall.remainingTime(), StopCheckMs)); }
+
+private:
+    qint64 usedMs() const
+    {
+        if (helper <= 0)
+            return spentMs;
+        qint64 busiest = 0;
+        const QHash<int, qint64> now = threadCpuMs(helper);
+        for (auto t = now.cbegin(); t != now.cend(); ++t)
+            busiest = qMax(busiest, t.value() - atBegin.value(t.key(), 0));
+        return spentMs + busiest;
+    }
+
+    int limitMs;
+    QDeadlineTimer wall;
+    qint64 spentMs = 0;
+    qint64 helper = 0;
+    QHash<int, qint64> atBegin;
+};
+
 // Takes one descriptor sent over the socket, or -1 when none comes before the deadline.
-int receiveDescriptor(int socket, QDeadlineTimer deadline)
+int receiveDescriptor(int socket, const ReadBudget &budget)
 {
     for (;;) {
         pollfd p{socket, POLLIN, 0};
         if (decodecheck::stopRequested())
             return -1;
-        const qint64 left =
-            deadline.isForever() ? StopCheckMs : qBound<qint64>(0, deadline.remainingTime(), StopCheckMs);
-        const int r = ::poll(&p, 1, int(left));
-        if ((r < 0 && errno == EINTR) || (r == 0 && !deadline.hasExpired()))
+        const int r = ::poll(&p, 1, budget.waitMs());
+        if ((r < 0 && errno == EINTR) || (r == 0 && !budget.expired()))
             continue;
         if (r <= 0)
             return -1;
@@ -201,41 +266,42 @@ class Helper
 public:
     ~Helper() { stop(); }
 
-    RawHelperReply ask(const rawdecode::Request &asked, const QByteArray &payload, int timeoutMs)
+    RawHelperReply ask(const rawdecode::Request &asked, const QByteArray &payload, ReadBudget &budget)
     {
         RawHelperReply out;
-        QDeadlineTimer deadline(timeoutMs);
-        if (!start(deadline))
+        if (!start(budget.wallDeadline()))
             return out;
+        budget.begin(process->processId());
+        const std::unique_ptr<ReadBudget, void (*)(ReadBudget *)> charge(&budget, [](ReadBudget *b) { b->end(); });
         rawdecode::Request request = asked;
         request.shared = socket >= 0;
         const bool sent = process->write(reinterpret_cast<const char *>(&request), sizeof request) ==
                               qint64(sizeof request) &&
                           process->write(payload) == payload.size();
-        if (!sent || !readExactly(reinterpret_cast<char *>(&out.reply), sizeof out.reply, deadline) ||
+        if (!sent || !readExactly(reinterpret_cast<char *>(&out.reply), sizeof out.reply, budget) ||
             out.reply.magic != rawdecode::Magic) {
-            fail(deadline);
+            fail(budget);
             return out;
         }
         if (out.reply.type == rawdecode::Bitmap && out.reply.shared) {
-            const int fd = request.shared ? receiveDescriptor(socket, deadline) : -1;
+            const int fd = request.shared ? receiveDescriptor(socket, budget) : -1;
             if (fd >= 0) {
                 out.image = mapPicture(fd, out.reply);
                 ::close(fd);
             }
             if (out.image.isNull()) {
-                fail(deadline);
+                fail(budget);
                 return {};
             }
         } else if (out.reply.type == rawdecode::Bitmap) {
             out.image = pictureFor(out.reply);
             if (out.image.isNull() ||
-                !readExactly(reinterpret_cast<char *>(out.image.bits()), out.reply.dataSize, deadline)) {
-                fail(deadline);
+                !readExactly(reinterpret_cast<char *>(out.image.bits()), out.reply.dataSize, budget)) {
+                fail(budget);
                 return {};
             }
         } else if (out.reply.dataSize != 0) {
-            fail(deadline);
+            fail(budget);
             return {};
         }
         out.ok = true;
@@ -280,7 +346,7 @@ private:
         return true;
     }
 
-    bool readExactly(char *data, qint64 size, QDeadlineTimer deadline)
+    bool readExactly(char *data, qint64 size, const ReadBudget &budget)
     {
         while (size > 0) {
             const qint64 n = process->read(data, size);
@@ -291,26 +357,25 @@ private:
             if (size == 0)
                 break;
             if (n == 0) {
-                if (process->state() != QProcess::Running || deadline.hasExpired() ||
-                    decodecheck::stopRequested())
+                if (process->state() != QProcess::Running || budget.expired() || decodecheck::stopRequested())
                     return false;
                 // Flushes our request too, and wakes when the helper has written or ended.
-                process->waitForReadyRead(int(qBound<qint64>(1, deadline.remainingTime(), StopCheckMs)));
+                process->waitForReadyRead(budget.waitMs());
             }
         }
         return true;
     }
 
-    void fail(QDeadlineTimer deadline)
+    void fail(const ReadBudget &budget)
     {
-        if (deadline.hasExpired())
+        const bool slow = budget.expired();
+        if (slow)
             readfailure::set(decodecheck::decoderTooSlowText());
         else
             decoderFailed();
         if (process && process->state() == QProcess::Running)
             qCDebug(lcImageformats) << "RawImageIOHandler:"
-                                    << (deadline.hasExpired() ? "the decoder took too long, stopped"
-                                                              : "the decoder misbehaved");
+                                    << (slow ? "the decoder took too long, stopped" : "the decoder misbehaved");
         else if (process)
             qCDebug(lcImageformats) << "RawImageIOHandler: the decoder failed" << process->exitStatus()
                                     << process->exitCode();
@@ -358,7 +423,7 @@ Helper &threadHelper()
 
 // Asks the helper about the device's file: by name when it is a plain file on disk, else with
 // its bytes. The device is left where it was.
-RawHelperReply runHelper(QIODevice *device, rawdecode::Request request, int timeoutMs)
+RawHelperReply runHelper(QIODevice *device, rawdecode::Request request, ReadBudget &budget)
 {
     if (!device || device->isSequential() || !device->isReadable())
         return {};
@@ -382,7 +447,7 @@ RawHelperReply runHelper(QIODevice *device, rawdecode::Request request, int time
     }
     if (payload.isEmpty() || request.pathSize > rawdecode::MaxPathSize)
         return {};
-    return threadHelper().ask(request, payload, timeoutMs);
+    return threadHelper().ask(request, payload, budget);
 }
 
 } // namespace
@@ -394,6 +459,15 @@ public:
     bool opened = false;
     QSize defaultSize{-1, -1};
     QSize scaledSize{-1, -1};
+    // One for the read: the probe and the decode share it.
+    std::unique_ptr<ReadBudget> budget;
+
+    ReadBudget &readBudget()
+    {
+        if (!budget)
+            budget.reset(new ReadBudget(decodecheck::timeLimit(RawImageIOHandler::ReadTimeLimitMs)));
+        return *budget;
+    }
 };
 
 RawImageIOHandler::RawImageIOHandler() : d(new RawImageIOHandlerPrivate) {}
@@ -412,7 +486,8 @@ QString RawImageIOHandler::helperPath()
                    << dir + QLatin1String("/../libexec/") + QLatin1String(HelperName)
                    << dir + QLatin1String("/../bin/") + QLatin1String(HelperName);
     }
-    candidates << QFile::decodeName(qgetenv(TestHelperVariable));
+    if (QString(*const where)() = buildTreeHelper.load())
+        candidates << where();
     for (const QString &c : qAsConst(candidates)) {
         if (trustedHelper(c))
             return QFileInfo(c).canonicalFilePath();
@@ -420,6 +495,11 @@ QString RawImageIOHandler::helperPath()
             qCDebug(lcImageformats) << "RawImageIOHandler: not running a helper others can change" << c;
     }
     return QString();
+}
+
+void RawImageIOHandler::setBuildTreeHelper(QString (*where)())
+{
+    buildTreeHelper.store(where);
 }
 
 QProcessEnvironment RawImageIOHandler::helperEnvironment()
@@ -452,7 +532,7 @@ bool RawImageIOHandler::openLibRaw(QIODevice *device) const
         return false;
     rawdecode::Request request;
     request.operation = rawdecode::Probe;
-    takeSize(runHelper(device, request, decodecheck::timeLimit(ProbeTimeoutMs)));
+    takeSize(runHelper(device, request, d->readBudget()));
     return d->opened;
 }
 
@@ -571,7 +651,7 @@ bool RawImageIOHandler::read(QImage *image)
     request.operation = rawdecode::Decode;
     request.width = asked.width();
     request.height = asked.height();
-    const RawHelperReply r = runHelper(dev, request, decodecheck::timeLimit(DecodeTimeoutMs));
+    const RawHelperReply r = runHelper(dev, request, d->readBudget());
     if (!d->probed)
         takeSize(r);
     if (!d->opened || !r.ok || r.reply.type != rawdecode::Bitmap)

@@ -15,9 +15,10 @@ class RawImageIOHandler : public QImageIOHandler
 public:
     // Pictures with more pixels than this are refused.
     static constexpr qint64 MaxPixels = qint64(1) << 29;
-    // How long the helper may take to look at a file, and to decode it.
-    static constexpr int ProbeTimeoutMs = 10000;
-    static constexpr int DecodeTimeoutMs = 30000;
+    // How long the helper may take for one read, looking at the file and decoding it together:
+    // its own processor time, the wall clock a few times as long (decodecheck::TimeLimitScope
+    // shortens it).
+    static constexpr int ReadTimeLimitMs = 30000;
 
     RawImageIOHandler();
     ~RawImageIOHandler() override;
@@ -38,10 +39,13 @@ public:
     static int helperLaunches();
 
     // The helper program: beside the running program or in its installation's libexec or bin
-    // folder, else (for tests) the one VEMLARIX_TEST_RAWDECODE names; only one that belongs to
-    // the user or root, in a folder of the same, neither writable by others. Empty when there is
-    // none (every raw file then fails to read).
+    // folder, else (for the build tree's tests and benchmarks) the one setBuildTreeHelper()'s
+    // function names; only one that belongs to the user or root, in a folder of the same, neither
+    // writable by others. Empty when there is none (every raw file then fails to read).
     static QString helperPath();
+    // For programs of the build tree that run away from the helper: `where` is asked at each
+    // look-up. The program itself never sets it, so nothing from outside names its helper.
+    static void setBuildTreeHelper(QString (*where)());
     // The environment the helper runs in: this process's, with transparent huge pages asked of
     // the allocator for LibRaw's large buffers unless the environment already says otherwise.
     static QProcessEnvironment helperEnvironment();

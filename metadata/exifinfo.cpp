@@ -5,8 +5,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTextCodec>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,6 +32,7 @@ int valueSize(quint16 format)
     case 3: // SHORT
         return 2;
     case 4: // LONG
+    case 9: // SLONG, read as LONG where a count or an offset is meant
         return 4;
     case 5:  // RATIONAL
     case 10: // SRATIONAL
@@ -118,12 +121,16 @@ public:
             *v = u16(p + 2 * qint64(i));
             return true;
         case 4:
+        case 9:
             *v = u32(p + 4 * qint64(i));
             return true;
         default:
             return false;
         }
     }
+
+    // Whole numbers that writers store as SHORT, LONG or SLONG alike.
+    static bool isWholeNumber(const ExifEntry &e) { return e.format == 3 || e.format == 4 || e.format == 9; }
 
     // The i-th value of a RATIONAL or SRATIONAL entry, signed for the latter.
     bool rational(const ExifEntry &e, quint32 i, double *v) const
@@ -136,14 +143,24 @@ public:
         return true;
     }
 
-    // ASCII as ISO 8859-1, less one terminating NUL.
+    // ASCII less one terminating NUL: as UTF-8 when it is valid UTF-8 and not plain ASCII (phones
+    // and editors of today write UTF-8 there), else one byte a character (ISO 8859-1).
     static QString text(const ExifEntry &e)
     {
         QByteArray bytes = e.payload;
         if (bytes.endsWith('\0'))
             bytes.chop(1);
-        // The (pointer, size) form: the QByteArray one would stop at the first NUL.
-        return bytes.isEmpty() ? emptyText() : QString::fromLatin1(bytes.constData(), bytes.size());
+        if (bytes.isEmpty())
+            return emptyText();
+        // The (pointer, size) forms: the QByteArray ones would stop at the first NUL.
+        const bool ascii = std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
+        if (!ascii) {
+            QTextCodec::ConverterState state(QTextCodec::ConvertInvalidToNull);
+            const QString utf8 = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), bytes.size(), &state);
+            if (state.invalidChars == 0 && state.remainingChars == 0)
+                return utf8;
+        }
+        return QString::fromLatin1(bytes.constData(), bytes.size());
     }
 
     void setText(const ExifEntry &e, QString *field) const
@@ -297,8 +314,17 @@ int ExifInfo::parse_buffer(const unsigned char *data, qint64 length)
         return NotJpeg;
     clear();
     qint64 markerPos = 0, dataStart = 0, dataLength = 0;
-    const int code =
+    int code =
         locate_exif_segment(reinterpret_cast<const char *>(data), end, &markerPos, &dataStart, &dataLength);
+    if (code == Damaged) {
+        // A photo cut short whose last FF D9 ends the thumbnail inside the Exif block: the block
+        // itself is whole, and its segment says where it ends.
+        code = locate_exif_segment(reinterpret_cast<const char *>(data), length, &markerPos, &dataStart,
+                                   &dataLength);
+        if (code != Success || dataStart + dataLength < end)
+            return Damaged;
+        end = dataStart + dataLength;
+    }
     if (code != Success)
         return code;
     // Offsets may point past the segment's own end, as long as they stay before the last EOI.
@@ -345,9 +371,12 @@ int ExifInfo::parse_exif_segment(const unsigned char *data, qint64 length)
         case 0x0110:
             r.setText(e, &model);
             break;
-        case 0x0112:
-            r.setShort(e, &orientation);
+        case 0x0112: {
+            quint32 v = 0;
+            if (Reader::isWholeNumber(e) && r.number(e, 0, &v))
+                orientation = quint16(qMin<quint32>(v, 0xFFFF));
             break;
+        }
         case 0x0131:
             r.setText(e, &software);
             break;
@@ -359,7 +388,7 @@ int ExifInfo::parse_exif_segment(const unsigned char *data, qint64 length)
             break;
         case 0x8769:
         case 0x8825:
-            if (e.format >= 1 && e.format <= 5) {
+            if ((e.format >= 1 && e.format <= 5) || e.format == 9) {
                 const bool exif = e.tag == 0x8769;
                 (exif ? haveExif : haveGps) = true;
                 (exif ? exifDir : gpsDir) = kTiff + qint64(e.value_offset);
@@ -424,7 +453,7 @@ int ExifInfo::parse_exif_segment(const unsigned char *data, qint64 length)
                 break;
             case 0xA002:
             case 0xA003:
-                if ((e.format == 3 || e.format == 4) && r.number(e, 0, &v))
+                if (Reader::isWholeNumber(e) && r.number(e, 0, &v))
                     (e.tag == 0xA002 ? image_width : image_height) = v;
                 break;
             case 0xA20E:

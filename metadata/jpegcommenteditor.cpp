@@ -73,7 +73,13 @@ void JpegCommentEditor::ensure_comment_segment()
         return;
     JpegSegment com;
     com.marker = kCom;
-    segments->segments.insert(1, com);
+    // JFIF (APP0) and Exif (APP1) each want their segment right behind the start of the file:
+    // the comment goes after those that stand there.
+    int at = 1;
+    while (at < segments->segments.size() &&
+           (segments->segments.at(at).marker == 0xE0 || segments->segments.at(at).marker == 0xE1))
+        ++at;
+    segments->segments.insert(at, com);
 }
 
 QByteArray JpegCommentEditor::serialize(const JpegSegmentList &list)

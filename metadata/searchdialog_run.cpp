@@ -56,6 +56,12 @@ void SearchDialog::begin_search()
 {
     if (!is_built() || !QFileInfo::exists(dir_init))
         return;
+    // No category chosen would find nothing, and say only "0 items found".
+    if (hGroupBox_category->isChecked() && comboBox_category->currentIndex() < 0) {
+        QMessageBox::information(this, tr("Category"), tr("Choose the category to search for."));
+        comboBox_category->setFocus();
+        return;
+    }
     emit dirSelectedSignal(dir_init);
     proxy_filters_ptr->clear();
     save_current_list();

@@ -546,4 +546,129 @@ QImage lanczos(const QImage &image, const QSize &size, int threads)
     return out;
 }
 
+namespace {
+
+// A 1-bit picture reduced by `factor` each way: each output pixel mixes the two colours by how
+// many of its factor x factor source pixels have each. Grey when both colours are opaque greys.
+QImage countedDown(const QImage &mono, int factor)
+{
+    const int w = mono.width(), h = mono.height();
+    const int ow = (w + factor - 1) / factor, oh = (h + factor - 1) / factor;
+    const QRgb c0 = mono.colorCount() > 0 ? mono.color(0) : qRgb(255, 255, 255);
+    const QRgb c1 = mono.colorCount() > 1 ? mono.color(1) : qRgb(0, 0, 0);
+    const bool grey = qAlpha(c0) == 255 && qAlpha(c1) == 255 && qGray(c0) == qRed(c0) &&
+                      qGray(c0) == qBlue(c0) && qRed(c0) == qGreen(c0) && qRed(c1) == qGreen(c1) &&
+                      qRed(c1) == qBlue(c1);
+    QImage out(ow, oh, grey ? QImage::Format_Grayscale8 : QImage::Format_ARGB32_Premultiplied);
+    if (out.isNull())
+        return out;
+    const bool lsb = mono.format() == QImage::Format_MonoLSB;
+    const QRgb p0 = qPremultiply(c0), p1 = qPremultiply(c1);
+    std::vector<int> ones(static_cast<size_t>(ow));
+    for (int oy = 0; oy < oh; ++oy) {
+        std::fill(ones.begin(), ones.end(), 0);
+        const int y0 = oy * factor, y1 = std::min(h, y0 + factor);
+        for (int y = y0; y < y1; ++y) {
+            const uchar *line = mono.constScanLine(y);
+            for (int x = 0, box = 0, left = factor; x < w; x += 8) {
+                const uchar byte = line[x >> 3];
+                const int bits = std::min(8, w - x);
+                if (byte == 0 || (byte == 0xff && bits == 8)) {
+                    // A run of one colour: only the box edges within it matter.
+                    int n = bits;
+                    while (n > 0) {
+                        const int take = std::min(n, left);
+                        if (byte)
+                            ones[size_t(box)] += take;
+                        n -= take;
+                        left -= take;
+                        if (left == 0) {
+                            ++box;
+                            left = factor;
+                        }
+                    }
+                    continue;
+                }
+                for (int b = 0; b < bits; ++b) {
+                    ones[size_t(box)] += lsb ? (byte >> b) & 1 : (byte >> (7 - b)) & 1;
+                    if (--left == 0) {
+                        ++box;
+                        left = factor;
+                    }
+                }
+            }
+        }
+        uchar *dst = out.scanLine(oy);
+        const int rows = y1 - y0;
+        for (int ox = 0; ox < ow; ++ox) {
+            const int n = rows * (std::min(w, (ox + 1) * factor) - ox * factor);
+            const int k = ones[size_t(ox)];
+            const auto mix = [n, k](int a, int b) { return (a * (n - k) + b * k + n / 2) / n; };
+            if (grey) {
+                dst[ox] = uchar(mix(qRed(c0), qRed(c1)));
+            } else {
+                reinterpret_cast<QRgb *>(dst)[ox] = qRgba(mix(qRed(p0), qRed(p1)), mix(qGreen(p0), qGreen(p1)),
+                                                          mix(qBlue(p0), qBlue(p1)), mix(qAlpha(p0), qAlpha(p1)));
+            }
+        }
+    }
+    return out;
+}
+
+// Half the size each way, every output byte the rounded mean of four: `channels` bytes a pixel.
+QImage halved(const QImage &image, int channels)
+{
+    const int ow = image.width() / 2, oh = image.height() / 2;
+    QImage out(ow, oh, image.format());
+    if (out.isNull())
+        return out;
+    for (int y = 0; y < oh; ++y) {
+        const uchar *a = image.constScanLine(2 * y);
+        const uchar *b = image.constScanLine(2 * y + 1);
+        uchar *dst = out.scanLine(y);
+        for (int x = 0; x < ow; ++x, a += 2 * channels, b += 2 * channels, dst += channels) {
+            for (int c = 0; c < channels; ++c)
+                dst[c] = uchar((a[c] + a[c + channels] + b[c] + b[c + channels] + 2) >> 2);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QImage reduced(const QImage &image, const QSize &size)
+{
+    if (image.isNull() || size.isEmpty())
+        return QImage();
+    QImage work = image;
+    if (work.format() == QImage::Format_Mono || work.format() == QImage::Format_MonoLSB) {
+        const int factor = std::min(work.width() / size.width(), work.height() / size.height());
+        if (factor >= 2)
+            work = countedDown(work, factor);
+    }
+    int channels = 0;
+    switch (work.format()) {
+    case QImage::Format_Grayscale8:
+        channels = 1;
+        break;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        channels = 4;
+        break;
+    default:
+        if (work.width() / 2 >= size.width() && work.height() / 2 >= size.height()) {
+            work = work.convertToFormat(work.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                               : QImage::Format_RGB32);
+            channels = 4;
+        }
+        break;
+    }
+    while (channels > 0 && work.width() / 2 >= size.width() && work.height() / 2 >= size.height()) {
+        work = halved(work, channels);
+        if (work.isNull())
+            return work;
+    }
+    return work.size() == size ? work : work.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace imagescale

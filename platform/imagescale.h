@@ -33,4 +33,11 @@ double lanczos3(double x);
 // an empty size gives a null picture. `threads` above 1 splits the rows among that many threads.
 QImage lanczos(const QImage &image, const QSize &size, int threads = 1);
 
+// `image` brought down to `size` cheaply, for pictures a reader could not decode small: a 1-bit
+// picture goes straight to a grey (or colour) copy a whole number of times smaller by counting
+// its pixels, others are halved by averaging 2 x 2 pixels while they stay at least `size`, and
+// only the last step is the toolkit's smooth scaling. A null picture or an empty size gives a
+// null picture; a picture already no larger than `size` is smoothly scaled alone.
+QImage reduced(const QImage &image, const QSize &size);
+
 } // namespace imagescale

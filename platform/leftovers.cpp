@@ -43,6 +43,14 @@ bool olderThan(const struct stat &st, qint64 seconds)
     return QDateTime::currentSecsSinceEpoch() - qint64(st.st_mtime) >= seconds;
 }
 
+// A run of the program that is over: its leftovers are nobody's now. Our own process id may be
+// one an ended run had, but what carries it may be in use by us.
+bool deadRun(qint64 pid)
+{
+    return pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 &&
+           errno == ESRCH;
+}
+
 bool removeEntry(const QString &path, const struct stat &st)
 {
     const bool gone = S_ISDIR(st.st_mode) ? QDir(path).removeRecursively()
@@ -98,14 +106,10 @@ void removeSessionFolders()
 int sweepTemporaryFolders(const QString &root)
 {
     static const QRegularExpression pattern(QStringLiteral("^vemlarix-(\\d+)-[A-Za-z0-9]{6}$"));
-    const qint64 self = QCoreApplication::applicationPid();
     return sweepMatching(root.isEmpty() ? QDir::tempPath() : root, pattern,
-                         [self](const QRegularExpressionMatch &match, const struct stat &st) {
-                             bool ok = false;
-                             const qint64 pid = match.captured(1).toLongLong(&ok);
+                         [](const QRegularExpressionMatch &match, const struct stat &st) {
                              // A run still alive may be using its folder.
-                             return ok && S_ISDIR(st.st_mode) && pid != self && pid > 0 &&
-                                    ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+                             return S_ISDIR(st.st_mode) && deadRun(match.captured(1).toLongLong());
                          });
 }
 
@@ -113,11 +117,19 @@ int sweepFolder(const QString &dir, qint64 minAgeSecs)
 {
     // Only the part file and the incoming folder of a copy: a kept old target (".vemlarix-old-")
     // may be the only copy of the user's file.
-    static const QRegularExpression pattern(QStringLiteral("^\\..+\\.vemlarix-(part|new)-[0-9a-z]+$"));
+    // Older runs named them without their process id; those go by their age alone.
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\..+\\.vemlarix-(part|new)-(?:(\\d+)-)?[0-9a-z]+$"));
     return sweepMatching(
         dir, pattern, [minAgeSecs](const QRegularExpressionMatch &match, const struct stat &st) {
             const bool folder = match.captured(1) == QLatin1String("new");
-            return (folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)) && olderThan(st, minAgeSecs);
+            if (!(folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode)))
+                return false;
+            // A dead run's go at once; a live run's (or one whose process id came round again)
+            // only once nothing has written to them for long.
+            return deadRun(match.captured(2).toLongLong()) ||
+                   (match.captured(2).toLongLong() != QCoreApplication::applicationPid() &&
+                    olderThan(st, minAgeSecs));
         });
 }
 
@@ -130,23 +142,35 @@ int sweepThumbnails(const QString &thumbFolder, qint64 minAgeSecs)
                          });
 }
 
-QString beginTrashMove(const QString &trash, const QString &infoPath)
+QString partMark(const char *kind)
 {
-    struct stat st;
-    if (::lstat(QFile::encodeName(infoPath).constData(), &st) != 0)
-        return QString();
+    return QStringLiteral(".vemlarix-%1-%2-")
+        .arg(QLatin1String(kind))
+        .arg(QCoreApplication::applicationPid());
+}
+
+QString beginTrashMove(const QString &trash)
+{
     QTemporaryFile mark(
         trash + QStringLiteral("/.vemlarix-trashing-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
     mark.setAutoRemove(false);
     if (!mark.open())
         return QString();
-    const QByteArray text = QFile::encodeName(infoPath) + '\n' + QByteArray::number(quint64(st.st_dev)) +
-                            ' ' + QByteArray::number(quint64(st.st_ino)) + '\n';
-    if (mark.write(text) != text.size() || !mark.flush()) {
-        mark.remove();
-        return QString();
-    }
     return mark.fileName();
+}
+
+void noteTrashInfo(const QString &mark, const QString &infoPath, bool made)
+{
+    if (mark.isEmpty())
+        return;
+    QByteArray text = QFile::encodeName(infoPath) + '\n';
+    struct stat st;
+    if (made && ::lstat(QFile::encodeName(infoPath).constData(), &st) == 0)
+        text += QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino)) + '\n';
+    QFile file(mark);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
+        !file.flush())
+        qCDebug(lcPlatform) << "leftovers: cannot note the trash move in" << mark;
 }
 
 void endTrashMove(const QString &mark)
@@ -158,24 +182,27 @@ void endTrashMove(const QString &mark)
 int sweepTrash(const QString &trash)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\.vemlarix-trashing-(\\d+)-[A-Za-z0-9]{6}$"));
-    const qint64 self = QCoreApplication::applicationPid();
     int swept = 0;
     sweepMatching(trash, pattern, [&](const QRegularExpressionMatch &match, const struct stat &st) {
-        const qint64 pid = match.captured(1).toLongLong();
-        if (!S_ISREG(st.st_mode) || pid == self || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+        if (!S_ISREG(st.st_mode) || !deadRun(match.captured(1).toLongLong()))
             return false;
         QFile file(trash + QLatin1Char('/') + match.captured(0));
         const QList<QByteArray> lines =
             file.open(QIODevice::ReadOnly) ? file.read(65536).split('\n') : QList<QByteArray>();
+        // The information file's path, ended by its line break, then its identity once it was made.
         const QList<QByteArray> ids = lines.value(1).split(' ');
         const QString info = QFile::decodeName(lines.value(0));
         const QString name = QFileInfo(info).fileName();
         struct stat is;
-        // Only the very file the move made, and only while its entry is not in the trash.
-        if (ids.size() == 2 && QFileInfo(info).path() == trash + QStringLiteral("/info") &&
-            name.endsWith(QStringLiteral(".trashinfo")) &&
-            ::lstat(QFile::encodeName(info).constData(), &is) == 0 && S_ISREG(is.st_mode) &&
-            quint64(is.st_dev) == ids.at(0).toULongLong() && quint64(is.st_ino) == ids.at(1).toULongLong()) {
+        const bool found = lines.size() >= 2 && QFileInfo(info).path() == trash + QStringLiteral("/info") &&
+                           name.endsWith(QStringLiteral(".trashinfo")) &&
+                           ::lstat(QFile::encodeName(info).constData(), &is) == 0 && S_ISREG(is.st_mode);
+        // Only the very file the move made (killed before its identity was noted, the move had
+        // written nothing into it yet), and only while its entry is not in the trash.
+        const bool made = found && (ids.size() == 2 ? quint64(is.st_dev) == ids.at(0).toULongLong() &&
+                                                          quint64(is.st_ino) == ids.at(1).toULongLong()
+                                                    : lines.value(1).isEmpty() && is.st_size == 0);
+        if (made) {
             struct stat entry;
             const QString entryPath = trash + QStringLiteral("/files/") + name.chopped(10);
             if (::lstat(QFile::encodeName(entryPath).constData(), &entry) != 0 && errno == ENOENT &&

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -17,6 +18,15 @@ void useBuiltInReader(QImageReader &reader);
 
 // The picture of a PNG file; a file that holds another format after all is read by its content.
 QImage read(const QString &fileName);
+
+// Texts of a PNG file longer than this many bytes are cut to it for reading (a few kilobytes of
+// compressed text may inflate to megabytes, which Qt's reader inflates whole on every read).
+constexpr int kTextBytes = 4096;
+// The bytes of the PNG file at `path` with every text chunk whose text is longer than `textBytes`
+// replaced by one holding its first `textBytes` bytes, uncompressed; null when the file is no PNG
+// or holds no such text (read the file itself then). The pixels and every other chunk travel
+// unchanged.
+QByteArray withTextsCut(const QString &path, int textBytes = kTextBytes);
 
 // As read(), kept in the pixmap cache while the file keeps its size and modification time, as
 // QPixmap(fileName) keeps it.

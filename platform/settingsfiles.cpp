@@ -1,11 +1,14 @@
 #include "platform/settingsfiles.h"
 
+#include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/savefile.h"
 #include "platform/storedstatecheck.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStringList>
 
 namespace settingsfiles {
@@ -158,11 +161,31 @@ bool mend(const QString &path)
     return false;
 }
 
-void mendFolder(const QString &folder)
+QString mendFolder(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList({QStringLiteral("*.conf")}, QDir::Files | QDir::Hidden);
+    bool stuck = false;
     for (const QString &name : names)
-        mend(folder + QLatin1Char('/') + name);
+        stuck = !mend(folder + QLatin1Char('/') + name) || stuck;
+    if (!stuck)
+        return QString();
+    // The damaged values stay on disk, so Qt must never parse those files: it reads cleaned
+    // copies for this run instead, and what the run writes goes there too.
+    const QString base = leftovers::sessionFolder(QStringLiteral("settings"));
+    const QString copies = base + QLatin1Char('/') + QFileInfo(folder).fileName();
+    if (base.isEmpty() || !QDir().mkpath(copies))
+        return QString();
+    for (const QString &name : names) {
+        QFile f(folder + QLatin1Char('/') + name);
+        QString error;
+        if (f.open(QIODevice::ReadOnly) &&
+            !platform::saveFile(copies + QLatin1Char('/') + name, withoutDamagedValues(f.readAll()), &error))
+            qCDebug(lcPlatform) << "settings: no cleaned copy of" << name << error;
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, base);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, base);
+    qCDebug(lcPlatform) << "settings: read from cleaned copies in" << base;
+    return base;
 }
 
 } // namespace settingsfiles

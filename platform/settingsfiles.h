@@ -16,7 +16,10 @@ QByteArray withoutDamagedValues(const QByteArray &file, int *dropped = nullptr);
 // rewritten.
 bool mend(const QString &path);
 
-// mend() for every settings file (".conf") of the folder.
-void mendFolder(const QString &folder);
+// mend() for every settings file (".conf") of the folder. When one cannot be rewritten (a
+// read-only folder, a full disk), the settings of this run are read from cleaned copies of them
+// all in a private folder, which QSettings' user path then names; returns that folder, empty
+// when the files themselves are read.
+QString mendFolder(const QString &folder);
 
 } // namespace settingsfiles

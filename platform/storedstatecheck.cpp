@@ -2,7 +2,6 @@
 
 #include "platform/logging.h"
 
-#include <QHash>
 #include <QMetaType>
 #include <QtEndian>
 
@@ -190,125 +189,91 @@ bool toolBarAreas(Fields &f, bool packed)
     return true;
 }
 
-// What a walk through a stored QVariant found: it holds together, a count inside it claims more
-// than its bytes hold, or it is of a kind not walked here (the walk stops there).
-enum class Walk { Sound, Damaged, Unknown };
-
-Walk variantValue(Fields &f, quint32 type, int depth);
+bool variant(Fields &f, int depth);
 
 // Elements of a list of `count`, each at least `smallest` bytes; `element` walks one.
-Walk listOf(Fields &f, int smallest, const std::function<Walk()> &element)
+bool listOf(Fields &f, int smallest, const std::function<bool()> &element)
 {
     quint32 count = 0;
     if (!f.u32(&count) || count > quint32(f.left() / smallest))
-        return Walk::Damaged;
-    for (quint32 i = 0; i < count; ++i) {
-        const Walk w = element();
-        if (w != Walk::Sound)
-            return w;
-    }
-    return Walk::Sound;
+        return false;
+    for (quint32 i = 0; i < count; ++i)
+        if (!element())
+            return false;
+    return true;
 }
 
-Walk ok(bool sound)
+// The type number of a QVariant streamed at version 4.0, as Qt 5 reads it back: the numbers from
+// 128 on stand 97 lower, and 127 is a user type.
+quint32 typeAsRead(quint32 stored)
 {
-    return sound ? Walk::Sound : Walk::Damaged;
+    if (stored >= 128 && stored != quint32(QMetaType::User))
+        return stored - 97;
+    if (stored == 127)
+        return quint32(QMetaType::User);
+    return stored;
 }
 
-// One QVariant at stream version 4.0, as settings files keep them: its type, then its value.
-Walk variant(Fields &f, int depth)
+// The value of a QVariant at stream version 4.0, for the kinds our settings files keep: plain
+// values, lists and maps of them, dates, sizes, points, rectangles, colours and fonts. Any other
+// kind is no value of ours and counts as damage: Qt's reader of it may believe its counts (a
+// polygon's, a byte-array list's) or run code of a type nobody registered.
+bool variantValue(Fields &f, quint32 type, int depth)
 {
-    quint32 type = 0;
-    if (!f.u32(&type))
-        return Walk::Damaged;
-    return variantValue(f, type, depth);
-}
-
-// A value of a list's or a user type's elements, named as the type system names them.
-Walk namedValue(Fields &f, const QByteArray &name, int depth)
-{
-    static const QHash<QByteArray, int> fixed{
-        {"int", 4},    {"uint", 4},     {"qlonglong", 8}, {"qulonglong", 8}, {"double", 8}, {"bool", 1},
-        {"short", 2},  {"ushort", 2},   {"char", 1},      {"uchar", 1},      {"QPoint", 8}, {"QSize", 8},
-        {"QRect", 16}, {"QPointF", 16}, {"QSizeF", 16},   {"QRectF", 32}};
-    const auto it = fixed.constFind(name);
-    if (it != fixed.constEnd())
-        return ok(f.skip(quint32(*it)));
-    if (name == "QString")
-        return ok(f.string());
-    if (name == "QByteArray")
-        return ok(f.byteArray());
-    if (name == "QVariant")
-        return variant(f, depth + 1);
-    return Walk::Unknown;
-}
-
-Walk variantValue(Fields &f, quint32 type, int depth)
-{
-    // The core types keep their old numbers at stream version 4.0; user types had 127.
-    constexpr quint32 User = 127;
     if (depth > Nesting)
-        return Walk::Damaged;
-    switch (type) {
+        return false;
+    switch (typeAsRead(type)) {
+    case QMetaType::UnknownType:
+        return f.string(); // an invalid value, written as an empty text
     case QMetaType::Bool:
-        return ok(f.skip(1));
-    case QMetaType::QChar:
-        return ok(f.skip(2));
+        return f.skip(1);
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Float:
     case QMetaType::QDate:
     case QMetaType::QTime:
-        return ok(f.skip(4));
+        return f.skip(4);
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
     case QMetaType::Double:
     case QMetaType::QSize:
     case QMetaType::QPoint:
-        return ok(f.skip(8));
+        return f.skip(8);
     case QMetaType::QDateTime:
-        return ok(f.skip(9));
+        return f.skip(9);
     case QMetaType::QRect:
     case QMetaType::QSizeF:
-    case QMetaType::QLine:
     case QMetaType::QPointF:
-        return ok(f.skip(16));
+        return f.skip(16);
     case QMetaType::QRectF:
-    case QMetaType::QLineF:
-        return ok(f.skip(32));
+        return f.skip(32);
+    case QMetaType::QColor:
+        // Spec, then alpha, red, green, blue and padding, 16 bits each.
+        return f.skip(11);
+    case QMetaType::QFont:
+        // Family; point size (double), pixel size; style hint, strategy, character set, weight
+        // and style bits.
+        return f.string() && f.skip(17);
     case QMetaType::QString:
-    case QMetaType::QUrl:
-    case QMetaType::QLocale:
-        return ok(f.string());
+        return f.string();
     case QMetaType::QByteArray:
-        return ok(f.byteArray());
-    case QMetaType::QBitArray: {
-        quint32 bits = 0;
-        return ok(f.u32(&bits) && f.skip(quint32((quint64(bits) + 7) / 8)));
-    }
+        return f.byteArray();
     case QMetaType::QVariantList:
         return listOf(f, 4, [&] { return variant(f, depth + 1); });
     case QMetaType::QStringList:
-        return listOf(f, 4, [&] { return ok(f.string()); });
+        return listOf(f, 4, [&] { return f.string(); });
     case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-        return listOf(f, 8, [&] { return f.string() ? variant(f, depth + 1) : Walk::Damaged; });
-    case User: {
-        QByteArray name;
-        if (!f.byteArray(&name))
-            return Walk::Damaged;
-        if (name.endsWith('\0'))
-            name.chop(1);
-        for (const char *kind : {"QList<", "QVector<", "QSet<", "QLinkedList<"}) {
-            if (name.startsWith(kind) && name.endsWith('>')) {
-                const QByteArray inner = name.mid(int(qstrlen(kind)), name.size() - int(qstrlen(kind)) - 1);
-                return listOf(f, 1, [&] { return namedValue(f, inner.trimmed(), depth); });
-            }
-        }
-        return namedValue(f, name, depth);
-    }
+        return listOf(f, 8, [&] { return f.string() && variant(f, depth + 1); });
     default:
-        return Walk::Unknown;
+        return false;
     }
+}
+
+// One QVariant at stream version 4.0, as settings files keep them: its type, then its value.
+bool variant(Fields &f, int depth)
+{
+    quint32 type = 0;
+    return f.u32(&type) && variantValue(f, type, depth);
 }
 
 } // namespace
@@ -316,7 +281,8 @@ Walk variantValue(Fields &f, quint32 type, int depth)
 bool isSettingsVariant(const QByteArray &bytes)
 {
     Fields f(bytes);
-    return variant(f, 0) != Walk::Damaged;
+    // Nothing may follow the value: a walk that ends early has misread it.
+    return variant(f, 0) && f.atEnd();
 }
 
 bool isSplitterState(const QByteArray &state)

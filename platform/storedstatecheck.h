@@ -19,7 +19,7 @@ bool isGeometry(const QByteArray &geometry);
 // A value a settings file keeps as "@Variant(...)": a QVariant streamed at version 4.0. Qt's
 // settings parser reads every value of a section at its first use and reserves the counts of the
 // lists inside, so one that claims more elements than its bytes hold stops the program. False for
-// such a value; kinds not walked here count as sound.
+// such a value, and for a kind our settings files never keep (see the walk for the list).
 bool isSettingsVariant(const QByteArray &bytes);
 
 } // namespace storedstate

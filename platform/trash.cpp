@@ -173,7 +173,9 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
         return fail(error, tr("Cannot use the trash %1: %2").arg(trash, why));
     leftovers::sweepTrash(trash);
 
-    // The information file comes first and, made exclusively, reserves the name.
+    // The mark comes first, so that a kill leaves no information file that is not known as ours.
+    // The information file follows and, made exclusively, reserves the name.
+    const QString mark = leftovers::beginTrashMove(trash);
     QString name;
     QByteArray infoName;
     int fd = -1;
@@ -182,14 +184,21 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
         if (::lstat(QFile::encodeName(filesDir + QLatin1Char('/') + name).constData(), &st) == 0)
             continue;
         infoName = QFile::encodeName(infoDir + QLatin1Char('/') + name + QStringLiteral(".trashinfo"));
+        leftovers::noteTrashInfo(mark, QFile::decodeName(infoName), false);
         fd = ::open(infoName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EEXIST)
+        if (fd < 0 && errno != EEXIST) {
+            const int openErrno = errno;
+            leftovers::endTrashMove(mark);
             return fail(
-                error, tr("Cannot write the trash information for %1: %2").arg(path, qt_error_string(errno)));
+                error,
+                tr("Cannot write the trash information for %1: %2").arg(path, qt_error_string(openErrno)));
+        }
     }
-    if (fd < 0)
+    if (fd < 0) {
+        leftovers::endTrashMove(mark);
         return fail(error, tr("No free name in the trash for %1.").arg(path));
-    const QString mark = leftovers::beginTrashMove(trash, QFile::decodeName(infoName));
+    }
+    leftovers::noteTrashInfo(mark, QFile::decodeName(infoName), true);
 
     const QByteArray info =
         "[Trash Info]\nPath=" + QFile::encodeName(original).toPercentEncoding("/") + "\nDeletionDate=" +
@@ -213,6 +222,13 @@ bool moveToTrash(const QString &path, QString *error, QString *trashedPath)
     if (trashedPath)
         *trashedPath = target;
     return true;
+}
+
+void sweepTrashLeftovers()
+{
+    // Reading never writes: a trash that is not there is not made for this.
+    if (QFileInfo(homeTrashDir()).isDir())
+        leftovers::sweepTrash(homeTrashDir());
 }
 
 bool restoreFromTrash(const QString &trashedPath, const QString &path, QString *error)

@@ -11,6 +11,10 @@ namespace platform {
 // *trashedPath receives the entry's new place below the trash's "files" folder.
 bool moveToTrash(const QString &path, QString *error = nullptr, QString *trashedPath = nullptr);
 
+// Removes what moves into the home trash left that were killed before they ended (see
+// leftovers::sweepTrash); the start calls it.
+void sweepTrashLeftovers();
+
 // Puts an entry that moveToTrash() placed at `trashedPath` back at `path` (which must be free) and
 // removes its information file: for an operation that must undo its own step.
 bool restoreFromTrash(const QString &trashedPath, const QString &path, QString *error = nullptr);

@@ -1,6 +1,7 @@
 #include "prefs/subdirsizewidget.h"
 
 #include "platform/logging.h"
+#include "widgets/fitscreen.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,6 +47,7 @@ QIcon iconOr(const QString &path, QStyle::StandardPixmap fallback, const QWidget
 SubDirSizeWidget::SubDirSizeWidget(QWidget *parent) : QWidget(parent)
 {
     qRegisterMetaType<DirSizeList>("DirSizeList");
+    fitscreen::keepOnScreen(this);
 }
 
 SubDirSizeWidget::~SubDirSizeWidget()

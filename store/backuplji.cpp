@@ -5,6 +5,7 @@
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
+#include "widgets/fitscreen.h"
 
 #include <QDataStream>
 #include <QDateTime>
@@ -62,6 +63,7 @@ QString firstFolderOf(const QString &path)
 BackupLji::BackupLji(const QString &dataDir, QWidget *parent)
     : QDialog(parent), backup_dir(dataDir + QStringLiteral("/backupLji"))
 {
+    fitscreen::keepOnScreen(this);
 }
 
 BackupLji::~BackupLji() = default;

@@ -3,6 +3,7 @@
 #include "platform/appicons.h"
 #include "platform/savefile.h"
 #include "store/categories_stream.h"
+#include "widgets/fitscreen.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -45,6 +46,7 @@ CategoryInputDlg::CategoryInputDlg(QWidget *parent) : QDialog(parent)
 Categories::Categories(QHash<int, QString> *hash, QList<int> *keyOrder, QWidget *parent)
     : QDialog(parent), categories_hash_ptr(hash), categories_hash_keyOrder_ptr(keyOrder)
 {
+    fitscreen::keepOnScreen(this);
 }
 
 Categories::~Categories() = default;

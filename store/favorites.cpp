@@ -1,6 +1,7 @@
 #include "store/favorites.h"
 
 #include "platform/appicons.h"
+#include "widgets/fitscreen.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -21,6 +22,7 @@ Favorites::Favorites(FavoriteList *favorites, QString *currentDir, QWidget *pare
     : QDialog(parent), list_favorites_ptr(favorites), current_dir_ptr(currentDir)
 {
     // Nothing is dropped here: a folder may be missing only while its drive is away.
+    fitscreen::keepOnScreen(this);
 }
 
 Favorites::~Favorites() = default;

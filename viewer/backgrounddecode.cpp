@@ -2,6 +2,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
+#include "platform/viewerdecodes.h"
 
 #include <QImageReader>
 #include <QMetaObject>
@@ -35,6 +36,7 @@ std::shared_ptr<BackgroundDecode> BackgroundDecode::start(const ViewDecodeReques
     detachedthreads::run([job, request, mode] {
         ViewDecodeResult r;
         if (!job->stop.load()) {
+            const viewerdecodes::Scope viewing;
             const decodecheck::StopScope scope(&job->stop);
             QImageReader reader;
             r = viewdecode::decode(reader, request, mode);

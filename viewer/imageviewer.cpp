@@ -1,6 +1,7 @@
 #include "viewer/imageviewer.h"
 
 #include "metadata/exifinfo.h"
+#include "platform/freememory.h"
 #include "platform/logging.h"
 #include "store/folderlist.h"
 #include "viewer/backgrounddecode.h"
@@ -319,6 +320,8 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
     if (record_zoom && zoom_mode == zoommath::ZoomByFactor)
         zoom_mode = zoommath::PreviousZoom;
     show_loaded(&arrived);
+    // The picture shown before and its decode are free now; their pages go back once paging rests.
+    freememory::soon();
     zoom_mode = mode;
     reloading_RFR = was_reloading;
     if (reread)

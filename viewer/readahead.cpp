@@ -3,6 +3,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
 #include "platform/logging.h"
+#include "platform/viewerdecodes.h"
 #include "viewer/backgrounddecode.h"
 
 #include <QAtomicInt>
@@ -205,11 +206,15 @@ void ReadAhead::work(const std::shared_ptr<Core> &core)
         lock.unlock();
         ViewDecodeResult result;
         {
-            const decodecheck::StopScope scope(stop.get());
-            result = decode(req);
+            // The thumbnail workers hold back until the picture is ready to show.
+            const viewerdecodes::Scope viewing;
+            {
+                const decodecheck::StopScope scope(stop.get());
+                result = decode(req);
+            }
+            if (!stop->load())
+                result.image = inDisplayFormat(std::move(result.image));
         }
-        if (!stop->load())
-            result.image = inDisplayFormat(std::move(result.image));
         lock.relock();
         for (auto j = core->jobs.begin(); j != core->jobs.end(); ++j) {
             if (j->id != id)

@@ -3,10 +3,14 @@
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "platform/logging.h"
+#include "platform/pngread.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
 #include <QStringList>
+
+#include <cstring>
 
 bool ViewDecodeRequest::operator==(const ViewDecodeRequest &o) const
 {
@@ -37,49 +41,59 @@ bool endsEarly(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.read(2) != QByteArray("\xff\xd8", 2))
         return false; // only JPEG files tell where they end
-    // The entropy-coded data never holds the end marker: a whole file has it near its end.
-    const qint64 tail = qMin<qint64>(file.size(), 4096);
-    if (!file.seek(file.size() - tail))
-        return false;
-    return !file.read(tail).contains(QByteArray("\xff\xd9", 2));
-}
-
-namespace {
-
-// An icon file holds the same picture at several sizes; the first is often the smallest.
-void chooseLargestImage(QImageReader &reader)
-{
-    const QByteArray format = reader.format();
-    if (format != "ico" && format != "cur")
-        return;
-    const int count = reader.imageCount();
-    int best = 0;
-    qint64 bestArea = -1;
-    for (int i = 0; i < count && i < 256; ++i) {
-        if (!reader.jumpToImage(i))
-            break;
-        const QSize size = reader.size();
-        if (qint64(size.width()) * size.height() > bestArea) {
-            bestArea = qint64(size.width()) * size.height();
-            best = i;
-        }
+    const qint64 size = file.size();
+    const uchar *data = file.map(0, size);
+    QByteArray held;
+    if (!data) {
+        file.seek(0);
+        held = file.readAll();
+        data = reinterpret_cast<const uchar *>(held.constData());
     }
-    reader.jumpToImage(best);
+    // The picture ends at its end marker, found by walking the segments by their lengths and the
+    // compressed data to its next marker: an end marker inside a segment (a thumbnail's) does not
+    // count, and what follows the picture's own (a phone's video) is no part of it.
+    qint64 pos = 2;
+    while (pos + 1 < size) {
+        if (data[pos] != 0xff) {
+            const void *next = std::memchr(data + pos, 0xff, size_t(size - pos));
+            if (!next)
+                break;
+            pos = static_cast<const uchar *>(next) - data;
+            continue;
+        }
+        const uchar marker = data[pos + 1];
+        if (marker == 0xd9)
+            return false;
+        // Stuffed bytes and restart markers within the compressed data, fill bytes, TEM.
+        if (marker == 0x00 || marker == 0xff || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7)) {
+            pos += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        if (pos + 4 > size)
+            break;
+        pos += 2 + ((qint64(data[pos + 2]) << 8) | data[pos + 3]);
+    }
+    return true;
 }
-
-} // namespace
 
 ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, Qt::TransformationMode mode)
 {
     ViewDecodeResult d;
     readfailure::clear();
     reader.setFileName(request.path);
+    // A PNG's long texts are cut before Qt's reader inflates them whole: the panel shows only
+    // their start.
+    QByteArray cutPng = pngread::withTextsCut(request.path);
+    QBuffer cutBuffer(&cutPng);
+    if (!cutPng.isEmpty() && cutBuffer.open(QIODevice::ReadOnly))
+        reader.setDevice(&cutBuffer);
     reader.setAutoTransform(false); // the record's rotation and flips say how to show it
-    chooseLargestImage(reader);
+    decodecheck::chooseLargestImage(reader);
     d.stored = decodecheck::statedSize(reader);
     // A reader that tells no size before reading (ICNS) is read whole, within the budget, and
     // the picture scaled here as the reader would have.
     const bool sized = d.stored.isValid();
+    QSize smaller; // invalid: read whole
     const auto ratioFor = [&request](const QSize &stored) -> double {
         if (!request.fit)
             return qMin(1.0, zoommath::budgetRatio(stored));
@@ -97,11 +111,11 @@ ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, 
             return d;
         }
         if (target != d.stored)
-            reader.setScaledSize(target);
+            smaller = target;
     }
     // Texts are taken from the header; some readers cannot go back to it after the read.
     d.text = readerText(reader);
-    if (!reader.read(&d.image) || d.image.isNull()) {
+    if (!decodecheck::readAt(reader, &d.image, smaller)) {
         qCDebug(lcViewer) << "viewdecode:" << request.path << reader.errorString();
         d.image = QImage();
         decodecheck::explainFailure(reader);

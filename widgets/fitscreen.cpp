@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -85,6 +86,20 @@ private:
     void wrap()
     {
         wrapped = true;
+        // A main window's layout holds its bars and docks: its central widget scrolls instead.
+        if (auto *main = qobject_cast<QMainWindow *>(window)) {
+            QWidget *central = main->takeCentralWidget();
+            if (!central)
+                return;
+            auto *scroll = new QScrollArea;
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(central);
+            main->setCentralWidget(scroll);
+            if (main->isVisible())
+                scroll->show();
+            return;
+        }
         QLayout *layout = window->layout();
         const QMargins margins = layout->contentsMargins();
         auto *content = new QWidget;

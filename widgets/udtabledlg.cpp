@@ -1,6 +1,7 @@
 #include "widgets/udtabledlg.h"
 
 #include "platform/failurebox.h"
+#include "widgets/fitscreen.h"
 #include "widgets/udtableeditdlg.h"
 #include "widgets/udtablewidget.h"
 
@@ -13,7 +14,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
-UdTableDlg::UdTableDlg(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f) {}
+UdTableDlg::UdTableDlg(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f)
+{
+    fitscreen::keepOnScreen(this);
+}
 
 void UdTableDlg::buildWidgets(DataList *list, const QStringList &headerLabels_tmp, const QSize &size,
                               bool showHHeader, bool showVHeader, int num_const_entries_tmp)

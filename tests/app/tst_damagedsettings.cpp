@@ -60,21 +60,9 @@ const QByteArray dockItemsBillions = bytes("\0\0\0\xff\0\0\0\0\xfd\0\0\0\x1\0\0\
 // by itself, as the start asks, having shown the window.
 void startsAndQuits(const QString &home)
 {
-    QProcessEnvironment env = testsupport::programEnvironment(home);
-    env.insert("VEMLARIX_FIRST_PAINT", "quit");
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(VEMLARIX_PROGRAM), QStringList());
-    QVERIFY(p.waitForStarted());
-    const bool finished = p.waitForFinished(60000);
-    if (!finished) {
-        p.kill();
-        p.waitForFinished();
-    }
-    QVERIFY2(finished, "the start hangs");
-    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(p.readAllStandardOutput(), QByteArray("first paint\nwindow complete\n"));
+    QCOMPARE(testsupport::runUntilWindowComplete(QStringLiteral(VEMLARIX_PROGRAM),
+                                                 testsupport::programEnvironment(home)),
+             QByteArray("first paint\nwindow complete\n"));
 }
 
 QList<int> dockWidths(const MainWindow *w)

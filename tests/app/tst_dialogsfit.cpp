@@ -13,6 +13,7 @@
 #include <QAbstractButton>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QMenu>
 #include <QScreen>
 
 #include <functional>
@@ -54,6 +55,16 @@ QStringList offScreen(QWidget *dialog, QList<QAbstractButton *> buttons)
                        .arg(b->visibleRegion().boundingRect().height());
     }
     return out;
+}
+
+// The first visible top-level window that was not shown before, menus and tool tips aside.
+QWidget *newWindow(const QList<QWidget *> &before)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !before.contains(w) && !qobject_cast<QMenu *>(w) &&
+            !w->inherits("QTipLabel") && w->windowType() != Qt::ToolTip && w->windowType() != Qt::Popup)
+            return w;
+    return nullptr;
 }
 
 using Opener = std::function<void(MainWindow *)>;
@@ -133,6 +144,58 @@ private slots:
         QVERIFY2(seen.startsWith(title), qPrintable(seen));
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         QCOMPARE(answers.unexpected, 0);
+    }
+
+    // Every other window the menus open, modal or not, opens within the screen.
+    void windowFitsItsScreen_data()
+    {
+        QTest::addColumn<Opener>("open");
+        QTest::newRow("edit window") << Opener([](MainWindow *w) { w->editWindow(); });
+        QTest::newRow("batch rename") << Opener([](MainWindow *w) { w->batch_rename(); });
+        QTest::newRow("favorite folders") << Opener([](MainWindow *w) { w->edit_favorites(); });
+        QTest::newRow("external programs") << Opener([](MainWindow *w) { w->edit_openWith(); });
+        QTest::newRow("categories") << Opener([](MainWindow *w) { w->edit_categories(); });
+        QTest::newRow("size of subfolders") << Opener([](MainWindow *w) { w->size_of_Subfolders(); });
+        QTest::newRow("selection ratios") << Opener([](MainWindow *w) { w->edit_rectRatio(); });
+        QTest::newRow("backups") << Opener([](MainWindow *w) { w->restore_lji(); });
+        QTest::newRow("file time") << Opener([](MainWindow *w) { w->set_lastModified_file(); });
+        QTest::newRow("information") << Opener([](MainWindow *w) { w->info(); });
+        QTest::newRow("about") << Opener([](MainWindow *w) { w->about(); });
+    }
+    void windowFitsItsScreen()
+    {
+        QFETCH(Opener, open);
+        auto w = windowtest::startCleanWindow();
+        QVERIFY(w->dirSelected(tmp.path()));
+        QCoreApplication::processEvents();
+        windowtest::selectRows(w.get(), {0, 1});
+        QTRY_VERIFY(!w->current_viewer->isEmpty());
+        QList<QWidget *> before;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                before << top;
+        QStringList problems;
+        QString seen;
+        bool done = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            QWidget *shown = newWindow(before);
+            if (!shown || done)
+                return;
+            done = true;
+            poll.stop();
+            seen = shown->windowTitle();
+            problems = offScreen(shown, {});
+            if (auto *dialog = qobject_cast<QDialog *>(shown))
+                dialog->reject();
+            else
+                shown->close();
+        });
+        poll.start();
+        open(w.get());
+        QTRY_VERIFY_WITH_TIMEOUT(done, 20000);
+        QVERIFY2(problems.isEmpty(), qPrintable(seen + QLatin1String(": ") + problems.join(QLatin1Char('\n'))));
     }
 };
 

@@ -123,6 +123,86 @@ private slots:
         QVERIFY(!w->statusBar()->isVisible());
     }
 
+    void quitAsksAboutUnsavedChanges_data()
+    {
+        QTest::addColumn<bool>("shownFolder");
+        QTest::addColumn<bool>("goOn");
+        QTest::newRow("shown folder, No: the window stays") << true << false;
+        QTest::newRow("shown folder, Yes: the program ends") << true << true;
+        QTest::newRow("another folder, No: the window stays") << false << false;
+        QTest::newRow("another folder, Yes: the program ends") << false << true;
+    }
+
+    // Changes the disk refused, then the window is closed: the question comes, for the shown
+    // folder as for another one whose record could not be written, and No keeps the window and
+    // the records it holds.
+    void quitAsksAboutUnsavedChanges()
+    {
+        QFETCH(bool, shownFolder);
+        QFETCH(bool, goOn);
+        auto w = startWindow();
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
+        QList<Entry> rated = files({"x.png"});
+        rated[0].rating = 3;
+        const QString other = makeFolder(tmp, rated);
+        QVERIFY(w->dirSelected(dir));
+        selectNames(w.get(), {"a.png"});
+        windowtest::waitForViewerPictures(w.get());
+        const QString refused = shownFolder ? dir : other;
+        Locked locked(refused + "/.showInfo.lji");
+        if (!locked.ok)
+            QSKIP("no immutable files on this file system");
+        if (shownFolder) {
+            ModalAnswers answers({ModalAnswers::button(QMessageBox::Ok)});
+            w->actionGroup_filesRating->actions().at(4)->trigger();
+            QCOMPARE(answers.left(), 0);
+            QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+        } else {
+            // A copy saved into the other folder, whose information file refuses its record.
+            ModalAnswers answers({[other](QWidget *d) {
+                                      auto *dlg = qobject_cast<SaveAsDialog *>(d);
+                                      QVERIFY(dlg);
+                                      dlg->open_dir(other, false);
+                                      dlg->lineEdit_fileName->setText(QStringLiteral("copy.png"));
+                                      QTimer::singleShot(0, dlg->pushButton_save, &QPushButton::click);
+                                  },
+                                  ModalAnswers::button(QMessageBox::Ok)});
+            w->saveAs();
+            QCOMPARE(answers.left(), 0);
+            QVERIFY(QFileInfo(other + "/copy.png").isFile());
+        }
+
+        QString asked;
+        {
+            testmodal::ModalAnswer answer(press(goOn ? QMessageBox::Yes : QMessageBox::No, &asked));
+            QCOMPARE(w->close(), goOn);
+            QCOMPARE(answer.answered, 1);
+        }
+        QVERIFY2(asked.contains(refused) && asked.endsWith(QStringLiteral("Go on and lose them?")),
+                 qPrintable(asked));
+        QCOMPARE(w->isVisible(), !goOn);
+        if (goOn)
+            return;
+        QCOMPARE(w->current_dir, dir);
+        if (shownFolder) {
+            QCOMPARE(int(record(w.get(), "a.png").rating), 4);
+            QVERIFY(statusText(w.get()).contains(QStringLiteral("The changes in %1 are not saved").arg(dir)));
+        }
+        // Asked again at the next close, and once the disk takes the record, nothing is asked.
+        {
+            testmodal::ModalAnswer answer(press(QMessageBox::No, &asked));
+            QVERIFY(!w->close());
+            QCOMPARE(answer.answered, 1);
+        }
+        if (shownFolder) {
+            locked.release();
+            testmodal::ModalAnswer answer(press(QMessageBox::No, &asked));
+            QVERIFY(w->close());
+            QCOMPARE(answer.answered, 0);
+            QCOMPARE(int(stored(dir).value("a.png").rating), 4);
+        }
+    }
+
     // A folder made in the save-as dialog shows up in the list, and the rating the disk refused
     // stays with its picture.
     void saveAsNewFolderKeepsUnsavedChanges()

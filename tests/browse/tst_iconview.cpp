@@ -1,3 +1,4 @@
+#include "heldpicture.h"
 #include "testsupport.h"
 
 #include "browse/iconview.h"
@@ -117,6 +118,7 @@ private slots:
     void trim_data();
     void trim();
     void trimAtExit();
+    void trimAtExitKeepsTheNewest();
     void capacityFromText_data();
     void capacityFromText();
     void capacityFromSpinBox();
@@ -124,6 +126,7 @@ private slots:
     void producersMakeThumbnailsAndAreDeleted();
     void batchesMakeTheirRowsOnly();
     void badPictureIsNotQueuedAgain();
+    void cellTheWalkIsMakingWaitsForIt();
     void repaintFollowsTheProxy();
     void dropsOnCellsOnly();
 
@@ -175,11 +178,14 @@ void TestIconView::trim_data()
         << QList<CacheFile>{{t0, 100, 5, 0}, {t1, 100, 3, 0}} << 16 << QStringList{t1};
     QTest::newRow("read 5 days ago, made today: gone")
         << QList<CacheFile>{{t0, 100, 0, 5}, {t1, 100, 0, 1}} << 16 << QStringList{t1};
-    QTest::newRow("20 MiB of recent thumbnails over 16: all gone") << QList<CacheFile>{{t0, 5 * MiB, 0, 0},
-                                                                                       {t1, 5 * MiB, 1, 0},
-                                                                                       {t2, 5 * MiB, 2, 1},
-                                                                                       {t3, 5 * MiB, 3, 3}}
-                                                                   << 16 << QStringList{};
+    QTest::newRow("20 MiB of recent thumbnails over 16: the least recently used goes")
+        << QList<CacheFile>{{t0, 5 * MiB, 0, 0}, {t1, 5 * MiB, 1, 0}, {t2, 5 * MiB, 2, 1}, {t3, 5 * MiB, 3, 3}}
+        << 16 << QStringList{t0, t1, t2};
+    QTest::newRow("last use is the earlier of read and made")
+        << QList<CacheFile>{{t0, 9 * MiB, 2, 0}, {t1, 9 * MiB, 1, 1}} << 16 << QStringList{t1};
+    QTest::newRow("far over: only the newest that fits stays")
+        << QList<CacheFile>{{t0, 10 * MiB, 0, 0}, {t1, 10 * MiB, 1, 1}, {t2, 10 * MiB, 2, 2}} << 16
+        << QStringList{t0};
     QTest::newRow("15 MiB under 16: all kept")
         << QList<CacheFile>{{t0, 5 * MiB, 0, 0}, {t1, 5 * MiB, 1, 0}, {t2, 5 * MiB, 2, 1}} << 16
         << QStringList{t0, t1, t2};
@@ -254,6 +260,34 @@ void TestIconView::trimAtExit()
     }
     QDir::setCurrent(cwd);
     QCOMPARE(listing(dir.path()), (QStringList{t0, "mine.png"}));
+}
+
+// Thumbnails made minutes apart: closing the grid over capacity keeps the newest, not none.
+void TestIconView::trimAtExitKeepsTheNewest()
+{
+    QTemporaryDir dir;
+    QString current, thumbs = dir.path();
+    QStringList filters;
+    QSize box(100, 70);
+    QList<JpgInfo> list;
+    QStringList newest;
+    for (int i = 0; i < 17; ++i) {
+        const QString name = thumbName(i);
+        QFile file(dir.path() + "/" + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(MiB));
+        file.close();
+        const QDateTime when = now.addSecs(-600 * i);
+        QVERIFY(platform::setFileTimes(file.fileName(), when, when));
+        if (i < 16)
+            newest << name;
+    }
+    {
+        IconView view(&current, &thumbs, &filters, &box, &list, nullptr, nullptr);
+        view.set_capacity("16  MB");
+    }
+    newest.sort();
+    QCOMPARE(listing(dir.path()), newest);
 }
 
 void TestIconView::capacityFromText_data()
@@ -367,6 +401,31 @@ void TestIconView::badPictureIsNotQueuedAgain()
     f.view.timer_viewportThumb_timeout_slot({1});
     QCOMPARE(f.view.batchCount(), 1);
     QTRY_COMPARE(f.view.batchCount(), 0);
+}
+
+// A cell whose thumbnail the folder walk is making is painted empty again and again meanwhile;
+// that starts no batch of its own, and the walk's result repaints it.
+void TestIconView::cellTheWalkIsMakingWaitsForIt()
+{
+    heldpicture::usePlugin();
+    GridFixture f;
+    heldpicture::Hold hold(f.cache.path() + "/hold");
+    QVERIFY(heldpicture::write(f.current_dir + "/slow.dds", QSize(64, 48), hold));
+    f.list.append(JpgInfo::newEntry("slow.dds", false));
+    f.addPictures({"a.jpg"});
+    f.view.start_thumb_thread();
+    QTRY_VERIFY(hold.started() >= 1);
+
+    for (int i = 0; i < 5; ++i) {
+        f.view.timer_viewportThumb_timeout_slot({0});
+        QCOMPARE(f.view.batchCount(), 0);
+        QCoreApplication::processEvents();
+    }
+    hold.release();
+    QTRY_COMPARE(f.view.producerCount(), 0);
+    QTRY_COMPARE(f.view.batchCount(), 0);
+    QVERIFY(QFile::exists(f.thumb(0)));
+    QVERIFY(QFile::exists(f.thumb(1)));
 }
 
 void TestIconView::repaintFollowsTheProxy()

@@ -12,6 +12,8 @@
 #include <atomic>
 
 #include <dlfcn.h>
+#include <tiffio.h>
+#include <zlib.h>
 #include <unistd.h>
 
 namespace {
@@ -31,6 +33,20 @@ extern "C" int fdatasync(int fd)
     ++syncCalls;
     static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
     return real(fd);
+}
+
+namespace {
+std::atomic<qint64> inflatedBytes{0};
+}
+
+// Counts the bytes zlib inflates in this process (libpng's among them) and passes the call on.
+extern "C" int inflate(z_streamp stream, int flush)
+{
+    static const auto real = reinterpret_cast<int (*)(z_streamp, int)>(dlsym(RTLD_NEXT, "inflate"));
+    const uLong before = stream->total_out;
+    const int result = real(stream, flush);
+    inflatedBytes += qint64(stream->total_out - before);
+    return result;
 }
 
 using namespace thumbfixtures;
@@ -53,8 +69,12 @@ private slots:
     void topDownBmp_data();
     void topDownBmp();
     void icnsOfUntoldSize();
+    void icnsAtItsLargestIcon();
+    void faxTiffReducedFromTheWhole();
+    void bigPngTextsAreNotInflated();
     void writerMakesFolderAndAlwaysRewrites();
     void pictureFileIsReadOnce();
+    void picturesInTurnOnOneWriter();
     void withinAPixelKeepsTheDecodedPixels();
     void pngIsCompressedAtTheFastestLevel();
     void replacesAtomically();
@@ -331,6 +351,96 @@ void TestThumbnailWriter::icnsOfUntoldSize()
     QCOMPARE(QColor(thumb.pixel(35, 67)), QColor(Qt::blue));
 }
 
+// An icon family's thumbnail comes from its largest picture, not its first.
+void TestThumbnailWriter::icnsAtItsLargestIcon()
+{
+    if (!QImageReader::supportedImageFormats().contains("icns"))
+        QSKIP("This system's Qt has no ICNS reader");
+    QTemporaryDir tmp;
+    QString folder = tmp.path(), thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    QFile file(folder + "/app.icns");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(wild::icnsFamily());
+    file.close();
+    QList<JpgInfo> list{JpgInfo::newEntry("app.icns", false)};
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    writer.writeThumbnail(0);
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "app.icns"));
+    QCOMPARE(thumb.size(), QSize(70, 70));
+    QCOMPARE(QColor(thumb.pixel(35, 35)), QColor(Qt::blue));
+}
+
+// A fax page (1 bit, CCITT G4) that Qt's TIFF reader cannot read small is read whole and reduced:
+// the thumbnail keeps its shape, its black and its white, and the grey of a fine pattern.
+void TestThumbnailWriter::faxTiffReducedFromTheWhole()
+{
+    QTemporaryDir tmp;
+    QString folder = tmp.path(), thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    const int width = 1700, height = 2200;
+    TIFF *tif = TIFFOpen(QFile::encodeName(folder + "/fax.tif").constData(), "w");
+    QVERIFY(tif);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    // The top third black, the middle third a checkerboard of single pixels, the rest white.
+    std::vector<uchar> row(size_t((width + 7) / 8));
+    for (int y = 0; y < height; ++y) {
+        const uchar fill = y < height / 3 ? 0xff : y < 2 * height / 3 ? (y % 2 ? 0xaa : 0x55) : 0x00;
+        std::fill(row.begin(), row.end(), fill);
+        QVERIFY(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1);
+    }
+    TIFFClose(tif);
+    QCOMPARE(QImageReader(folder + "/fax.tif").size(), QSize(width, height));
+
+    QList<JpgInfo> list{JpgInfo::newEntry("fax.tif", false)};
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    writer.writeThumbnail(0);
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "fax.tif"));
+    QCOMPARE(thumb.size(), ThumbnailWriter::scaledReadSize(QSize(width, height), 0, box));
+    const auto grey = [&thumb](int y) { return qGray(thumb.pixel(thumb.width() / 2, y)); };
+    QVERIFY2(grey(5) < 10, qPrintable(QString::number(grey(5))));
+    QVERIFY2(qAbs(grey(thumb.height() / 2) - 128) < 16, qPrintable(QString::number(grey(thumb.height() / 2))));
+    QVERIFY2(grey(thumb.height() - 5) > 245, qPrintable(QString::number(grey(thumb.height() - 5))));
+}
+
+// A thumbnail shows no texts: a PNG whose three compressed texts inflate to 2 MiB each is
+// thumbnailed without inflating them.
+void TestThumbnailWriter::bigPngTextsAreNotInflated()
+{
+    QTemporaryDir tmp;
+    QString folder = tmp.path(), thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(thumbFolder));
+    const QByteArray png = wild::pngWithBigTexts(QSize(120, 80), 3, 2 * 1024 * 1024);
+    QVERIFY(png.size() < 64 * 1024);
+    QFile file(folder + "/notes.png");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(png);
+    file.close();
+    QList<JpgInfo> list{JpgInfo::newEntry("notes.png", false)};
+    QSize box(100, 70);
+    ExifInfo exif;
+    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const qint64 before = inflatedBytes;
+    writer.writeThumbnail(0);
+    const qint64 inflated = inflatedBytes - before;
+    const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "notes.png"));
+    QCOMPARE(thumb.size(), QSize(100, 67));
+    QCOMPARE(QColor(thumb.pixel(50, 33)), QColor(200, 40, 40));
+    // The pixels were inflated (the count works), the texts were not.
+    QVERIFY(inflated >= 120 * 80 * 3);
+    QVERIFY2(inflated < 1024 * 1024, qPrintable(QString::number(inflated)));
+}
+
 namespace {
 
 // Bytes this process has read through system calls so far.
@@ -385,6 +495,50 @@ void TestThumbnailWriter::pictureFileIsReadOnce()
     QVERIFY2(read < size + size / 4,
              qPrintable(QString("%1 bytes read of a %2-byte file").arg(read).arg(size)));
     QCOMPARE(readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg")).size(), QSize(53, 70));
+}
+
+// A worker's writer reads one picture after another into the same memory: each thumbnail shows its
+// own picture, whatever the one before was (larger, turned, another format).
+void TestThumbnailWriter::picturesInTurnOnOneWriter()
+{
+    QTemporaryDir tmp;
+    const QString folder = tmp.path() + "/pictures";
+    const QString thumbFolder = tmp.path() + "/thumbs";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(thumbFolder));
+    const struct
+    {
+        const char *name;
+        QSize picture;
+        quint16 orientation; // EXIF, 0 for none
+        QSize expected;
+        QVector<int> quadrants;
+    } pictures[] = {
+        {"large turned.jpg", QSize(2400, 1800), 6, QSize(53, 70), {2, 0, 3, 1}},
+        {"small.jpg", QSize(400, 200), 0, QSize(100, 50), {0, 1, 2, 3}},
+        {"square.png", QSize(300, 300), 0, QSize(70, 70), {0, 1, 2, 3}},
+        {"larger upside down.jpg", QSize(3200, 800), 3, QSize(100, 25), {3, 2, 1, 0}},
+        {"tiny.jpg", QSize(40, 28), 0, QSize(100, 70), {0, 1, 2, 3}},
+    };
+    for (const auto &p : pictures) {
+        const QImage image = quadrantPicture(p.picture);
+        if (QByteArray(p.name).endsWith(".png"))
+            QVERIFY(image.save(folder + '/' + p.name, "PNG"));
+        else
+            QVERIFY(!writeJpeg(folder, p.name, image, p.orientation).isEmpty());
+    }
+
+    ExifInfo exif;
+    ThumbnailWriter writer(&exif);
+    const ThumbnailJob job = jobWithFailures(folder, thumbFolder);
+    for (const auto &p : pictures) {
+        JpgInfo record = JpgInfo::newEntry(p.name, false);
+        QCOMPARE(writer.writeThumbnail(record, job), ThumbnailWriter::Written);
+        const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, p.name));
+        QVERIFY2(thumb.size() == p.expected, p.name);
+        QVERIFY2(quadrantsOf(thumb) == p.quadrants, p.name);
+    }
+    writer.releaseFile();
 }
 
 // When libjpeg's 1/8 lands within a pixel of the thumbnail, the odd row and column are dropped:

@@ -386,6 +386,28 @@ private slots:
         QCOMPARE(QDir(f.pics).entryList(QDir::Files), QStringList{QStringLiteral("a.jpg")});
     }
 
+    // The question that can replace a picture keeps it unless the user says otherwise: "No" is its
+    // default, and Return leaves the picture as it was.
+    void overwriteQuestionKeepsByDefault()
+    {
+        Fixture f;
+        const QString src = f.jpeg(QStringLiteral("a.jpg"));
+        const QByteArray before = readBytes(src);
+        f.dlg->spinBox_quality->setValue(20);
+        QString defaultText;
+        ModalAnswers modals({[&](QWidget *w) {
+                                 auto *box = qobject_cast<QMessageBox *>(w);
+                                 if (box && box->defaultButton())
+                                     defaultText = box->defaultButton()->text();
+                                 QTest::keyClick(w, Qt::Key_Return);
+                             },
+                             ModalAnswers::accept()});
+        f.run({QStringLiteral("a.jpg")});
+        QCOMPARE(modals.titles.value(0), QStringLiteral("File Exists"));
+        QCOMPARE(defaultText, QStringLiteral("No"));
+        QCOMPARE(readBytes(src), before);
+    }
+
     void answers_data()
     {
         QTest::addColumn<QString>("first");

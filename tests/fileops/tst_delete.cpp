@@ -4,6 +4,7 @@
 #include "fileopsfixtures.h"
 #include "modalanswers.h"
 #include "windowfixture.h"
+#include "../app/windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -14,10 +15,13 @@
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
+#include "viewer/imageviewer.h"
 
 #include <QAbstractButton>
+#include <QActionGroup>
 #include <QDirIterator>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
 #include <QTreeView>
 
@@ -80,14 +84,7 @@ class TestDelete : public QObject, protected WindowFixture
 
 private:
     // As the user sets them: the preferences dialog's check boxes, then its OK.
-    void setPreferences(bool trash, bool confirm = true)
-    {
-        PreferenceDlg *prefs = w->preferenceDlg;
-        QVERIFY(prefs);
-        prefs->checkBox_moveToTrash->setChecked(trash);
-        prefs->checkBox_confirm_delete->setChecked(confirm);
-        QVERIFY(prefs->writeSettings());
-    }
+    void setPreferences(bool trash, bool confirm = true) { setDeletePreferences(trash, confirm); }
     void setTrash(bool on) { setPreferences(on); }
 
     void select(const QStringList &names)
@@ -107,6 +104,24 @@ private:
         const QString thumb = thumbOf(rel);
         return !w->thumb_folder.isEmpty() && QDir().mkpath(QFileInfo(thumb).path()) &&
                writeFile(thumb, "thumb");
+    }
+
+    // A/a.jpg as the system refuses to delete it: immutable, or in a folder of mode 500. False
+    // where the file system has no immutable files.
+    bool lockPicture(bool immutable)
+    {
+        if (immutable)
+            return testsupport::setImmutable(path("A/a.jpg"), true);
+        return QFile::setPermissions(path("A"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    }
+
+    void unlockPicture(bool immutable)
+    {
+        if (immutable)
+            testsupport::setImmutable(path("A/a.jpg"), false);
+        else
+            QFile::setPermissions(path("A"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     // The trash's information file of an entry, or an empty text when the trash has none.
@@ -305,10 +320,101 @@ private slots:
         });
         w->actionDelete->trigger();
         QCOMPARE(answerer.answered(), 2);
-        QVERIFY2(question.contains(QStringLiteral("Could not move %1 to trash.").arg(path("A/a.jpg"))),
+        // The trash's reason follows the sentence, with no full stop before its colon.
+        QVERIFY2(question.contains(QStringLiteral("Could not move %1 to trash: ").arg(path("A/a.jpg"))),
                  qPrintable(question));
+        QVERIFY2(!question.contains(QLatin1String(".:")), qPrintable(question));
         QCOMPARE(QFileInfo::exists(path("A/a.jpg")), !forGood);
         QCOMPARE(w->row_of_fn("a.jpg") >= 0, !forGood);
+    }
+
+    void trash_refused_then_deletion_fails_says_why_data()
+    {
+        QTest::addColumn<bool>("immutable");
+        QTest::newRow("folder of mode 500") << false;
+        QTest::newRow("immutable file") << true;
+    }
+
+    // The trash cannot take the picture and the user says yes to deleting it for good, which the
+    // system refuses too: the reason is said, as with the trash off, and the row stays.
+    void trash_refused_then_deletion_fails_says_why()
+    {
+        QFETCH(bool, immutable);
+        QVERIFY(writeFile(path("A/a.jpg"), "a"));
+        open("A");
+        select({"a.jpg"});
+        testsupport::FileModesApply modes;
+        if (!modes.active())
+            QSKIP("file modes cannot bind this process");
+        if (!lockPicture(immutable)) {
+            QVERIFY(immutable);
+            QSKIP("no immutable files on this file system");
+        }
+        ModalAnswers answers({ModalAnswers::button(QMessageBox::Yes), ModalAnswers::button(QMessageBox::Yes),
+                              ModalAnswers::button(QMessageBox::Ok)});
+        w->actionDelete->trigger();
+        unlockPicture(immutable);
+        QCOMPARE(answers.left(), 0);
+        QCOMPARE(answers.unexpected, 0);
+        QCOMPARE(answers.titles.value(2), QStringLiteral("Failed to Delete"));
+        const QString reason = immutable ? "Operation not permitted" : "Permission denied";
+        QCOMPARE(answers.texts.value(2),
+                 QStringLiteral("Could not delete %1: %2").arg(path("A/a.jpg"), reason));
+        QVERIFY(QFileInfo::exists(path("A/a.jpg")));
+        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+    }
+
+    // What a killed run left, known by the process id in its name: the part file of a copy and
+    // the mark of a trash move go at the next start, however young; a live run's stay.
+    void dead_runs_leftovers_go_at_start()
+    {
+        QTemporaryDir home;
+        const QString pics = home.filePath("pics");
+        QVERIFY(QDir().mkpath(pics));
+        QVERIFY(!testsupport::writePicture(pics, "a.png", QSize(40, 30), "PNG").isEmpty());
+        QProcess killed;
+        killed.start("sleep", {"600"});
+        QVERIFY(killed.waitForStarted());
+        const QByteArray dead = QByteArray::number(killed.processId());
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        const QByteArray live = QByteArray::number(QCoreApplication::applicationPid());
+
+        const QString deadPart = pics + "/.big.jpg.vemlarix-part-" + dead + "-k3j2";
+        const QString deadIncoming = pics + "/.trip.vemlarix-new-" + dead + "-q9";
+        const QString livePart = pics + "/.big.jpg.vemlarix-part-" + live + "-a1b2";
+        QVERIFY(writeFile(deadPart, "half a copy"));
+        QVERIFY(writeFile(deadIncoming + "/x.jpg", "x"));
+        QVERIFY(writeFile(livePart, "a copy under way"));
+
+        const QString trash = home.filePath(".local/share/Trash");
+        QVERIFY(QDir().mkpath(trash + "/files"));
+        auto marked = [&](const QString &name, const QByteArray &pid, const QByteArray &tail) {
+            const QString info = trash + "/info/" + name + ".trashinfo";
+            QVERIFY(writeFile(info, "[Trash Info]\nPath=/gone/" + QFile::encodeName(name) + "\n"));
+            struct stat st;
+            QVERIFY(::lstat(QFile::encodeName(info).constData(), &st) == 0);
+            QVERIFY(writeFile(trash + "/.vemlarix-trashing-" + pid + "-" + tail,
+                              QFile::encodeName(info) + "\n" + QByteArray::number(quint64(st.st_dev)) + " " +
+                                  QByteArray::number(quint64(st.st_ino)) + "\n"));
+        };
+        marked("x1.jpg", dead, "Ab12Cd");
+        marked("y1.jpg", live, "Ef34Gh");
+
+        QProcessEnvironment env = testsupport::programEnvironment(home.path());
+        env.insert("TMPDIR", home.path());
+        const QByteArray output =
+            testsupport::runUntilWindowComplete(QStringLiteral(VEMLARIX_PROGRAM), env, {pics + "/a.png"});
+        // Started on a picture of the folder, it ends once the window or the picture is shown.
+        const QByteArray shown("first paint\nwindow complete\n");
+        QVERIFY2(output == shown || output == shown + "picture shown\n", output.constData());
+        QVERIFY(!QFileInfo::exists(deadPart));
+        QVERIFY(!QFileInfo::exists(deadIncoming));
+        QVERIFY(QFileInfo::exists(livePart));
+        QVERIFY(!QFileInfo::exists(trash + "/info/x1.jpg.trashinfo"));
+        QVERIFY(QFileInfo::exists(trash + "/info/y1.jpg.trashinfo"));
+        QCOMPARE(QDir(trash).entryList({".vemlarix-trashing-*"}, QDir::Files | QDir::Hidden),
+                 QStringList{".vemlarix-trashing-" + QString::fromLatin1(live) + "-Ef34Gh"});
     }
 
     // A folder that could not go keeps its row; the user is told; the file beside it goes.
@@ -417,11 +523,9 @@ private slots:
         open("A");
         select({"a.jpg"});
         testsupport::FileModesApply modes;
-        if (immutable) {
-            if (!testsupport::setImmutable(path("A/a.jpg"), true))
-                QSKIP("no immutable files on this file system");
-        } else {
-            QVERIFY(QFile::setPermissions(path("A"), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        if (!lockPicture(immutable)) {
+            QVERIFY(immutable);
+            QSKIP("no immutable files on this file system");
         }
         QString text, title;
         qint64 answeredAt = -1;
@@ -437,11 +541,7 @@ private slots:
             answer(box, QMessageBox::Ok);
         });
         w->actionDelete->trigger();
-        if (immutable)
-            testsupport::setImmutable(path("A/a.jpg"), false);
-        else
-            QFile::setPermissions(path("A"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        unlockPicture(immutable);
         QCOMPARE(answerer.answered(), 2);
         QCOMPARE(title, QStringLiteral("Failed to Delete"));
         const QString reason = immutable ? "Operation not permitted" : "Permission denied";
@@ -480,6 +580,74 @@ private slots:
         QCOMPARE(answers.titles.value(1), QStringLiteral("Failed to Delete"));
         QVERIFY(w->row_of_fn("a.jpg") >= 0);
         QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
+    }
+
+    void stopped_delete_shows_what_is_left_data()
+    {
+        QTest::addColumn<bool>("trash");
+        QTest::newRow("for good, the second file refused") << false;
+        QTest::newRow("to the trash, the second file not for good") << true;
+    }
+
+    // A deletion that stops at its second file: the first is gone from the grid, the list, the
+    // viewers, the title and the information file; the box says what was deleted, what was not
+    // and why, and which file was not tried.
+    void stopped_delete_shows_what_is_left()
+    {
+        QFETCH(bool, trash);
+        setTrash(trash);
+        QVERIFY(QDir().mkpath(path("A")));
+        for (const char *name : {"p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg"})
+            QVERIFY(testsupport::writePicture(path("A"), QLatin1String(name), QSize(16, 12), "JPG") ==
+                    path(QStringLiteral("A/") + name));
+        open("A");
+        select({"p1.jpg"});
+        w->actionGroup_filesRating->actions().at(3)->trigger();
+        QCOMPARE(int(windowfixture::stored(path("A")).value("p1.jpg").rating), 3);
+        testsupport::FileModesApply modes;
+        if (!testsupport::setImmutable(path("A/p2.jpg"), true))
+            QSKIP("no immutable files on this file system");
+        select({"p1.jpg", "p2.jpg", "p3.jpg"});
+        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p1.jpg"));
+        QVERIFY(w->windowTitle().contains(QLatin1String("p1.jpg")));
+
+        QString told;
+        DialogAnswerer answerer;
+        answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
+        if (trash)
+            answerer.add([](QWidget *box) { answer(box, QMessageBox::No); }); // not for good
+        answerer.add([&](QWidget *box) {
+            told = qobject_cast<QMessageBox *>(box)->text();
+            answer(box, QMessageBox::Ok);
+        });
+        w->actionDelete->trigger();
+        testsupport::setImmutable(path("A/p2.jpg"), false);
+        QCOMPARE(answerer.answered(), trash ? 3 : 2);
+
+        QVERIFY(!QFileInfo::exists(path("A/p1.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/p2.jpg")));
+        QVERIFY(QFileInfo::exists(path("A/p3.jpg")));
+        QStringList shown;
+        for (int row = 0; row < w->tableView->model()->rowCount(); ++row)
+            shown << w->tableView->model()->index(row, 0).data().toString();
+        QCOMPARE(shown, (QStringList{"p2.jpg", "p3.jpg", "p4.jpg"}));
+        QCOMPARE(w->row_of_fn("p1.jpg"), -1);
+        QCOMPARE(w->list_jpginfo->size(), 3);
+        for (int v = 0; v < 4; ++v)
+            QVERIFY(w->image_viewer[v]->get_current_fn() != QLatin1String("p1.jpg"));
+        QVERIFY2(!w->windowTitle().contains(QLatin1String("p1.jpg")), qPrintable(w->windowTitle()));
+        QVERIFY(!windowfixture::stored(path("A")).contains("p1.jpg"));
+
+        const QStringList lines = told.split(QLatin1Char('\n'));
+        QVERIFY2(lines.size() == 3, qPrintable(told));
+        if (trash)
+            QCOMPARE(lines.at(0), QStringLiteral("%1 was not moved to the trash").arg(path("A/p2.jpg")));
+        else
+            QCOMPARE(lines.at(0),
+                     QStringLiteral("Could not delete %1: Operation not permitted").arg(path("A/p2.jpg")));
+        QCOMPARE(lines.at(1), (trash ? QStringLiteral("Moved to the trash: %1") : QStringLiteral("Deleted: %1"))
+                                  .arg(path("A/p1.jpg")));
+        QCOMPARE(lines.at(2), QStringLiteral("Not tried: %1").arg(path("A/p3.jpg")));
     }
 
     // A copy killed in this folder left its part file and incoming folder; an older run's kept

@@ -33,6 +33,8 @@
 #include <QScrollBar>
 #include <QTreeView>
 
+#include <sys/stat.h>
+
 using namespace fixtures;
 
 namespace {
@@ -646,7 +648,9 @@ private slots:
             box->button(QMessageBox::Ok)->click();
         });
         w->actionPaste->trigger();
-        QVERIFY2(question.contains(QString("Could not move %1 to trash.").arg(fs.path() + "/sub")),
+        // The trash's reason follows the sentence, with no full stop before its colon.
+        QVERIFY2(!question.contains(QLatin1String(".:")), qPrintable(question));
+        QVERIFY2(question.contains(QString("Could not move %1 to trash: ").arg(fs.path() + "/sub")),
                  qPrintable(question));
         QVERIFY2(question.contains("Do you want to delete it for good?"), qPrintable(question));
         QCOMPARE(answerer.answered(), deleteForGood ? 2 : 3);
@@ -1010,6 +1014,58 @@ private slots:
         }
         QCOMPARE(w->paste_progress_step, -1);
         QVERIFY(!w->file_operation_running());
+        QVERIFY(w->dirSelected(path("A")));
+    }
+
+    // A folder copy cancelled part way stands under its name with what it holds, its folders with
+    // the source's modes; the summary says that folder is incomplete.
+    void cancelled_folder_keeps_its_modes_and_is_named()
+    {
+        QStringList names;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name =
+                (i <= 3 ? QStringLiteral("A/album/inner/p%1.jpg") : QStringLiteral("A/album/p%1.jpg")).arg(i);
+            QVERIFY(writeFile(path(name), bytes(char('a' + i), 1 << 20)));
+            names << name;
+        }
+        QVERIFY(QDir().mkpath(path("B")));
+        QVERIFY(::chmod(QFile::encodeName(path("A/album/inner")).constData(), 0750) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path("A/album")).constData(), 0751) == 0);
+        open("A");
+        select({"album"});
+        w->actionCopy->trigger();
+        open("B");
+
+        w->paste_chunk_bytes = 64 * 1024;
+        w->fileProgressWidget->events_every_ms = 0;
+        FileProgressWidget *progress = w->fileProgressWidget;
+        bool cancel_shown = false;
+        connect(progress->progressBar, &QProgressBar::valueChanged, this, [&](int value) {
+            if (value >= 60 && progress->isVisible() && progress->cancelButton->isVisible() &&
+                !cancel_shown) {
+                cancel_shown = true;
+                QTest::mouseClick(progress->cancelButton, Qt::LeftButton);
+            }
+        });
+        QStringList texts;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *box) {
+            texts << qobject_cast<QMessageBox *>(box)->text();
+            static_cast<QDialog *>(box)->accept();
+        });
+        w->actionPaste->trigger();
+        disconnect(progress->progressBar, nullptr, this, nullptr);
+        w->paste_chunk_bytes = qint64(8) << 20;
+        w->fileProgressWidget->events_every_ms = 30;
+
+        QVERIFY(cancel_shown);
+        QVERIFY(QFileInfo(path("B/album")).isDir());
+        QVERIFY(!QFileInfo::exists(path("B/album/p6.jpg")));
+        QCOMPARE(QFileInfo(path("B/album")).permissions(), QFileInfo(path("A/album")).permissions());
+        QCOMPARE(QFileInfo(path("B/album/inner")).permissions(),
+                 QFileInfo(path("A/album/inner")).permissions());
+        QCOMPARE(answerer.answered(), 1);
+        QVERIFY2(texts.value(0).contains(path("B/album")), qPrintable(texts.join('|')));
         QVERIFY(w->dirSelected(path("A")));
     }
 

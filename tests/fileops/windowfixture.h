@@ -3,8 +3,9 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "volumecount.h"
 #include "browse/tableview.h"
+#include "prefs/preferencedlg.h"
+#include "volumecount.h"
 
 #include <QItemSelectionModel>
 #include <QTemporaryDir>
@@ -49,6 +50,16 @@ protected:
         QVERIFY(w->dirSelected(path(rel)));
         QCOMPARE(w->current_dir, path(rel));
         QCoreApplication::processEvents();
+    }
+
+    // As the user sets them: the preferences dialog's trash and confirmation boxes, then its OK.
+    void setDeletePreferences(bool trash, bool confirm = true)
+    {
+        PreferenceDlg *prefs = w->preferenceDlg;
+        QVERIFY(prefs);
+        prefs->checkBox_moveToTrash->setChecked(trash);
+        prefs->checkBox_confirm_delete->setChecked(confirm);
+        QVERIFY(prefs->writeSettings());
     }
 
     void select(const QStringList &names)

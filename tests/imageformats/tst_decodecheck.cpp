@@ -8,6 +8,10 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <tiffio.h>
+
+#include <functional>
+
 namespace {
 
 void quietMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
@@ -37,6 +41,165 @@ QByteArray pngOf(const QSize &size)
     buffer.open(QIODevice::WriteOnly);
     testsupport::makePicture(size).save(&buffer, "PNG");
     return bytes;
+}
+
+// A TIFF written by libtiff, which puts the picture data first and its directory behind it: set
+// up by `fields`, then `rows` rows (or tiles) of zero bytes. Empty when libtiff refuses.
+QByteArray libtiffFile(const QString &path, int width, int height, const std::function<void(TIFF *)> &fields,
+                       bool tiles = false, int planes = 1)
+{
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return QByteArray();
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    fields(tif);
+    bool ok = true;
+    if (tiles) {
+        const tmsize_t size = TIFFTileSize(tif);
+        std::vector<uchar> tile(size_t(size), 0x40);
+        for (ttile_t t = 0; ok && t < TIFFNumberOfTiles(tif); ++t)
+            ok = TIFFWriteEncodedTile(tif, t, tile.data(), size) == size;
+    } else {
+        std::vector<uchar> row(size_t(TIFFScanlineSize(tif)), 0x40);
+        for (int plane = 0; plane < planes; ++plane)
+            for (int y = 0; ok && y < height; ++y)
+                ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), uint16_t(plane)) == 1;
+    }
+    TIFFClose(tif);
+    QFile file(path);
+    return ok && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Sets the fields of a picture of `samples` samples of `bits`, in `photometric`.
+std::function<void(TIFF *)> tiffFields(int photometric, int samples, int bits, int planar = PLANARCONFIG_CONTIG,
+                                       int sampleFormat = SAMPLEFORMAT_UINT)
+{
+    return [=](TIFF *tif) {
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, planar);
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 8);
+        if (photometric == PHOTOMETRIC_SEPARATED)
+            TIFFSetField(tif, TIFFTAG_INKSET, INKSET_CMYK);
+        if (photometric == PHOTOMETRIC_PALETTE) {
+            static std::vector<uint16_t> map(size_t(1) << 16);
+            for (size_t i = 0; i < map.size(); ++i)
+                map[i] = uint16_t(i);
+            TIFFSetField(tif, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+        }
+    };
+}
+
+// The value of a SHORT field of the (only) directory, changed in the file's bytes.
+QByteArray withShortField(QByteArray tiff, quint16 tag, quint16 value)
+{
+    const bool big = tiff.startsWith("MM");
+    const auto get = [&](int at, int n) {
+        quint32 v = 0;
+        for (int i = 0; i < n; ++i)
+            v = (v << 8) | uchar(tiff.at(at + (big ? i : n - 1 - i)));
+        return v;
+    };
+    const int ifd = int(get(4, 4));
+    const int count = int(get(ifd, 2));
+    for (int i = 0; i < count; ++i) {
+        const int e = ifd + 2 + 12 * i;
+        if (get(e, 2) == tag) {
+            tiff[e + 8 + (big ? 0 : 1)] = char(value >> 8);
+            tiff[e + 8 + (big ? 1 : 0)] = char(value & 0xff);
+            return tiff;
+        }
+    }
+    return QByteArray();
+}
+
+// A 2-bit palette BMP of 6 x 3 (Windows CE's), `cut` bytes short of its end.
+QByteArray twoBitBmp(int cut = 0)
+{
+    const int width = 6, height = 3, stride = 4, offset = 14 + 40 + 4 * 4;
+    QByteArray out("BM");
+    wild::putLE(out, quint64(offset + stride * height), 4);
+    wild::putLE(out, 0, 4);
+    wild::putLE(out, offset, 4);
+    wild::putLE(out, 40, 4);
+    wild::putLE(out, width, 4);
+    wild::putLE(out, height, 4);
+    wild::putLE(out, 1, 2);
+    wild::putLE(out, 2, 2);
+    wild::putLE(out, 0, 4);
+    wild::putLE(out, quint64(stride * height), 4);
+    wild::putLE(out, 2835, 4);
+    wild::putLE(out, 2835, 4);
+    wild::putLE(out, 4, 4);
+    wild::putLE(out, 0, 4);
+    out.append(QByteArray("\0\0\0\0\x55\x55\x55\0\xaa\xaa\xaa\0\xff\xff\xff\0", 16));
+    for (int y = 0; y < height; ++y)
+        out.append(QByteArray("\x1b\x1b\0\0", 4));
+    return out.left(out.size() - cut);
+}
+
+// An icon family whose one picture, 1024 x 1024, is JPEG 2000; its entry `cut` bytes short.
+QByteArray jpeg2000Icns(int cut = 0)
+{
+    QByteArray picture("\0\0\0\x0cjP  \r\n\x87\n", 12);
+    picture += QByteArray("\0\0\0\x14" "ftypjp2 \0\0\0\0jp2 ", 20);
+    picture += QByteArray(64, '\x11');
+    QByteArray entry("ic10");
+    const quint32 length = quint32(8 + picture.size());
+    entry += char(length >> 24);
+    entry += char(length >> 16);
+    entry += char(length >> 8);
+    entry += char(length);
+    entry += picture;
+    QByteArray out("icns");
+    const quint32 total = quint32(8 + entry.size());
+    out += char(total >> 24);
+    out += char(total >> 16);
+    out += char(total >> 8);
+    out += char(total);
+    out += entry;
+    return out.left(out.size() - cut);
+}
+
+// A JPEG whose frame states samples of `precision` bits.
+QByteArray jpegOfPrecision(int precision)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    testsupport::makePicture(QSize(32, 16)).save(&buffer, "JPG", 90);
+    const int sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        return QByteArray();
+    bytes[sof + 4] = char(precision);
+    return bytes;
+}
+
+// OS/2's bitmap array holding one icon ("IC") of 16 x 16, as old icon sets name it .ICO.
+QByteArray os2IconArray()
+{
+    QByteArray icon("IC");
+    wild::putLE(icon, 14 + 12 + 2 * 2 * 4 + 2 * 16 * 4, 4);
+    wild::putLE(icon, 8, 2);
+    wild::putLE(icon, 8, 2);
+    wild::putLE(icon, 14 + 14 + 12 + 6, 4);
+    wild::putLE(icon, 12, 4); // the core header
+    wild::putLE(icon, 16, 2);
+    wild::putLE(icon, 32, 2); // the AND and XOR masks
+    wild::putLE(icon, 1, 2);
+    wild::putLE(icon, 1, 2);
+    icon.append(QByteArray("\0\0\0\xff\xff\xff", 6));
+    icon.append(QByteArray(2 * 16 * 4, '\x0f'));
+    QByteArray out("BA");
+    wild::putLE(out, 14, 4);
+    wild::putLE(out, 0, 4);
+    wild::putLE(out, 1024, 2);
+    wild::putLE(out, 768, 2);
+    return out + icon;
 }
 
 } // namespace
@@ -149,6 +312,62 @@ private slots:
             << "dir.cur" << wild::curFile(1).left(22) << QSize() << damaged << "Damaged";
         QTest::newRow("BMP cut after its signature")
             << "cut.bmp" << QByteArray("BM\x10\0\0\0", 6) << QSize() << damaged << "Damaged";
+
+        // Sound files of kinds the installed readers leave out, and the same cut short.
+        const QString scratch = tmp.filePath("scratch.tif");
+        const QByteArray cmyk = libtiffFile(scratch, 16, 16, tiffFields(PHOTOMETRIC_SEPARATED, 4, 16));
+        QTest::newRow("16-bit CMYK TIFF") << "cmyk16.tif" << cmyk << QSize(8, 8)
+                                          << notSupported.arg("TIFF, 16-bit CMYK") << "Not supported";
+        QTest::newRow("16-bit CMYK TIFF cut short")
+            << "cmyk16cut.tif" << cmyk.left(cmyk.size() - 40) << QSize() << damaged << "Damaged";
+        QTest::newRow("planar 16-bit CMYK TIFF")
+            << "cmyk16planar.tif"
+            << libtiffFile(scratch, 16, 16, tiffFields(PHOTOMETRIC_SEPARATED, 4, 16, PLANARCONFIG_SEPARATE), false, 4)
+            << QSize() << notSupported.arg("TIFF, 16-bit CMYK") << "Not supported";
+        QTest::newRow("JPEG-compressed 16-bit CMYK TIFF")
+            << "cmyk16jpeg.tif" << withShortField(cmyk, TIFFTAG_COMPRESSION, COMPRESSION_JPEG) << QSize()
+            << notSupported.arg("TIFF, 16-bit CMYK") << "Not supported";
+        QTest::newRow("2-bit RGB TIFF") << "rgb2.tif" << libtiffFile(scratch, 16, 8, tiffFields(PHOTOMETRIC_RGB, 3, 2))
+                                        << QSize() << notSupported.arg("TIFF, 2-bit RGB") << "Not supported";
+        QTest::newRow("4-bit RGB TIFF") << "rgb4.tif" << libtiffFile(scratch, 16, 8, tiffFields(PHOTOMETRIC_RGB, 3, 4))
+                                        << QSize(4, 2) << notSupported.arg("TIFF, 4-bit RGB") << "Not supported";
+        QTest::newRow("16-bit palette TIFF")
+            << "palette16.tif" << libtiffFile(scratch, 8, 8, tiffFields(PHOTOMETRIC_PALETTE, 1, 16)) << QSize()
+            << notSupported.arg("TIFF, 16-bit palette") << "Not supported";
+        const auto tiled = [](TIFF *tif) {
+            tiffFields(PHOTOMETRIC_RGB, 3, 16, PLANARCONFIG_SEPARATE)(tif);
+            TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        };
+        QTest::newRow("tiled planar 16-bit RGB TIFF")
+            << "tiled16.tif" << libtiffFile(scratch, 40, 24, tiled, true) << QSize()
+            << notSupported.arg("TIFF, tiled planar 16-bit") << "Not supported";
+        const QByteArray dataFirst = libtiffFile(
+            scratch, 200, 120, tiffFields(PHOTOMETRIC_RGB, 3, 32, PLANARCONFIG_CONTIG, SAMPLEFORMAT_IEEEFP));
+        QTest::newRow("float TIFF with its directory behind 280 KB of data")
+            << "floatlate.tif" << dataFirst << QSize() << notSupported.arg("TIFF") << "Not supported";
+        QTest::newRow("32-bit TIFF with its directory behind its data")
+            << "int32late.tif" << libtiffFile(scratch, 200, 120, tiffFields(PHOTOMETRIC_MINISBLACK, 1, 32))
+            << QSize(20, 12) << notSupported.arg("TIFF") << "Not supported";
+        QTest::newRow("plain-text PBM") << "plain.pbm" << QByteArray("P1\n# drawn by hand\n6 2\n010101\n101010\n")
+                                        << QSize() << notSupported.arg("PBM, plain text") << "Not supported";
+        QTest::newRow("plain-text PBM short of pixels")
+            << "short.pbm" << QByteArray("P1\n6 2\n010101\n1010\n") << QSize() << damaged << "Damaged";
+        QTest::newRow("2-bit palette BMP") << "two.bmp" << twoBitBmp() << QSize() << notSupported.arg("BMP, 2-bit")
+                                           << "Not supported";
+        QTest::newRow("2-bit palette BMP cut short") << "twocut.bmp" << twoBitBmp(3) << QSize() << damaged
+                                                     << "Damaged";
+        if (QImageReader::supportedImageFormats().contains("icns") &&
+            !QImageReader::supportedImageFormats().contains("jp2")) {
+            QTest::newRow("ICNS of JPEG 2000 icons") << "jp2.icns" << jpeg2000Icns() << QSize()
+                                                     << notSupported.arg("ICNS, JPEG 2000") << "Not supported";
+            QTest::newRow("ICNS of JPEG 2000 icons cut short")
+                << "jp2cut.icns" << jpeg2000Icns(10) << QSize() << damaged << "Damaged";
+        }
+        QTest::newRow("12-bit JPEG") << "deep.jpg" << jpegOfPrecision(12) << QSize(16, 8)
+                                     << notSupported.arg("JPEG, 12-bit") << "Not supported";
+        QTest::newRow("OS/2 bitmap array named .ICO") << "os2.ICO" << os2IconArray() << QSize()
+                                                      << notSupported.arg("ICO, OS/2 bitmap array") << "Not supported";
     }
     void reasons()
     {

@@ -20,6 +20,8 @@
 #include <QProcessEnvironment>
 #include <QThread>
 
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
@@ -187,6 +189,15 @@ class TestRawHelper : public QObject
     }
 
 private slots:
+    // Only the build tree's programs learn where the helper is from the variable the tests set:
+    // the program itself never reads it, so nobody can make it run another helper that way.
+    void theProgramIgnoresTheTestVariable()
+    {
+        QFile program(QStringLiteral(VEMLARIX_PROGRAM));
+        QVERIFY(program.open(QIODevice::ReadOnly));
+        QVERIFY(!program.readAll().contains("VEMLARIX_TEST_RAWDECODE"));
+    }
+
     void helperIsFound()
     {
         const QString helper = RawImageIOHandler::helperPath();
@@ -354,6 +365,36 @@ private slots:
         QCOMPARE(job.failures->reason(folder + "/slow.dng"),
                  QStringLiteral("Cannot read this picture: the camera-raw decoder took too long"));
         QVERIFY(runningHelpers().isEmpty());
+    }
+
+    // A machine so busy that the helper gets no processor for longer than the read's limit does
+    // not make a good file fail: the limit counts the helper's own time.
+    void helperKeptWaitingIsNoFailure()
+    {
+        const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
+        const QString path = writeFile(good, QStringLiteral("busy.dng"));
+        // This thread's helper, started and idle.
+        QVERIFY(!QImageReader(path).read().isNull());
+        const QList<int> helpers = runningHelpers();
+        QCOMPARE(helpers.size(), 1);
+        const pid_t helper = helpers.first();
+        // Held off the processor, as by a loaded machine, twice the read's limit.
+        QCOMPARE(::kill(helper, SIGSTOP), 0);
+        std::thread resume([helper] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+            ::kill(helper, SIGCONT);
+        });
+        QImage image;
+        QString reason;
+        {
+            const decodecheck::TimeLimitScope limit(2000);
+            QImageReader reader(path);
+            image = decodecheck::read(reader);
+            reason = decodecheck::takeReason();
+        }
+        resume.join();
+        QVERIFY2(!image.isNull(), qPrintable(reason));
+        QCOMPARE(image, inProcess(good, QSize(-1, -1)));
     }
 
     // The crash took the kept helper down; the next file gets a fresh one, in the same thread.

@@ -82,6 +82,9 @@ private slots:
     void numbers();
     void gps_data();
     void gps();
+    void gpsPointerAsSlong();
+    void cutShortPhotoKeepsItsExif_data();
+    void cutShortPhotoKeepsItsExif();
     void hostileEntriesAreIgnored_data();
     void hostileEntriesAreIgnored();
     void damagedExifDirectoryKeepsIfd0();
@@ -264,6 +267,12 @@ void TestExifInfo::texts_data()
     QTest::newRow("no NUL at the end") << quint16(2) << 3u << QByteArray("XYZ") << "XYZ";
     QTest::newRow("count 0") << quint16(2) << 0u << QByteArray() << "";
     QTest::newRow("latin-1 bytes") << quint16(2) << 6u << QByteArray("Caf\xE9s\0", 6) << "Caf\u00E9s";
+    QTest::newRow("UTF-8 bytes") << quint16(2) << 11u << QByteArray("Mar\xC3\xAD" "a G\xC3\xB3\0", 11)
+                                 << QString::fromUtf8("Mar\xC3\xAD" "a G\xC3\xB3");
+    QTest::newRow("latin-1 that starts like UTF-8")
+        << quint16(2) << 5u << QByteArray("\xC3(ab\0", 5) << QString::fromLatin1("\xC3(ab");
+    QTest::newRow("UTF-8 cut in a character")
+        << quint16(2) << 5u << QByteArray("abc\xC3\0", 5) << QString::fromLatin1("abc\xC3");
     QTest::newRow("BYTE format is not text") << quint16(1) << 5u << QByteArray("Abcd\0", 5) << unchanged;
     QTest::newRow("UNDEFINED format is not read") << quint16(7) << 5u << QByteArray("Abcd\0", 5) << unchanged;
 }
@@ -322,8 +331,10 @@ void TestExifInfo::numbers_data()
         << true << 0x9209 << 3 << QVector<quint32>{0x19} << "flash_return_light" << 0.0;
     QTest::newRow("flash 0x10 not fired")
         << false << 0x9209 << 3 << QVector<quint32>{0x10} << "flash_fired" << 0.0;
-    QTest::newRow("orientation as LONG is ignored")
-        << true << 0x0112 << 4 << QVector<quint32>{6} << "orientation" << 0.0;
+    QTest::newRow("orientation as LONG") << true << 0x0112 << 4 << QVector<quint32>{6} << "orientation" << 6.0;
+    QTest::newRow("orientation as SLONG")
+        << false << 0x0112 << 9 << QVector<quint32>{8} << "orientation" << 8.0;
+    QTest::newRow("width SLONG") << false << 0xA002 << 9 << QVector<quint32>{4032} << "image_width" << 4032.0;
     QTest::newRow("orientation MM") << false << 0x0112 << 3 << QVector<quint32>{8} << "orientation" << 8.0;
     QTest::newRow("iso, several values, first taken")
         << false << 0x8827 << 3 << QVector<quint32>{200, 800} << "iso_speed" << 200.0;
@@ -419,6 +430,71 @@ void TestExifInfo::gps()
     QCOMPARE(info.gps_lon_direction, '?');
     if (latitude != 0.0)
         QVERIFY(qAbs(qAbs(info.gps_latitude) - 48.858361) < 1e-6);
+}
+
+// A phone's GPS block whose pointer in IFD0 is stored as SLONG.
+void TestExifInfo::gpsPointerAsSlong()
+{
+    for (const bool intel : {true, false}) {
+        TiffBuilder b(intel);
+        b.ascii(Ifd0, 0x010F, "Phone");
+        b.add(GpsIfd, 1, 2, 2, QByteArray("N\0", 2));
+        b.rational(GpsIfd, 2, {{48, 1}, {51, 1}, {3010, 100}});
+        b.add(GpsIfd, 3, 2, 2, QByteArray("E\0", 2));
+        b.rational(GpsIfd, 4, {{2, 1}, {17, 1}, {4020, 100}});
+        QByteArray block = b.block();
+        // IFD0: make, then the GPS pointer; its format field follows its tag.
+        const int pointer = 6 + 8 + 2 + 12;
+        QCOMPARE(block.mid(pointer, 2), b.u16(0x8825));
+        block.replace(pointer + 2, 2, b.u16(9));
+        ExifInfo info;
+        QCOMPARE(parse(info, jpegWith({app1(block)})), 0);
+        QCOMPARE(info.make, QStringLiteral("Phone"));
+        QCOMPARE(info.gps_latitude, 48 + 51 / 60.0 + 30.1 / 3600);
+        QCOMPARE(info.gps_longitude, 2 + 17 / 60.0 + 40.2 / 3600);
+    }
+}
+
+// A phone's photo cut short in its picture data: the only FF D9 left ends the thumbnail inside
+// the Exif block, which is whole.
+void TestExifInfo::cutShortPhotoKeepsItsExif_data()
+{
+    QTest::addColumn<bool>("intel");
+    QTest::addColumn<int>("cut"); // bytes taken off the end
+    QTest::newRow("II, end marker gone") << true << 2;
+    QTest::newRow("MM, cut in the scan") << false << 400;
+}
+
+void TestExifInfo::cutShortPhotoKeepsItsExif()
+{
+    QFETCH(bool, intel);
+    QFETCH(int, cut);
+    QImage picture(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 37) & 0xFF, (y * 91) & 0xFF, (x * y) & 0xFF));
+    TiffBuilder b(intel);
+    b.ascii(Ifd0, 0x010F, "Turvacam");
+    b.ascii(Ifd0, 0x0110, "Pocket 3");
+    b.shortValue(Ifd0, 0x0112, 6);
+    b.ascii(ExifIfd, 0x9003, "2024:05:06 07:08:09");
+    b.setThumbnail(encodedJpeg(picture.scaled(32, 24)));
+    // Cameras pad their Exif block behind the thumbnail.
+    const QByteArray block = b.block() + QByteArray(512, '\0');
+    const QByteArray whole = QByteArray("\xFF\xD8", 2) + app1(block) + encodedJpeg(picture).mid(2);
+    const QByteArray bytes = whole.left(whole.size() - cut);
+    const int app1End = 4 + 2 + block.size();
+    QVERIFY(bytes.lastIndexOf(QByteArray("\xFF\xD9", 2)) < app1End);
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/cut.jpg");
+    QVERIFY(writeFile(path, bytes));
+    ExifInfo info;
+    QVERIFY(info.parse_file(path));
+    QCOMPARE(info.make, QStringLiteral("Turvacam"));
+    QCOMPARE(info.model, QStringLiteral("Pocket 3"));
+    QCOMPARE(info.orientation, quint16(6));
+    QCOMPARE(info.date_time_original, QStringLiteral("2024:05:06 07:08:09"));
+    QCOMPARE(int(ExifInfo::read_orientation(path)), 6);
 }
 
 void TestExifInfo::hostileEntriesAreIgnored_data()

@@ -49,8 +49,20 @@ void TestJpegComment::rewrite_data()
 
     const QByteArray rest = plainJpeg().mid(2);
     const QByteArray exif = app1(exifBlock());
-    QTest::newRow("no comment: one after SOI")
-        << plainJpeg() << QByteArray("hello") << kSoi + com("hello") + rest;
+    // JFIF and Exif want their segments right after SOI: a new comment follows them.
+    const int app0Length = 2 + ((uchar(rest.at(2)) << 8) | uchar(rest.at(3)));
+    QVERIFY(rest.startsWith("\xFF\xE0"));
+    QTest::newRow("no comment: one after the JFIF segment")
+        << plainJpeg() << QByteArray("hello") << kSoi + rest.left(app0Length) + com("hello") + rest.mid(app0Length);
+    QTest::newRow("no comment: one after JFIF and Exif")
+        << kSoi + rest.left(app0Length) + exif + rest.mid(app0Length) << QByteArray("hi")
+        << kSoi + rest.left(app0Length) + exif + com("hi") + rest.mid(app0Length);
+    const QByteArray icc = segment(0xE2, QByteArray("ICC_PROFILE\0\1\1", 14));
+    QTest::newRow("no comment: after Exif, before the colour profile")
+        << kSoi + exif + icc + rest.mid(app0Length) << QByteArray("hi")
+        << kSoi + exif + com("hi") + icc + rest.mid(app0Length);
+    QTest::newRow("no comment and no APP0: one after SOI")
+        << kSoi + rest.mid(app0Length) << QByteArray("hi") << kSoi + com("hi") + rest.mid(app0Length);
     QTest::newRow("comment after APP0 and APP1 stays in place; the second is kept")
         << kSoi + segment(0xE0, "JFIF\0\1\1") + exif + com("old") + com("second") + rest
         << QByteArray("new text")
@@ -75,7 +87,8 @@ void TestJpegComment::rewrite_data()
         << kSoi + QByteArray("\xFF\xD0", 2) + com("n") + rest;
     const QByteArray longest(JpegCommentEditor::max_comment_bytes, 'L');
     QTest::newRow("longest comment") << plainJpeg() << longest
-                                     << kSoi + QByteArray("\xFF\xFE\xFF\xFF", 4) + longest + rest;
+                                     << kSoi + rest.left(app0Length) + QByteArray("\xFF\xFE\xFF\xFF", 4) + longest +
+                                            rest.mid(app0Length);
 }
 
 void TestJpegComment::rewrite()

@@ -826,6 +826,44 @@ private slots:
         QCOMPARE(d.ratingMenu->actions().size(), 6);
     }
 
+    // With nothing stored no category is chosen: a category search says so instead of finding
+    // nothing, and runs once one is chosen.
+    void category_search_needs_a_category()
+    {
+        QTemporaryDir tmp;
+        write(tmp.path(), QStringLiteral("a.jpg"));
+        write(tmp.path(), QStringLiteral("b.jpg"));
+        Host h(tmp.path());
+        {
+            QString last;
+            QList<JpgInfo> list = h.store.scan_list_jpginfo(tmp.path(), last, false);
+            list[Lji_manager::find_jpginfo_index(list, QStringLiteral("a.jpg"))].categories = {3};
+            QVERIFY(h.store.save_list_jpginfo(tmp.path(), list, false, QString()));
+        }
+        h.open(tmp.path());
+        SearchDialog &d = *h.dlg;
+        QCOMPARE(d.comboBox_category->currentIndex(), -1);
+        d.hGroupBox_category->setChecked(true);
+        QString said;
+        {
+            ModalAnswer answer([&said](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                QVERIFY(box);
+                said = box->text();
+                box->accept();
+            });
+            d.search_pushButton->click();
+            QTRY_COMPARE(answer.answered, 1);
+        }
+        QCOMPARE(said, QStringLiteral("Choose the category to search for."));
+        QVERIFY(!d.is_searching());
+        QVERIFY(d.search_pushButton->text() != QStringLiteral("Stop"));
+
+        d.comboBox_category->setCurrentIndex(d.comboBox_category->findText(QStringLiteral("Family")));
+        h.search();
+        QCOMPARE(h.rowNames(), QStringList{"a.jpg"});
+    }
+
     // The program is the user's own (an editor with unsaved work): it runs on after the dialog,
     // and the program with it, has gone. The script waits for a go file written only after the
     // dialog was destroyed, then names the file it was given.

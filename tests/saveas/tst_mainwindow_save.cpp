@@ -7,6 +7,7 @@
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
+#include "edit/editwindow.h"
 #include "metadata/exifinfo.h"
 #include "metadata/exifsegment.h"
 #include "prefs/movieplayer.h"
@@ -18,6 +19,7 @@
 #include "viewer/imageviewer.h"
 
 #include <QBuffer>
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
@@ -522,6 +524,58 @@ private slots:
         QFile out(dir + QStringLiteral("/rc.jpg"));
         QVERIFY(out.open(QIODevice::ReadOnly));
         QCOMPARE(out.readAll(), expected);
+    }
+
+    // The edit window keeps its own picture whatever the viewers do: a copy whose name sorts
+    // before it leaves the viewer on the edited file, the next Save As proposes that file again,
+    // and saving over it touches nothing else, neither with the Exif nor with the date of the
+    // picture beside it.
+    void editWindowSavesStayOnItsPicture()
+    {
+        const QDateTime turnedDate(QDate(2017, 3, 4), QTime(14, 25, 0));
+        const QDateTime ownDate(QDate(2019, 8, 9), QTime(10, 11, 0));
+        testsupport::writePicture(dir, QStringLiteral("alpha.png"), QSize(40, 30), "PNG");
+        const QString turned = testsupport::writePicture(dir, QStringLiteral("b6.jpg"), QSize(48, 36), "JPG");
+        QVERIFY(addExif(turned, 6));
+        const QString edited = testsupport::writePicture(dir, QStringLiteral("c.jpg"), QSize(64, 48), "JPG");
+        testsupport::writePicture(dir, QStringLiteral("eff.png"), QSize(30, 20), "PNG");
+        for (const auto &dated : {qMakePair(turned, turnedDate), qMakePair(edited, ownDate)}) {
+            QFile f(dated.first);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(dated.second, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(showPicture(QStringLiteral("c.jpg")), QStringLiteral("c.jpg"));
+        w->actionEdit_Window->trigger();
+        QVERIFY(w->edit_window->isVisible());
+
+        {
+            ModalAnswers first({fillAndSave(QStringLiteral("png"), QStringLiteral("a0.png"))});
+            w->edit_window->action_saveAs->trigger();
+            QCOMPARE(first.titles, QStringList{"Save As"});
+        }
+        QCOMPARE(QImageReader(dir + QStringLiteral("/a0.png")).size(), QSize(64, 48));
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("c.jpg"));
+
+        QHash<QString, QByteArray> before;
+        for (const QString &name : QDir(dir).entryList(QDir::Files))
+            if (name != QLatin1String("c.jpg"))
+                before.insert(name, fixtures::readFile(dir + QLatin1Char('/') + name));
+        QString proposed;
+        ModalAnswers second({fillAndSave(QString(), QString(), QString(),
+                                         [&](SaveAsDialog *d) { proposed = d->lineEdit_fileName->text(); }),
+                             clickText(QStringLiteral("Yes"))});
+        w->edit_window->action_saveAs->trigger();
+        QCOMPARE(second.titles, (QStringList{"Save As", "File Exists"}));
+        QCOMPARE(proposed, QStringLiteral("c.jpg"));
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QVERIFY2(fixtures::readFile(dir + QLatin1Char('/') + it.key()) == it.value(), qPrintable(it.key()));
+        QCOMPARE(QImageReader(edited).size(), QSize(64, 48));
+        QVERIFY(orientationOf(edited) != 6);
+        QCOMPARE(QFileInfo(edited).lastModified(), ownDate);
+        QCOMPARE(QFileInfo(turned).lastModified(), turnedDate);
+        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("c.jpg"));
+        w->edit_window->modified_flag = false;
+        w->edit_window->close();
     }
 
     void formatChangedAfterPreview()

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include "buildtreehelper.h"
+
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QThread>
 
 #include <cstdlib>
@@ -58,7 +61,11 @@ namespace {
 // even those see the temporary home.
 struct EarlyIsolation
 {
-    EarlyIsolation() { isolateHome(); }
+    EarlyIsolation()
+    {
+        isolateHome();
+        useBuildTreeRawHelper();
+    }
 };
 __attribute__((init_priority(101))) EarlyIsolation earlyIsolation;
 } // namespace
@@ -90,6 +97,30 @@ QProcessEnvironment programEnvironment(const QString &home)
     env.insert("XDG_CACHE_HOME", home + "/.cache");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
+}
+
+QByteArray runUntilWindowComplete(const QString &program, QProcessEnvironment env,
+                                  const QStringList &arguments)
+{
+    env.insert("VEMLARIX_FIRST_PAINT", "quit");
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(program, arguments);
+    if (!p.waitForStarted())
+        return "not started\n";
+    const bool finished = p.waitForFinished(60000);
+    if (!finished) {
+        p.kill();
+        p.waitForFinished();
+    }
+    QByteArray output = p.readAllStandardOutput();
+    if (!finished)
+        output += "the start hangs\n";
+    else if (p.exitStatus() != QProcess::NormalExit)
+        output += "crashed\n";
+    else if (p.exitCode() != 0)
+        output += "exit code " + QByteArray::number(p.exitCode()) + "\n";
+    return output;
 }
 
 QImage makePicture(const QSize &size)

@@ -52,6 +52,12 @@ int endDetachedWork(int code);
 // headless.
 QProcessEnvironment programEnvironment(const QString &home);
 
+// Starts `program` in `env` as the user would, asked to quit once its window is complete
+// (VEMLARIX_FIRST_PAINT=quit), and returns what it printed; a start that hangs, crashes or fails
+// adds a last line saying so.
+QByteArray runUntilWindowComplete(const QString &program, QProcessEnvironment env,
+                                  const QStringList &arguments = QStringList());
+
 } // namespace testsupport
 
 // Like QTEST_MAIN, with the home isolated before the application starts.

@@ -3,10 +3,14 @@
 // Sound pictures of kinds met in the wild that the installed readers handle in part or not at
 // all, made byte by byte by the tests.
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QImage>
 #include <QColor>
 #include <QSize>
 #include <QVector>
+
+#include <zlib.h>
 
 namespace wild {
 
@@ -236,6 +240,74 @@ inline QByteArray curFile(int bits = 1, bool heightWithMask = false, int cut = 0
     out.append(image);
     out.chop(cut);
     return out;
+}
+
+// An icon family as apps ship them: PNG pictures of 16 x 16 (green, first), 256 x 256 (red) and
+// 1024 x 1024 (blue), each filled with its colour.
+inline QByteArray icnsFamily()
+{
+    const auto big32 = [](QByteArray &out, quint32 v) {
+        for (int i = 3; i >= 0; --i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    QByteArray entries;
+    const struct
+    {
+        const char *type;
+        int side;
+        Qt::GlobalColor colour;
+    } icons[] = {{"icp4", 16, Qt::green}, {"ic08", 256, Qt::red}, {"ic10", 1024, Qt::blue}};
+    for (const auto &icon : icons) {
+        QImage picture(icon.side, icon.side, QImage::Format_ARGB32);
+        picture.fill(icon.colour);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        entries += icon.type;
+        big32(entries, quint32(8 + png.size()));
+        entries += png;
+    }
+    QByteArray out("icns");
+    big32(out, quint32(8 + entries.size()));
+    return out + entries;
+}
+
+// A PNG of `size` whose `count` compressed texts ("Comment 1"...) each inflate to `textBytes`
+// bytes of "lorem ipsum ": a few kilobytes of file, megabytes of text.
+inline QByteArray pngWithBigTexts(const QSize &size, int count, int textBytes)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray out;
+        for (int i = 3; i >= 0; --i)
+            out.append(char((quint32(data.size()) >> (8 * i)) & 0xff));
+        const QByteArray body = type + data;
+        const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
+        out += body;
+        for (int i = 3; i >= 0; --i)
+            out.append(char((crc >> (8 * i)) & 0xff));
+        return out;
+    };
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(QColor(200, 40, 40));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    QByteArray text;
+    while (text.size() < textBytes)
+        text += "lorem ipsum ";
+    text.truncate(textBytes);
+    uLongf packedSize = compressBound(uLong(text.size()));
+    QByteArray packed(int(packedSize), '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(text.constData()),
+              uLong(text.size()), 9);
+    packed.resize(int(packedSize));
+    QByteArray chunks;
+    for (int i = 1; i <= count; ++i)
+        chunks += chunk("zTXt", "Comment " + QByteArray::number(i) + QByteArray("\0\0", 2) + packed);
+    png.insert(8 + 25, chunks); // after the signature and the header chunk
+    return png;
 }
 
 } // namespace wild

@@ -326,6 +326,94 @@ private slots:
         QCOMPARE(v.get_unreadable_text(), QString());
     }
 
+    // An icon family is shown at its largest picture, as an icon file is.
+    void icnsIsShownAtItsLargestIcon()
+    {
+        if (!QImageReader::supportedImageFormats().contains("icns"))
+            QSKIP("This system's Qt has no ICNS reader");
+        QVERIFY(hostile::writeBytes(tmp.filePath("app.icns"), wild::icnsFamily()));
+        list = listOf({"app.icns"});
+        ImageViewer v;
+        setUpViewer(v, QSize(300, 300), zoommath::ZoomByFactor);
+        QVERIFY(showPicture(v, "app.icns"));
+        QCOMPARE(v.get_size_text(), QString("1024 x 1024"));
+        QCOMPARE(QColor(v.get_current_pixmap().toImage().pixel(10, 10)), QColor(Qt::blue));
+    }
+
+    // Data after a JPEG's end marker (a phone's video behind its photo) is no part of the picture
+    // and no sign of a cut; a file that ends before its marker is cut short.
+    void endOfTheJpegIsItsEndMarker_data()
+    {
+        QTest::addColumn<QByteArray>("tail"); // appended to the whole file
+        QTest::addColumn<int>("cut");         // bytes taken off the end first
+        QTest::addColumn<bool>("cutShort");
+        QByteArray video("\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom", 24);
+        for (int i = 0; i < 20000; ++i)
+            video.append(char(i % 251));
+        QTest::newRow("whole") << QByteArray() << 0 << false;
+        QTest::newRow("motion photo") << video << 0 << false;
+        QTest::newRow("cut short") << QByteArray() << 600 << true;
+        QTest::newRow("cut short, end marker inside a thumbnail") << QByteArray() << 2 << true;
+    }
+    void endOfTheJpegIsItsEndMarker()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(int, cut);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(testsupport::makePicture(QSize(320, 240)).save(&buffer, "JPG", 90));
+        if (QByteArray(QTest::currentDataTag()).contains("thumbnail")) {
+            // An APP1 segment holding a small JPEG, end marker and all, right after SOI.
+            QByteArray small;
+            QBuffer smallBuffer(&small);
+            smallBuffer.open(QIODevice::WriteOnly);
+            QVERIFY(testsupport::makePicture(QSize(32, 24)).save(&smallBuffer, "JPG", 80));
+            const QByteArray payload = QByteArray("Exif\0\0", 6) + small;
+            QByteArray segment("\xff\xe1", 2);
+            segment += char((payload.size() + 2) >> 8);
+            segment += char((payload.size() + 2) & 0xff);
+            jpeg.insert(2, segment + payload);
+        }
+        jpeg = jpeg.left(jpeg.size() - cut) + tail;
+        QVERIFY(hostile::writeBytes(tmp.filePath("photo.jpg"), jpeg));
+        list = listOf({"photo.jpg"});
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 200), zoommath::FitBoth);
+        QVERIFY(showPicture(v, "photo.jpg"));
+        QVERIFY(!v.get_current_pixmap().isNull());
+        QTEST(v.is_cut_short(), "cutShort");
+    }
+
+    // A fax page Qt's TIFF reader cannot read small is fitted from the whole page, reduced right.
+    void faxTiffIsFitted()
+    {
+        const int width = 1700, height = 2200;
+        QImage page(width, height, QImage::Format_Mono);
+        page.setColor(0, qRgb(255, 255, 255));
+        page.setColor(1, qRgb(0, 0, 0));
+        for (int y = 0; y < height; ++y) {
+            uchar *line = page.scanLine(y);
+            const uchar fill = y < height / 3 ? 0xff : y < 2 * height / 3 ? (y % 2 ? 0xaa : 0x55) : 0x00;
+            std::fill(line, line + page.bytesPerLine(), fill);
+        }
+        QImageWriter writer(tmp.filePath("fax.tif"), "tiff");
+        QVERIFY2(writer.write(page), qPrintable(writer.errorString()));
+        QVERIFY(!QImageReader(tmp.filePath("fax.tif")).supportsOption(QImageIOHandler::ScaledSize));
+        list = listOf({"fax.tif"});
+        ImageViewer v;
+        setUpViewer(v, QSize(300, 300), zoommath::FitBoth);
+        QVERIFY(showPicture(v, "fax.tif"));
+        const QImage shown = v.get_current_pixmap().toImage();
+        QCOMPARE(shown.height(), 300);
+        QVERIFY(qAbs(shown.width() - 300 * width / height) <= 1);
+        QCOMPARE(v.get_size_text(), QString("1700 x 2200"));
+        const auto grey = [&shown](int y) { return qGray(shown.pixel(shown.width() / 2, y)); };
+        QVERIFY2(grey(10) < 10, qPrintable(QString::number(grey(10))));
+        QVERIFY2(qAbs(grey(150) - 128) < 16, qPrintable(QString::number(grey(150))));
+        QVERIFY2(grey(290) > 245, qPrintable(QString::number(grey(290))));
+    }
+
     void readAheadIsShownFromTheRing()
     {
         for (const char *n : {"a.png", "b.png", "c.png"})

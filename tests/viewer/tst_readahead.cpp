@@ -2,6 +2,9 @@
 #include "testsupport.h"
 #include "viewerfixture.h"
 
+#include "browse/thumbpool.h"
+#include "metadata/exifinfo.h"
+#include "platform/cores.h"
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
 #include "viewer/imageviewer.h"
@@ -14,6 +17,8 @@
 #include <QSemaphore>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -405,6 +410,87 @@ private slots:
         QTest::newRow("other folder") << "folder";
         QTest::newRow("zoom mode") << "mode";
         QTest::newRow("nothing changed") << "none";
+    }
+
+    // Paging while the folder's thumbnails are made: the picture asked for is read while the
+    // thumbnail workers make one thumbnail at a time, and all of them go on once it is read.
+    void viewerDecodeHoldsThumbnailWorkersBack()
+    {
+        HeldDecoder held;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        QObject viewer;
+        QStringList delivered;
+        ra.request(&viewer, requestFor("A"),
+                   [&](const ViewDecodeRequest &r, const ViewDecodeResult &) { delivered << r.path; });
+        held.started.acquire(); // the viewer's decode runs
+
+        constexpr int workers = 4, pictures = 8;
+        std::atomic<int> inside{0}, mostWhileViewing{0}, made{0};
+        std::atomic_bool keepRunning{true}, viewerDone{false};
+        ExifInfo exif;
+        ThumbnailWriter own(&exif);
+        std::thread pool([&] {
+            ThumbPool::run(pictures, workers, own, keepRunning, [&](int, ThumbnailWriter &) {
+                const int now = ++inside;
+                if (!viewerDone) {
+                    int most = mostWhileViewing.load();
+                    while (now > most && !mostWhileViewing.compare_exchange_weak(most, now)) {
+                    }
+                }
+                // Each thumbnail lasts until a second one runs beside it or the viewer is served.
+                while (inside.load() < 2 && !viewerDone)
+                    QThread::yieldCurrentThread();
+                --inside;
+                ++made;
+                return ThumbnailWriter::Written;
+            });
+        });
+        // The other workers wait for the viewer (or, with fewer cores than workers, for a core).
+        const int waiting = std::min(workers, platform::usableCores()) - 1;
+        QTRY_VERIFY((inside.load() == 1 && ThumbPool::heldBackForViewer() >= waiting) ||
+                    mostWhileViewing.load() >= 2);
+        QCOMPARE(mostWhileViewing.load(), 1);
+        QCOMPARE(made.load(), 0);
+
+        viewerDone = true;
+        held.gate.release(1);
+        QTRY_COMPARE(delivered, QStringList({"A"}));
+        pool.join();
+        QCOMPARE(made.load(), pictures);
+        QCOMPARE(ThumbPool::heldBackForViewer(), 0);
+    }
+
+    // Every core busy with thumbnails: a picture the viewer asks for is still read and handed over
+    // while they go on.
+    void viewerIsServedWhileThumbnailWorkersAreBusy()
+    {
+        HeldDecoder held;
+        held.gate.release(1);
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        const int workers = platform::usableCores();
+        std::atomic<int> inside{0};
+        std::atomic_bool keepRunning{true};
+        QSemaphore thumbnailsGo;
+        ExifInfo exif;
+        ThumbnailWriter own(&exif);
+        std::thread pool([&] {
+            ThumbPool::run(workers, workers, own, keepRunning, [&](int, ThumbnailWriter &) {
+                ++inside;
+                thumbnailsGo.acquire();
+                return ThumbnailWriter::Written;
+            });
+        });
+        QTRY_COMPARE(inside.load(), workers);
+        QObject viewer;
+        QStringList delivered;
+        ra.request(&viewer, requestFor("B"),
+                   [&](const ViewDecodeRequest &r, const ViewDecodeResult &) { delivered << r.path; });
+        QTRY_COMPARE(delivered, QStringList({"B"}));
+        QCOMPARE(inside.load(), workers); // still busy
+        thumbnailsGo.release(workers);
+        pool.join();
     }
 
     void staleResultIsNotKept()

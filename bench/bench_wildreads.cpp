@@ -1,0 +1,178 @@
+// Pictures from the wild that cost more than their size says: a fax page Qt's TIFF reader cannot
+// read small, and a tiny PNG whose compressed texts inflate to megabytes. Each is read whole, as
+// the viewer's fit view reads it and as the thumbnail writer reads it, the way Qt's reader does it
+// alone ("qt": its scaled read, as the program read before) and the program's way, interleaved.
+//
+//   bench_wildreads [rounds]
+//
+// Prints median and range in milliseconds per path.
+
+#include "benchstats.h"
+
+#include "browse/thumbnailwriter.h"
+#include "metadata/exifinfo.h"
+#include "store/jpginfo.h"
+#include "viewer/viewdecode.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+
+#include <tiffio.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+// A page of 3307 x 4677 (A4 at 400 dpi), CCITT G4, with text-like strokes.
+bool writeFax(const QString &path)
+{
+    const int width = 3307, height = 4677;
+    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uchar> row(size_t((width + 7) / 8));
+    bool ok = true;
+    for (int y = 0; ok && y < height; ++y) {
+        std::fill(row.begin(), row.end(), 0);
+        const bool textLine = (y / 40) % 2 == 0 && y > 300 && y < height - 300;
+        for (size_t b = 40; textLine && b + 40 < row.size(); ++b)
+            row[b] = uchar(((b * 7 + size_t(y) / 3) % 5) ? 0x00 : 0x3c);
+        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+QByteArray chunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray out;
+    for (int i = 3; i >= 0; --i)
+        out.append(char((quint32(data.size()) >> (8 * i)) & 0xff));
+    const QByteArray body = type + data;
+    const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
+    out += body;
+    for (int i = 3; i >= 0; --i)
+        out.append(char((crc >> (8 * i)) & 0xff));
+    return out;
+}
+
+// A 64 x 48 PNG with three zTXt chunks of 2 MiB of text each (a few kilobytes of file).
+bool writeTextPng(const QString &path)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(qRgb(30, 90, 160));
+    if (!picture.save(path, "PNG"))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray png = file.readAll();
+    file.close();
+    QByteArray text;
+    while (text.size() < 2 * 1024 * 1024)
+        text += "lorem ipsum dolor sit amet ";
+    text.truncate(2 * 1024 * 1024);
+    uLongf packedSize = compressBound(uLong(text.size()));
+    QByteArray packed(int(packedSize), '\0');
+    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(text.constData()),
+              uLong(text.size()), 9);
+    packed.resize(int(packedSize));
+    QByteArray chunks;
+    for (int i = 1; i <= 3; ++i)
+        chunks += chunk("zTXt", "Comment " + QByteArray::number(i) + QByteArray("\0\0", 2) + packed);
+    png.insert(8 + 25, chunks);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+}
+
+QSize fitted(const QSize &stored, const QSize &box)
+{
+    return stored.scaled(box, Qt::KeepAspectRatio);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 9;
+    QTemporaryDir dir;
+    const QString fax = dir.filePath("fax.tif"), png = dir.filePath("notes.png");
+    if (!writeFax(fax) || !writeTextPng(png)) {
+        std::fprintf(stderr, "cannot write the pictures\n");
+        return 1;
+    }
+    std::printf("fax.tif %lld bytes, notes.png %lld bytes, %d rounds\n", QFileInfo(fax).size(),
+                QFileInfo(png).size(), rounds);
+    const QSize screen(1280, 800), box(160, 120);
+    const QString thumbs = dir.filePath("thumbs");
+    QDir().mkpath(thumbs);
+
+    std::map<std::string, std::vector<double>> times;
+    for (int round = 0; round < rounds; ++round) {
+        for (const QString &path : {fax, png}) {
+            const std::string name = QFileInfo(path).fileName().toStdString();
+            const QSize stored = QImageReader(path).size();
+            // Qt's reader alone: whole, and with a scaled size (as the program read before).
+            times[name + " full, qt"].push_back(benchstats::timeMs([&] { QImageReader(path).read(); }));
+            times[name + " fit, qt"].push_back(benchstats::timeMs([&] {
+                QImageReader r(path);
+                r.setScaledSize(fitted(stored, screen));
+                r.read();
+            }));
+            times[name + " thumbnail, qt"].push_back(benchstats::timeMs([&] {
+                QImageReader r(path);
+                r.setScaledSize(fitted(stored, box));
+                r.read();
+            }));
+            // The program's paths.
+            times[name + " full, viewer"].push_back(benchstats::timeMs([&] {
+                QImageReader r;
+                ViewDecodeRequest request;
+                request.path = path;
+                request.fit = false;
+                viewdecode::decode(r, request);
+            }));
+            times[name + " fit, viewer"].push_back(benchstats::timeMs([&] {
+                QImageReader r;
+                ViewDecodeRequest request;
+                request.path = path;
+                request.fit = true;
+                request.fitting.widget = screen;
+                request.fitting.mode = zoommath::FitBoth;
+                viewdecode::decode(r, request);
+            }));
+            times[name + " thumbnail, writer"].push_back(benchstats::timeMs([&] {
+                ExifInfo exif;
+                ThumbnailWriter writer(&exif);
+                ThumbnailJob job;
+                job.folder = dir.path();
+                job.thumbFolder = thumbs;
+                job.box = box;
+                JpgInfo record = JpgInfo::newEntry(QFileInfo(path).fileName(), false);
+                writer.writeThumbnail(record, job);
+                writer.releaseFile();
+            }));
+        }
+    }
+    for (const auto &t : times) {
+        const benchstats::Stats s = benchstats::stats(t.second);
+        std::printf("%-32s median %8.1f ms  range %8.1f .. %8.1f\n", t.first.c_str(), s.median, s.low, s.high);
+    }
+    return 0;
+}

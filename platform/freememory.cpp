@@ -1,0 +1,42 @@
+#include "platform/freememory.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace freememory {
+
+void now()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+void soon()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [app] {
+            // Made on the application's thread and owned by it; gone with it.
+            static QPointer<QTimer> timer;
+            if (!timer) {
+                timer = new QTimer(app);
+                timer->setSingleShot(true);
+                timer->setInterval(IdleMs);
+                QObject::connect(timer, &QTimer::timeout, [] { now(); });
+            }
+            timer->start();
+        },
+        Qt::QueuedConnection);
+}
+
+} // namespace freememory
