@@ -14,6 +14,7 @@
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
 #include "store/list_jpginfo_model.h"
+#include "store/listcolumns.h"
 #include "store/lji_manager.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
@@ -264,8 +265,8 @@ void MainWindow::dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp)
     for (int column = 0; column < 7; ++column)
         tableView->setColumnWidth(column, table_column_width(column, widths[column]));
     tableView->horizontalHeader()->setStretchLastSection(true);
-    tableView->hideColumn(8);
-    tableView->hideColumn(9);
+    tableView->hideColumn(listcolumn::InFilter);
+    tableView->hideColumn(listcolumn::Shuffle);
 
     // Docks and the tool bar added during set-up show once the event loop runs; full screen
     // records what is shown, so it waits for them.

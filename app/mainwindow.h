@@ -1127,8 +1127,7 @@ public slots:
     // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
     // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
 public:
-    // The fifteen codes in the order of the code table, and an entry's fixed menu text.
-    static QStringList language_codes();
+    // A code's fixed menu text.
     static QString language_menu_text(const QString &code);
     // The code used at start: a saved one as it is, else the language of the locale's name.
     static QString choose_locale(const QString &saved, const QString &system_name);

@@ -100,9 +100,7 @@ void MainWindow::onToggleFullScreen()
 
         for (ImageViewer *v : image_viewer)
             v->fullScreen_mode = true;
-        // The zoom commands set this hook when they come; the viewers keep their bars until then.
-        if (viewerManager->update_scrollBarPolicy)
-            viewerManager->update_scrollBarPolicy();
+        update_viewer_scrollBarPolicy();
         for (int i = 0; i < num_viewers; ++i)
             image_viewer[i]->setSceneRect_adjusted();
         actionFull_Screen->setText(tr("Exit Full Screen"));
@@ -129,8 +127,7 @@ void MainWindow::onToggleFullScreen()
             empty->deleteLater();
         }
 
-        if (viewerManager->update_scrollBarPolicy)
-            viewerManager->update_scrollBarPolicy();
+        update_viewer_scrollBarPolicy();
         qCDebug(lcApp) << "num_viewers: " << num_viewers;
 
         // In a zoom view each viewer goes back to the place it was scrolled to.

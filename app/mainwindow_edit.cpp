@@ -15,6 +15,7 @@
 #include "store/lji_manager.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
+#include "viewer/zoommath.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -163,9 +164,9 @@ void MainWindow::show_edit_window(bool cursorTimers)
 
 double MainWindow::this_size_factor(int view_mode, double fit_ratio, double record_zoom)
 {
-    if (view_mode == 0)
+    if (view_mode == zoommath::FitView)
         return fit_ratio;
-    if (view_mode == 1)
+    if (view_mode == zoommath::ZoomView)
         return record_zoom / 100.0;
     return 1.0;
 }

@@ -61,15 +61,10 @@ void MainWindow::save_current_text(QString text)
     if (path.isEmpty())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString stamp = file_lastModified_text(path);
-    jpegCommentEditor.set_file(path);
     bool saved = false;
     {
         const FolderWatcher::Suspension quiet(folderWatcher);
-        saved = jpegCommentEditor.save_comment(text);
-        // Only a rewritten file needs its time set back; a failed save left it untouched.
-        if (saved)
-            set_file_lastModified(path, stamp);
+        saved = save_comment_keep_date(jpegCommentEditor, path, text);
     }
     if (saved) {
         viewer->get_pixmapQueue().set_text(path, text);

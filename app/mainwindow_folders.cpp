@@ -8,6 +8,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "platform/folderwatcher.h"
 #include "platform/leftovers.h"
@@ -195,20 +196,20 @@ void MainWindow::open_dirfn(const QString &dirfn)
     const QFileInfo info(dirfn);
     if (!info.exists())
         return;
+    const QString suffix = fileparts::afterLastDot(info.fileName());
     // A name without a dot needs a pattern of its own: "*." would never match it.
-    const QString filter = info.fileName().contains(QLatin1Char('.'))
-                               ? QStringLiteral("*.%1").arg(info.suffix())
-                               : info.fileName();
+    const QString filter =
+        info.fileName().contains(QLatin1Char('.')) ? QStringLiteral("*.%1").arg(suffix) : info.fileName();
     const QString folder = info.absolutePath();
     // Only a picture the readers can show widens the filters: a text file or a folder given here
     // must not turn every file of its kind into a picture row (and into the list file).
     // A name without a suffix counts when a reader recognises its content.
     // Asked only for a new filter: the list of formats loads every image plugin.
-    const auto readable = [&info] {
+    const auto readable = [&info, &suffix] {
         return info.isFile() &&
-               (info.suffix().isEmpty()
+               (suffix.isEmpty()
                     ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
-                    : QImageReader::supportedImageFormats().contains(info.suffix().toLower().toLatin1()));
+                    : QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1()));
     };
     if (!name_filters.contains(filter) && readable()) {
         name_filters.append(filter);

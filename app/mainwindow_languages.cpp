@@ -49,14 +49,6 @@ const Language *find_language(const QString &code)
 }
 } // namespace
 
-QStringList MainWindow::language_codes()
-{
-    QStringList codes;
-    for (const Language &l : languages)
-        codes << QLatin1String(l.code);
-    return codes;
-}
-
 QString MainWindow::language_menu_text(const QString &code)
 {
     const Language *l = find_language(code);

@@ -254,14 +254,12 @@ void MainWindow::create_user_list_menus()
         actions_moveTo_favorite[i]->setCheckable(true);
     }
     connect(actionGroup_favorites, &QActionGroup::triggered, this, &MainWindow::switch_to_favorite);
-    // Copy and move to a favourite come with the file commands; until then their entries are
-    // listed but disabled.
     connect(actionGroup_copyTo, &QActionGroup::triggered, this, &MainWindow::copy_to_favorites,
             Qt::UniqueConnection);
     connect(actionGroup_moveTo, &QActionGroup::triggered, this, &MainWindow::move_to_favorites,
             Qt::UniqueConnection);
     connect(favoritesDlg, &Favorites::favorites_edited, this, &MainWindow::reloadFavoritesMenu);
-    // The viewer menu's submenus wait no longer; the enabling rule decides.
+    // Usable from the start; enDisable_menuActions follows the selection from then on.
     for (QMenu *m : {copyToMenu, moveToMenu, switchToMenu})
         m->setEnabled(true);
 

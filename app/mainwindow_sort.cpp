@@ -7,6 +7,7 @@
 #include "browse/tableview.h"
 #include "platform/logging.h"
 #include "store/list_jpginfo_model.h"
+#include "store/listcolumns.h"
 
 #include <QActionGroup>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ void MainWindow::shuffle_rows()
     const Qt::SortOrder order = tableView->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
                                     : Qt::AscendingOrder;
-    tableView->sortByColumn(StarSortFilterProxyModel::ShuffleColumn, order);
+    tableView->sortByColumn(listcolumn::Shuffle, order);
 }
 
 void MainWindow::shuffle_images()

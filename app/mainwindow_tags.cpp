@@ -16,6 +16,7 @@
 #include "store/categories.h"
 #include "store/folderlist.h"
 #include "store/list_jpginfo_model.h"
+#include "store/listcolumns.h"
 #include "store/marks.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
@@ -368,7 +369,7 @@ void MainWindow::set_category(QAction *action)
     marks::toggleCategory(e, id);
     write_back(row, e);
     // The row of the record edited, whatever the table's current row is.
-    announce({row}, 5);
+    announce({row}, listcolumn::Category);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -386,7 +387,7 @@ void MainWindow::add_category(QAction *action)
         changed.append(row);
         return true;
     });
-    announce(changed, 5);
+    announce(changed, listcolumn::Category);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -421,7 +422,7 @@ void MainWindow::remove_category(QAction *action)
         changed.append(row);
         return true;
     });
-    announce(changed, 5);
+    announce(changed, listcolumn::Category);
     save_list_jpginfo_current_dir_temporary();
 }
 
@@ -437,7 +438,7 @@ void MainWindow::rate_file(QAction *action)
         JpgInfo e = list_jpginfo->at(row);
         e.rating = rating;
         write_back(row, e);
-        announce({row}, 6);
+        announce({row}, listcolumn::Rating);
     }
     save_list_jpginfo_current_dir_temporary();
     for (int i = 0; i < num_viewers; ++i)
@@ -465,7 +466,7 @@ void MainWindow::set_category_files(int rating)
         changed.append(row);
         return true;
     });
-    announce(changed, 6);
+    announce(changed, listcolumn::Rating);
     save_list_jpginfo_current_dir_temporary();
     for (int i = 0; i < num_viewers; ++i)
         image_viewer[i]->showRating();
@@ -477,10 +478,10 @@ void MainWindow::filterTable()
 {
     qCDebug(lcBrowse) << "proxy_filters: " << proxy_filters;
     viewerManager->unload_viewers();
-    // Column 8 reads "yes" exactly for the names in proxy_filters.
+    // The column reads "yes" exactly for the names in proxy_filters.
     proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
-    if (proxyModel->filterKeyColumn() != 8)
-        proxyModel->setFilterKeyColumn(8);
+    if (proxyModel->filterKeyColumn() != listcolumn::InFilter)
+        proxyModel->setFilterKeyColumn(listcolumn::InFilter);
     proxyModel->setFixedFilter(QStringLiteral("yes"));
 }
 

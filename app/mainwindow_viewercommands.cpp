@@ -24,6 +24,7 @@
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
+#include "viewer/zoommath.h"
 
 #include <QActionGroup>
 #include <QCheckBox>
@@ -194,9 +195,9 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
         int z = 100;
         const int row = row_of_fn(viewer->get_current_fn());
         const JpgInfo *record = row >= 0 ? &list_jpginfo->at(row) : nullptr;
-        if (viewer->get_view_mode() == 0)
+        if (viewer->get_view_mode() == zoommath::FitView)
             z = truncatedPercent(double(viewer->get_fv_ratio3() * 100.0f));
-        else if (viewer->get_view_mode() == 1)
+        else if (viewer->get_view_mode() == zoommath::ZoomView)
             z = record ? truncatedPercent(double(record->zoom)) : 100;
         const QString tag = record && record->categories.contains(0) ? QStringLiteral("[T]") : QString();
         const qint64 kb = QFileInfo(viewer->get_current_dirfn()).size() / 1024;

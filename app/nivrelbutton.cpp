@@ -2,6 +2,7 @@
 
 #include "app/noticeclient.h"
 
+#include "platform/links.h"
 #include "platform/logging.h"
 
 #include <QBuffer>
@@ -101,13 +102,6 @@ QString NivrelButton::builtin_advertiser_line()
 QString NivrelButton::builtin_slogan_line()
 {
     return QCoreApplication::translate("NivrelButton", "No notices at the moment.");
-}
-
-bool NivrelButton::is_openable_link(const QUrl &url)
-{
-    const QString scheme = url.scheme();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
-                             scheme == QLatin1String("mailto"));
 }
 
 NoticeFetch *NivrelButton::get(const QString &url, qint64 cap,
@@ -266,7 +260,7 @@ void NivrelButton::wigglyWidget_clicked()
     qCDebug(lcApp) << "wigglyWidget_clicked()";
     const QString text = notice_link.isEmpty() ? NoticeSettings::current().link_when_none() : notice_link;
     const QUrl url(text, QUrl::StrictMode);
-    if (is_openable_link(url))
+    if (links::openable(url))
         QDesktopServices::openUrl(url);
     else
         qCDebug(lcApp) << "notice link refused:" << text;

@@ -9,7 +9,6 @@
 
 class NoticeClient;
 class NoticeFetch;
-class QUrl;
 
 // Where notices come from and the words of their format. The server is empty unless the build
 // names one (VEMLARIX_NOTICE_SERVER): then nothing is ever requested and no pop-up appears.
@@ -60,8 +59,6 @@ public:
     static QStringList split_fields(const QByteArray &body);
     static QString builtin_advertiser_line();
     static QString builtin_slogan_line();
-    // Whether a notice link may be handed to the desktop.
-    static bool is_openable_link(const QUrl &url);
 
     int notice_mode;
     QBasicTimer wiggle_timer;

@@ -7,6 +7,7 @@
 #include "browse/gridcellvalues.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "store/list_jpginfo_model.h"
+#include "store/listcolumns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -102,8 +103,7 @@ void BM_Shuffle(benchmark::State &state)
         f.proxy.random_keys.reserve(rows);
         for (int row = 0; row < rows; ++row)
             f.proxy.random_keys.append(std::rand());
-        f.table.sortByColumn(StarSortFilterProxyModel::ShuffleColumn,
-                             ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        f.table.sortByColumn(listcolumn::Shuffle, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         ascending = !ascending;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "browse/starrating.h"
 #include "platform/parallelrunner.h"
+#include "store/listcolumns.h"
 
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -91,9 +92,9 @@ void StarSortFilterProxyModel::fillKey(SortKey &key, const QModelIndex &index)
     default:
         break;
     }
-    if (index.column() == NameColumn)
+    if (index.column() == listcolumn::Name)
         key.folded = key.value.toString().toCaseFolded();
-    else if (index.column() == RatingColumn) {
+    else if (index.column() == listcolumn::Rating) {
         key.number = starCount(key.value);
         key.isNumber = true;
     }
@@ -104,7 +105,7 @@ void StarSortFilterProxyModel::fillKey(SortKey &key, const QModelIndex &index)
 void StarSortFilterProxyModel::prefetchSortKeys(int column) const
 {
     QAbstractItemModel *source = sourceModel();
-    if (!source || column < 0 || column >= source->columnCount() || column == ShuffleColumn)
+    if (!source || column < 0 || column >= source->columnCount() || column == listcolumn::Shuffle)
         return;
     const int rows = source->rowCount();
     if (rows == 0 || !source->index(0, column).data(SortKeyRole).isValid())
@@ -146,15 +147,15 @@ bool StarSortFilterProxyModel::lessThan(const QModelIndex &left, const QModelInd
     }
 
     switch (left.column()) {
-    case NameColumn: {
+    case listcolumn::Name: {
         const int byName = QString::compare(l.folded, r.folded, Qt::CaseSensitive);
         // "IMG.JPG" and "img.jpg" are two files; give them a fixed order of their own.
         return byName != 0 ? byName < 0
                            : QString::compare(l.value.toString(), r.value.toString(), Qt::CaseSensitive) < 0;
     }
-    case RatingColumn:
+    case listcolumn::Rating:
         return l.number < r.number;
-    case ShuffleColumn: {
+    case listcolumn::Shuffle: {
         // Rows beyond the last shuffle (a larger folder opened since) have no key; they go first.
         const auto key = [this](int row) {
             return row >= 0 && row < random_keys.size() ? random_keys.at(row) : INT_MIN;

@@ -11,9 +11,6 @@ class StarSortFilterProxyModel : public QSortFilterProxyModel
 {
     Q_OBJECT
 public:
-    static constexpr int NameColumn = 0;
-    static constexpr int RatingColumn = 6;
-    static constexpr int ShuffleColumn = 9;
     static constexpr int FolderRole = Qt::UserRole + 1;
     // A source may give a cheaper value to sort by than the one it shows (sizes and dates as
     // numbers); without one the shown value is used. A source that gives it for a column gives it

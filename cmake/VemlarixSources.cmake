@@ -2,6 +2,8 @@
 # vemlarix_<floor>, linked with the floor below it. A library's only include root is a folder of
 # links in the build tree to the headers of its own floor; the roots of the floors below arrive
 # with the libraries it links. An include of a header from a higher floor then fails to build.
+include(VemlarixIncludeRules)
+
 set(VEMLARIX_FLOORS ground widgets views app)
 set(VEMLARIX_FLOOR_ROOT ${CMAKE_BINARY_DIR}/floors)
 
@@ -52,20 +54,16 @@ function(vemlarix_add_folder_sources floor)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/*.h
         ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+    # Files built elsewhere (EXCLUDE) are checked too.
+    foreach(src ${sources})
+        if(NOT src MATCHES "\\.ui$")
+            vemlarix_check_includes(${src})
+        endif()
+    endforeach()
     foreach(name ${ARG_EXCLUDE})
         list(REMOVE_ITEM sources ${CMAKE_CURRENT_SOURCE_DIR}/${name})
     endforeach()
     file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-    # The compiler finds a bare name beside the including file, past the floors' roots.
-    foreach(src ${sources})
-        if(NOT src MATCHES "\\.ui$")
-            file(STRINGS ${src} bare REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^/\"]+\"")
-            list(FILTER bare EXCLUDE REGEX "\"(ui|moc)_[^\"]*\"")
-            if(bare)
-                message(FATAL_ERROR "${src}: name project headers by their path from the top: ${bare}")
-            endif()
-        endif()
-    endforeach()
 
     set(named "")
     foreach(keyword ${keywords})
@@ -116,6 +114,9 @@ endfunction()
 # installed into lib/vemlarix.
 function(vemlarix_add_module name floor qtlib)
     add_library(${name} MODULE ${ARGN})
+    foreach(src ${ARGN})
+        vemlarix_check_includes(${CMAKE_CURRENT_SOURCE_DIR}/${src})
+    endforeach()
     target_link_libraries(${name} PRIVATE Qt5::Core ${qtlib})
     set(roots "")
     foreach(f ${VEMLARIX_FLOORS})

@@ -107,7 +107,8 @@ public:
     QImage *fixRedEye(const QRect &item_rect, const QPainterPath &path, const Options &option);
 
     // Blurs `image` in place with sigma option[1] where the mask allows; does not touch the
-    // base/current pair. Returns false when it could not run.
+    // base/current pair. Returns false when it could not run. Small sigmas (up to
+    // kDirectGaussMaxSigma) take a direct separable convolution, larger ones the recursive filter.
     bool smudgeA(QImage *image, const QRect &item_rect, const QPainterPath &path, const Options &option);
 
     struct GaussCoefficients

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -100,7 +101,7 @@ PastePlan::Outcome PastePlan::plan(const QStringList &paths, const QString &curr
 {
     const QString dest_dir = dest.chopped(1);
     // After an answer for all, the later clashes of this kind are answered alike without a question.
-    int for_rest = -1;
+    std::optional<OverwriteDlg::Answer> for_rest;
     for (int i = 0; i < paths.size(); ++i) {
         const QString &path = paths.at(i);
         const QString name = nameOf(path);
@@ -129,13 +130,15 @@ PastePlan::Outcome PastePlan::plan(const QStringList &paths, const QString &curr
             keep(i, path);
             continue;
         }
-        int code = for_rest;
         QString typed;
-        if (code < 0) {
-            code = ask(path, on_disk ? target : planned.plans.at(clash).source, &typed);
-            const bool all = code == OverwriteDlg::OverwriteAll || code == OverwriteDlg::SkipAll ||
-                             code == OverwriteDlg::RenameAll;
-            for_rest = all ? code : -1;
+        OverwriteDlg::Answer code;
+        if (for_rest) {
+            code = *for_rest;
+        } else {
+            code = OverwriteDlg::Answer(ask(path, on_disk ? target : planned.plans.at(clash).source, &typed));
+            if (code == OverwriteDlg::OverwriteAll || code == OverwriteDlg::SkipAll ||
+                code == OverwriteDlg::RenameAll)
+                for_rest = code;
         }
         if (!answer(code, i, path, typed, clash, current_dir, on_disk))
             return Outcome::Cancelled;
@@ -188,7 +191,7 @@ void PastePlan::withdraw(int k, const QString &current_dir)
         unselect(nameOf(plan.source));
 }
 
-bool PastePlan::answer(int code, int i, const QString &path, const QString &typed, int plan,
+bool PastePlan::answer(OverwriteDlg::Answer code, int i, const QString &path, const QString &typed, int plan,
                        const QString &current_dir, bool on_disk)
 {
     const QString name = nameOf(path);

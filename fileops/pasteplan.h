@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fileops/overwritedlg.h"
 #include "store/jpginfo.h"
 
 #include <QList>
@@ -91,6 +92,6 @@ struct PastePlan
     // The later of two same-named sources wins; the earlier stays where it is, its row too.
     void withdraw(int k, const QString &current_dir);
     // Carries out the overwrite question's answer for item i; false when the paste is cancelled.
-    bool answer(int code, int i, const QString &path, const QString &typed, int plan,
+    bool answer(OverwriteDlg::Answer code, int i, const QString &path, const QString &typed, int plan,
                 const QString &current_dir, bool on_disk);
 };

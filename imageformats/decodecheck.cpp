@@ -1,6 +1,7 @@
 #include "imageformats/decodecheck.h"
 
 #include "imageformats/readfailure.h"
+#include "platform/fileparts.h"
 #include "platform/imagescale.h"
 #include "platform/logging.h"
 
@@ -419,7 +420,7 @@ void explainFailure(QImageReader &reader)
     if (!reader.fileName().isEmpty()) {
         file.setFileName(reader.fileName());
         device = file.open(QIODevice::ReadOnly) ? &file : nullptr;
-        suffix = QFileInfo(reader.fileName()).suffix().toLower();
+        suffix = fileparts::afterLastDot(QFileInfo(reader.fileName()).fileName()).toLower();
     }
     if (!device || device->isSequential() || !device->isReadable())
         return;

@@ -1,4 +1,5 @@
 #include "imageformats/rawimageiohandler.h"
+#include "platform/fileparts.h"
 #include "platform/logging.h"
 
 #include "imageformats/decodecheck.h"
@@ -593,7 +594,7 @@ bool RawImageIOHandler::canReadDevice(QIODevice *device)
         return false;
     QString suffix;
     if (auto *file = qobject_cast<QFile *>(device))
-        suffix = QFileInfo(file->fileName()).suffix().toLower();
+        suffix = fileparts::afterLastDot(QFileInfo(file->fileName()).fileName()).toLower();
     const qint64 pos = device->pos();
     if (pos != 0 && !device->seek(0))
         return false;

@@ -1,6 +1,7 @@
 #include "metadata/searchthread.h"
 
 #include "platform/detachedthreads.h"
+#include "platform/fileparts.h"
 #include "platform/files.h"
 #include "platform/logging.h"
 #include "store/richtext.h"
@@ -211,7 +212,7 @@ bool SearchThread::matches(const QString &path, const JpgInfo &record, QImageRea
         if (kb < qint64(c.size_from) || kb > qint64(c.size_to))
             return false;
     }
-    if (c.type_on && QFileInfo(record.filename).completeSuffix().toLower() != c.type)
+    if (c.type_on && fileparts::afterFirstDot(record.filename).toLower() != c.type)
         return false;
     if (c.category_on && !record.categories.contains(qint16(c.category_id)))
         return false;

@@ -2,6 +2,7 @@
 
 #include "convert/convertengine.h"
 #include "imageformats/decodecheck.h"
+#include "platform/fileparts.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -157,7 +158,6 @@ QString fileText(QString text, const QString &path, const QSize &pictureSize, bo
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
     const bool exists = info.exists();
     const QDateTime modified = exists ? info.lastModified() : QDateTime();
     const qint64 kb = exists ? info.size() / 1024 : 0;
@@ -166,8 +166,8 @@ QString fileText(QString text, const QString &path, const QSize &pictureSize, bo
     };
     const QSize shown = pictureSize.isValid() ? pictureSize : QSize(0, 0);
     text.replace(QLatin1String("$P"), QFileInfo(info.absolutePath()).fileName());
-    text.replace(QLatin1String("$B"), dot < 0 ? name : name.left(dot));
-    text.replace(QLatin1String("$E"), dot < 0 ? QString() : name.mid(dot + 1));
+    text.replace(QLatin1String("$B"), fileparts::beforeFirstDot(name));
+    text.replace(QLatin1String("$E"), fileparts::afterFirstDot(name));
     text.replace(QLatin1String("$S"), kbUnit ? QStringLiteral("%1 KB").arg(kb) : QString::number(kb));
     text.replace(QLatin1String("$X"), QStringLiteral("%1 X %2").arg(shown.width()).arg(shown.height()));
     text.replace(QLatin1String("$Y"), part("yyyy"));

@@ -38,6 +38,9 @@ class PrintDialog : public QDialog
     Q_OBJECT
 
 public:
+    // Which of the two texts: the index into the *_hf arrays and the number in their settings keys.
+    enum HeaderFooter { Header = 0, Footer = 1 };
+
     PrintDialog(Lji_manager *lji_manager, QStringList *name_filters, QWidget *parent = nullptr);
     ~PrintDialog() override;
 
@@ -54,7 +57,7 @@ public:
     QString currentPath() const;
     printpage::Layout layoutOptions(int dpi) const;
     printpicture::Options pictureOptions() const;
-    // Header (0) or footer (1) for the file of `path`, placeholders replaced.
+    // The HeaderFooter `i` for the file of `path`, placeholders replaced.
     printpage::Text headerFooter(int i, const QString &path, const QSize &dsize) const;
     void limit_custom_wh();
     void update_label_font_hf(int i);

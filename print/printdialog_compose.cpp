@@ -98,8 +98,8 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
     const printpage::Layout layout = layoutOptions(page.dpi);
     const bool reducedPreview = preview && printPreviewWidget && page.dpi > 0;
     // The bands depend on the fonts and on which texts are there, not on the picture's size.
-    const printpage::Bands bands =
-        printpage::bandsOf(headerFooter(0, path, QSize()), headerFooter(1, path, QSize()), painter.device());
+    const printpage::Bands bands = printpage::bandsOf(headerFooter(Header, path, QSize()),
+                                                      headerFooter(Footer, path, QSize()), painter.device());
 
     QImage drawn;
     QSize prepared;
@@ -131,5 +131,5 @@ void PrintDialog::composePage(QPainter &painter, const QString &path, const prin
     }
     const QSize dsize = drawn.isNull() ? QSize(0, 0) : placement.dsize;
     printpage::paint(painter, page, layout, drawn, drawn.isNull() ? QSize() : prepared,
-                     headerFooter(0, path, dsize), headerFooter(1, path, dsize), preview);
+                     headerFooter(Header, path, dsize), headerFooter(Footer, path, dsize), preview);
 }

@@ -263,14 +263,18 @@ void PrintDialog::build_hfGroup()
         connect(comboBox_hf[i], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 &PrintDialog::update_preview);
     }
-    connect(pushButton_font_hf[0], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf0_clicked);
-    connect(pushButton_font_hf[1], &QPushButton::clicked, this, &PrintDialog::pushButton_font_hf1_clicked);
-    connect(pushButton_color_hf[0], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf0_clicked);
-    connect(pushButton_color_hf[1], &QPushButton::clicked, this, &PrintDialog::pushButton_color_hf1_clicked);
+    connect(pushButton_font_hf[Header], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_font_hf0_clicked);
+    connect(pushButton_font_hf[Footer], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_font_hf1_clicked);
+    connect(pushButton_color_hf[Header], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_color_hf0_clicked);
+    connect(pushButton_color_hf[Footer], &QPushButton::clicked, this,
+            &PrintDialog::pushButton_color_hf1_clicked);
     connect(alpha_slider[0], &QSlider::valueChanged, this, &PrintDialog::alpha_slider0_valueChanged);
     connect(alpha_slider[1], &QSlider::valueChanged, this, &PrintDialog::alpha_slider1_valueChanged);
-    connect(timer_alpha_hf[0], &QTimer::timeout, this, &PrintDialog::set_alpha_slider0);
-    connect(timer_alpha_hf[1], &QTimer::timeout, this, &PrintDialog::set_alpha_slider1);
+    connect(timer_alpha_hf[Header], &QTimer::timeout, this, &PrintDialog::set_alpha_slider0);
+    connect(timer_alpha_hf[Footer], &QTimer::timeout, this, &PrintDialog::set_alpha_slider1);
 
     auto *helpLabel = new QLabel(groupBox_hf);
     helpLabel->setAlignment(Qt::AlignTop | Qt::AlignLeft);

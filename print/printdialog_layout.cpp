@@ -155,40 +155,40 @@ void PrintDialog::settle_alpha(int i)
 
 void PrintDialog::pushButton_font_hf0_clicked()
 {
-    pick_font(0);
+    pick_font(Header);
 }
 
 void PrintDialog::pushButton_font_hf1_clicked()
 {
-    pick_font(1);
+    pick_font(Footer);
 }
 
 void PrintDialog::pushButton_color_hf0_clicked()
 {
-    pick_color(0);
+    pick_color(Header);
 }
 
 void PrintDialog::pushButton_color_hf1_clicked()
 {
-    pick_color(1);
+    pick_color(Footer);
 }
 
 void PrintDialog::alpha_slider0_valueChanged()
 {
-    timer_alpha_hf[0]->start(200);
+    timer_alpha_hf[Header]->start(200);
 }
 
 void PrintDialog::alpha_slider1_valueChanged()
 {
-    timer_alpha_hf[1]->start(200);
+    timer_alpha_hf[Footer]->start(200);
 }
 
 void PrintDialog::set_alpha_slider0()
 {
-    settle_alpha(0);
+    settle_alpha(Header);
 }
 
 void PrintDialog::set_alpha_slider1()
 {
-    settle_alpha(1);
+    settle_alpha(Footer);
 }

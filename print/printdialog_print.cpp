@@ -4,6 +4,7 @@
 #include "print/printdialog.h"
 
 #include "platform/failurebox.h"
+#include "platform/fileparts.h"
 #include "platform/logging.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
@@ -157,15 +158,16 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
         const QString folder =
             lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
         // Named after the first picture, in the browsed folder.
-        const QString name = QFileInfo(good.first()->text(FileTreeWidget::NameColumn)).completeBaseName() +
-                             QStringLiteral(".pdf");
+        const QString name =
+            fileparts::beforeLastDot(QFileInfo(good.first()->text(FileTreeWidget::NameColumn)).fileName()) +
+            QStringLiteral(".pdf");
         target = QFileDialog::getSaveFileName(isVisible() ? this : parentWidget(), tr("Print to PDF File"),
                                               folder.isEmpty() ? name : folder + QLatin1Char('/') + name,
                                               tr("PDF Files") + QStringLiteral(" (*.pdf)"));
     }
     if (target.isEmpty())
         return;
-    if (QFileInfo(target).suffix().isEmpty())
+    if (fileparts::afterLastDot(QFileInfo(target).fileName()).isEmpty())
         target += QStringLiteral(".pdf");
     printer->setOutputFileName(target);
     printer->setDocName(jobName(good.first()->text(FileTreeWidget::NameColumn)));

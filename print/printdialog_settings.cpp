@@ -106,8 +106,8 @@ void PrintDialog::readSettings()
     if (QAbstractButton *button = buttons9_pos->buttonGroup->button(position))
         button->setChecked(true);
 
-    lineEdit_hf[0]->setText(s.value(key("lineEdit_hf[0]"), QStringLiteral("$B.$E")).toString());
-    lineEdit_hf[1]->setText(s.value(key("lineEdit_hf[1]"), QStringLiteral("$i/$n")).toString());
+    lineEdit_hf[Header]->setText(s.value(key("lineEdit_hf[0]"), QStringLiteral("$B.$E")).toString());
+    lineEdit_hf[Footer]->setText(s.value(key("lineEdit_hf[1]"), QStringLiteral("$i/$n")).toString());
 
     for (int i = 0; i < 2; ++i) {
         const QVariant font = s.value(keyHf("current_font_hf", i), defaultFont());
@@ -149,8 +149,8 @@ void PrintDialog::closeEvent(QCloseEvent *event)
     s.setValue(key("checkBox_rotate_fit"), checkBox_rotate_fit->isChecked());
     s.setValue(key("checkBox_keep_aspect"), checkBox_keep_aspect->isChecked());
     s.setValue(key("buttons9_pos"), buttons9_pos->buttonGroup->checkedId());
-    s.setValue(key("lineEdit_hf[0]"), lineEdit_hf[0]->text());
-    s.setValue(key("lineEdit_hf[1]"), lineEdit_hf[1]->text());
+    s.setValue(key("lineEdit_hf[0]"), lineEdit_hf[Header]->text());
+    s.setValue(key("lineEdit_hf[1]"), lineEdit_hf[Footer]->text());
     for (int i = 0; i < 2; ++i) {
         s.setValue(keyHf("current_font_hf", i), current_font_hf[i]);
         s.setValue(keyHf("current_color_hf", i), current_color_hf[i]);

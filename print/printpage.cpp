@@ -1,5 +1,7 @@
 #include "print/printpage.h"
 
+#include "platform/fileparts.h"
+
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -129,9 +131,8 @@ QString replacePlaceholders(QString text, const QString &path, int index, int co
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
-    const int dot = name.indexOf(QLatin1Char('.'));
-    const QString base = dot < 0 ? name : name.left(dot);
-    const QString ext = dot < 0 ? QString() : name.mid(dot + 1);
+    const QString base = fileparts::beforeFirstDot(name);
+    const QString ext = fileparts::afterFirstDot(name);
     const bool exists = info.exists();
     const QDateTime modified = exists ? info.lastModified() : QDateTime();
     auto modifiedPart = [&](const char *format) {

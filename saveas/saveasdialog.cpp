@@ -269,8 +269,9 @@ void SaveAsDialog::prepare(const QString &dirfn)
     } else if (fromMode == 4 && !dirfn.isEmpty()) {
         // An animation's frame: beside the animation, under its name, as a lossless picture.
         const QFileInfo animation(dirfn);
-        dirfn_proposed = unique_proposal(TableModelSaveAs::join(
-            animation.absolutePath(), animation.completeBaseName() + QStringLiteral(".png")));
+        dirfn_proposed = unique_proposal(
+            TableModelSaveAs::join(animation.absolutePath(),
+                                   fileparts::beforeLastDot(animation.fileName()) + QStringLiteral(".png")));
     } else {
         dirfn_proposed = unique_proposal(last_saved_dirfn);
     }

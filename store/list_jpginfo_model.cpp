@@ -45,28 +45,28 @@ QString List_jpgInfo_model::entryPath(const JpgInfo &e) const
 QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
 {
     switch (column) {
-    case 0:
+    case listcolumn::Name:
         return e.filename;
-    case 1: {
+    case listcolumn::Type: {
         if (e.isFolder())
             return tr("Folder");
         return fileparts::afterFirstDot(e.filename);
     }
-    case 2: {
+    case listcolumn::Caption: {
         QString text;
         for (const Tiption &t : e.list_tiption)
             text += QStringLiteral("; ") + t.caption;
         return text;
     }
-    case 3:
+    case listcolumn::Size:
         if (e.isFolder())
             return QVariant();
         return qint64(platform::fileStat(entryPath(e)).size / 1024);
-    case 4: {
+    case listcolumn::Date: {
         const platform::FileStat st = platform::fileStat(entryPath(e));
         return st.exists ? QDateTime::fromMSecsSinceEpoch(st.mtimeMs) : QDateTime();
     }
-    case 5: {
+    case listcolumn::Category: {
         QString text;
         for (qint16 id : e.categories) {
             if (id == 0)
@@ -75,17 +75,17 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
         }
         return text;
     }
-    case 6:
+    case listcolumn::Rating:
         if (cell_makers.rating)
             return cell_makers.rating(e.rating, 5);
         return int(e.rating);
-    case 7: {
+    case listcolumn::Tooltip: {
         QString text;
         for (const Tiption &t : e.list_tiption)
             text += QStringLiteral("; ") + richtext::plainText(t.textt);
         return text;
     }
-    case 8:
+    case listcolumn::InFilter:
         return in_proxy_filters(e.filename) ? QStringLiteral("yes") : QString();
     default:
         return QVariant();
@@ -157,9 +157,9 @@ QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
         return e.isFolder();
     case SortKeyRole:
         // Every row of a column answers, folders too, so that a sort can tell the column has keys.
-        if (index.column() == 3)
-            return e.isFolder() ? QVariant(qint64(-1)) : displayValue(e, 3);
-        if (index.column() == 4) {
+        if (index.column() == listcolumn::Size)
+            return e.isFolder() ? QVariant(qint64(-1)) : displayValue(e, listcolumn::Size);
+        if (index.column() == listcolumn::Date) {
             const platform::FileStat st = platform::fileStat(entryPath(e));
             return st.exists ? st.mtimeMs : std::numeric_limits<qint64>::min();
         }
@@ -174,21 +174,21 @@ QVariant List_jpgInfo_model::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
     switch (section) {
-    case 0:
+    case listcolumn::Name:
         return tr("Name");
-    case 1:
+    case listcolumn::Type:
         return tr("Type");
-    case 2:
+    case listcolumn::Caption:
         return tr("Caption");
-    case 3:
+    case listcolumn::Size:
         return tr("Size") + QStringLiteral(" (KB)");
-    case 4:
+    case listcolumn::Date:
         return tr("Date");
-    case 5:
+    case listcolumn::Category:
         return tr("Category");
-    case 6:
+    case listcolumn::Rating:
         return tr("Rating");
-    case 7:
+    case listcolumn::Tooltip:
         return tr("Tooltip");
     default:
         return QVariant();
@@ -205,7 +205,7 @@ QMimeData *List_jpgInfo_model::mimeData(const QModelIndexList &indexes) const
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     for (const QModelIndex &index : indexes)
-        if (index.isValid() && index.column() == 0)
+        if (index.isValid() && index.column() == listcolumn::Name)
             out << qint32(index.row());
     auto *data = new RowsMimeData;
     data->source_row_count = rowCount();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/jpginfo.h"
+#include "store/listcolumns.h"
 
 #include <QAbstractTableModel>
 #include <QHash>
@@ -80,7 +81,7 @@ public:
 
     void set_cell_value_makers(const ListCellValueMakers &makers) { cell_makers = makers; }
 
-    int columns = 10;
+    int columns = listcolumn::Count;
     QList<JpgInfo> *list_jpginfo = nullptr;
     QString *current_dir_ptr = nullptr;
     QString *thumbnail_dir_ptr = nullptr;

@@ -1,5 +1,7 @@
 #include "viewer/captionlink.h"
 
+#include "platform/links.h"
+
 #include <QDesktopServices>
 
 namespace captionlink {
@@ -14,11 +16,7 @@ QUrl openableUrl(const QString &link)
     QUrl url(text, QUrl::TolerantMode);
     if (url.scheme().isEmpty())
         url = QUrl::fromUserInput(text);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https") &&
-                           scheme != QLatin1String("mailto")))
-        return QUrl();
-    return url;
+    return links::openable(url) ? url : QUrl();
 }
 
 bool open(const QString &link)

@@ -178,7 +178,7 @@ bool ImageViewer::request_file(const QString &name)
     const int index = iter3;
     if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
-    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == 0);
+    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == zoommath::FitView);
     if (pending.active && pending.request == request)
         return true;
     const bool again = pending.active && pending.request.path == path;
@@ -428,7 +428,7 @@ bool ImageViewer::get_pixmap_by_reader(Decoded *arrived)
 {
     const int index = current_record_index();
     const JpgInfo rec = index >= 0 ? shared_list->at(index) : JpgInfo();
-    const bool fit = fsc_mode == 0;
+    const bool fit = fsc_mode == zoommath::FitView;
     const bool turned = rec.rotation % 180 != 0;
     QPixmap cached;
     unreadable_text.clear();
@@ -665,7 +665,7 @@ bool ImageViewer::reload_for_RFR()
     request_file(current_fn);
     reloading_RFR = false;
     when_shown([this] {
-        if (fsc_mode == 0) {
+        if (fsc_mode == zoommath::FitView) {
             resetTransform();
             fit_view_scale = 1;
             showRating();
@@ -704,7 +704,7 @@ bool ImageViewer::rotate(int delta)
     rec->rotation = qint16(turned);
     reload_for_RFR();
     when_shown([this] {
-        if (fsc_mode == 1) {
+        if (fsc_mode == zoommath::ZoomView) {
             showTiption();
             showRating();
             show_fileInfo_textItem();
@@ -753,7 +753,7 @@ void ImageViewer::prepare_fade_out_item()
     if (!fade_out_pixmapItem)
         fade_out_pixmapItem = new QGraphicsPixmapItem;
     const QPixmap previous = pixmapItem->pixmap();
-    if (fsc_mode == 1) {
+    if (fsc_mode == zoommath::ZoomView) {
         const JpgInfo *rec = current_record();
         const double b = previous_zoom, c = rec ? zoommath::sanitizedZoom(rec->zoom) : 100.0;
         double a = 1;
@@ -801,19 +801,19 @@ void ImageViewer::set_view_zoom_mode(int mode)
 {
     if (mode >= zoommath::PreviousZoom && mode <= zoommath::FitHeight) {
         zoom_mode = mode;
-        fsc_mode = mode <= zoommath::ZoomByFactor ? 1 : 0;
+        fsc_mode = mode <= zoommath::ZoomByFactor ? zoommath::ZoomView : zoommath::FitView;
     }
     update_drag_mode();
 }
 
 void ImageViewer::update_drag_mode()
 {
-    setDragMode(fsc_mode == 1 ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
+    setDragMode(fsc_mode == zoommath::ZoomView ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
 }
 
 void ImageViewer::set_view_mode(int mode)
 {
-    fsc_mode = mode;
+    fsc_mode = zoommath::ViewMode(mode);
     update_drag_mode();
 }
 
@@ -840,7 +840,7 @@ void ImageViewer::update_zoom()
     resetTransform();
     fit_view_scale = 1;
     JpgInfo *rec = current_record();
-    if (fsc_mode == 1 && rec) {
+    if (fsc_mode == zoommath::ZoomView && rec) {
         // Zooming is a view transform and allocates nothing; the stored zoom is shown as it is,
         // only a damaged value (not finite, below the minimum) is replaced.
         previouse_percent_sampled = zoommath::sanitizedZoom(rec->zoom);
@@ -947,11 +947,11 @@ bool ImageViewer::zoom_step(int a, float b)
     if (isEmpty())
         return false;
     float f;
-    if (fsc_mode == 1 || fitted_to_zoom) {
+    if (fsc_mode == zoommath::ZoomView || fitted_to_zoom) {
         f = float(settings.zoomStep) * a + current_record()->zoom;
     } else {
         const float start = fv_ratio3 * 100;
-        set_view_mode(1);
+        set_view_mode(zoommath::ZoomView);
         pixmapQueue.invalidate(current_dirfn);
         reload();
         fitted_to_zoom = true;
@@ -990,8 +990,8 @@ bool ImageViewer::fit_in_zoom_view(int mode)
     image_width = stored.width();
     image_height = stored.height();
     const float x = compute_fv_ratio(current_record()->rotation, image_width, image_height, mode) * 100;
-    if (fsc_mode == 0 && !fitted_to_zoom) {
-        set_view_mode(1);
+    if (fsc_mode == zoommath::FitView && !fitted_to_zoom) {
+        set_view_mode(zoommath::ZoomView);
         pixmapQueue.invalidate(current_dirfn);
         reload();
         fitted_to_zoom = true;
@@ -1008,7 +1008,7 @@ void ImageViewer::scrollBar_changed()
     if (!rec)
         return;
     const QPoint pos(horizontalScrollBar()->value(), verticalScrollBar()->value());
-    if (fsc_mode == 1)
+    if (fsc_mode == zoommath::ZoomView)
         rec->scroll_pos_zoom = pos;
     else
         rec->scroll_pos_fit = pos;
@@ -1018,7 +1018,7 @@ void ImageViewer::scrollBar_changed()
 
 float ImageViewer::get_ratio_to_original() const
 {
-    if (fsc_mode == 1) {
+    if (fsc_mode == zoommath::ZoomView) {
         const float zoom = percent_tmp > 0 ? percent_tmp : 100;
         return float(100.0 / zoom / zoom_decode_ratio);
     }
@@ -1028,7 +1028,7 @@ float ImageViewer::get_ratio_to_original() const
 void ImageViewer::resizeEvent(QResizeEvent *event)
 {
     // A picture on its way is asked for again for the new size: shown, it must be read for it.
-    if (pending.active && fsc_mode == 0 && !magnify_pressed) {
+    if (pending.active && fsc_mode == zoommath::FitView && !magnify_pressed) {
         const int index = current_record_index();
         const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
         if (index >= 0 && request != pending.request)
@@ -1039,7 +1039,7 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
     // elsewhere what was read for the old size goes at once.
     // Back at (or still at) the size the shown picture was read for, as when only the scroll bars
     // come or go, the picture is shown as read: nothing is stretched and nothing read again.
-    const bool as_read = !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() &&
+    const bool as_read = !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active && !isEmpty() &&
                          read_for_size.isValid() && size() == read_for_size;
     if (as_read) {
         reload_timer->stop();
@@ -1049,8 +1049,8 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         }
         return;
     }
-    const bool settling =
-        !magnify_pressed && fsc_mode == 0 && !pending.active && !isEmpty() && stretch_to_size();
+    const bool settling = !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active &&
+                          !isEmpty() && stretch_to_size();
     if (!magnify_pressed && !settling) {
         pixmapQueue.invalidate_all();
         if (!pending.active)
@@ -1058,7 +1058,7 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
     }
     if (isEmpty())
         return;
-    if (fsc_mode == 1) {
+    if (fsc_mode == zoommath::ZoomView) {
         QGraphicsView::resizeEvent(event);
         showRating();
         show_fileInfo_textItem();

@@ -6,6 +6,7 @@
 #include "viewer/pixmapqueue.h"
 #include "viewer/readahead.h"
 #include "viewer/viewersettings.h"
+#include "viewer/zoommath.h"
 
 #include <QColor>
 #include <QGraphicsView>
@@ -77,8 +78,11 @@ public:
     // Shows the named file without waiting for it: the viewer names it at once (current_fn, its
     // record) while the picture shown before stays; the picture replaces it when its decode
     // arrives. A newer request replaces one still waiting, and a decode nobody wants is dropped.
-    // A picture in the ring is shown at once. The commands on the shown picture (turns, flips,
-    // zooms, reloads) read it again the same way, and what they do after the read waits with it.
+    // A picture in the ring is shown at once; a request still waiting after half a second says
+    // "Reading…" over the view until its picture comes. The commands on the shown picture (turns,
+    // flips, zooms, reloads) read it again the same way: what they do after the read (zoom, scroll
+    // position, selection rectangle, overlays) waits with it, and a command given while a picture
+    // is on its way applies to that picture when it arrives.
     bool request_file(const QString &name);
     // A requested picture has not arrived yet.
     bool is_load_pending() const { return pending.active; }
@@ -135,6 +139,7 @@ public:
     // Zoom and fit state.
     void set_view_zoom_mode(int mode);
     void update_drag_mode();
+    // A zoommath::ViewMode.
     void set_view_mode(int mode);
     int get_view_mode() const { return fsc_mode; }
     int get_zoom_mode() const { return zoom_mode; }
@@ -450,7 +455,7 @@ private:
     PixmapQueue pixmapQueue{12};
     QPointer<ReadAhead> readAhead;
     int zoom_mode = 2;
-    int fsc_mode = 0;
+    zoommath::ViewMode fsc_mode = zoommath::FitView;
     ViewerSettings settings;
     bool mouse_pressed = false;
     int image_width = 0;

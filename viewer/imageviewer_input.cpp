@@ -152,7 +152,7 @@ void ImageViewer::mousePressEvent(QMouseEvent *event)
             emit show_next_signal();
             return;
         }
-        if (fsc_mode != 0) {
+        if (fsc_mode != zoommath::FitView) {
             QGraphicsView::mousePressEvent(event);
             return;
         }
@@ -192,7 +192,7 @@ void ImageViewer::mouseReleaseEvent(QMouseEvent *event)
         else if (event->button() == Qt::LeftButton)
             showTiption();
     }
-    if (fsc_mode == 0) {
+    if (fsc_mode == zoommath::FitView) {
         if (!arrow_prev_shown && !arrow_next_shown)
             cursorstack::pop(cursorstack::Magnifier);
         setDragMode(QGraphicsView::NoDrag);
@@ -353,7 +353,7 @@ void ImageViewer::mouseReleaseEvent_zoom()
 void ImageViewer::right_after_mouseReleaseEvent_zoom()
 {
     magnify_pressed = false;
-    if (fsc_mode == 0) {
+    if (fsc_mode == zoommath::FitView) {
         if (const JpgInfo *rec = current_record()) {
             horizontalScrollBar()->setValue(rec->scroll_pos_fit.x());
             verticalScrollBar()->setValue(rec->scroll_pos_fit.y());

@@ -5,6 +5,7 @@
 #include "viewer/overlaymath.h"
 #include "viewer/staritem.h"
 #include "viewer/tiptionitem.h"
+#include "viewer/zoommath.h"
 #include "widgets/captions.h"
 
 #include <QAction>
@@ -123,7 +124,7 @@ void ImageViewer::refresh_transform()
 {
     if (isEmpty())
         return;
-    if (fsc_mode == 0) {
+    if (fsc_mode == zoommath::FitView) {
         // Going through another scale makes the view repaint even when the scale is unchanged.
         setTransform(QTransform::fromScale(0.5, 0.5));
         setTransform(QTransform::fromScale(fit_view_scale, fit_view_scale));

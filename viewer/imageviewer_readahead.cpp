@@ -5,6 +5,7 @@
 
 #include "store/folderlist.h"
 #include "viewer/backgrounddecode.h"
+#include "viewer/zoommath.h"
 
 void ImageViewer::set_read_ahead(ReadAhead *worker)
 {
@@ -31,7 +32,7 @@ ViewDecodeRequest ImageViewer::first_decode_request(const QString &path) const
     // A new record takes the EXIF turn when it is first shown, as apply_exif_rotation gives it.
     if (settings.autoRotate)
         take_exif_turn(path, rec);
-    return decode_request_for(rec, path, fsc_mode == 0);
+    return decode_request_for(rec, path, fsc_mode == zoommath::FitView);
 }
 
 ViewDecodeRequest ImageViewer::decode_request_for(const JpgInfo &rec, const QString &path, bool fit) const
@@ -56,7 +57,7 @@ void ImageViewer::schedule_read_ahead(int index, const QString &path)
     // carries the turn the picture will be shown with.
     if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
-    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == 0);
+    const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == zoommath::FitView);
     auto done = [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
         accept_read_ahead(req, res);
     };
@@ -104,7 +105,7 @@ void ImageViewer::accept_read_ahead(const ViewDecodeRequest &request, const View
     if (index >= 0 && settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
         apply_exif_rotation(index, request.path);
     // The size, mode, layout or the record's turn changed while it was decoded: not worth keeping.
-    if (index < 0 || make_decode_request(index, request.path, fsc_mode == 0) != request)
+    if (index < 0 || make_decode_request(index, request.path, fsc_mode == zoommath::FitView) != request)
         return;
     QPixmap pixmap;
     if (!result.image.isNull())

@@ -29,10 +29,10 @@ void ImageViewer::build_selectRectMenu()
 
 bool ImageViewer::is_prescaled()
 {
-    if (fsc_mode == 0)
+    if (fsc_mode == zoommath::FitView)
         return fv_ratio3 < 1;
     const JpgInfo *rec = current_record();
-    return fsc_mode == 1 && settings.antialiasing && rec && percent_tmp < 100;
+    return fsc_mode == zoommath::ZoomView && settings.antialiasing && rec && percent_tmp < 100;
 }
 
 double ImageViewer::selection_scale()
@@ -156,7 +156,7 @@ bool ImageViewer::copy_image_to_clipboard_this_size()
     if (held.isNull())
         return false;
     drop_clipboard_reads();
-    if (fsc_mode == 1 && !is_prescaled()) {
+    if (fsc_mode == zoommath::ZoomView && !is_prescaled()) {
         const double f = percent_tmp / 100.0;
         if (!qFuzzyCompare(f, 1.0)) {
             if (refuse_copy(held.size(), f))
@@ -194,7 +194,7 @@ bool ImageViewer::copy_selection_to_clipboard_this_size()
         return false;
     const QPixmap held = pixmapItem->pixmap();
     QPixmap cut;
-    if (fsc_mode == 1 && !is_prescaled()) {
+    if (fsc_mode == zoommath::ZoomView && !is_prescaled()) {
         cut = held.copy(rounded(copy_rect));
         const double f = percent_tmp / 100.0;
         if (!cut.isNull() && !qFuzzyCompare(f, 1.0)) {

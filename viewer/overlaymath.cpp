@@ -1,6 +1,7 @@
 #include "viewer/overlaymath.h"
 
 #include "store/richtext.h"
+#include "viewer/zoommath.h"
 
 #include <QColor>
 #include <QFontInfo>
@@ -10,7 +11,7 @@ namespace overlaymath {
 
 double overlayScale(const ZoomState &z)
 {
-    if (z.fsc_mode != 1 || z.record_zoom <= 0)
+    if (z.fsc_mode != zoommath::ZoomView || z.record_zoom <= 0)
         return 1;
     // With antialiasing the view only scales from 100 % plus one step upwards.
     if (!z.antialiasing || z.percent_tmp > z.zoomStep + 100)
@@ -21,7 +22,7 @@ double overlayScale(const ZoomState &z)
 double positionScale(const ZoomState &z)
 {
     // Below 100 % with antialiasing the scene holds the picture resampled to that percent.
-    if (z.fsc_mode == 1 && z.antialiasing && z.percent_tmp < 100)
+    if (z.fsc_mode == zoommath::ZoomView && z.antialiasing && z.percent_tmp < 100)
         return z.record_zoom / 100.0;
     return z.fv_ratio3;
 }

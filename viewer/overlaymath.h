@@ -1,5 +1,7 @@
 #pragma once
 
+#include "viewer/zoommath.h"
+
 #include <QFont>
 #include <QPointF>
 #include <QSize>
@@ -11,7 +13,7 @@ namespace overlaymath {
 // Zoom state of a viewer as far as the overlays care.
 struct ZoomState
 {
-    int fsc_mode = 0;         // 0 fit view, 1 zoom view
+    int fsc_mode = zoommath::FitView; // a zoommath::ViewMode
     bool antialiasing = true; // resampling below 100 % in the zoom view
     int zoomStep = 10;        // percent per zoom step
     float record_zoom = 100;  // zoom percent of the shown record

@@ -324,11 +324,6 @@ void ReadAhead::drop(const QObject *owner)
     cancel(owner);
 }
 
-void ReadAhead::cancel_all()
-{
-    drop_waiting([](const QObject *) { return true; });
-}
-
 void ReadAhead::drop_waiting(const std::function<bool(const QObject *owner)> &which)
 {
     QStringList dropped;

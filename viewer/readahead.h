@@ -50,12 +50,11 @@ public:
     // The loader no longer wants what take() kept for it.
     void release(const ViewDecodeRequest &request);
 
-    // Drops the owner's waiting request (or all waiting ones); running decodes finish unseen.
+    // Drops the owner's waiting request; running decodes finish unseen.
     void cancel(const QObject *owner);
     // Drops the owner's waiting request and gives up its running ones: our readers stop, and what
     // the others give is dropped. A running one a loader took is the loader's to release.
     void drop(const QObject *owner);
-    void cancel_all();
 
     int waiting() const;
     // Waits until no decode runs or waits (tests and shutdown).

@@ -10,6 +10,9 @@
 namespace zoommath {
 
 enum ZoomMode { PreviousZoom = 0, ZoomByFactor = 1, FitBoth = 2, FitWidth = 3, FitHeight = 4 };
+// How a viewer reads and shows its picture (its fsc_mode): the fit view decodes at the fitted size
+// and does not scale; the zoom view decodes the whole picture and the view scales it.
+enum ViewMode { FitView = 0, ZoomView = 1 };
 
 // Largest picture the viewer decodes, resamples or shows at its displayed size: the decoders' own.
 constexpr qint64 kPixelBudget = decodecheck::kPixelBudget;

@@ -1,6 +1,7 @@
 #include "widgets/udtableeditdlg.h"
 
 #include "platform/failurebox.h"
+#include "platform/fileparts.h"
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -102,7 +103,7 @@ void UdTableEditDlg::get_exeFilePath()
     exePath_last = info.absolutePath();
     lineEdit_second->setText(path);
     if (lineEdit_first->text().isEmpty())
-        lineEdit_first->setText(info.baseName());
+        lineEdit_first->setText(fileparts::beforeFirstDot(info.fileName()));
 }
 
 void UdTableEditDlg::closeEvent(QCloseEvent *event)

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSemaphore>
 #include <QStandardPaths>
+#include <QToolBar>
 
 #include <memory>
 

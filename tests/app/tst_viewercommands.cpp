@@ -20,6 +20,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QGraphicsPixmapItem>
 #include <QImageReader>
 #include <QMenu>
 #include <QMessageBox>

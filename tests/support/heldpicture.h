@@ -3,8 +3,10 @@
 // Pictures whose reads the test holds until it lets them go (the test reader in heldplugin/):
 // a decode that lasts as long as the test wants, without timing anything.
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QSize>
 #include <QString>
 
 namespace heldpicture {
