@@ -1,4 +1,3 @@
-#include "app/dockshares.h"
 #include "app/mainwindow.h"
 #include "app/pngiconengine.h"
 
@@ -226,11 +225,6 @@ void MainWindow::init()
     create_paste_destinations();
 
     selectRect_ratio = -1.0;
-
-    // After the stored layout: from here on the docks keep their shares when the window resizes,
-    // and the tabs their titles.
-    new DockShares(this, {dock_treeView, dock_tableView, dock_exif, dock_viewers},
-                   {dock_treeView, dock_tableView, dock_exif});
 
     in_setup = false;
     log_startup_time("init");

@@ -154,48 +154,6 @@ private slots:
         }
     }
 
-    // A window made small and large again gives the picture its room back, in the shares the user
-    // had, and keeps that layout for the next start.
-    void smallAndLargeAgainGivesTheRoomBack()
-    {
-        const QString dir = windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg"}));
-        const QString picture = dir + QStringLiteral("/a.jpg");
-        Widths before;
-        {
-            auto w = windowfixture::startAsTheProgram(picture);
-            waitUntilBuilt(w.get());
-            if (QTest::currentTestFailed())
-                return;
-            w->resize(1360, 850);
-            QTRY_COMPARE(w->width(), 1360);
-            layoutcheck::settle(w.get());
-            // The user gives the picture a good part of the window, as by the docks' separator.
-            w->resizeDocks({w->dock_treeView, w->dock_viewers}, {400, 600}, Qt::Horizontal);
-            layoutcheck::settle(w.get());
-            before = widthsOf(w.get());
-            QVERIFY2(before.viewers > 550, qPrintable(describe(before)));
-
-            w->resize(480, 360);
-            QTRY_VERIFY(w->width() < 700);
-            layoutcheck::settle(w.get());
-            w->resize(1360, 850);
-            QTRY_COMPARE(w->width(), 1360);
-            layoutcheck::settle(w.get());
-            const Widths after = widthsOf(w.get());
-            QVERIFY2(qAbs(after.viewers - before.viewers) <= 4 && qAbs(after.tree - before.tree) <= 4,
-                     qPrintable(QStringLiteral("%1, before %2").arg(describe(after), describe(before))));
-            QVERIFY(w->close());
-        }
-        auto w = windowfixture::startAsTheProgram(picture);
-        waitUntilBuilt(w.get());
-        if (QTest::currentTestFailed())
-            return;
-        QCOMPARE(w->width(), 1360);
-        const Widths restarted = widthsOf(w.get());
-        QVERIFY2(qAbs(restarted.viewers - before.viewers) <= 4 && qAbs(restarted.tree - before.tree) <= 4,
-                 qPrintable(QStringLiteral("%1, before %2").arg(describe(restarted), describe(before))));
-    }
-
     // The docks' widths an English run left are a minimum: in Japanese the EXIF panel's labels
     // are whole all the same.
     void anotherLanguageCutsNoLabel()

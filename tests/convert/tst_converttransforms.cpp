@@ -567,9 +567,9 @@ private slots:
             << true << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
         QTest::newRow("decoded whole, too fine to keep")
             << false << even << QSize(400, 300) << 3.0 << 0.0 << 0.06;
-        // No libjpeg scale gives whole pixels of an odd size: read whole, resampled once. The width
-        // is 833 x (400 / 833), a hair below 400 in floating point, truncated.
-        QTest::newRow("from the file, odd size") << true << odd << QSize(399, 300) << 8.74 << 0.92 << 1.05;
+        // No libjpeg scale gives whole pixels of an odd size: read whole, resampled once, to the
+        // 400 typed (833 x (400 / 833) is a hair below 400 in floating point).
+        QTest::newRow("from the file, odd size") << true << odd << QSize(400, 300) << 8.74 << 0.92 << 1.05;
         QTest::newRow("from the file, portrait")
             << true << QSize(624, 832) << QSize(300, 400) << 8.74 << 0.92 << 1.05;
     }
