@@ -248,7 +248,7 @@ bool variantValue(Fields &f, quint32 type, int depth)
     case QMetaType::QRectF:
         return f.skip(32);
     case QMetaType::QColor:
-        // Spec, then alpha, red, green, blue and padding, 16 bits each.
+        // The colour model, then alpha, red, green, blue and padding, 16 bits each.
         return f.skip(11);
     case QMetaType::QFont:
         // Family; point size (double), pixel size; style hint, strategy, character set, weight

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails on a connection by signature strings (SIGNAL(...) / SLOT(...)) in the program's own
+# Fails on a connection by signature strings (the SIGNAL and SLOT macros) in the program's own
 # folders: the compiler checks only the functor form. Tests and benchmarks may use them.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +13,6 @@ fi
 cd "$top"
 # shellcheck disable=SC2086 # one word per folder
 if grep -rnE --include='*.cpp' --include='*.h' '\b(SIGNAL|SLOT)[[:space:]]*\(' $folders; then
-    echo "check-connections: connect with a pointer to a member or a lambda, not SIGNAL()/SLOT()" >&2
+    echo "check-connections: connect with a pointer to a member or a lambda, not the SIGNAL and SLOT macros" >&2
     exit 1
 fi
