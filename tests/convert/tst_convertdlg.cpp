@@ -15,6 +15,7 @@
 #include "widgets/buttons9widget.h"
 #include "widgets/filetreewidget.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
