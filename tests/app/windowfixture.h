@@ -10,6 +10,7 @@
 #include "volumecount.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
+#include "platform/folderwatch.h"
 #include "prefs/preferencedlg.h"
 #include "store/jpginfo.h"
 #include "store/list_jpginfo_model.h"
@@ -104,6 +105,9 @@ inline QString makeFolder(const QTemporaryDir &tmp, const QList<Entry> &entries)
         stored.append(record);
     }
     ljifile::writeFile(path + QStringLiteral("/.showInfo.lji"), stored, QString());
+    // A folder opened within the clock tick of its last write counts as changed once more and is
+    // read again, which would drop the selection a test has made by then.
+    platform::waitForTheFileClock();
     return path;
 }
 

@@ -3,6 +3,8 @@
 // Pictures whose reads the test holds until it lets them go (the test reader in heldplugin/):
 // a decode that lasts as long as the test wants, without timing anything.
 
+#include "platform/folderwatch.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -49,7 +51,13 @@ inline bool writeWith(const QString &path, const QSize &size, const Hold &hold, 
         return false;
     const QByteArray text = "VMXHELD\n" + QByteArray::number(size.width()) + ' ' +
                             QByteArray::number(size.height()) + '\n' + hold.path.toUtf8() + '\n' + extra;
-    return f.write(text) == text.size();
+    if (f.write(text) != text.size())
+        return false;
+    f.close();
+    // The folder is usually opened next: within the same clock tick the picture would count as
+    // changed since, and the folder would be read again under the test's feet.
+    platform::waitForTheFileClock();
+    return true;
 }
 
 // A held picture of `size` at `path` (named *.dds); `quitAt` > 0 quits the program at that read.
