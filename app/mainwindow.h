@@ -2,6 +2,7 @@
 
 #include "fileops/pasteplan.h"
 #include "metadata/jpegcommenteditor.h"
+#include "saveas/frommode.h"
 #include "store/jpginfo.h"
 #include "store/pastetypes.h"
 
@@ -982,7 +983,7 @@ public:
     QAction *actionResize_Canvas = nullptr;
     QAction *actionTilt = nullptr;
     // Where the picture handed to the edit window came from, for the later save.
-    int edit_fromMode = 0;
+    saveorigin::FromMode edit_fromMode = saveorigin::FromMode::Viewer;
     // Whether something receives the edit window's saved picture.
     // Takes the screen shot; replaceable so that a failing grab can be tried.
     std::function<bool(QScreen *, QImage *, QString *)> screen_grabber;
@@ -997,10 +998,10 @@ public:
     // The record of a file for the edit window: captions carried into the turned and mirrored
     // picture's frame and scaled by `ratio`, then no rotation and no mirroring.
     static JpgInfo record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio);
-    SaveAsDialog *prepare_saveAsDialog(int fromMode);
+    SaveAsDialog *prepare_saveAsDialog(saveorigin::FromMode fromMode);
     // Connects the save-as dialog's savedSuccessfully() to the edit window once.
     void attach_saveAsDialog(SaveAsDialog *dialog);
-    void prepare_edit_entry(int fromMode);
+    void prepare_edit_entry(saveorigin::FromMode fromMode);
     void show_edit_window(bool cursorTimers);
     bool crop_in_edit_window(const QRectF &rect);
     bool open_edit_window_this_size();

@@ -129,7 +129,7 @@ void MainWindow::create_edit_window()
             [this](QImage &image, JpgInfo info) { save_edited(image, info, edit_window->editView->dirfn); });
 }
 
-SaveAsDialog *MainWindow::prepare_saveAsDialog(int fromMode)
+SaveAsDialog *MainWindow::prepare_saveAsDialog(saveorigin::FromMode fromMode)
 {
     edit_fromMode = fromMode;
     SaveAsDialog *dialog = get_saveAsDialog();
@@ -145,7 +145,7 @@ void MainWindow::attach_saveAsDialog(SaveAsDialog *dialog)
                 Qt::UniqueConnection);
 }
 
-void MainWindow::prepare_edit_entry(int fromMode)
+void MainWindow::prepare_edit_entry(saveorigin::FromMode fromMode)
 {
     edit_window->init(prepare_saveAsDialog(fromMode));
     edit_window->setSaveAsEnabled(true);
@@ -202,7 +202,7 @@ JpgInfo stored_record(Lji_manager *store, const QString &path, QSize *size)
 
 void MainWindow::editWindow()
 {
-    prepare_edit_entry(1);
+    prepare_edit_entry(saveorigin::FromMode::EditWindow);
     QImage picture;
     JpgInfo record = EditWindow::defaultRecord(QStringLiteral("emptyImage.jpg"));
     QString path;
@@ -254,7 +254,7 @@ bool MainWindow::open_edit_window_this_size()
         const JpgInfo stored = stored_record(lji_manager_ptr, path, &size);
         record = record_for_edited_picture(stored, size.width(), size.height(), f);
     }
-    prepare_edit_entry(1);
+    prepare_edit_entry(saveorigin::FromMode::EditWindow);
     edit_window->setImage(picture, record, path);
     show_edit_window(false);
     return true;
@@ -308,7 +308,7 @@ void MainWindow::selectRect_saveAs_this_size()
 
 void MainWindow::pasteImage()
 {
-    prepare_edit_entry(2);
+    prepare_edit_entry(saveorigin::FromMode::PastedImage);
     edit_window->pasteAsNewImage(current_viewer ? current_viewer->get_current_dirfn() : QString());
     show_edit_window(true);
     // The pasted picture opens untouched, whatever the colour tool kept from before.
@@ -337,7 +337,7 @@ void MainWindow::shootScreen()
     QString folder = current_dir;
     if (current_viewer && !current_viewer->isEmpty())
         folder = QFileInfo(current_viewer->get_current_dirfn()).absolutePath();
-    prepare_edit_entry(3);
+    prepare_edit_entry(saveorigin::FromMode::ScreenShot);
     edit_window->setScreenShot(shot, folder + QStringLiteral("/") + QStringLiteral("capture.jpg"));
     show_edit_window(true);
     edit_window->showTool(4, 23);

@@ -104,11 +104,12 @@ SourceFacts readSourceFacts(const QString &dirfn_src)
 
 // A JPEG written from the viewer or the editor carries the source's Exif segment, fitted to the
 // pixels written: turned by the record, or edited.
-void prepareExifCarry(SaveOptionDlg *options, uint mode, const QString &dirfn_src, const JpgInfo &src_record)
+void prepareExifCarry(SaveOptionDlg *options, SaveAsDialog::FromMode mode, const QString &dirfn_src,
+                      const JpgInfo &src_record)
 {
-    options->exif_source = mode <= 1 ? dirfn_src : QString();
+    options->exif_source = saveorigin::fromAFile(mode) ? dirfn_src : QString();
     options->exif_turned = !src_record.isUntouched();
-    options->exif_changed = mode == 1 || options->exif_turned;
+    options->exif_changed = mode == SaveAsDialog::FromMode::EditWindow || options->exif_turned;
 }
 
 // The encoded file and the size of the picture in it.
@@ -205,7 +206,7 @@ void MainWindow::saveAs()
         return;
     SaveAsDialog *dialog = get_saveAsDialog();
     saveOptionDlg->set_dirfn(current_viewer->get_current_dirfn());
-    dialog->fromMode = 0;
+    dialog->fromMode = SaveAsDialog::FromMode::Viewer;
     FromEditorMode(JpgInfo(), current_viewer->get_current_dirfn());
 }
 
@@ -219,7 +220,7 @@ void MainWindow::save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited
 {
     SaveAsDialog *dialog = get_saveAsDialog();
     const bool viewerEmpty = !current_viewer || current_viewer->isEmpty();
-    if (dialog->fromMode == 0 && viewerEmpty)
+    if (dialog->fromMode == SaveAsDialog::FromMode::Viewer && viewerEmpty)
         return;
     saveOptionDlg->set_image(dirfn_src, image_edited);
     FromEditorMode(jpginfo_edited, dirfn_src);
@@ -288,13 +289,14 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
 {
     SaveAsDialog *dialog = get_saveAsDialog();
     SaveOptionDlg *options = saveOptionDlg;
-    const uint mode = dialog->fromMode;
+    const SaveAsDialog::FromMode mode = dialog->fromMode;
+    const bool fromAFile = saveorigin::fromAFile(mode);
     const QString last_modified_src = file_lastModified_text(dirfn_src);
     const SourceFacts src = readSourceFacts(dirfn_src);
     const JpgInfo src_record =
         lji_manager_ptr && !dirfn_src.isEmpty() ? lji_manager_ptr->get_jpginfo_by_path(dirfn_src) : JpgInfo();
     JpgInfo out;
-    if (mode == 0) {
+    if (mode == SaveAsDialog::FromMode::Viewer) {
         out = SaveOptionDlg::transform_tiptions(src_record, src.size.width(), src.size.height(), 1.0f);
     } else {
         out = jpginfo;
@@ -304,7 +306,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
     prepareExifCarry(options, mode, dirfn_src, src_record);
 
     dialog->prepare(dirfn_src);
-    if (mode >= 2)
+    if (!fromAFile)
         dialog->show_checkBox_keep_last_embed_tiption(false);
     int result = QDialog::Rejected;
     {
@@ -334,9 +336,10 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
     if (!preview.isEmpty()) {
         ok = previewBytes(preview, options, &encoded, &reason);
     } else {
-        const QImage picture = mode == 0 ? get_transformed_image(dirfn_src) : options->image0;
+        const QImage picture =
+            mode == SaveAsDialog::FromMode::Viewer ? get_transformed_image(dirfn_src) : options->image0;
         const float ratio = current_viewer ? current_viewer->get_ratio_to_original() : 1.0f;
-        const bool keepTexts = isJpeg && mode <= 1;
+        const bool keepTexts = isJpeg && fromAFile;
         ok = encodePicture(picture, options, out, ratio, format,
                            keepTexts ? src.texts : QList<QPair<QString, QString>>(), &encoded, &reason);
     }
@@ -381,6 +384,6 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
         show_rows_from(min_row);
 
     // The file is complete and closed: its date can be set at once.
-    if (mode <= 1 && dialog->checkBox_keep_original_date->isChecked() && !last_modified_src.isEmpty())
+    if (fromAFile && dialog->checkBox_keep_original_date->isChecked() && !last_modified_src.isEmpty())
         set_file_lastModified(dirfn_dst, last_modified_src);
 }

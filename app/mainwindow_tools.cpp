@@ -42,9 +42,9 @@ MoviePlayer *MainWindow::get_moviePlayer()
 {
     if (!moviePlayer) {
         moviePlayer = new MoviePlayer(this);
-        // Mode 4 is set at each save, not once: another entry may have used the dialog since.
+        // The origin is set at each save, not once: another entry may have used the dialog since.
         connect(moviePlayer, &MoviePlayer::saveAs_signal, this, [this](QImage &frame, JpgInfo info) {
-            get_saveAsDialog()->fromMode = 4;
+            get_saveAsDialog()->fromMode = SaveAsDialog::FromMode::AnimationFrame;
             saveAs(frame, info);
         });
     }

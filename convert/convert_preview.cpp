@@ -155,8 +155,8 @@ QImage ConvertDlg::convert_for_preview(const QString &dirfn_src)
     previewDlg->label_result->clear();
 
     transform_error.clear();
-    for (const QString &name : checkedTransforms()) {
-        applyTransform(name, image, out, dirfn_src);
+    for (const Transform transform : checkedTransforms()) {
+        applyTransform(transform, image, out, dirfn_src);
         if (!transform_error.isEmpty())
             break;
     }

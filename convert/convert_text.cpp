@@ -4,19 +4,14 @@
 
 #include "convert/convertengine.h"
 #include "convert/textitembgcolor.h"
-#include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
 #include "platform/fileparts.h"
 #include "platform/logging.h"
-#include "widgets/buttons9widget.h"
 
-#include <QButtonGroup>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 #include <QStyleOptionGraphicsItem>
 #include <QTextDocument>
 #include <QTextOption>
@@ -54,28 +49,29 @@ QString ConvertDlg::expand_text(const QString &text, const QString &dirfn_src, c
 
 bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_text")))
+    const convertoptions::Options o = options();
+    if (!o.has(Transform::Text))
         return false;
     qCDebug(lcConvert) << "addText()";
     if (image.isNull())
         return true;
-    const Ui::TransformDlg &t = transformDialog->ui;
+    const convertoptions::Text &t = o.text;
     const double W = image.width();
     const double H = image.height();
 
     TextItemBgColor item;
-    item.bgColor = text_bg_color;
-    item.setPlainText(expand_text(values.plainText(t.textEdit_text), dirfn_src, image.size()));
-    item.setFont(text_font);
+    item.bgColor = t.background;
+    item.setPlainText(expand_text(t.text, dirfn_src, image.size()));
+    item.setFont(t.font);
     QTextOption option = item.document()->defaultTextOption();
-    option.setAlignment(values.alignment(t.textEdit_text));
+    option.setAlignment(t.alignment);
     item.document()->setDefaultTextOption(option);
     item.document()->setTextWidth(item.boundingRect().width());
-    item.setDefaultTextColor(text_font_color);
+    item.setDefaultTextColor(t.color);
 
     double s = 1;
-    if (values.checked(t.checkBox_text_smartSizeHint)) {
-        const QSize screenSize = this->screenSize();
+    if (t.smartSizeHint) {
+        const QSize screenSize = o.screenSize;
         if (screenSize.isValid()) {
             const float m = std::min(float(screenSize.width() / W), float(screenSize.height() / H));
             if (m < 1 && m > 0)
@@ -84,10 +80,7 @@ bool ConvertDlg::addText(QImage &image, const QString &dirfn_src)
     }
     const QRectF box = item.boundingRect();
     const QSizeF scaled(s * box.width(), s * box.height());
-    const QPointF at = place_box(
-        image.size(), scaled, values.checked(t.groupBox_text_topLeft), values.value(t.spinBox_text_topLeft_x),
-        values.value(t.spinBox_text_topLeft_y), values.checkedId(widget_text_buttons9->buttonGroup),
-        values.value(t.spinBox_text_offset_x), values.value(t.spinBox_text_offset_y));
+    const QPointF at = place_box(image.size(), scaled, t.place);
 
     const double bw = std::floor(scaled.width() + 0.5);
     const double bh = std::floor(scaled.height() + 0.5);

@@ -6,8 +6,6 @@
 #include "convert/convertengine.h"
 #include "convert/imagecomposer.h"
 #include "convert/previewdlg.h"
-#include "convert/transformdlg.h"
-#include "convert/transformtablewidget.h"
 #include "imageformats/decodecheck.h"
 #include "imageformats/readfailure.h"
 #include "platform/cores.h"
@@ -15,17 +13,12 @@
 #include "platform/logging.h"
 #include "store/lji_manager.h"
 #include "widgets/addspacewidget.h"
-#include "widgets/buttons9widget.h"
 #include "widgets/captions.h"
-#include "widgets/colorbuttonwidget.h"
 
 #include <QApplication>
-#include <QButtonGroup>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QRadioButton>
-#include <QSpinBox>
 #include <QThread>
 #include <QTransform>
 
@@ -57,40 +50,40 @@ int truncated(double v)
 int ConvertDlg::scaleThreads() const
 {
     // A run converts several pictures at once already; the preview has the cores to itself.
-    return values.isFrozen() ? 1 : platform::usableCores();
+    return inRun() ? 1 : platform::usableCores();
 }
 
-QStringList ConvertDlg::checkedTransforms() const
+void ConvertDlg::applyTransform(Transform transform, QImage &image, JpgInfo &info, const QString &dirfn_src)
 {
-    if (values.isFrozen())
-        return values.transforms;
-    return transformTableWidget ? transformTableWidget->checkedTransforms() : QStringList();
-}
-
-void ConvertDlg::applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src)
-{
-    if (name == QLatin1String("checkBox_rotate"))
+    switch (transform) {
+    case Transform::Rotate:
         rotate(image, info);
-    else if (name == QLatin1String("checkBox_crop"))
+        break;
+    case Transform::Crop:
         crop(image, info);
-    else if (name == QLatin1String("checkBox_scale"))
+        break;
+    case Transform::Scale:
         setScaleImage(image, info, dirfn_src);
-    else if (name == QLatin1String("checkBox_resize"))
+        break;
+    case Transform::Canvas:
         resizeCanvas(image, info);
-    else if (name == QLatin1String("checkBox_effects"))
+        break;
+    case Transform::Effects:
         setEffects(image);
-    else if (name == QLatin1String("checkBox_watermark"))
+        break;
+    case Transform::Watermark:
         watermark(image);
-    else if (name == QLatin1String("checkBox_text"))
+        break;
+    case Transform::Text:
         addText(image, dirfn_src);
-    else
-        qCDebug(lcConvert) << "ConvertDlg::applyTransform: no transform" << name;
+        break;
+    }
 }
 
 void ConvertDlg::show_result_size(const QImage &image)
 {
     // During a run the transforms may work on another thread: no widget is touched.
-    if (values.isFrozen())
+    if (inRun())
         return;
     if (previewDlg && previewDlg->label_result)
         previewDlg->label_result->setText(
@@ -110,22 +103,14 @@ bool ConvertDlg::fitsBudget(double width, double height, const QString &what)
 
 bool ConvertDlg::rotate(QImage &image, JpgInfo &info)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_rotate")))
+    const convertoptions::Options o = options();
+    if (!o.has(Transform::Rotate))
         return false;
-    const Ui::TransformDlg &t = transformDialog->ui;
     const int W = image.width();
     const int H = image.height();
-    int angle = 0;
-    if (values.checked(t.groupBox_rotate_rotate)) {
-        if (values.checked(t.radioButton_rotate_right))
-            angle = 90;
-        else if (values.checked(t.radioButton_rotate_left))
-            angle = 270;
-        else if (values.checked(t.radioButton_rotate_180))
-            angle = 180;
-    }
-    const bool flipH = values.checked(t.checkBox_rotate_flip_h);
-    const bool flipV = values.checked(t.checkBox_rotate_flip_v);
+    const int angle = o.rotate.angle;
+    const bool flipH = o.rotate.flipH;
+    const bool flipV = o.rotate.flipV;
     // Turned first, mirrored after: the matrix applies its last operation first.
     QTransform m;
     m.scale(flipH ? -1 : 1, flipV ? -1 : 1);
@@ -144,19 +129,20 @@ bool ConvertDlg::rotate(QImage &image, JpgInfo &info)
 
 bool ConvertDlg::crop(QImage &image, JpgInfo &info)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_crop")))
+    const convertoptions::Options o = options();
+    if (!o.has(Transform::Crop))
         return false;
     qCDebug(lcConvert) << "croppp:";
-    const Ui::TransformDlg &t = transformDialog->ui;
+    const convertoptions::Crop &c = o.crop;
     const double W = image.width();
     const double H = image.height();
     double x, y, w, h;
-    if (values.checked(t.groupBox_crop_inPercent)) {
-        const int sx = values.value(t.spinBox_crop_start_x);
-        const int sy = values.value(t.spinBox_crop_start_y);
-        const int ex = values.value(t.spinBox_crop_end_x);
-        const int ey = values.value(t.spinBox_crop_end_y);
-        if (values.index(t.comboBox_crop_xyls) == 1 && W < H) {
+    if (c.inPercent) {
+        const int sx = c.startX;
+        const int sy = c.startY;
+        const int ex = c.endX;
+        const int ey = c.endY;
+        if (c.longSideFirst && W < H) {
             // The first column is the long side, here the height.
             x = W * sy / 100.0;
             y = H * sx / 100.0;
@@ -169,11 +155,11 @@ bool ConvertDlg::crop(QImage &image, JpgInfo &info)
             h = H * (ey - sy) / 100.0;
         }
     } else {
-        x = values.text(t.lineEdit_crop_pixel_x).toInt();
-        y = values.text(t.lineEdit_crop_pixel_y).toInt();
-        w = values.text(t.lineEdit_crop_pixel_w).toInt();
-        h = values.text(t.lineEdit_crop_pixel_h).toInt();
-        if (values.checked(t.checkBox_crop_match_long_side) && (W > H) != (w > h))
+        x = c.x;
+        y = c.y;
+        w = c.width;
+        h = c.height;
+        if (c.matchLongSide && (W > H) != (w > h))
             std::swap(w, h);
     }
     w = std::min(w, W - x);
@@ -203,7 +189,7 @@ bool ConvertDlg::crop(QImage &image, JpgInfo &info)
 
 bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_scale")))
+    if (!checkedTransforms().contains(Transform::Scale))
         return false;
     qCDebug(lcConvert) << "setScaleImage()";
     const ScaleChoice choice = scaleChoice();
@@ -235,29 +221,7 @@ bool ConvertDlg::setScaleImage(QImage &image, JpgInfo &info, const QString &dirf
 
 ConvertDlg::ScaleChoice ConvertDlg::scaleChoice() const
 {
-    const Ui::TransformDlg &t = transformDialog->ui;
-    ScaleChoice c;
-    if (values.checked(t.radioButton_scale_wh))
-        c.mode = ScaleChoice::WidthHeight;
-    else if (values.checked(t.radioButton_scale_percent))
-        c.mode = ScaleChoice::Percent;
-    else if (values.checked(t.radioButton_scale_megaPixels))
-        c.mode = ScaleChoice::MegaPixels;
-    else if (values.checked(t.radioButton_scale_oneSide))
-        c.mode = ScaleChoice::OneSide;
-    c.width = values.text(t.lineEdit_scale_pixel_w).toInt();
-    c.height = values.text(t.lineEdit_scale_pixel_h).toInt();
-    c.matchLongSide = values.checked(t.checkBox_scale_match_long_side);
-    c.keepAspectRatio = values.checked(t.checkBox_scale_keepAspectRatio);
-    c.percentWidth = values.value(t.spinBox_scale_w);
-    c.percentHeight = values.value(t.spinBox_scale_h);
-    c.megaPixels = float(values.text(t.lineEdit_scale_new_megaPixels).toDouble());
-    c.side = values.index(t.comboBox_scale_oneSide);
-    c.sideLength = values.text(t.lineEdit_scale_pixel_oneSide).toInt();
-    c.dontShrink = values.checked(t.checkBox_scale_dont_shrink);
-    c.dontEnlarge = values.checked(t.checkBox_scale_dont_enlarge);
-    c.fromSource = values.checked(t.checkBox_scale_directly_from_source);
-    return c;
+    return options().scale;
 }
 
 ConvertDlg::ScaleTarget ConvertDlg::scaleTarget(const ScaleChoice &choice, const QSizeF &reference)
@@ -390,7 +354,7 @@ JpgInfo ConvertDlg::storedRecordOf(const QString &dirfn_src) const
 {
     const QFileInfo fi(dirfn_src);
     // A run passes the record it read from the store, so that no thread but the GUI thread reads it.
-    if (values.isFrozen())
+    if (inRun())
         return renderSource();
     return convertengine::shownRecord(dirfn_src, lji_manager ? lji_manager->get_jpginfo(fi.absolutePath(), fi.fileName())
                                                              : JpgInfo::newEntry(fi.fileName(), false));
@@ -407,7 +371,7 @@ bool ConvertDlg::readSourceScaled(const QString &dirfn_src, const QSize &referen
     // page faults of a fresh picture each time.
     thread_local QImage buffer;
     QImage fresh;
-    const bool reuse = values.isFrozen() && QThread::currentThread() != qApp->thread();
+    const bool reuse = inRun() && QThread::currentThread() != qApp->thread();
     QImage &decoded = reuse ? buffer : fresh;
     readfailure::clear();
     // Most readers build the whole picture before scaling it: the check looks at both.
@@ -447,32 +411,34 @@ void ConvertDlg::scaleCaptions(JpgInfo &info, const QSizeF &factors)
 
 bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_resize")))
+    const convertoptions::Options o = options();
+    if (!o.has(Transform::Canvas))
         return false;
+    const convertoptions::Canvas &c = o.canvas;
     qCDebug(lcConvert) << "resizeCanvas()";
     const double W = image.width();
     const double H = image.height();
     // An emptied picture has no place on a canvas.
     if (W <= 0 || H <= 0)
         return false;
-    AddSpaceWidget *space = widget_resizeCanvas_addspace;
-    if (!values.isFrozen()) {
+    if (!inRun()) {
+        AddSpaceWidget *space = widget_resizeCanvas_addspace;
         space->baseWidth = W;
         space->baseHeight = H;
     }
-    const bool portrait = values.checked(checkBox_resize_switch_wh) && H > W;
+    const bool portrait = c.switchForPortrait && H > W;
 
     double nw = -1, nh = -1, ox = 0, oy = 0;
-    if (values.checked(radioButton_resize_wh)) {
-        const double w = values.text(lineEdit_resize_pixel_width).toInt();
-        const double h = values.text(lineEdit_resize_pixel_height).toInt();
+    if (c.mode == convertoptions::Canvas::SetSize) {
+        const double w = c.width;
+        const double h = c.height;
         nw = portrait ? h : w;
         nh = portrait ? w : h;
-        if (values.index(comboBox_resize_pixel_percent) == 1) {
+        if (c.inPercent) {
             nw = nw * W / 100;
             nh = nh * H / 100;
         }
-        int a = values.checkedId(widget_resizeCanvas_buttons9->buttonGroup);
+        int a = c.anchor;
         static const int turned[9] = {2, 5, 8, 1, 4, 7, 0, 3, 6};
         if (portrait && a >= 0 && a < 9)
             a = turned[a];
@@ -480,11 +446,11 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             ox = (a % 3) * (nw - W) / 2;
             oy = (a / 3) * (nh - H) / 2;
         }
-    } else if (values.checked(radioButton_resize_addSpace)) {
-        double top = values.value(space->spinBox[TblrWidget::Top]);
-        double left = values.value(space->spinBox[TblrWidget::Left]);
-        double right = values.value(space->spinBox[TblrWidget::Right]);
-        double bottom = values.value(space->spinBox[TblrWidget::Bottom]);
+    } else if (c.mode == convertoptions::Canvas::AddSpace) {
+        double top = c.top;
+        double left = c.left;
+        double right = c.right;
+        double bottom = c.bottom;
         if (portrait) {
             const double t0 = top, l0 = left, r0 = right, b0 = bottom;
             top = l0;
@@ -492,7 +458,7 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             right = t0;
             bottom = r0;
         }
-        if (values.index(space->comboBox_unit) == 0) {
+        if (c.spaceInPixels) {
             nw = left + W + right;
             nh = top + H + bottom;
             ox = left;
@@ -517,9 +483,9 @@ bool ConvertDlg::resizeCanvas(QImage &image, JpgInfo &info)
             transformError() = tr("No memory for a canvas of %1 x %2 pixels.").arg(int(cw)).arg(int(ch));
             return false;
         }
-        QColor fill = widget_resizeCanvas_bgColor->bgColor;
+        QColor fill = c.fill;
         if (!fill.isValid())
-            fill = QColor(255, 255, 255, values.value(widget_resizeCanvas_bgColor->spinBox_alpha));
+            fill = QColor(255, 255, 255, c.fillAlpha);
         canvas.fill(fill);
         QPainter painter(&canvas);
         painter.setRenderHint(QPainter::Antialiasing, true);

@@ -3,6 +3,7 @@
 
 #include "convert/previewdlg.h"
 #include "convert/transformdlg.h"
+#include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/fitscreen.h"
 
@@ -43,6 +44,8 @@ ConvertDlg::ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preference
     resize(900, 600);
     setWindowTitle(tr("Convert Image"));
     fitscreen::keepOnScreen(this);
+    // Return in the output folder or a quality field must not start a run, nor any other button.
+    fieldreturn::keepInFields(this);
     auto *layout = new QVBoxLayout(this);
 
     auto *filesGrid = new QGridLayout(groupBox_files);

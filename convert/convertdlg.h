@@ -1,7 +1,7 @@
 #pragma once
 
 #include "convert/convertengine.h"
-#include "convert/convertpool.h"
+#include "convert/transformoptions.h"
 #include "store/jpginfo.h"
 
 #include <QColor>
@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class AddSpaceWidget;
 class Buttons9Widget;
@@ -73,9 +74,14 @@ public:
     // One picture: true when it was converted and written; out then describes the new file.
     bool convert(const QString &dirfn_src, const QString &dir_dst, const JpgInfo &jpginfo_src, JpgInfo &out);
     void convert_dir(const QStringList &paths);
-    void applyTransform(const QString &name, QImage &image, JpgInfo &info, const QString &dirfn_src);
+    using Transform = convertoptions::Transform;
+    void applyTransform(Transform transform, QImage &image, JpgInfo &info, const QString &dirfn_src);
     // The checked transforms in the order the user gave them.
-    QStringList checkedTransforms() const;
+    QList<Transform> checkedTransforms() const;
+    // What the transforms read: during a run the options its start took, else the widgets' now.
+    convertoptions::Options options() const;
+    // The options as the widgets hold them now.
+    convertoptions::Options readOptions() const;
     bool remove_thumbnail(const QString &path);
 
     // The output type of the current entry of fileTypeCombo; empty when none matches.
@@ -165,23 +171,7 @@ public:
     bool setScaleImage(QImage &image, JpgInfo &info, const QString &dirfn_src);
 
     // The scale page's choices, as its controls give them.
-    struct ScaleChoice
-    {
-        enum Mode { NoMode, WidthHeight, Percent, MegaPixels, OneSide };
-        Mode mode = NoMode;
-        int width = 0; // "Set Width Height"
-        int height = 0;
-        bool matchLongSide = false;
-        bool keepAspectRatio = false;
-        int percentWidth = 0;
-        int percentHeight = 0;
-        float megaPixels = 0;
-        int side = 0; // index of comboBox_scale_oneSide: width, height, long side, short side
-        int sideLength = 0;
-        bool dontShrink = false;
-        bool dontEnlarge = false;
-        bool fromSource = false;
-    };
+    using ScaleChoice = convertoptions::ScaleChoice;
     // The size a scale aims at, and whether the picture's proportions hold within it.
     struct ScaleTarget
     {
@@ -248,8 +238,7 @@ public:
     void set_watermark_thumb();
     // The watermark transform is checked but there is no watermark picture.
     bool watermark_missing();
-    static QPointF place_box(const QSizeF &picture, const QSizeF &box, bool topLeft, int percentX,
-                             int percentY, int anchor, int ox, int oy);
+    static QPointF place_box(const QSizeF &picture, const QSizeF &box, const convertoptions::Placement &place);
     // The text template with the source file's values put in for its placeholders.
     static QString expand_text(const QString &text, const QString &dirfn_src, const QSize &size);
     // Set by a transform that refused a result (too large to hold); the picture then fails with it.
@@ -308,14 +297,16 @@ public:
     static QString pixelsToLength(const QString &pixels, int unitIndex, int dpi);
     static QString lengthToPixels(const QString &length, int unitIndex, int dpi);
 
-    // Conversion on all cores. A run freezes the control values so that the pictures are loaded,
-    // transformed and encoded on convert_workers threads (0: one per core) while naming, the
-    // overwrite question, writing, lists, dates and the trash stay on the GUI thread in list order.
-    ControlValues values;
+    // Conversion on all cores. A run takes the options once (runOptions) so that the pictures are
+    // loaded, transformed and encoded on convert_workers threads (0: one per core) while naming,
+    // the overwrite question, writing, lists, dates and the trash stay on the GUI thread in list
+    // order.
+    std::optional<convertoptions::Options> runOptions;
+    bool inRun() const { return runOptions.has_value(); }
     int convert_workers = 0;
     int workerCount() const;
-    void freezeValues();
-    // One picture up to its encoded bytes; safe on a pool thread while the values are frozen.
+    void takeRunOptions();
+    // One picture up to its encoded bytes; safe on a pool thread while the run's options are taken.
     convertengine::Rendered render(const QString &dirfn_src, const JpgInfo &jpginfo_src,
                                    const convertengine::WriteOptions &options);
     // Names, writes and files one rendered picture; true and out as convert() gives them.
@@ -404,6 +395,8 @@ private:
     void setInputsEnabled(bool on);
     void show_run_summary();
     bool trashPreferred() const;
+    // The checked rows of the order table.
+    QList<Transform> tableTransforms() const;
     void write_list(const QString &dir, QList<JpgInfo> &list);
 
     Lji_manager *lji_manager = nullptr;

@@ -2,6 +2,8 @@
 
 #include "convert/convertdlg.h"
 
+#include "convert/convertpool.h"
+
 #include "convert/imagecomposer.h"
 #include "convert/transformdlg.h"
 #include "imageformats/decodecheck.h"
@@ -120,16 +122,16 @@ int ConvertDlg::workerCount() const
     return convert_workers > 0 ? convert_workers : platform::usableCores();
 }
 
-void ConvertDlg::freezeValues()
+void ConvertDlg::takeRunOptions()
 {
-    values.freeze({this, transformDialog}, checkedTransforms(), outputType(), screenSize());
-    values.watermark = image_watermark;
+    runOptions.reset();
+    runOptions = readOptions();
 }
 
 QString &ConvertDlg::transformError()
 {
     thread_local QString perThread;
-    return values.isFrozen() ? perThread : transform_error;
+    return inRun() ? perThread : transform_error;
 }
 
 JpgInfo &ConvertDlg::renderSource()
@@ -140,8 +142,8 @@ JpgInfo &ConvertDlg::renderSource()
 
 QSize ConvertDlg::screenSize() const
 {
-    if (values.isFrozen())
-        return values.screenSize;
+    if (inRun())
+        return runOptions->screenSize;
     const QScreen *s = screen() ? screen() : QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize();
 }
@@ -166,13 +168,13 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     const JpgInfo source = convertengine::shownRecord(dirfn_src, jpginfo_src);
     renderSource() = source;
     transformError().clear();
-    const QStringList transforms = checkedTransforms();
+    const convertoptions::Options o = ConvertDlg::options();
+    const QList<Transform> &transforms = o.transforms;
     QImage image;
     int next = 0;
     // A scale straight from the file reads the picture again at its new size: when it comes
     // first, the whole picture need not be decoded before it.
-    if (!transforms.isEmpty() && transforms.first() == QLatin1String("checkBox_scale") &&
-        values.checked(transformDialog->ui.checkBox_scale_directly_from_source) &&
+    if (!transforms.isEmpty() && transforms.first() == Transform::Scale && o.scale.fromSource &&
         convertengine::readHeader(dirfn_src, &stored, &texts)) {
         r.record = ImageComposer::transform_tiptions(source, stored.width(), stored.height(), 1.0f);
         if (setScaleImage(image, r.record, dirfn_src))
@@ -219,7 +221,7 @@ convertengine::Rendered ConvertDlg::render(const QString &dirfn_src, const JpgIn
     }
     if (hasExif) {
         const bool turned =
-            !source.isUntouched() || transforms.contains(QStringLiteral("checkBox_rotate"));
+            !source.isUntouched() || transforms.contains(Transform::Rotate);
         // Any transform gives pixels that the source's thumbnail and pixel size no longer describe.
         convertengine::addExif(r.bytes, exifData, exifLength, turned, turned || !transforms.isEmpty(),
                                image.size());
@@ -359,9 +361,10 @@ bool ConvertDlg::commit(const QString &dirfn_src, const QString &dir_dst, conver
 
 void ConvertDlg::embed_for_output(QImage &image, const JpgInfo &info)
 {
-    if (!values.checked(checkBox_embed_tiption) || info.list_tiption.isEmpty())
+    const convertoptions::Options o = options();
+    if (!o.embedCaptions || info.list_tiption.isEmpty())
         return;
-    const QSize screenSize = this->screenSize();
+    const QSize screenSize = o.screenSize;
     if (screenSize.width() <= 0 || screenSize.height() <= 0)
         return;
     const double r =
@@ -398,9 +401,9 @@ void ConvertDlg::convert_dir(const QStringList &paths)
     const QList<JpgInfo> srcList = lji_manager->load_list_jpginfo(src);
     QList<JpgInfo> dstList = lji_manager->load_list_jpginfo(dst);
 
-    const bool ownFreeze = !values.isFrozen();
-    if (ownFreeze)
-        freezeValues();
+    const bool ownOptions = !inRun();
+    if (ownOptions)
+        takeRunOptions();
     const convertengine::WriteOptions options = writeOptions();
     // Set once "No to All" skips the rest, so that pictures not yet rendered are not.
     const auto skipRest = std::make_shared<std::atomic<bool>>(overwrite_mode == SkipRest);
@@ -430,8 +433,8 @@ void ConvertDlg::convert_dir(const QStringList &paths)
             progressBar_convert->setValue(++progress);
         }
     }
-    if (ownFreeze)
-        values.thaw();
+    if (ownOptions)
+        runOptions.reset();
     // The originals that went leave their folder's list, which is the output's when both are one.
     const QSet<QString> deleted(deleted_sources.cbegin(), deleted_sources.cend());
     QStringList gone;
@@ -501,7 +504,7 @@ void ConvertDlg::convert()
 
     running = true;
     setInputsEnabled(false);
-    freezeValues();
+    takeRunOptions();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     list_lastModified.clear();
     kept_times.clear();
@@ -526,7 +529,7 @@ void ConvertDlg::convert()
         for (const QStringList &group : groups)
             convert_dir(group);
         progressBar_convert->hide();
-        values.thaw();
+        runOptions.reset();
         if (checkBox_keep_original_date->isChecked())
             set_lastModified_WIN32();
     }

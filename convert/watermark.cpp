@@ -37,14 +37,14 @@ void set_image_alpha(QImage &image, int alpha)
 
 // Where a w x h box goes on a W x H picture: by anchor id or at a top-left percent, then held
 // at least the offsets away from every edge (a box too big starts at the left or top margin).
-QPointF ConvertDlg::place_box(const QSizeF &picture, const QSizeF &box, bool topLeft, int percentX,
-                              int percentY, int anchor, int ox, int oy)
+QPointF ConvertDlg::place_box(const QSizeF &picture, const QSizeF &box, const convertoptions::Placement &place)
 {
     const double W = picture.width(), H = picture.height(), w = box.width(), h = box.height();
+    const int anchor = place.anchor, ox = place.offsetX, oy = place.offsetY;
     double x = 0, y = 0;
-    if (topLeft) {
-        x = percentX * W / 100;
-        y = percentY * H / 100;
+    if (place.topLeft) {
+        x = place.percentX * W / 100;
+        y = place.percentY * H / 100;
     } else if (anchor >= 0 && anchor < 9) {
         const int column = anchor % 3;
         const int row = anchor / 3;
@@ -132,19 +132,15 @@ void ConvertDlg::set_watermark_thumb()
 
 bool ConvertDlg::watermark(QImage &image)
 {
-    if (!checkedTransforms().contains(QStringLiteral("checkBox_watermark")))
+    const convertoptions::Options o = options();
+    if (!o.has(Transform::Watermark))
         return false;
     qCDebug(lcConvert) << "watermark()";
     // During a run the copy taken at its start, which the GUI thread does not change.
-    const QImage &mark = values.isFrozen() ? values.watermark : image_watermark;
+    const QImage &mark = o.watermark.image;
     if (image.isNull() || mark.isNull())
         return true;
-    const Ui::TransformDlg &t = transformDialog->ui;
-    const QPointF at =
-        place_box(image.size(), mark.size(), values.checked(t.groupBox_watermark_topLeft),
-                  values.value(t.spinBox_watermark_topLeft_x), values.value(t.spinBox_watermark_topLeft_y),
-                  values.checkedId(widget_watermark_buttons9->buttonGroup),
-                  values.value(t.spinBox_watermark_offset_x), values.value(t.spinBox_watermark_offset_y));
+    const QPointF at = place_box(image.size(), mark.size(), o.watermark.place);
     if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
         image = convertengine::to32bit(image);
     QPainter painter(&image);
@@ -154,5 +150,5 @@ bool ConvertDlg::watermark(QImage &image)
 
 bool ConvertDlg::watermark_missing()
 {
-    return checkedTransforms().contains(QStringLiteral("checkBox_watermark")) && image_watermark_src.isNull();
+    return checkedTransforms().contains(Transform::Watermark) && image_watermark_src.isNull();
 }

@@ -4,6 +4,7 @@
 #include "platform/folderwatcher.h"
 #include "platform/settingsarray.h"
 #include "store/lji_manager.h"
+#include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/fitscreen.h"
 
@@ -56,6 +57,8 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
     setWindowTitle(tr("Rename"));
     resize(900, 600);
     fitscreen::keepOnScreen(this);
+    // Return in the template or a find/replace field must not rename, nor press any other button.
+    fieldreturn::keepInFields(this);
 
     // The file list with its buttons.
     auto *groupBox_list = new QGroupBox;

@@ -264,9 +264,9 @@ void SaveAsDialog::prepare(const QString &dirfn)
     }
     refill_places();
     dn_history_index = -1;
-    if (fromMode <= 1) {
+    if (saveorigin::fromAFile(fromMode)) {
         dirfn_proposed = dirfn;
-    } else if (fromMode == 4 && !dirfn.isEmpty()) {
+    } else if (fromMode == FromMode::AnimationFrame && !dirfn.isEmpty()) {
         // An animation's frame: beside the animation, under its name, as a lossless picture.
         const QFileInfo animation(dirfn);
         dirfn_proposed = unique_proposal(
@@ -364,7 +364,7 @@ void SaveAsDialog::show_optionWidgets()
     add(checkBox_keep_original_date);
     add(o->checkBox_embed_tiption);
     optionsRow->addSpacing(1);
-    const bool fromFile = fromMode <= 1;
+    const bool fromFile = saveorigin::fromAFile(fromMode);
     checkBox_keep_original_date->setVisible(fromFile);
     o->checkBox_embed_tiption->setVisible(fromFile);
     const QString format = get_format();
@@ -399,7 +399,7 @@ void SaveAsDialog::openSaveOptionDlg()
     o->dirfn_dst = get_dirfn_to_save();
     o->suffix = get_format();
     o->showOptionWidgets();
-    if (fromMode <= 1)
+    if (saveorigin::fromAFile(fromMode))
         o->checkBox_embed_tiption->show();
     o->read_image0();
     o->setImage1();

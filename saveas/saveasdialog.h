@@ -1,5 +1,6 @@
 #pragma once
 
+#include "saveas/frommode.h"
 #include "store/jpginfo.h"
 
 #include <QDialog>
@@ -99,7 +100,9 @@ public:
     QStringList entry_fns;
     QStringList dn_history;
     int dn_history_index = -1;
-    uint fromMode = 0;
+    // Set by the caller before each prepare().
+    using FromMode = saveorigin::FromMode;
+    FromMode fromMode = FromMode::Viewer;
 
 signals:
     void savedSuccessfully();

@@ -2,6 +2,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -10,7 +11,10 @@ namespace {
 
 bool isTextField(const QWidget *w)
 {
-    // A spin box's keys reach its own line edit first.
+    // A spin box's keys reach its own line edit first; an editable combo box holds the focus for
+    // its line edit and hands the keys on to it.
+    if (auto *combo = qobject_cast<const QComboBox *>(w))
+        return combo->isEditable();
     return w && (qobject_cast<const QLineEdit *>(w) || qobject_cast<const QAbstractSpinBox *>(w));
 }
 

@@ -91,7 +91,7 @@ private slots:
         QVERIFY(w->actionEdit_Window->isEnabled());
         w->actionEdit_Window->trigger();
         QVERIFY(ew()->isVisible());
-        QCOMPARE(w->edit_fromMode, 1);
+        QCOMPARE(w->edit_fromMode, saveorigin::FromMode::EditWindow);
         QCOMPARE(ew()->current_image.size(), QSize(640, 480));
         QCOMPARE(ew()->current_image.format(), QImage::Format_ARGB32);
         QCOMPARE(ew()->editView->dirfn, picture);
@@ -101,7 +101,7 @@ private slots:
         // The edited picture goes to the save-as dialog, which reports a finished save back.
         QVERIFY(ew()->action_saveAs->isEnabled());
         QVERIFY(w->saveAsDialog);
-        QCOMPARE(w->saveAsDialog->fromMode, 1u);
+        QCOMPARE(w->saveAsDialog->fromMode, saveorigin::FromMode::EditWindow);
         ew()->modified_flag = true;
         emit w->saveAsDialog->savedSuccessfully();
         QVERIFY(!ew()->modified_flag);
@@ -271,7 +271,7 @@ private slots:
         QApplication::clipboard()->setImage(clip);
         w->actionPaste_Image->trigger();
         QVERIFY(ew()->isVisible());
-        QCOMPARE(w->edit_fromMode, 2);
+        QCOMPARE(w->edit_fromMode, saveorigin::FromMode::PastedImage);
         QCOMPARE(ew()->current_image.size(), QSize(50, 40));
         QCOMPARE(ew()->current_record.filename, QStringLiteral("pastedImage.jpg"));
         QCOMPARE(ew()->buttonGroup->checkedId(), 1);
@@ -370,7 +370,7 @@ private slots:
         QVERIFY(!mainShownDuringGrab);
         QVERIFY(w->isVisible());
         QVERIFY(ew()->isVisible());
-        QCOMPARE(w->edit_fromMode, 3);
+        QCOMPARE(w->edit_fromMode, saveorigin::FromMode::ScreenShot);
         QCOMPARE(ew()->current_image.size(), QSize(300, 200));
         QCOMPARE(ew()->editView->dirfn, dir.path() + QStringLiteral("/capture.jpg"));
         QCOMPARE(ew()->compareTwo->percent, 100.0);

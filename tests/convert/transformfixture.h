@@ -70,8 +70,8 @@ struct Fixture
     // Runs the checked transforms in table order, as a conversion does.
     void applyAll(QImage &image, JpgInfo &info, const QString &src = QString())
     {
-        for (const QString &name : dlg->checkedTransforms())
-            dlg->applyTransform(name, image, info, src);
+        for (const ConvertDlg::Transform transform : dlg->checkedTransforms())
+            dlg->applyTransform(transform, image, info, src);
     }
 
     void setType(const char *text)

@@ -2,6 +2,7 @@
 
 #include "convertfixtures.h"
 #include "hostilepictures.h"
+#include "keyboard.h"
 #include "layoutcheck.h"
 #include "modalanswers.h"
 
@@ -256,6 +257,62 @@ private slots:
         QCOMPARE(!f.dlg->groupBox_pngOptions->isHidden(), box == QLatin1String("png"));
         QCOMPARE(!f.dlg->groupBox_tiffOptions->isHidden(), box == QLatin1String("tiff"));
         QVERIFY(f.dlg->groupBox_webpOptions->isHidden());
+    }
+
+    void returnInAFieldConvertsNothing_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("jpg") << "jpg"
+                             << "a.jpg";
+        QTest::newRow("png") << "png"
+                             << "a.png";
+        QTest::newRow("webp") << "webp"
+                              << "a.webp";
+    }
+
+    // Return confirms what was typed in a field; only the Conversion button converts.
+    void returnInAFieldConvertsNothing()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, written);
+        Fixture f;
+        const int entry = f.dlg->fileTypeCombo->findData(type);
+        if (entry < 0)
+            QSKIP("the image writer here lacks this format");
+        f.jpeg(QStringLiteral("a.jpg"));
+        f.dlg->fileTypeCombo->setCurrentIndex(entry);
+        f.dlg->setItems({QStringLiteral("a.jpg")});
+        const QStringList sources = QDir(f.pics).entryList(QDir::Files | QDir::Hidden);
+        ModalAnswers modals;
+        f.dlg->show();
+        QApplication::setActiveWindow(f.dlg.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.dlg.get()));
+        QTest::mouseClick(f.dlg->checkBox_outDir, Qt::LeftButton);
+        QVERIFY(f.dlg->lineEdit_outDir->isEnabled());
+        f.dlg->lineEdit_outDir->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), f.dlg->lineEdit_outDir);
+        f.dlg->lineEdit_outDir->selectAll();
+        QTest::keyClicks(f.dlg->lineEdit_outDir, f.out);
+        auto problem = [&] {
+            QStringList wrong;
+            if (!f.dlg->isVisible())
+                wrong << QStringLiteral("the dialog closed");
+            if (f.dlg->isRunning())
+                wrong << QStringLiteral("a run started");
+            if (!QDir(f.out).entryList(QDir::Files | QDir::Hidden).isEmpty() ||
+                QDir(f.pics).entryList(QDir::Files | QDir::Hidden) != sources)
+                wrong << QStringLiteral("files were written");
+            if (!modals.titles.isEmpty())
+                wrong << QStringLiteral("a window came up: ") + modals.titles.join(QStringLiteral(", "));
+            return wrong.join(QStringLiteral(", "));
+        };
+        const QStringList problems = testkeys::returnInEachField(f.dlg.get(), problem);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        QTest::mouseClick(f.dlg->pushButton_conversion, Qt::LeftButton);
+        QTRY_VERIFY(!f.dlg->isVisible());
+        QCOMPARE(QDir(f.out).entryList(QDir::Files), QStringList{written});
     }
 
     void outputFolderFollowsItsBox()

@@ -199,7 +199,7 @@ private slots:
         QMap<QString, QString> texts;
         QImage image = convertengine::loadPicture(src, record, &stored, &texts, nullptr);
         JpgInfo info = record;
-        f.dlg->applyTransform(QStringLiteral("checkBox_scale"), image, info, src);
+        f.dlg->applyTransform(ConvertDlg::Transform::Scale, image, info, src);
         const QByteArray expected = convertengine::encodeImage(image, texts, f.dlg->writeOptions(), nullptr);
         QVERIFY(!expected.isEmpty());
         QCOMPARE(readBytes(f.out + QStringLiteral("/p.png")), expected);
@@ -292,68 +292,60 @@ private slots:
         QVERIFY2(worst.load() <= inFlight, qPrintable(QString::number(worst.load())));
     }
 
+    // A run's options are taken from the widgets once, at its start: what the user changes later
+    // reaches neither its threads nor its GUI-thread steps; after the run the widgets count again.
     void frozenValuesIgnoreLaterChanges()
     {
-        QWidget root;
-        auto *check = new QCheckBox(&root);
-        auto *group = new QGroupBox(&root);
-        group->setCheckable(true);
-        auto *spin = new QSpinBox(&root);
-        auto *dspin = new QDoubleSpinBox(&root);
-        auto *edit = new QLineEdit(&root);
-        auto *combo = new QComboBox(&root);
-        combo->addItems({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
-        auto *text = new QTextEdit(&root);
-        auto *buttons = new QButtonGroup(&root);
-        auto *r1 = new QRadioButton(&root);
-        auto *r2 = new QRadioButton(&root);
-        buttons->addButton(r1, 7);
-        buttons->addButton(r2, 9);
-        check->setChecked(true);
-        group->setChecked(false);
-        spin->setValue(42);
-        dspin->setValue(2.5);
-        edit->setText(QStringLiteral("1920"));
-        combo->setCurrentIndex(2);
-        text->setPlainText(QStringLiteral("$B"));
-        text->setAlignment(Qt::AlignRight);
-        r2->setChecked(true);
+        using convertoptions::Transform;
+        Fixture f;
+        Ui::TransformDlg &t = f.ui();
+        f.check(QStringLiteral("checkBox_scale"));
+        t.radioButton_scale_oneSide->setChecked(true);
+        t.lineEdit_scale_pixel_oneSide->setText(QStringLiteral("1920"));
+        t.spinBox_crop_end_x->setValue(42);
+        f.dlg->ssw_gamma->spinBox->setValue(2);
+        t.textEdit_text->setPlainText(QStringLiteral("$B"));
+        t.textEdit_text->setAlignment(Qt::AlignRight);
+        f.dlg->widget_text_buttons9->buttonGroup->button(8)->setChecked(true);
+        f.dlg->checkBox_embed_tiption->setChecked(true);
+        f.dlg->takeRunOptions();
 
-        ControlValues values;
-        values.freeze({&root}, {QStringLiteral("checkBox_scale")}, QStringLiteral("png"), QSize(800, 600));
-        check->setChecked(false);
-        group->setChecked(true);
-        spin->setValue(1);
-        dspin->setValue(9.0);
-        edit->setText(QStringLiteral("x"));
-        combo->setCurrentIndex(0);
-        text->setPlainText(QStringLiteral("other"));
-        text->setAlignment(Qt::AlignLeft);
-        r1->setChecked(true);
+        f.check(QStringLiteral("checkBox_scale"), false);
+        f.check(QStringLiteral("checkBox_rotate"));
+        t.radioButton_scale_wh->setChecked(true);
+        t.lineEdit_scale_pixel_oneSide->setText(QStringLiteral("x"));
+        t.spinBox_crop_end_x->setValue(1);
+        f.dlg->ssw_gamma->spinBox->setValue(9.0);
+        t.textEdit_text->setPlainText(QStringLiteral("other"));
+        t.textEdit_text->setAlignment(Qt::AlignLeft);
+        f.dlg->widget_text_buttons9->buttonGroup->button(0)->setChecked(true);
+        f.dlg->checkBox_embed_tiption->setChecked(false);
 
-        QVERIFY(values.isFrozen());
-        QCOMPARE(values.checked(check), true);
-        QCOMPARE(values.checked(group), false);
-        QCOMPARE(values.value(spin), 42);
-        QCOMPARE(values.value(dspin), 2.5);
-        QCOMPARE(values.text(edit), QStringLiteral("1920"));
-        QCOMPARE(values.index(combo), 2);
-        QCOMPARE(values.plainText(text), QStringLiteral("$B"));
-        QCOMPARE(values.alignment(text) & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignRight));
-        QCOMPARE(values.checkedId(buttons), 9);
-        QCOMPARE(values.transforms, QStringList{QStringLiteral("checkBox_scale")});
+        QVERIFY(f.dlg->inRun());
+        convertoptions::Options o = f.dlg->options();
+        QVERIFY(o.transforms == QList<Transform>{Transform::Scale});
+        QVERIFY(f.dlg->checkedTransforms() == QList<Transform>{Transform::Scale});
+        QCOMPARE(int(o.scale.mode), int(ConvertDlg::ScaleChoice::OneSide));
+        QCOMPARE(o.scale.sideLength, 1920);
+        QCOMPARE(o.crop.endX, 42);
+        QCOMPARE(o.effects.gamma, 2);
+        QCOMPARE(o.text.text, QStringLiteral("$B"));
+        QCOMPARE(o.text.alignment & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignRight));
+        QCOMPARE(o.text.place.anchor, 8);
+        QVERIFY(o.embedCaptions);
 
-        values.thaw();
-        QVERIFY(!values.isFrozen());
-        QCOMPARE(values.checked(check), false);
-        QCOMPARE(values.checked(group), true);
-        QCOMPARE(values.value(spin), 1);
-        QCOMPARE(values.value(dspin), 9.0);
-        QCOMPARE(values.text(edit), QStringLiteral("x"));
-        QCOMPARE(values.index(combo), 0);
-        QCOMPARE(values.plainText(text), QStringLiteral("other"));
-        QCOMPARE(values.checkedId(buttons), 7);
-        QVERIFY(values.transforms.isEmpty());
+        f.dlg->runOptions.reset();
+        QVERIFY(!f.dlg->inRun());
+        o = f.dlg->options();
+        QVERIFY(o.transforms == QList<Transform>{Transform::Rotate});
+        QCOMPARE(int(o.scale.mode), int(ConvertDlg::ScaleChoice::WidthHeight));
+        QCOMPARE(o.scale.sideLength, 0);
+        QCOMPARE(o.crop.endX, 1);
+        QCOMPARE(o.effects.gamma, 9);
+        QCOMPARE(o.text.text, QStringLiteral("other"));
+        QCOMPARE(o.text.alignment & Qt::AlignHorizontal_Mask, Qt::Alignment(Qt::AlignLeft));
+        QCOMPARE(o.text.place.anchor, 0);
+        QVERIFY(!o.embedCaptions);
     }
 };
 

@@ -1,7 +1,9 @@
 #include "testsupport.h"
 
 #include "../metadata/modalhelpers.h"
+#include "keyboard.h"
 #include "killpoints.h"
+#include "modalanswers.h"
 
 #include "fileops/renamedlg.h"
 #include "store/lji_manager.h"
@@ -270,6 +272,59 @@ private slots:
         QVERIFY(!dlg->checkBox_caseSensitive->isChecked());
         QVERIFY(dlg->lineEdit_find1->text().isEmpty());
         QVERIFY(dlg->lineEdit_find2->isEnabled());
+    }
+
+    void returnInAFieldRenamesNothing_data()
+    {
+        QTest::addColumn<bool>("findReplace");
+        QTest::newRow("template") << false;
+        QTest::newRow("find and replace") << true;
+    }
+
+    // Return confirms what was typed in a field; only the Rename button renames.
+    void returnInAFieldRenamesNothing()
+    {
+        QFETCH(bool, findReplace);
+        Folder f;
+        f.make("a.jpg");
+        f.make("b.jpg");
+        const QStringList before = QDir(f.current).entryList(QDir::Files | QDir::Hidden);
+        auto dlg = openDialog(f, {"a.jpg", "b.jpg"});
+        ModalAnswers answers;
+        dlg->show();
+        QApplication::setActiveWindow(dlg.get());
+        QVERIFY(QTest::qWaitForWindowActive(dlg.get()));
+        if (findReplace) {
+            QTest::mouseClick(dlg->radio_findReplace, Qt::LeftButton);
+            QTRY_VERIFY(dlg->groupBox_findReplace->isVisible());
+            dlg->lineEdit_find0->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), dlg->lineEdit_find0);
+            QTest::keyClicks(dlg->lineEdit_find0, QStringLiteral("a"));
+            dlg->lineEdit_replace0->setText(QStringLiteral("z"));
+        } else {
+            dlg->comboBox_template->setFocus();
+            QTRY_COMPARE(QApplication::focusWidget(), dlg->comboBox_template);
+            dlg->comboBox_template->lineEdit()->selectAll();
+            QTest::keyClicks(dlg->comboBox_template, QStringLiteral("new##"));
+            QCOMPARE(dlg->comboBox_template->currentText(), QStringLiteral("new##"));
+        }
+        auto problem = [&] {
+            QStringList wrong;
+            if (!dlg->isVisible())
+                wrong << QStringLiteral("the dialog closed");
+            if (QDir(f.current).entryList(QDir::Files | QDir::Hidden) != before)
+                wrong << QStringLiteral("files were renamed");
+            if (!answers.titles.isEmpty())
+                wrong << QStringLiteral("a window came up: ") + answers.titles.join(QStringLiteral(", "));
+            return wrong.join(QStringLiteral(", "));
+        };
+        const QStringList problems = testkeys::returnInEachField(dlg.get(), problem);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+        QTest::mouseClick(dlg->pushButton_rename, Qt::LeftButton);
+        QVERIFY(!dlg->isVisible());
+        const QStringList after = QDir(f.current).entryList(QDir::Files);
+        QCOMPARE(after, findReplace ? QStringList({"b.jpg", "z.jpg"}) : QStringList({"new01.jpg", "new02.jpg"}));
     }
 
     void previewChangesNothingOnDisk()

@@ -180,7 +180,7 @@ private slots:
         }
         QCOMPARE(shownName, QStringLiteral("a.png"));
         QVERIFY(w->saveAsDialog);
-        QCOMPARE(w->saveAsDialog->fromMode, 0u);
+        QCOMPARE(w->saveAsDialog->fromMode, SaveAsDialog::FromMode::Viewer);
         // Cancel changes nothing.
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -232,7 +232,7 @@ private slots:
             ModalAnswers cancel({ModalAnswers::reject()});
             w->saveAs();
         }
-        QCOMPARE(w->saveAsDialog->fromMode, 0u);
+        QCOMPARE(w->saveAsDialog->fromMode, SaveAsDialog::FromMode::Viewer);
         QImage frame(20, 10, QImage::Format_RGB32);
         frame.fill(Qt::red);
         JpgInfo info;
@@ -240,7 +240,7 @@ private slots:
         ModalAnswers answers({fillAndSave(QStringLiteral("png"), QStringLiteral("frame.png"), dir)});
         emit w->get_moviePlayer()->saveAs_signal(frame, info);
         QCOMPARE(answers.titles, QStringList{"Save As"});
-        QCOMPARE(w->saveAsDialog->fromMode, 4u);
+        QCOMPARE(w->saveAsDialog->fromMode, SaveAsDialog::FromMode::AnimationFrame);
         const QImage saved(dir + QStringLiteral("/frame.png"));
         QCOMPARE(saved.size(), QSize(20, 10));
         QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::red));

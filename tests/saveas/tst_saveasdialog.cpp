@@ -117,7 +117,7 @@ private slots:
         QVERIFY(touch(d + QStringLiteral("/a_picture_name.jpg"), 3000));
         QVERIFY(QDir(d).mkdir(QStringLiteral("Sub")));
         Fixture f;
-        f.dlg->fromMode = 2;
+        f.dlg->fromMode = SaveAsDialog::FromMode::PastedImage;
         f.dlg->prepare(d + QStringLiteral("/new.jpg"));
         f.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
@@ -157,7 +157,7 @@ private slots:
         if (!last.isEmpty())
             dialogStore().setValue("last_saved_dirfn_SE", d + QLatin1Char('/') + last);
         Fixture f;
-        f.dlg->fromMode = mode;
+        f.dlg->fromMode = SaveAsDialog::FromMode(mode);
         f.dlg->prepare(QStringLiteral("/ignored/in/these/modes.png"));
         QCOMPARE(f.dlg->lineEdit_fileName->text(), expectedName);
         QCOMPARE(f.dlg->get_format(), expectedFormat);
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(touch(d + QStringLiteral("/aaa.jpg")));
         dialogStore().setValue("last_saved_dirfn_SE", d + QStringLiteral("/aaa.jpg"));
         Fixture f;
-        f.dlg->fromMode = 3;
+        f.dlg->fromMode = SaveAsDialog::FromMode::ScreenShot;
         f.dlg->prepare(QString());
         f.dlg->show();
         f.dlg->activateWindow();
@@ -210,7 +210,7 @@ private slots:
             QSKIP("writer missing on this system");
         const QString d = folder(QStringLiteral("T"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/x.jpg"));
         f.dlg->comboBox_type->setCurrentIndex(f.typeIndex(type));
         f.dlg->lineEdit_fileName->setText(typed);
@@ -241,7 +241,7 @@ private slots:
         const QString d = folder(QStringLiteral("E"));
         Fixture f;
         QSignalSpy saved(f.dlg.get(), &SaveAsDialog::savedSuccessfully);
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/x.png"));
         if (myComputer)
             f.dlg->open_dir(TableModelSaveAs::myComputer(), false);
@@ -270,7 +270,7 @@ private slots:
         const QString path = testsupport::writePicture(d, QStringLiteral("old.png"), QSize(40, 30), "PNG");
         Fixture f;
         QSignalSpy saved(f.dlg.get(), &SaveAsDialog::savedSuccessfully);
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(path);
         f.dlg->setResult(QDialog::Rejected);
         bool hadIcon = false;
@@ -304,7 +304,7 @@ private slots:
         QVERIFY(heldpicture::write(path, QSize(6000, 4500), hold));
         Fixture f;
         QSignalSpy saved(f.dlg.get(), &SaveAsDialog::savedSuccessfully);
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(path);
         f.dlg->setResult(QDialog::Rejected);
         std::atomic_bool seen{false};
@@ -346,7 +346,7 @@ private slots:
         testsupport::writePicture(d, QStringLiteral("a rather long picture name for the table.png"),
                                   QSize(900, 700), "PNG");
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/a rather long picture name for the table.png"));
         f.dlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(f.dlg.get()));
@@ -392,7 +392,7 @@ private slots:
         QFETCH(QString, file);
         const QString d = folder(QStringLiteral("T"));
         Fixture f;
-        f.dlg->fromMode = 2;
+        f.dlg->fromMode = SaveAsDialog::FromMode::PastedImage;
         f.dlg->prepare(d + QStringLiteral("/frame.jpg"));
         f.dlg->open_dir(d, false);
         QCOMPARE(f.dlg->get_format(), QStringLiteral("jpg"));
@@ -441,7 +441,7 @@ private slots:
             QSKIP("writer missing on this system");
         const QString d = folder(QStringLiteral("Y"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QLatin1Char('/') + source);
         QCOMPARE(f.dlg->get_format(), format);
         QCOMPARE(f.dlg->comboBox_type->currentText(), entry);
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(types->findText(QStringLiteral("WBMP image (*.wbmp)")), -1);
         // A writer format removed from the list selects nothing.
         const QString d = folder(QStringLiteral("W"));
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         if (QImageWriter::supportedImageFormats().contains("wbmp")) {
             f.dlg->prepare(d + QStringLiteral("/a.wbmp"));
             QCOMPARE(types->currentIndex(), -1);
@@ -481,7 +481,7 @@ private slots:
             QVERIFY(touch(d + QLatin1Char('/') + QLatin1String(name)));
         QDir().mkpath(d + QStringLiteral("/sub.png.d"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/a.png"));
         QCOMPARE(f.shownNames(), (QStringList{"sub.png.d", "a.png"}));
         f.dlg->comboBox_type->setCurrentIndex(f.typeIndex(QStringLiteral("jpg")));
@@ -553,7 +553,7 @@ private slots:
             QVERIFY(f.setFileTime(base.addSecs(60 * file.minutes), QFileDevice::FileModificationTime));
         }
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/A.png"));
         f.dlg->tableView->sortByColumn(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
         QCOMPARE(f.shownNames(), expected);
@@ -571,7 +571,7 @@ private slots:
             QDir().mkpath(dirs.last());
         }
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(dirs[0] + QStringLiteral("/x.jpg"));
         QVERIFY(!f.dlg->pushButton_prev->isEnabled());
         QVERIFY(!f.dlg->pushButton_next->isEnabled());
@@ -595,7 +595,7 @@ private slots:
     void upAndDrives()
     {
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(tmp.path() + QStringLiteral("/x.jpg"));
         f.dlg->open_dir(QStringLiteral("/"), false);
         QCOMPARE(f.comboTexts(), (QStringList{"/", "My Computer"}));
@@ -662,7 +662,7 @@ private slots:
     {
         const QString d = folder(QStringLiteral("P/Q"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/x.jpg"));
         f.dlg->comboBox_current_dir->setCurrentIndex(1);
         QCOMPARE(f.dlg->current_dn, tmp.path() + QStringLiteral("/P"));
@@ -677,7 +677,7 @@ private slots:
         const QString b = folder(QStringLiteral("PlB"));
         Fixture f;
         f.favorites = {{a, "First"}, {tmp.path() + "/gone", "Gone"}, {b, "Second"}};
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(a + QStringLiteral("/x.jpg"));
         QCOMPARE(f.dlg->listWidget->count(), 2);
         QCOMPARE(f.dlg->listWidget->item(1)->text(), QStringLiteral("Second"));
@@ -693,7 +693,7 @@ private slots:
         QVERIFY(touch(d + QStringLiteral("/Pic.JPG")));
         QDir().mkpath(d + QStringLiteral("/sub"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/new.jpg"));
         QCOMPARE(f.shownNames(), (QStringList{"sub", "Pic.JPG"}));
         f.dlg->tableView->setCurrentIndex(f.dlg->tableView->model()->index(1, 0));
@@ -726,7 +726,7 @@ private slots:
         const QString d = folder(QStringLiteral("F"));
         QDir().mkpath(d + QStringLiteral("/Old"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/x.jpg"));
         if (myComputer)
             f.dlg->open_dir(TableModelSaveAs::myComputer(), false);
@@ -754,7 +754,7 @@ private slots:
         QDir().mkpath(d + QStringLiteral("/dirgoes/inner"));
         QVERIFY(touch(d + QStringLiteral("/dirgoes/inner/f.jpg")));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/new.jpg"));
         // No current row (just listed): nothing goes.
         QVERIFY(!f.dlg->tableView->currentIndex().isValid());
@@ -808,7 +808,7 @@ private slots:
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("pic.jpg"), false);
         record.rotation = rotation;
         f.list = {record};
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(path);
         QCOMPARE(f.dlg->label_thumb->pixmap(Qt::ReturnByValue).size(), expected);
         QCOMPARE(QImage(thumbPath).size(), expected);
@@ -822,7 +822,7 @@ private slots:
         QVERIFY(touch(d + QStringLiteral("/broken.jpg"), 100));
         Fixture f;
         f.thumbs = thumbs;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/broken.jpg"));
         QVERIFY(f.dlg->get_current_thumb(d + QStringLiteral("/broken.jpg")).isNull());
         QCOMPARE(QDir(thumbs).entryList(QDir::Files), QStringList());
@@ -852,7 +852,7 @@ private slots:
             {"compress", o.checkBox_compression},        {"slider", o.slider_quality},
             {"progressive", o.checkBox_progressiveScan}, {"format", o.comboBox_imageFormat}};
         const QString d = folder(QStringLiteral("Op"));
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/pic.") + format);
         QCOMPARE(f.dlg->get_format(), format);
         QStringList seen;
@@ -866,7 +866,7 @@ private slots:
         if (format == "png")
             QCOMPARE(o.comboBox_imageFormat->currentText(), QStringLiteral("ARGB32"));
         // No file of its own: both choices stay hidden.
-        f.dlg->fromMode = 2;
+        f.dlg->fromMode = SaveAsDialog::FromMode::PastedImage;
         f.dlg->show_optionWidgets();
         QVERIFY(f.dlg->checkBox_keep_original_date->isHidden());
         QVERIFY(o.checkBox_embed_tiption->isHidden());
@@ -878,7 +878,7 @@ private slots:
         const QString path = testsupport::writePicture(d, QStringLiteral("pic.jpg"), QSize(64, 48), "JPG");
         Fixture f;
         f.options.set_dirfn(path);
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(path);
         QGroupBox *ownGroup = f.options.groupBox_saveOptions;
         bool lentThere = false;
@@ -937,7 +937,7 @@ private slots:
         QFETCH(bool, written);
         const QString d = folder(QStringLiteral("Cl"));
         Fixture f;
-        f.dlg->fromMode = 0;
+        f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/shot.jpg"));
         f.dlg->checkBox_keep_original_date->setChecked(false);
         f.options.spinBox_quality->setValue(42);
@@ -958,7 +958,7 @@ private slots:
             QCOMPARE(optionStore().value("saveOptionDlg/spinBox_quality_SE").toInt(), 42);
             // The next pasted picture starts from the stored path.
             QVERIFY(touch(d + QStringLiteral("/shot.jpg")));
-            f.dlg->fromMode = 2;
+            f.dlg->fromMode = SaveAsDialog::FromMode::PastedImage;
             f.dlg->prepare(QString());
             QCOMPARE(f.dlg->lineEdit_fileName->text(), QStringLiteral("shot_1.jpg"));
             QVERIFY(!f.dlg->checkBox_keep_original_date->isChecked());

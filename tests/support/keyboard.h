@@ -32,9 +32,9 @@ inline bool tabThrough(const QList<QWidget *> &fields, int limit = 200)
     return true;
 }
 
-// Presses Return in each text field of `window` (line edits and spin boxes that can take the
-// focus; a field on another page of a tab widget has its page brought forward first), as a user
-// confirming a typed value does. After each press `problem` says what went wrong, if anything
+// Presses Return in each text field of `window` (line edits, spin boxes and editable combo boxes
+// that can take the focus; a field on another page of a tab widget has its page brought forward
+// first), as a user confirming a typed value does. After each press `problem` says what went wrong, if anything
 // (empty when all is well); the fields with a problem are returned with it.
 inline QStringList returnInEachField(QWidget *window, const std::function<QString()> &problem)
 {
@@ -44,7 +44,9 @@ inline QStringList returnInEachField(QWidget *window, const std::function<QStrin
         const bool spin = qobject_cast<QAbstractSpinBox *>(w) != nullptr;
         const bool edit = qobject_cast<QLineEdit *>(w) && !qobject_cast<QAbstractSpinBox *>(w->parentWidget()) &&
                           !qobject_cast<QComboBox *>(w->parentWidget());
-        if ((spin || edit) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
+        auto *combo = qobject_cast<QComboBox *>(w);
+        const bool typed = combo && combo->isEditable(); // its line edit hands the focus to the box
+        if ((spin || edit || typed) && w->isEnabled() && w->focusPolicy() != Qt::NoFocus)
             fields.append(w);
     }
     for (int i = 0; i < fields.size(); ++i) {
