@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
             f.open(QIODevice::WriteOnly);
             f.write(QByteArray(i % 4096, 'x'));
         }
-        dlg.fromMode = 0;
+        dlg.fromMode = SaveAsDialog::FromMode::Viewer;
         dlg.prepare(dir + QStringLiteral("/x.jpg"));
         QTableView *view = dlg.tableView;
         QAbstractItemModel *model = view->model();
