@@ -3,9 +3,10 @@
 // the viewer's fit view reads it and as the thumbnail writer reads it, the way Qt's reader does it
 // alone ("qt": its scaled read, as the program read before) and the program's way, interleaved.
 //
-//   bench_wildreads [rounds]
+//   bench_wildreads [rounds] [row]
 //
-// Prints median and range in milliseconds per path.
+// Prints median and range in milliseconds per path; with `row`, only the rows whose name holds
+// it are run (to profile one path alone, e.g. "fax.tif fit, viewer").
 
 #include "benchstats.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const int rounds = argc > 1 ? QByteArray(argv[1]).toInt() : 9;
+    const std::string only = argc > 2 ? argv[2] : "";
     QTemporaryDir dir;
     const QString fax = dir.filePath("fax.tif"), png = dir.filePath("notes.png");
     if (!writeFax(fax) || !writeTextPng(png)) {
@@ -127,31 +129,37 @@ int main(int argc, char **argv)
     QDir().mkpath(thumbs);
 
     std::map<std::string, std::vector<double>> times;
+    const auto timed = [&times, &only](const std::string &row, const std::function<void()> &f) {
+        if (row.find(only) != std::string::npos)
+            times[row].push_back(benchstats::timeMs(f));
+    };
+    // Read once here: Qt's PNG reader inflates the texts to tell the size.
+    const std::map<QString, QSize> storedSizes{{fax, QImageReader(fax).size()}, {png, QImageReader(png).size()}};
     for (int round = 0; round < rounds; ++round) {
         for (const QString &path : {fax, png}) {
             const std::string name = QFileInfo(path).fileName().toStdString();
-            const QSize stored = QImageReader(path).size();
+            const QSize stored = storedSizes.at(path);
             // Qt's reader alone: whole, and with a scaled size (as the program read before).
-            times[name + " full, qt"].push_back(benchstats::timeMs([&] { QImageReader(path).read(); }));
-            times[name + " fit, qt"].push_back(benchstats::timeMs([&] {
+            timed(name + " full, qt", [&] { QImageReader(path).read(); });
+            timed(name + " fit, qt", [&] {
                 QImageReader r(path);
                 r.setScaledSize(fitted(stored, screen));
                 r.read();
-            }));
-            times[name + " thumbnail, qt"].push_back(benchstats::timeMs([&] {
+            });
+            timed(name + " thumbnail, qt", [&] {
                 QImageReader r(path);
                 r.setScaledSize(fitted(stored, box));
                 r.read();
-            }));
+            });
             // The program's paths.
-            times[name + " full, viewer"].push_back(benchstats::timeMs([&] {
+            timed(name + " full, viewer", [&] {
                 QImageReader r;
                 ViewDecodeRequest request;
                 request.path = path;
                 request.fit = false;
                 viewdecode::decode(r, request);
-            }));
-            times[name + " fit, viewer"].push_back(benchstats::timeMs([&] {
+            });
+            timed(name + " fit, viewer", [&] {
                 QImageReader r;
                 ViewDecodeRequest request;
                 request.path = path;
@@ -159,8 +167,8 @@ int main(int argc, char **argv)
                 request.fitting.widget = screen;
                 request.fitting.mode = zoommath::FitBoth;
                 viewdecode::decode(r, request);
-            }));
-            times[name + " thumbnail, writer"].push_back(benchstats::timeMs([&] {
+            });
+            timed(name + " thumbnail, writer", [&] {
                 ExifInfo exif;
                 ThumbnailWriter writer(&exif);
                 ThumbnailJob job;
@@ -170,7 +178,7 @@ int main(int argc, char **argv)
                 JpgInfo record = JpgInfo::newEntry(QFileInfo(path).fileName(), false);
                 writer.writeThumbnail(record, job);
                 writer.releaseFile();
-            }));
+            });
         }
     }
     for (const auto &t : times) {

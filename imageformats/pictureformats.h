@@ -20,7 +20,8 @@ QStringList nameFilters();
 
 // Makes the objects of the readers linked into the program (PSD, camera raw) on this thread. Qt
 // makes a static plugin's object on its first use without a lock: two workers meeting their first
-// PSD at once could make two, or one find none. Called once on the window's thread at start.
+// PSD at once could make two, or one find none. Called on the main thread when the application
+// object is made (static_plugins.cpp), before any window or worker; later calls change nothing.
 void createReaders();
 
 } // namespace pictureformats

@@ -548,6 +548,13 @@ QImage lanczos(const QImage &image, const QSize &size, int threads)
 
 namespace {
 
+// The sum of the eight byte lanes of a word, each at most 255.
+inline int laneSum(quint64 v)
+{
+    v = (v & 0x00ff00ff00ff00ffULL) + ((v >> 8) & 0x00ff00ff00ff00ffULL);
+    return int((v * 0x0001000100010001ULL) >> 48);
+}
+
 // A 1-bit picture reduced by `factor` each way: each output pixel mixes the two colours by how
 // many of its factor x factor source pixels have each. Grey when both colours are opaque greys.
 QImage countedDown(const QImage &mono, int factor)
@@ -564,30 +571,71 @@ QImage countedDown(const QImage &mono, int factor)
         return out;
     const bool lsb = mono.format() == QImage::Format_MonoLSB;
     const QRgb p0 = qPremultiply(c0), p1 = qPremultiply(c1);
+
+    // A byte spread to one byte lane per pixel, the leftmost pixel in the lowest lane: the rows of
+    // a band are summed a byte at a time into per-column counts, and the columns are given to
+    // their boxes once per band.
+    quint64 spread[256];
+    for (int v = 0; v < 256; ++v) {
+        spread[v] = 0;
+        for (int i = 0; i < 8; ++i)
+            if ((v >> (lsb ? i : 7 - i)) & 1)
+                spread[v] |= quint64(1) << (8 * i);
+    }
+    // Every row splits its bytes among the boxes alike: the pieces (box, lanes of the byte) of
+    // byte b are pieces[first[b] .. first[b + 1]).
+    struct Piece
+    {
+        int box;
+        quint64 lanes;
+    };
+    const int bytes = (w + 7) / 8;
+    std::vector<Piece> pieces;
+    std::vector<int> first(size_t(bytes) + 1);
+    for (int b = 0; b < bytes; ++b) {
+        first[size_t(b)] = int(pieces.size());
+        for (int x = 8 * b, end = std::min(w, 8 * b + 8); x < end; ++x) {
+            if (x == 8 * b || pieces.back().box != x / factor)
+                pieces.push_back({x / factor, 0});
+            pieces.back().lanes |= quint64(0xff) << (8 * (x - 8 * b));
+        }
+    }
+    first[size_t(bytes)] = int(pieces.size());
+
+    std::vector<quint64> columns(size_t(bytes), 0);
     std::vector<int> ones(static_cast<size_t>(ow));
+    const auto toBoxes = [&] {
+        for (int k = 0; k < bytes; ++k) {
+            const quint64 c = columns[size_t(k)];
+            if (c == 0)
+                continue;
+            for (int p = first[size_t(k)], last = first[size_t(k) + 1]; p < last; ++p)
+                ones[size_t(pieces[size_t(p)].box)] += laneSum(c & pieces[size_t(p)].lanes);
+            columns[size_t(k)] = 0;
+        }
+    };
     for (int oy = 0; oy < oh; ++oy) {
         std::fill(ones.begin(), ones.end(), 0);
         const int y0 = oy * factor, y1 = std::min(h, y0 + factor);
         for (int y = y0; y < y1; ++y) {
             const uchar *line = mono.constScanLine(y);
-            for (int x = 0, box = 0, left = factor; x < w; x += 8) {
-                const unsigned byte = line[x >> 3];
-                const int bits = std::min(8, w - x);
-                // The byte's bits by the boxes they fall in, counted a run at a time.
-                for (int at = 0; at < bits;) {
-                    const int take = std::min(left, bits - at);
-                    const unsigned mask =
-                        lsb ? ((1u << take) - 1) << at : (0xffu >> at) & (0xffu << (8 - at - take));
-                    ones[size_t(box)] += __builtin_popcount(byte & mask);
-                    at += take;
-                    left -= take;
-                    if (left == 0) {
-                        ++box;
-                        left = factor;
-                    }
+            for (int b = 0; b < bytes; b += 8) {
+                const int end = std::min(bytes, b + 8);
+                if (end - b == 8) {
+                    // A page is mostly blank: eight bytes without a set bit at a glance.
+                    quint64 word;
+                    std::memcpy(&word, line + b, 8);
+                    if (word == 0)
+                        continue;
                 }
+                for (int k = b; k < end; ++k)
+                    columns[size_t(k)] += spread[line[k]];
             }
+            // A lane holds at most 255.
+            if ((y - y0) % 255 == 254)
+                toBoxes();
         }
+        toBoxes();
         uchar *dst = out.scanLine(oy);
         const int rows = y1 - y0;
         for (int ox = 0; ox < ow; ++ox) {

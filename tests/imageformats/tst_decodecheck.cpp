@@ -403,6 +403,54 @@ private slots:
         QCOMPARE(image.size(), QSize(15, 10));
         QCOMPARE(readfailure::take(), QString());
     }
+
+    // A ThunderScan-compressed TIFF (4-bit grey, coded by hand: raw pixels, a run, 2- and 3-bit
+    // deltas) in strips of several rows is read whole and at a reduced size.
+    void thunderScanTiffIsRead()
+    {
+        const QString path = tmp.filePath("thunder.tif");
+        const int width = 40, height = 30, rowsPerStrip = 7;
+        TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        QVERIFY(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 4);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_THUNDERSCAN);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+        // Each row: 15, a run of 19 more; 3, deltas +1 +1 +1 (4 5 6), deltas -1 -1 (5 4); 14 x 3.
+        QByteArray row;
+        row += char(0xC0 | 15);
+        row += char(0x00 | 19);
+        row += char(0xC0 | 3);
+        row += char(0x40 | (1 << 4) | (1 << 2) | 1);
+        row += char(0x80 | (7 << 3) | 7);
+        for (int x = 26; x < width; ++x)
+            row += char(0xC0 | 3);
+        for (int strip = 0; strip * rowsPerStrip < height; ++strip) {
+            QByteArray data;
+            for (int y = strip * rowsPerStrip; y < qMin(height, (strip + 1) * rowsPerStrip); ++y)
+                data += row;
+            QVERIFY(TIFFWriteRawStrip(tif, uint32_t(strip), data.data(), data.size()) == data.size());
+        }
+        TIFFClose(tif);
+
+        QImageReader whole(path);
+        const QImage image = decodecheck::read(whole);
+        QCOMPARE(image.size(), QSize(width, height));
+        const int expected[] = {15, 15, 3, 4, 5, 6, 5, 4, 3, 3};
+        const int at[] = {0, 19, 20, 21, 22, 23, 24, 25, 26, 39};
+        for (int y : {0, 6, 7, height - 1})
+            for (int i = 0; i < 10; ++i)
+                QCOMPARE(qGray(image.pixel(at[i], y)), expected[i] * 17);
+        QImageReader small(path);
+        const QImage reduced = decodecheck::read(small, QSize(20, 15));
+        QCOMPARE(reduced.size(), QSize(20, 15));
+        QCOMPARE(qGray(reduced.pixel(4, 7)), 255);
+        QCOMPARE(qGray(reduced.pixel(17, 7)), 51);
+        QCOMPARE(readfailure::take(), QString());
+    }
 };
 
 VEMLARIX_TEST_MAIN(TestDecodeCheck)

@@ -336,6 +336,70 @@ private slots:
         const QImage four = imagescale::lanczos(source, QSize(97, 151), 4);
         QCOMPARE(four, one);
     }
+
+    // A 1-bit page (a fax) reduced a whole number of times: each pixel is the rounded mean of its
+    // box of page pixels, whatever the bit order, the box's place in the bytes or how dense the ink.
+    void onePageBitReducedToBoxMeans_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("factor");
+        QTest::addColumn<int>("percentInk");
+        QTest::addColumn<QRgb>("paper");
+        QTest::addColumn<QRgb>("ink");
+        QTest::addColumn<QSize>("boxes");
+        const QSize boxes(37, 23);
+        const QRgb white = qRgb(255, 255, 255), black = qRgb(0, 0, 0);
+        QTest::newRow("sparse ink, by 5") << int(QImage::Format_Mono) << 5 << 3 << white << black << boxes;
+        QTest::newRow("half ink, by 2") << int(QImage::Format_Mono) << 2 << 50 << white << black << boxes;
+        QTest::newRow("half ink, by 3, low bit first") << int(QImage::Format_MonoLSB) << 3 << 50 << white << black << boxes;
+        QTest::newRow("dense ink, by 7") << int(QImage::Format_Mono) << 7 << 97 << white << black << boxes;
+        QTest::newRow("half ink, by 12") << int(QImage::Format_Mono) << 12 << 50 << white << black << boxes;
+        QTest::newRow("white ink on black, by 29") << int(QImage::Format_Mono) << 29 << 40 << black << white << boxes;
+        QTest::newRow("blue ink, by 4, low bit first")
+            << int(QImage::Format_MonoLSB) << 4 << 30 << qRgb(250, 240, 200) << qRgb(20, 40, 160) << boxes;
+        // Boxes taller than a count of 255 rows holds.
+        QTest::newRow("dense ink, by 300") << int(QImage::Format_Mono) << 300 << 97 << white << black << QSize(3, 2);
+    }
+
+    void onePageBitReducedToBoxMeans()
+    {
+        QFETCH(int, format);
+        QFETCH(int, factor);
+        QFETCH(int, percentInk);
+        QFETCH(QRgb, paper);
+        QFETCH(QRgb, ink);
+        QFETCH(QSize, boxes);
+        const int ow = boxes.width(), oh = boxes.height();
+        QImage page(ow * factor, oh * factor, QImage::Format(format));
+        page.setColor(0, paper);
+        page.setColor(1, ink);
+        QRandomGenerator rng(quint32(factor * 100 + percentInk));
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                page.setPixel(x, y, int(rng.bounded(100)) < percentInk ? 1 : 0);
+        // Blank runs longer than a machine word, as between a fax's lines of text.
+        for (int y = 0; y < page.height(); y += 3)
+            for (int x = 0; x < page.width() / 2; ++x)
+                page.setPixel(x, y, 0);
+        const QImage out = imagescale::reduced(page, QSize(ow, oh));
+        QCOMPARE(out.size(), QSize(ow, oh));
+        const int n = factor * factor;
+        for (int oy = 0; oy < oh; ++oy)
+            for (int ox = 0; ox < ow; ++ox) {
+                int r = 0, g = 0, b = 0;
+                for (int y = oy * factor; y < (oy + 1) * factor; ++y)
+                    for (int x = ox * factor; x < (ox + 1) * factor; ++x) {
+                        const QRgb p = page.pixel(x, y);
+                        r += qRed(p);
+                        g += qGreen(p);
+                        b += qBlue(p);
+                    }
+                const QRgb want = qRgb((r + n / 2) / n, (g + n / 2) / n, (b + n / 2) / n);
+                const QRgb got = out.pixel(ox, oy);
+                if (got != want)
+                    QFAIL(qPrintable(QStringLiteral("%1,%2: %3, not %4").arg(ox).arg(oy).arg(got, 8, 16).arg(want, 8, 16)));
+            }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestImageScale)
