@@ -5,19 +5,35 @@
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStyle>
+#include <QTabBar>
 #include <QTimer>
 
-DockShares::DockShares(QMainWindow *window_, const QList<QDockWidget *> &docks_)
-    : QObject(window_), window(window_), docks(docks_), settledWidth(window_->width())
+DockShares::DockShares(QMainWindow *window_, const QList<QDockWidget *> &docks_,
+                       const QList<QDockWidget *> &tabbed_)
+    : QObject(window_), window(window_), docks(docks_), tabbed(tabbed_), settledWidth(window_->width())
 {
     window->installEventFilter(this);
     for (QDockWidget *dock : qAsConst(docks))
         dock->installEventFilter(this);
-    // The docks may be laid out already.
+    // The docks may be laid out already, and a layout that changes nothing sends no resize.
     QTimer::singleShot(0, this, [this] {
+        if (!tabsFitted)
+            fitTabs();
         if (widths.isEmpty())
             record();
     });
+}
+
+int DockShares::tabsWidth(const QMainWindow *window, const QList<QDockWidget *> &tabbed)
+{
+    // As the window's own tab bar lays them out.
+    QTabBar tabs;
+    tabs.setElideMode(Qt::ElideRight);
+    for (const QDockWidget *dock : tabbed)
+        tabs.addTab(dock->windowTitle());
+    return tabs.sizeHint().width() +
+           2 * window->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, window);
 }
 
 QList<QDockWidget *> DockShares::laidOut() const
@@ -31,6 +47,21 @@ QList<QDockWidget *> DockShares::laidOut() const
             out.append(dock);
     }
     return out;
+}
+
+void DockShares::fitTabs()
+{
+    const QList<QDockWidget *> shown = laidOut();
+    for (QDockWidget *dock : qAsConst(tabbed)) {
+        // The raised tab stands for its group.
+        if (!shown.contains(dock) || window->tabifiedDockWidgets(dock).isEmpty())
+            continue;
+        tabsFitted = true;
+        const int need = tabsWidth(window, tabbed);
+        if (dock->width() < need)
+            window->resizeDocks({dock}, {need}, Qt::Horizontal);
+        return;
+    }
 }
 
 void DockShares::record()
@@ -109,6 +140,8 @@ bool DockShares::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() != QEvent::Resize || window->isFullScreen())
         return false;
+    if (!tabsFitted)
+        fitTabs();
     // Laid out anew while the window keeps its width: a choice, unless the window is narrower
     // than when the last one was made (then it is the squeeze of a smaller window, laid out once
     // more) and no separator is being dragged. A window's new width may show before its resize

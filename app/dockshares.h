@@ -19,7 +19,12 @@ class DockShares : public QObject
     Q_OBJECT
 
 public:
-    DockShares(QMainWindow *window, const QList<QDockWidget *> &docks);
+    // `tabbed`: docks tabbed together; their tabs get room for their titles when first laid out
+    // (a stored width is a minimum, and another language may need more).
+    DockShares(QMainWindow *window, const QList<QDockWidget *> &docks, const QList<QDockWidget *> &tabbed);
+
+    // The tabs of the tabbed docks side by side, each title whole, and the docks' frame.
+    static int tabsWidth(const QMainWindow *window, const QList<QDockWidget *> &tabbed);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,9 +34,11 @@ private:
     void record();
     void windowSettled();
     void giveRoomBack();
+    void fitTabs();
 
     QMainWindow *window;
     QList<QDockWidget *> docks;
+    QList<QDockWidget *> tabbed;
     // The docks' widths as last laid out by a choice, and the window's width then.
     QHash<QDockWidget *, int> widths;
     int recordedWidth = 0;
@@ -39,4 +46,5 @@ private:
     int settledWidth;
     bool windowResizing = false;
     bool dragging = false;
+    bool tabsFitted = false;
 };

@@ -227,8 +227,10 @@ void MainWindow::init()
 
     selectRect_ratio = -1.0;
 
-    // After the stored layout: from here on a growing window gives the docks their room back.
-    new DockShares(this, {dock_treeView, dock_tableView, dock_exif, dock_viewers});
+    // After the stored layout: from here on a growing window gives the docks their room back,
+    // and the tabs get their titles' room.
+    new DockShares(this, {dock_treeView, dock_tableView, dock_exif, dock_viewers},
+                   {dock_treeView, dock_tableView, dock_exif});
 
     in_setup = false;
     log_startup_time("init");

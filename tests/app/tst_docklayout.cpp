@@ -185,8 +185,7 @@ private slots:
             const Widths start = widthsOf(w.get());
             if (dragged) {
                 // The separator between the grid and the picture, 300 px to the left.
-                const int x =
-                    (w->centralWidget()->geometry().right() + w->dock_viewers->geometry().left()) / 2;
+                const int x = (w->centralWidget()->geometry().right() + w->dock_viewers->geometry().left()) / 2;
                 const QPoint from(x, w->dock_viewers->geometry().center().y());
                 const QPoint to = from - QPoint(300, 0);
                 QWindow *window = w->windowHandle();
@@ -225,8 +224,8 @@ private slots:
                  qPrintable(QStringLiteral("%1, before %2").arg(describe(restarted), describe(before))));
     }
 
-    // The docks' widths an English run left are a minimum: in Japanese the EXIF panel's labels
-    // are whole all the same.
+    // The docks' widths an English run left are a minimum: in Japanese the docks' tabs and the
+    // EXIF panel's labels are whole all the same.
     void anotherLanguageCutsNoLabel()
     {
         const QString dir = tmp.filePath(QStringLiteral("photos-ja"));
@@ -241,6 +240,10 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(w->dock_treeView->windowTitle(), QStringLiteral("Tree View"));
+            // A window with room for longer titles.
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
             QVERIFY(w->close());
         }
         QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
@@ -253,6 +256,9 @@ private slots:
         QVERIFY(w->dock_treeView->windowTitle() != QStringLiteral("Tree View"));
         QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
         QStringList problems;
+        // The window's own tab bars: the tabs of the docks beside each other.
+        for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+            problems << layoutcheck::textProblems(bar);
         w->dock_exif->raise();
         layoutcheck::settle(w.get());
         QTRY_VERIFY(w->exifGroupBox && w->exifGroupBox->tableWidget->rowCount() > 3);
