@@ -20,6 +20,7 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
+#include "widgets/pathlineedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,7 +174,8 @@ void MainWindow::create_navigation_bar()
     dirCompleter->setModel(dirModel);
 
     visitedComboBox->setMaxVisibleItems(25);
-    visitedComboBox->setEditable(true);
+    // Editable; a path wider than the box shows the folder's own name at its end.
+    visitedComboBox->setLineEdit(new PathLineEdit(visitedComboBox));
     visitedComboBox->setCompleter(dirCompleter);
     dirCompleter->setCompletionMode(QCompleter::PopupCompletion);
 
