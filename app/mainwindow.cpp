@@ -1,3 +1,4 @@
+#include "app/dockshares.h"
 #include "app/mainwindow.h"
 #include "app/pngiconengine.h"
 
@@ -225,6 +226,11 @@ void MainWindow::init()
     create_paste_destinations();
 
     selectRect_ratio = -1.0;
+
+    // After the stored layout: from here on a growing window gives the docks their room back,
+    // and the tabs get their titles' room.
+    new DockShares(this, {dock_treeView, dock_tableView, dock_exif, dock_viewers},
+                   {dock_treeView, dock_tableView, dock_exif});
 
     in_setup = false;
     log_startup_time("init");

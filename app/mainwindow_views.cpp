@@ -2,6 +2,7 @@
 // the docks, the viewer area and the grid geometry.
 
 #include "app/appicons.h"
+#include "app/dockshares.h"
 #include "app/mainwindow.h"
 #include "app/pngiconengine.h"
 
@@ -19,6 +20,7 @@
 #include "prefs/preferencedlg.h"
 #include "store/list_jpginfo_model.h"
 #include "viewer/imageviewer.h"
+#include "widgets/pathlineedit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -33,7 +35,6 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeView>
@@ -173,7 +174,8 @@ void MainWindow::create_navigation_bar()
     dirCompleter->setModel(dirModel);
 
     visitedComboBox->setMaxVisibleItems(25);
-    visitedComboBox->setEditable(true);
+    // Editable; a path wider than the box shows the folder's own name at its end.
+    visitedComboBox->setLineEdit(new PathLineEdit(visitedComboBox));
     visitedComboBox->setCompleter(dirCompleter);
     dirCompleter->setCompletionMode(QCompleter::PopupCompletion);
 
@@ -215,23 +217,13 @@ namespace {
 // The folder list model's "Date" column.
 constexpr int DateColumn = 4;
 
-// The width the docks' tab bar needs for whole titles, as the window lays it out.
-int tabsWidth(const QMainWindow *window, const QList<QDockWidget *> &tabbed)
-{
-    QTabBar tabs;
-    tabs.setElideMode(Qt::ElideRight);
-    for (const QDockWidget *dock : tabbed)
-        tabs.addTab(dock->windowTitle());
-    return tabs.sizeHint().width() +
-           2 * window->style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, window);
-}
 } // namespace
 
 int MainWindow::first_run_docks_width() const
 {
     const int frame = 2 * style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
     return qMax(dock_treeView->sizeHint().width(),
-                qMax(tabsWidth(this, {dock_treeView, dock_tableView, dock_exif}),
+                qMax(DockShares::tabsWidth(this, {dock_treeView, dock_tableView, dock_exif}),
                      ExifGroupBox::preferred_width(this) + frame));
 }
 

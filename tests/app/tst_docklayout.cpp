@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -154,8 +155,77 @@ private slots:
         }
     }
 
-    // The docks' widths an English run left are a minimum: in Japanese the EXIF panel's labels
-    // are whole all the same.
+    // A window made small and large again gives the picture its room back, in the widths the
+    // user left, and keeps that layout for the next start: whether the user dragged the separator
+    // beside the picture or the program set the docks' widths.
+    void smallAndLargeAgainGivesTheRoomBack_data()
+    {
+        QTest::addColumn<bool>("dragged");
+        QTest::newRow("separator dragged") << true;
+        QTest::newRow("docks resized") << false;
+    }
+
+    void smallAndLargeAgainGivesTheRoomBack()
+    {
+        QFETCH(bool, dragged);
+        const QString dir = windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg"}));
+        const QString picture = dir + QStringLiteral("/a.jpg");
+        Widths before;
+        {
+            auto w = windowfixture::startAsTheProgram(picture);
+            waitUntilBuilt(w.get());
+            if (QTest::currentTestFailed())
+                return;
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
+            // A narrow picture first, whatever room the first start gave it.
+            w->resizeDocks({w->dock_viewers}, {300}, Qt::Horizontal);
+            layoutcheck::settle(w.get());
+            const Widths start = widthsOf(w.get());
+            if (dragged) {
+                // The separator between the grid and the picture, 300 px to the left.
+                const int x = (w->centralWidget()->geometry().right() + w->dock_viewers->geometry().left()) / 2;
+                const QPoint from(x, w->dock_viewers->geometry().center().y());
+                const QPoint to = from - QPoint(300, 0);
+                QWindow *window = w->windowHandle();
+                QTest::mousePress(window, Qt::LeftButton, {}, from);
+                for (int step = 1; step <= 6; ++step)
+                    QTest::mouseMove(window, from - QPoint(50 * step, 0));
+                QTest::mouseRelease(window, Qt::LeftButton, {}, to);
+            } else {
+                w->resizeDocks({w->dock_viewers}, {start.viewers + 300}, Qt::Horizontal);
+            }
+            layoutcheck::settle(w.get());
+            before = widthsOf(w.get());
+            QVERIFY2(before.viewers > start.viewers + 250,
+                     qPrintable(QStringLiteral("%1, at first %2").arg(describe(before), describe(start))));
+
+            w->resize(480, 360);
+            QTRY_VERIFY(w->width() < 700);
+            layoutcheck::settle(w.get());
+            const Widths small = widthsOf(w.get());
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
+            const Widths after = widthsOf(w.get());
+            QVERIFY2(qAbs(after.viewers - before.viewers) <= 4 && qAbs(after.tree - before.tree) <= 4,
+                     qPrintable(QStringLiteral("%1, before %2, small %3")
+                                    .arg(describe(after), describe(before), describe(small))));
+            QVERIFY(w->close());
+        }
+        auto w = windowfixture::startAsTheProgram(picture);
+        waitUntilBuilt(w.get());
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(w->width(), 1360);
+        const Widths restarted = widthsOf(w.get());
+        QVERIFY2(qAbs(restarted.viewers - before.viewers) <= 4 && qAbs(restarted.tree - before.tree) <= 4,
+                 qPrintable(QStringLiteral("%1, before %2").arg(describe(restarted), describe(before))));
+    }
+
+    // The docks' widths an English run left are a minimum: in Japanese the docks' tabs and the
+    // EXIF panel's labels are whole all the same.
     void anotherLanguageCutsNoLabel()
     {
         const QString dir = tmp.filePath(QStringLiteral("photos-ja"));
@@ -170,6 +240,10 @@ private slots:
             if (QTest::currentTestFailed())
                 return;
             QCOMPARE(w->dock_treeView->windowTitle(), QStringLiteral("Tree View"));
+            // A window with room for longer titles.
+            w->resize(1360, 850);
+            QTRY_COMPARE(w->width(), 1360);
+            layoutcheck::settle(w.get());
             QVERIFY(w->close());
         }
         QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva"))
@@ -182,6 +256,9 @@ private slots:
         QVERIFY(w->dock_treeView->windowTitle() != QStringLiteral("Tree View"));
         QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
         QStringList problems;
+        // The window's own tab bars: the tabs of the docks beside each other.
+        for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
+            problems << layoutcheck::textProblems(bar);
         w->dock_exif->raise();
         layoutcheck::settle(w.get());
         QTRY_VERIFY(w->exifGroupBox && w->exifGroupBox->tableWidget->rowCount() > 3);
