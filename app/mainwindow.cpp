@@ -140,8 +140,6 @@ void MainWindow::init()
     // The viewers connect to the cursor timer when made.
     create_mouseMovementTimer();
 
-    // Before any worker reads a picture.
-    pictureformats::createReaders();
     // Only what an installed reader opens is listed.
     name_filters = pictureformats::nameFilters();
 
