@@ -9,6 +9,7 @@
 #include "viewer/fileinfotextitem.h"
 #include "viewer/readahead.h"
 #include "viewer/staritem.h"
+#include "viewer/viewerload.h"
 #include "viewer/viewdecode.h"
 #include "viewer/zoommath.h"
 
@@ -41,6 +42,12 @@ ImageViewer::ImageViewer(QWidget *parent) : QGraphicsView(parent)
     fileInfo_textItem->hide();
     scene = new QGraphicsScene(this);
     setScene(scene);
+    load = new ViewerLoad(this, [this](const ViewDecodeRequest &request, ViewDecodeResult result,
+                                       ViewerLoad::Arrival arrival) {
+        pending_arrived(request, std::move(result), std::move(arrival));
+    });
+    // The word "Reading…" comes and goes with the state.
+    connect(load, &ViewerLoad::state_changed, this, [this] { viewport()->update(); });
     reload_timer = new QTimer(this);
     reload_timer->setSingleShot(true);
     setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
@@ -133,6 +140,8 @@ void ImageViewer::show_loaded(Decoded *arrived)
     pixmapItem->setPixmap(current_pixmap);
     if (pixmapItem->scene() != scene)
         scene->addItem(pixmapItem);
+    // Shown (or failed) from here on: what the zoom tells of the picture finds it so.
+    settle_load();
     setSceneRect_adjusted();
     update_zoom();
 
@@ -162,9 +171,7 @@ bool ImageViewer::request_file(const QString &name)
     }
     const QString path = current_dirfn;
     // What commands left to do once this picture is shown goes on waiting for it.
-    QList<std::function<void()>> carried;
-    if (pending.active && pending.request.path == path)
-        carried = pending.after;
+    QList<std::function<void()>> carried = load->steps_for(path);
     QPixmap cached;
     if (pixmapQueue.find(path, &cached, nullptr) && !cached.isNull()) {
         abandon_load();
@@ -179,137 +186,50 @@ bool ImageViewer::request_file(const QString &name)
     if (settings.autoRotate && !reloading_RFR && shared_list->at(index).isUntouched())
         apply_exif_rotation(index, path);
     const ViewDecodeRequest request = make_decode_request(index, path, fsc_mode == zoommath::FitView);
-    if (pending.active && pending.request == request)
+    if (load->waiting() && load->request() == request)
         return true;
-    const bool again = pending.active && pending.request.path == path;
-    const bool reread = again ? pending.reread : !isEmpty() && path == shown_dirfn;
+    const bool again = load->waiting() && load->request().path == path;
+    const bool reread = again ? load->reread() : !isEmpty() && path == shown_dirfn;
     // Paging on from a slow picture keeps the word up rather than letting it blink.
-    const bool was_reading = reading_shown;
-    abandon_load();
-    pending.active = true;
-    pending.name = name;
-    pending.request = request;
-    pending.reread = reread;
-    pending.after = std::move(carried);
+    const bool was_reading = load->state() == ViewerLoad::State::Reading;
     // The picture shown meanwhile is not the named one: nothing of its own stays over it.
-    if (!pending.reread) {
+    if (!reread) {
         current_text.clear();
         delete_existing_selectRect();
         hide_tiptionItems();
         hide_starItems();
     }
-    start_pending_decode();
-    if (pending.active)
-        start_reading_notice(was_reading);
+    load->start(name, request, reread, std::move(carried), was_reading);
     return true;
-}
-
-void ImageViewer::start_reading_notice(bool at_once)
-{
-    if (!reading_timer) {
-        reading_timer = new QTimer(this);
-        reading_timer->setSingleShot(true);
-        connect(reading_timer, &QTimer::timeout, this, [this] {
-            if (!pending.active || reading_shown)
-                return;
-            reading_shown = true;
-            viewport()->update();
-        });
-    }
-    if (at_once) {
-        reading_shown = true;
-        viewport()->update();
-        return;
-    }
-    reading_timer->start(ReadingNoticeDelayMs);
-}
-
-void ImageViewer::end_reading_notice()
-{
-    if (reading_timer)
-        reading_timer->stop();
-    if (!reading_shown)
-        return;
-    reading_shown = false;
-    viewport()->update();
 }
 
 QString ImageViewer::get_reading_text() const
 {
-    return reading_shown ? tr("Reading…") : QString();
+    return load->state() == ViewerLoad::State::Reading ? tr("Reading…") : QString();
 }
 
 void ImageViewer::watch_decodes()
 {
-    if (load_owner)
+    if (watching_decodes)
         return;
-    load_owner = new QObject(this);
-    connect(DecodeEvents::instance(), &DecodeEvents::decoded, this, [this] {
-        poll_side_decodes();
-        poll_pending();
-    });
+    watching_decodes = true;
+    connect(DecodeEvents::instance(), &DecodeEvents::decoded, this, &ImageViewer::poll_side_decodes);
 }
 
-void ImageViewer::start_pending_decode()
+void ImageViewer::settle_load()
 {
-    watch_decodes();
-    pending.claimed = false;
-    pending.job.reset();
-    const ViewDecodeRequest request = pending.request;
-    if (!readAhead) {
-        pending.job = BackgroundDecode::start(request, Qt::FastTransformation);
-        return;
-    }
-    ViewDecodeResult r;
-    switch (readAhead->take(request, &r)) {
-    case ReadAhead::Taken::Yes:
-        pending_arrived(request, std::move(r));
-        return;
-    case ReadAhead::Taken::Running:
-        pending.claimed = true; // poll_pending takes it when it ends
-        return;
-    case ReadAhead::Taken::No:
-        break;
-    }
-    // One waiting load at a time: a newer request replaces the one still waiting.
-    readAhead->request(
-        load_owner, request,
-        [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) { pending_arrived(req, res); });
+    load->settle(!unreadable_text.isEmpty() ? ViewerLoad::State::Failed
+                 : isEmpty()                ? ViewerLoad::State::Empty
+                                            : ViewerLoad::State::Shown);
 }
 
-void ImageViewer::poll_pending()
+void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result,
+                                  ViewerLoad::Arrival arrival)
 {
-    if (!pending.active)
-        return;
-    if (pending.job) {
-        if (pending.job->finished()) {
-            const ViewDecodeRequest request = pending.request;
-            pending_arrived(request, pending.job->take());
-        }
-        return;
-    }
-    if (!pending.claimed || !readAhead)
-        return;
-    ViewDecodeResult r;
-    const ReadAhead::Taken taken = readAhead->take(pending.request, &r);
-    if (taken == ReadAhead::Taken::Yes) {
-        const ViewDecodeRequest request = pending.request;
-        pending_arrived(request, std::move(r));
-    } else if (taken == ReadAhead::Taken::No) {
-        start_pending_decode(); // dropped meanwhile: ask again
-    }
-}
-
-void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result)
-{
-    if (!pending.active || request != pending.request)
-        return; // the user has moved on
-    const QString name = pending.name;
-    const bool reread = pending.reread;
-    const bool record_zoom = pending.record_zoom;
-    QList<std::function<void()>> steps = std::move(pending.after);
-    pending = PendingLoad();
-    end_reading_notice();
+    const QString name = arrival.name;
+    const bool reread = arrival.reread;
+    const bool record_zoom = arrival.record_zoom;
+    QList<std::function<void()>> steps = std::move(arrival.after);
     if (!refresh_iter3(name) || current_dirfn != request.path) {
         QTimer::singleShot(10, this, &ImageViewer::set_no_resize_false);
         return; // another folder or list meanwhile
@@ -333,8 +253,8 @@ void ImageViewer::pending_arrived(const ViewDecodeRequest &request, ViewDecodeRe
 
 void ImageViewer::when_shown(std::function<void()> step)
 {
-    if (pending.active)
-        pending.after.append(std::move(step));
+    if (load->waiting())
+        load->add_after(std::move(step));
     else
         step();
 }
@@ -343,39 +263,13 @@ void ImageViewer::run_after_shown(QList<std::function<void()>> steps)
 {
     for (int i = 0; i < steps.size(); ++i) {
         // A step asked for the picture again: its own steps come first, then the rest.
-        if (pending.active) {
-            pending.after += steps.mid(i);
+        if (load->waiting()) {
+            for (int j = i; j < steps.size(); ++j)
+                load->add_after(std::move(steps[j]));
             return;
         }
         steps[i]();
     }
-}
-
-void ImageViewer::restart_pending(const ViewDecodeRequest &request)
-{
-    const PendingLoad again = pending;
-    const bool was_reading = reading_shown;
-    cancel_pending();
-    pending = again;
-    pending.request = request;
-    start_pending_decode();
-    if (pending.active)
-        start_reading_notice(was_reading);
-}
-
-void ImageViewer::cancel_pending()
-{
-    if (!pending.active)
-        return;
-    if (pending.job)
-        pending.job->abandon();
-    if (readAhead) {
-        if (pending.claimed)
-            readAhead->release(pending.request);
-        readAhead->drop(load_owner);
-    }
-    pending = PendingLoad();
-    end_reading_notice();
 }
 
 ImageViewer::Decoded ImageViewer::to_decoded(ViewDecodeResult r)
@@ -402,7 +296,7 @@ QSize ImageViewer::read_stored_size(QImageReader &reader, const QString &path)
 
 void ImageViewer::abandon_load()
 {
-    cancel_pending();
+    load->cancel();
 }
 
 bool ImageViewer::take_exif_turn(const QString &path, JpgInfo &rec)
@@ -542,7 +436,7 @@ bool ImageViewer::isEmpty() const
 
 bool ImageViewer::unload()
 {
-    const bool was_pending = pending.active;
+    const bool was_pending = load->waiting();
     abandon_load();
     if (isEmpty()) {
         // A picture asked for while nothing was shown is named without being shown.
@@ -577,6 +471,7 @@ bool ImageViewer::unload()
     unreadable_too_large = false;
     cut_short = false;
     iter3 = -1;
+    settle_load();
     viewport()->update();
     emit imageUnloaded(this);
     return true;
@@ -609,7 +504,7 @@ void ImageViewer::drawForeground(QPainter *painter, const QRectF &rect)
         painter->restore();
     }
     // The word for a picture on its way stands over what is shown meanwhile, even a reason.
-    const QString notice = reading_shown ? get_reading_text() : unreadable_text;
+    const QString notice = load->state() == ViewerLoad::State::Reading ? get_reading_text() : unreadable_text;
     if (notice.isEmpty())
         return;
     // In view coordinates, so that zoom and scrolling leave the text centred and readable.
@@ -650,10 +545,10 @@ void ImageViewer::reload()
 bool ImageViewer::reload_for_RFR()
 {
     // A picture on its way is asked for again as it must now be shown; a re-read stays one.
-    if (pending.active) {
+    if (load->waiting()) {
         const bool was_reloading = reloading_RFR;
-        reloading_RFR = reloading_RFR || pending.reread;
-        const QString name = pending.name; // the request replaces what it was read from
+        reloading_RFR = reloading_RFR || load->reread();
+        const QString name = load->name(); // the request replaces what it was read from
         const bool asked = request_file(name);
         reloading_RFR = was_reloading;
         return asked;
@@ -682,9 +577,9 @@ void ImageViewer::reload_from_file()
         return;
     pixmapQueue.invalidate(current_dirfn);
     // A read already under way may have read the file before it changed.
-    if (pending.active) {
-        if (pending.request.path == current_dirfn)
-            restart_pending(pending.request);
+    if (load->waiting()) {
+        if (load->request().path == current_dirfn)
+            load->restart(load->request());
         return;
     }
     if (!isEmpty())
@@ -891,8 +786,7 @@ void ImageViewer::zoom_transform(float x, bool absolute)
         const QPointF c = mapToScene(viewport()->rect().center());
         reload();
         zoom_mode = mode;
-        if (pending.active)
-            pending.record_zoom = mode == zoommath::ZoomByFactor;
+        load->set_record_zoom(mode == zoommath::ZoomByFactor);
         when_shown([this, c, j] {
             centerOn(c * j);
             if (JpgInfo *shown = current_record())
@@ -940,7 +834,7 @@ bool ImageViewer::zoom_step(int a, float b)
     if (!shared_list || shared_list->isEmpty() || !current_record())
         return false;
     // A picture on its way is zoomed once it is shown.
-    if (pending.active) {
+    if (load->waiting()) {
         when_shown([this, a, b] { zoom_step(a, b); });
         return true;
     }
@@ -978,7 +872,7 @@ bool ImageViewer::fit_in_zoom_view(int mode)
 {
     if (!shared_list || shared_list->isEmpty() || !current_record())
         return false;
-    if (pending.active) {
+    if (load->waiting()) {
         when_shown([this, mode] { fit_in_zoom_view(mode); });
         return true;
     }
@@ -1028,18 +922,18 @@ float ImageViewer::get_ratio_to_original() const
 void ImageViewer::resizeEvent(QResizeEvent *event)
 {
     // A picture on its way is asked for again for the new size: shown, it must be read for it.
-    if (pending.active && fsc_mode == zoommath::FitView && !magnify_pressed) {
+    if (load->waiting() && fsc_mode == zoommath::FitView && !magnify_pressed) {
         const int index = current_record_index();
-        const ViewDecodeRequest request = make_decode_request(index, pending.request.path, true);
-        if (index >= 0 && request != pending.request)
-            restart_pending(request);
+        const ViewDecodeRequest request = make_decode_request(index, load->request().path, true);
+        if (index >= 0 && request != load->request())
+            load->restart(request);
     }
     // The fit view stretches the picture read for the old size now and reads again once the size
     // has settled, also right after a load (a picture read for the old size must not stay);
     // elsewhere what was read for the old size goes at once.
     // Back at (or still at) the size the shown picture was read for, as when only the scroll bars
     // come or go, the picture is shown as read: nothing is stretched and nothing read again.
-    const bool as_read = !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active && !isEmpty() &&
+    const bool as_read = !magnify_pressed && fsc_mode == zoommath::FitView && !load->waiting() && !isEmpty() &&
                          read_for_size.isValid() && size() == read_for_size;
     if (as_read) {
         reload_timer->stop();
@@ -1049,11 +943,11 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
         }
         return;
     }
-    const bool settling = !magnify_pressed && fsc_mode == zoommath::FitView && !pending.active &&
+    const bool settling = !magnify_pressed && fsc_mode == zoommath::FitView && !load->waiting() &&
                           !isEmpty() && stretch_to_size();
     if (!magnify_pressed && !settling) {
         pixmapQueue.invalidate_all();
-        if (!pending.active)
+        if (!load->waiting())
             read_for_size = size();
     }
     if (isEmpty())
@@ -1071,7 +965,7 @@ void ImageViewer::resizeEvent(QResizeEvent *event)
 void ImageViewer::reload_after_resize()
 {
     // The docks' wobble after a selection ends at the size it started from.
-    if (size() == read_for_size || pending.active || isEmpty() || current_fn.isEmpty())
+    if (size() == read_for_size || load->waiting() || isEmpty() || current_fn.isEmpty())
         return;
     pixmapQueue.invalidate_all();
     // Read again on a worker; the stretched picture stays until then.

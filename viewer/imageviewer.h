@@ -5,6 +5,7 @@
 #include "viewer/overlaymath.h"
 #include "viewer/pixmapqueue.h"
 #include "viewer/readahead.h"
+#include "viewer/viewerload.h"
 #include "viewer/viewersettings.h"
 #include "viewer/zoommath.h"
 
@@ -84,8 +85,12 @@ public:
     // position, selection rectangle, overlays) waits with it, and a command given while a picture
     // is on its way applies to that picture when it arrives.
     bool request_file(const QString &name);
+    // What the viewer shows, or that a picture asked for has not arrived yet; load() tells each
+    // change.
+    ViewerLoad::State load_state() const { return load->state(); }
+    const ViewerLoad *get_load() const { return load; }
     // A requested picture has not arrived yet.
-    bool is_load_pending() const { return pending.active; }
+    bool is_load_pending() const { return ViewerLoad::isPending(load->state()); }
     // Runs a command's step now, or once the picture on its way is shown, after the steps the
     // viewer's own commands left for it.
     void when_shown(std::function<void()> step);
@@ -163,7 +168,7 @@ public:
     QString get_current_dirfn() const { return current_dirfn; }
     int get_image_width() const { return image_width; }
     int get_image_height() const { return image_height; }
-    bool is_loading() const { return loading_image_flag || pending.active; }
+    bool is_loading() const { return loading_image_flag || is_load_pending(); }
 
     // Overlays.
     float overlay_scale();
@@ -374,27 +379,13 @@ private:
     // ---- end of caption editing ----
 
 private:
-    // What request_file waits for without waiting: one decode, on the read-ahead worker (owner
-    // load_owner, apart from the viewer's own read-ahead) or on a thread of its own.
-    struct PendingLoad
-    {
-        bool active = false;
-        bool claimed = false;     // taken over from the read-ahead while it ran
-        bool reread = false;      // the shown picture read again
-        bool record_zoom = false; // shown at the record's zoom even in Zoom by Factor
-        QString name;
-        ViewDecodeRequest request;
-        std::shared_ptr<BackgroundDecode> job;
-        // What the commands do once the picture is shown, in their order; dropped with the
-        // request when the user moves on to another picture.
-        QList<std::function<void()>> after;
-    };
-    void start_pending_decode();
-    void poll_pending();
-    void pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result);
-    void cancel_pending();
-    // Asks once more for the picture on its way (for a new size, or a file that changed).
-    void restart_pending(const ViewDecodeRequest &request);
+    // What request_file waits for without waiting, and the state it leaves the viewer in. Steps
+    // left for the picture on its way (in their order) go with the request when the user moves on.
+    ViewerLoad *load = nullptr;
+    void pending_arrived(const ViewDecodeRequest &request, ViewDecodeResult result,
+                         ViewerLoad::Arrival arrival);
+    // Tells the load state what the viewer shows now.
+    void settle_load();
     void run_after_shown(QList<std::function<void()>> steps);
     void watch_decodes();
     // Reads without a worker set (read-ahead) and clipboard copies, each on a thread of its own.
@@ -488,13 +479,5 @@ private:
     int iter3 = -1; // index of the current record, checked against current_fn on every use
     bool below100_pending = false;
     bool fitted_to_zoom = false;
-    PendingLoad pending;
-    QObject *load_owner = nullptr;
-    // A request still waiting after a moment says so over the view (a camera-raw file can take
-    // many seconds), and the word goes when the picture arrives or the request is given up.
-    static constexpr int ReadingNoticeDelayMs = 500;
-    QTimer *reading_timer = nullptr;
-    bool reading_shown = false;
-    void start_reading_notice(bool at_once);
-    void end_reading_notice();
+    bool watching_decodes = false;
 };

@@ -14,6 +14,7 @@ void ImageViewer::set_read_ahead(ReadAhead *worker)
         disconnect(this, &QObject::destroyed, readAhead, nullptr);
     }
     readAhead = worker;
+    load->set_read_ahead(worker);
     // A viewer that goes away leaves nothing waiting for it.
     if (worker)
         connect(this, &QObject::destroyed, worker, [worker](QObject *gone) { worker->cancel(gone); });

@@ -669,6 +669,69 @@ private slots:
         QCOMPARE(off, 0);
     }
 
+    // The viewer's load state, as its signal tells it: each change once, in the order the user
+    // sees them, with the picture on screen by the time the state says so.
+    void loadStateFollowsWhatIsShown()
+    {
+        heldpicture::usePlugin();
+        heldpicture::Hold hold(tmp.filePath("state.hold"));
+        QVERIFY(heldpicture::write(tmp.filePath("held.dds"), QSize(90, 60), hold));
+        testsupport::writePicture(tmp.path(), "plain.png", QSize(90, 60), "PNG");
+        QFile broken(tmp.filePath("broken.jpg"));
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("\xff\xd8\xff\xe0 not a picture") > 0);
+        broken.close();
+        list = listOf({"broken.jpg", "held.dds", "plain.png"});
+        ImageViewer v;
+        setUpViewer(v, QSize(200, 160), zoommath::FitBoth);
+        using State = ViewerLoad::State;
+        QCOMPARE(v.load_state(), State::Empty);
+        QList<State> seen;
+        QList<bool> pictureThere;
+        connect(v.get_load(), &ViewerLoad::state_changed, &v, [&](State s) {
+            seen << s;
+            pictureThere << !v.get_current_pixmap().isNull();
+        });
+
+        QVERIFY(showPicture(v, "plain.png"));
+        QCOMPARE(seen, (QList<State>{State::Requested, State::Shown}));
+        QCOMPARE(pictureThere.last(), true);
+
+        // A slow picture: asked for, then said to be reading, then shown.
+        seen.clear();
+        QVERIFY(v.request_file("held.dds"));
+        QCOMPARE(v.load_state(), State::Requested);
+        QVERIFY(v.is_load_pending());
+        QTRY_COMPARE(v.load_state(), State::Reading);
+        QCOMPARE(v.get_reading_text(), QString("Reading…"));
+        hold.release();
+        QTRY_COMPARE(v.load_state(), State::Shown);
+        QCOMPARE(seen, (QList<State>{State::Requested, State::Reading, State::Shown}));
+        QVERIFY(!v.is_load_pending());
+
+        // Stepping on while a picture is on its way: one request gives way to the next, with no
+        // state in between.
+        hold.hold();
+        QVERIFY(heldpicture::write(tmp.filePath("held.dds"), QSize(80, 50), hold));
+        v.clear_pixmapQueue();
+        QVERIFY(showPicture(v, "plain.png"));
+        seen.clear();
+        QVERIFY(v.request_file("held.dds"));
+        QVERIFY(v.request_file("broken.jpg"));
+        QTRY_COMPARE(v.load_state(), State::Failed);
+        QCOMPARE(seen, (QList<State>{State::Requested, State::Failed}));
+        QVERIFY(v.is_unreadable());
+
+        // Let go of while a picture is on its way: nothing is shown and nothing is asked for.
+        seen.clear();
+        QVERIFY(v.request_file("held.dds"));
+        QVERIFY(v.unload());
+        QCOMPARE(v.load_state(), State::Empty);
+        QCOMPARE(seen.first(), State::Requested);
+        QCOMPARE(seen.last(), State::Empty);
+        QVERIFY(!v.is_load_pending());
+        hold.release();
+    }
+
     // A viewer left showing a picture of the folder before must not take the view state of the
     // new folder's record of the same name, nor write its own into it.
     void recordIsBoundToFolderAndName()
