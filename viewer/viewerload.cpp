@@ -57,6 +57,11 @@ QList<std::function<void()>> ViewerLoad::steps_for(const QString &path) const
                                                        : QList<std::function<void()>>();
 }
 
+void ViewerLoad::set_read_ahead(ReadAhead *worker)
+{
+    readAhead = worker;
+}
+
 void ViewerLoad::set_state(State s)
 {
     if (s == current)

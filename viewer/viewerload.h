@@ -61,7 +61,7 @@ public:
     // The steps waiting for `path` when it is the request's: a new request for it carries them.
     QList<std::function<void()>> steps_for(const QString &path) const;
 
-    void set_read_ahead(ReadAhead *worker) { readAhead = worker; }
+    void set_read_ahead(ReadAhead *worker);
 
     // Asks for `request`, in place of any request waiting. `reading_at_once` says "Reading…" at
     // once, as when paging on from a picture that was still being read.
