@@ -5,6 +5,12 @@
 // would instead put every buffer of a megabyte and more on fresh pages faulted in one by one.
 namespace freememory {
 
+// First thing in main, before any thread exists: every thread allocates from the one heap, whose
+// free pages now() can all give back. The allocator keeps a heap of its own for each further
+// thread, and the free end of those it keeps resident: the pictures a decode thread read and the
+// window let go of stayed the process's. A count of heaps the user gave the allocator stands.
+void setUp();
+
 // At once, on the calling thread.
 void now();
 

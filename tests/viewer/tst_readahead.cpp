@@ -5,6 +5,7 @@
 #include "browse/thumbpool.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
+#include "platform/freememory.h"
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
 #include "viewer/imageviewer.h"
@@ -21,6 +22,9 @@
 #include <atomic>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 ViewDecodeRequest requestFor(const QString &path)
@@ -29,6 +33,25 @@ ViewDecodeRequest requestFor(const QString &path)
     r.path = path;
     r.fitting.widget = QSize(100, 80);
     return r;
+}
+
+// As the program starts: before main, so before any thread.
+[[maybe_unused]] const bool memorySetUp = (freememory::setUp(), true);
+
+// Of the whole pages inside [data, data + bytes), how many the process holds in memory; a page no
+// longer mapped counts as given back.
+int residentPages(const uchar *data, qsizetype bytes)
+{
+    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
+    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
+    const quintptr to = (quintptr(data) + quintptr(bytes)) & ~(page - 1);
+    int resident = 0;
+    for (quintptr p = from; p < to; p += page) {
+        unsigned char in = 0;
+        if (::mincore(reinterpret_cast<void *>(p), page, &in) == 0 && (in & 1))
+            ++resident;
+    }
+    return resident;
 }
 
 QList<JpgInfo> listOf(const QStringList &files)
@@ -491,6 +514,39 @@ private slots:
         QCOMPARE(inside.load(), workers); // still busy
         thumbnailsGo.release(workers);
         pool.join();
+    }
+
+    // Paging from a large picture to smaller ones: each picture is read on a worker and let go on
+    // the window's thread (evicted from the ring). Once the program rests, the pages of what was let
+    // go are the system's again, whichever thread read it.
+    void picturesLetGoAreGivenBackOnceTheProgramRests()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QSize large(3000, 2000), small(1000, 750);
+        QVERIFY(!testsupport::writePicture(dir.path(), "large.jpg", large, "JPG").isEmpty());
+        QVERIFY(!testsupport::writePicture(dir.path(), "small.jpg", small, "JPG").isEmpty());
+        ReadAhead ra(1);
+        QObject owner;
+        const uchar *data = nullptr;
+        qsizetype bytes = 0;
+        for (const auto &[name, size] : {std::pair{"large.jpg", large}, std::pair{"small.jpg", small}}) {
+            ViewDecodeRequest request;
+            request.path = dir.path() + "/" + name;
+            request.fitting.widget = size;
+            QImage handed;
+            ra.request(&owner, request,
+                       [&handed](const ViewDecodeRequest &, const ViewDecodeResult &r) { handed = r.image; });
+            QTRY_VERIFY_WITH_TIMEOUT(!handed.isNull(), 20000);
+            QCOMPARE(handed.size(), size);
+            data = handed.constBits();
+            bytes = handed.sizeInBytes();
+        } // let go here
+        const int pages = int(bytes / ::sysconf(_SC_PAGESIZE));
+        QVERIFY(pages > 100);
+        freememory::soon();
+        // A stray small allocation may land in what was freed; the picture's pages are not kept.
+        QTRY_VERIFY_WITH_TIMEOUT(residentPages(data, bytes) < pages / 10, freememory::IdleMs + 5000);
     }
 
     void staleResultIsNotKept()
