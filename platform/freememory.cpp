@@ -17,7 +17,7 @@ void setUp()
 #ifdef __GLIBC__
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") &&
         !qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("arena_max")))
-        mallopt(M_ARENA_MAX, 1);
+        mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

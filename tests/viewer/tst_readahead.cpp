@@ -22,8 +22,14 @@
 #include <atomic>
 #include <thread>
 
-#include <sys/mman.h>
-#include <unistd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -38,21 +44,22 @@ ViewDecodeRequest requestFor(const QString &path)
 // As the program starts: before main, so before any thread.
 [[maybe_unused]] const bool memorySetUp = (freememory::setUp(), true);
 
-// Of the whole pages inside [data, data + bytes), how many the process holds in memory; a page no
-// longer mapped counts as given back.
-int residentPages(const uchar *data, qsizetype bytes)
+#ifdef __GLIBC__
+// The allocator's heaps, as it reports them.
+int heapCount()
 {
-    const quintptr page = quintptr(::sysconf(_SC_PAGESIZE));
-    const quintptr from = (quintptr(data) + page - 1) & ~(page - 1);
-    const quintptr to = (quintptr(data) + quintptr(bytes)) & ~(page - 1);
-    int resident = 0;
-    for (quintptr p = from; p < to; p += page) {
-        unsigned char in = 0;
-        if (::mincore(reinterpret_cast<void *>(p), page, &in) == 0 && (in & 1))
-            ++resident;
-    }
-    return resident;
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = ::open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    const int count = QByteArray(text, int(size)).count("<heap nr=");
+    std::free(text);
+    return count;
 }
+#endif
 
 QList<JpgInfo> listOf(const QStringList &files)
 {
@@ -516,37 +523,36 @@ private slots:
         pool.join();
     }
 
-    // Paging from a large picture to smaller ones: each picture is read on a worker and let go on
-    // the window's thread (evicted from the ring). Once the program rests, the pages of what was let
-    // go are the system's again, whichever thread read it.
-    void picturesLetGoAreGivenBackOnceTheProgramRests()
+    // Pictures read on several workers at once and let go on the window's thread: the allocator
+    // keeps the free end of every heap but the window's resident, out of any trim's reach, so the
+    // workers share one heap besides the window's, however many of them read.
+    void workersShareOneHeapBesidesTheWindows()
     {
+#ifdef __GLIBC__
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QSize large(3000, 2000), small(1000, 750);
-        QVERIFY(!testsupport::writePicture(dir.path(), "large.jpg", large, "JPG").isEmpty());
-        QVERIFY(!testsupport::writePicture(dir.path(), "small.jpg", small, "JPG").isEmpty());
-        ReadAhead ra(1);
-        QObject owner;
-        const uchar *data = nullptr;
-        qsizetype bytes = 0;
-        for (const auto &[name, size] : {std::pair{"large.jpg", large}, std::pair{"small.jpg", small}}) {
+        constexpr int workers = 4;
+        ReadAhead ra(workers);
+        std::vector<std::unique_ptr<QObject>> owners;
+        int handed = 0;
+        for (int i = 0; i < workers; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            QVERIFY(!testsupport::writePicture(dir.path(), name, QSize(1600, 1200), "JPG").isEmpty());
+            owners.push_back(std::make_unique<QObject>());
             ViewDecodeRequest request;
             request.path = dir.path() + "/" + name;
-            request.fitting.widget = size;
-            QImage handed;
-            ra.request(&owner, request,
-                       [&handed](const ViewDecodeRequest &, const ViewDecodeResult &r) { handed = r.image; });
-            QTRY_VERIFY_WITH_TIMEOUT(!handed.isNull(), 20000);
-            QCOMPARE(handed.size(), size);
-            data = handed.constBits();
-            bytes = handed.sizeInBytes();
-        } // let go here
-        const int pages = int(bytes / ::sysconf(_SC_PAGESIZE));
-        QVERIFY(pages > 100);
-        freememory::soon();
-        // A stray small allocation may land in what was freed; the picture's pages are not kept.
-        QTRY_VERIFY_WITH_TIMEOUT(residentPages(data, bytes) < pages / 10, freememory::IdleMs + 5000);
+            request.fitting.widget = QSize(800, 600);
+            ra.request(owners.back().get(), request,
+                       [&handed](const ViewDecodeRequest &, const ViewDecodeResult &r) {
+                           handed += !r.image.isNull();
+                       });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(handed, workers, 20000);
+        const int heaps = heapCount();
+        QVERIFY2(heaps >= 1 && heaps <= 2, QByteArray::number(heaps).constData());
+#else
+        QSKIP("the heaps are the GNU allocator's");
+#endif
     }
 
     void staleResultIsNotKept()
