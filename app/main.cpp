@@ -2,6 +2,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
 #include "platform/filenamecodec.h"
+#include "platform/freememory.h"
 #include "platform/leftovers.h"
 #include "platform/logging.h"
 #include "platform/settingsfiles.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char *argv[])
 {
+    freememory::setUp();
     platform::installQuietMessageHandler();
     // Everything is drawn by the raster engine: on X11 an OpenGL integration would only load the
     // GL driver (tenths of a second and tens of MB at start-up). The user's own choice stands, and

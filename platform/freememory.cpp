@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 
 #ifdef __GLIBC__
@@ -10,6 +11,15 @@
 #endif
 
 namespace freememory {
+
+void setUp()
+{
+#ifdef __GLIBC__
+    if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX") &&
+        !qEnvironmentVariable("GLIBC_TUNABLES").contains(QLatin1String("arena_max")))
+        mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 void now()
 {

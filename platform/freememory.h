@@ -5,6 +5,13 @@
 // would instead put every buffer of a megabyte and more on fresh pages faulted in one by one.
 namespace freememory {
 
+// First thing in main, before any thread exists: the threads share two heaps, however many
+// there are. The allocator keeps the free end of every heap but the first resident, out of now()'s
+// reach, so the pictures each decode thread read and the window let go of stayed the process's.
+// A single heap would give back more, but the window's thread would wait for it behind the
+// thumbnail threads' turns. A count of heaps the user gave the allocator stands.
+void setUp();
+
 // At once, on the calling thread.
 void now();
 

@@ -5,6 +5,7 @@
 #include "browse/thumbpool.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
+#include "platform/freememory.h"
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
 #include "viewer/imageviewer.h"
@@ -21,6 +22,15 @@
 #include <atomic>
 #include <thread>
 
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 
 ViewDecodeRequest requestFor(const QString &path)
@@ -30,6 +40,26 @@ ViewDecodeRequest requestFor(const QString &path)
     r.fitting.widget = QSize(100, 80);
     return r;
 }
+
+// As the program starts: before main, so before any thread.
+[[maybe_unused]] const bool memorySetUp = (freememory::setUp(), true);
+
+#ifdef __GLIBC__
+// The allocator's heaps, as it reports them.
+int heapCount()
+{
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = ::open_memstream(&text, &size);
+    if (!out)
+        return -1;
+    ::malloc_info(0, out);
+    std::fclose(out);
+    const int count = QByteArray(text, int(size)).count("<heap nr=");
+    std::free(text);
+    return count;
+}
+#endif
 
 QList<JpgInfo> listOf(const QStringList &files)
 {
@@ -491,6 +521,38 @@ private slots:
         QCOMPARE(inside.load(), workers); // still busy
         thumbnailsGo.release(workers);
         pool.join();
+    }
+
+    // Pictures read on several workers at once and let go on the window's thread: the allocator
+    // keeps the free end of every heap but the window's resident, out of any trim's reach, so the
+    // workers share one heap besides the window's, however many of them read.
+    void workersShareOneHeapBesidesTheWindows()
+    {
+#ifdef __GLIBC__
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        constexpr int workers = 4;
+        ReadAhead ra(workers);
+        std::vector<std::unique_ptr<QObject>> owners;
+        int handed = 0;
+        for (int i = 0; i < workers; ++i) {
+            const QString name = QStringLiteral("p%1.jpg").arg(i);
+            QVERIFY(!testsupport::writePicture(dir.path(), name, QSize(1600, 1200), "JPG").isEmpty());
+            owners.push_back(std::make_unique<QObject>());
+            ViewDecodeRequest request;
+            request.path = dir.path() + "/" + name;
+            request.fitting.widget = QSize(800, 600);
+            ra.request(owners.back().get(), request,
+                       [&handed](const ViewDecodeRequest &, const ViewDecodeResult &r) {
+                           handed += !r.image.isNull();
+                       });
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(handed, workers, 20000);
+        const int heaps = heapCount();
+        QVERIFY2(heaps >= 1 && heaps <= 2, QByteArray::number(heaps).constData());
+#else
+        QSKIP("the heaps are the GNU allocator's");
+#endif
     }
 
     void staleResultIsNotKept()
