@@ -5,6 +5,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 ViewerLoad::ViewerLoad(QObject *parent, Arrived arrived) : QObject(parent), arrived(std::move(arrived))
 {
     reading_timer = new QTimer(this);
@@ -70,13 +72,13 @@ void ViewerLoad::set_state(State s)
     emit state_changed(s);
 }
 
-void ViewerLoad::start(const QString &name, const ViewDecodeRequest &request, bool reread,
+void ViewerLoad::start(QString name, ViewDecodeRequest request, bool reread,
                        QList<std::function<void()>> after, bool reading_at_once)
 {
     drop(); // a request in place of another: no state in between
     request_.emplace();
-    request_->request = request;
-    request_->arrival.name = name;
+    request_->request = std::move(request);
+    request_->arrival.name = std::move(name);
     request_->arrival.reread = reread;
     request_->arrival.after = std::move(after);
     set_state(reading_at_once ? State::Reading : State::Requested);
@@ -86,14 +88,14 @@ void ViewerLoad::start(const QString &name, const ViewDecodeRequest &request, bo
         reading_timer->start(ReadingNoticeDelayMs);
 }
 
-void ViewerLoad::restart(const ViewDecodeRequest &request)
+void ViewerLoad::restart(ViewDecodeRequest request)
 {
     if (!request_)
         return;
     Waiting again = *request_;
     const bool was_reading = current == State::Reading;
     drop();
-    again.request = request;
+    again.request = std::move(request);
     again.claimed = false;
     again.job.reset();
     request_ = std::move(again);

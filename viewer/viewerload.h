@@ -65,10 +65,10 @@ public:
 
     // Asks for `request`, in place of any request waiting. `reading_at_once` says "Reading…" at
     // once, as when paging on from a picture that was still being read.
-    void start(const QString &name, const ViewDecodeRequest &request, bool reread,
+    void start(QString name, ViewDecodeRequest request, bool reread,
                QList<std::function<void()>> after, bool reading_at_once);
     // Asks once more for the picture on its way (for a new size, or a file that changed).
-    void restart(const ViewDecodeRequest &request);
+    void restart(ViewDecodeRequest request);
     // Gives up the request; the state goes back to what the viewer shows.
     void cancel();
     // What the viewer shows now that no request waits: Empty, Shown or Failed.

@@ -703,9 +703,14 @@ private slots:
         QVERIFY(v.is_load_pending());
         QTRY_COMPARE(v.load_state(), State::Reading);
         QCOMPARE(v.get_reading_text(), QString("Reading…"));
+        // The file changes while it is read: it is asked for again, still reading.
+        QVERIFY(heldpicture::write(tmp.filePath("held.dds"), QSize(70, 40), hold));
+        v.reload_from_file();
+        QCOMPARE(v.load_state(), State::Reading);
         hold.release();
         QTRY_COMPARE(v.load_state(), State::Shown);
         QCOMPARE(seen, (QList<State>{State::Requested, State::Reading, State::Shown}));
+        QCOMPARE(v.get_size_text(), QString("70 x 40"));
         QVERIFY(!v.is_load_pending());
 
         // Stepping on while a picture is on its way: one request gives way to the next, with no
