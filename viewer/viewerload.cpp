@@ -76,7 +76,7 @@ void ViewerLoad::start(QString name, ViewDecodeRequest request, bool reread,
                        QList<std::function<void()>> after, bool reading_at_once)
 {
     drop(); // a request in place of another: no state in between
-    request_.emplace();
+    request_ = std::make_unique<Waiting>();
     request_->request = std::move(request);
     request_->arrival.name = std::move(name);
     request_->arrival.reread = reread;
@@ -98,7 +98,7 @@ void ViewerLoad::restart(ViewDecodeRequest request)
     again.request = std::move(request);
     again.claimed = false;
     again.job.reset();
-    request_ = std::move(again);
+    request_ = std::make_unique<Waiting>(std::move(again));
     set_state(was_reading ? State::Reading : State::Requested);
     decode();
     if (request_ && current == State::Requested)

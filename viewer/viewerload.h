@@ -9,7 +9,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class BackgroundDecode;
 class QTimer;
@@ -95,7 +94,7 @@ private:
     static constexpr int ReadingNoticeDelayMs = 500;
     Arrived arrived;
     QPointer<ReadAhead> readAhead;
-    std::optional<Waiting> request_;
+    std::unique_ptr<Waiting> request_;
     State current = State::Empty;
     State shown = State::Empty; // what the viewer shows under a request
     QTimer *reading_timer = nullptr;
