@@ -9,6 +9,7 @@
 // it are run (to profile one path alone, e.g. "fax.tif fit, viewer").
 
 #include "benchstats.h"
+#include "tests/support/faxtiff.h"
 
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
@@ -23,7 +24,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <tiffio.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -35,31 +35,15 @@ namespace {
 // A page of 3307 x 4677 (A4 at 400 dpi), CCITT G4, with lines of text-like strokes.
 bool writeFax(const QString &path)
 {
-    const int width = 3307, height = 4677;
-    TIFF *tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<uchar> row(size_t((width + 7) / 8));
-    bool ok = true;
-    for (int y = 0; ok && y < height; ++y) {
-        std::fill(row.begin(), row.end(), 0);
+    const int height = 4677;
+    return faxtiff::write(path, 3307, height, [height](int y, std::vector<unsigned char> &row) {
         // Lines of "letters" 30 rows high with 14 rows of space between: strokes of varied width.
         const bool textLine = y % 44 < 30 && y > 300 && y < height - 300;
         for (size_t b = 40; textLine && b + 40 < row.size(); ++b) {
             const size_t k = b * 131 + size_t(y % 44) * 7 + size_t(y / 44) * 17;
             row[b] = k % 7 == 0 ? 0xff : k % 3 == 0 ? 0x18 : k % 5 == 0 ? 0xc3 : 0x00;
         }
-        ok = TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1;
-    }
-    TIFFClose(tif);
-    return ok;
+    });
 }
 
 QByteArray chunk(const QByteArray &type, const QByteArray &data)

@@ -1,3 +1,5 @@
+#include "faxtiff.h"
+
 #include "browse/thumbfailures.h"
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
@@ -12,7 +14,6 @@
 #include <atomic>
 
 #include <dlfcn.h>
-#include <tiffio.h>
 #include <zlib.h>
 #include <unistd.h>
 
@@ -381,23 +382,8 @@ void TestThumbnailWriter::faxTiffReducedFromTheWhole()
     QString folder = tmp.path(), thumbFolder = tmp.path() + "/thumbs";
     QVERIFY(QDir().mkpath(thumbFolder));
     const int width = 1700, height = 2200;
-    TIFF *tif = TIFFOpen(QFile::encodeName(folder + "/fax.tif").constData(), "w");
-    QVERIFY(tif);
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 1);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX4);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    // The top third black, the middle third a checkerboard of single pixels, the rest white.
-    std::vector<uchar> row(size_t((width + 7) / 8));
-    for (int y = 0; y < height; ++y) {
-        const uchar fill = y < height / 3 ? 0xff : y < 2 * height / 3 ? (y % 2 ? 0xaa : 0x55) : 0x00;
-        std::fill(row.begin(), row.end(), fill);
-        QVERIFY(TIFFWriteScanline(tif, row.data(), uint32_t(y), 0) == 1);
-    }
-    TIFFClose(tif);
+    QVERIFY(faxtiff::write(folder + "/fax.tif", width, height,
+                           [height](int y, std::vector<unsigned char> &row) { faxtiff::thirds(height, y, row); }));
     QCOMPARE(QImageReader(folder + "/fax.tif").size(), QSize(width, height));
 
     QList<JpgInfo> list{JpgInfo::newEntry("fax.tif", false)};

@@ -1,3 +1,4 @@
+#include "faxtiff.h"
 #include "heldpicture.h"
 #include "hostilepictures.h"
 #include "testsupport.h"
@@ -389,16 +390,8 @@ private slots:
     void faxTiffIsFitted()
     {
         const int width = 1700, height = 2200;
-        QImage page(width, height, QImage::Format_Mono);
-        page.setColor(0, qRgb(255, 255, 255));
-        page.setColor(1, qRgb(0, 0, 0));
-        for (int y = 0; y < height; ++y) {
-            uchar *line = page.scanLine(y);
-            const uchar fill = y < height / 3 ? 0xff : y < 2 * height / 3 ? (y % 2 ? 0xaa : 0x55) : 0x00;
-            std::fill(line, line + page.bytesPerLine(), fill);
-        }
-        QImageWriter writer(tmp.filePath("fax.tif"), "tiff");
-        QVERIFY2(writer.write(page), qPrintable(writer.errorString()));
+        QVERIFY(faxtiff::write(tmp.filePath("fax.tif"), width, height,
+                               [height](int y, std::vector<unsigned char> &row) { faxtiff::thirds(height, y, row); }));
         QVERIFY(!QImageReader(tmp.filePath("fax.tif")).supportsOption(QImageIOHandler::ScaledSize));
         list = listOf({"fax.tif"});
         ImageViewer v;
