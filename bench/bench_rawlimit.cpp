@@ -30,23 +30,6 @@ namespace {
 
 constexpr int LimitMs = 2000;
 
-// The helper processes this process started, by the name they run under.
-QList<int> helpers()
-{
-    QList<int> found;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() &&
-            fields[0] != "Z" && line.contains("(vemlarix-rawdec"))
-            found << pid.toInt();
-    }
-    return found;
-}
-
 bool readOnce(const QString &path)
 {
     const decodecheck::TimeLimitScope limit(LimitMs);
@@ -109,7 +92,7 @@ int main(int argc, char **argv)
         qputenv("VEMLARIX_TEST_RAWDECODE", realHelper);
         readOnce(path); // this thread's helper, started
         idle.ms.push_back(benchstats::timeMs([&] { idle.pictures += readOnce(path); }));
-        const QList<int> running = helpers();
+        const QList<int> running = testsupport::runningRawHelpers();
         if (running.size() == 1) {
             const pid_t helper = running.first();
             ::kill(helper, SIGSTOP);

@@ -10,6 +10,7 @@
 
 #include "benchstats.h"
 #include "tests/support/faxtiff.h"
+#include "tests/support/wildpictures.h"
 
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
@@ -24,7 +25,6 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
-#include <zlib.h>
 
 #include <cstdio>
 #include <map>
@@ -46,44 +46,11 @@ bool writeFax(const QString &path)
     });
 }
 
-QByteArray chunk(const QByteArray &type, const QByteArray &data)
-{
-    QByteArray out;
-    for (int i = 3; i >= 0; --i)
-        out.append(char((quint32(data.size()) >> (8 * i)) & 0xff));
-    const QByteArray body = type + data;
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()));
-    out += body;
-    for (int i = 3; i >= 0; --i)
-        out.append(char((crc >> (8 * i)) & 0xff));
-    return out;
-}
-
 // A 64 x 48 PNG with three zTXt chunks of 2 MiB of text each (a few kilobytes of file).
 bool writeTextPng(const QString &path)
 {
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(qRgb(30, 90, 160));
-    if (!picture.save(path, "PNG"))
-        return false;
+    const QByteArray png = wild::pngWithBigTexts(QSize(64, 48), 3, 2 * 1024 * 1024);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray png = file.readAll();
-    file.close();
-    QByteArray text;
-    while (text.size() < 2 * 1024 * 1024)
-        text += "lorem ipsum dolor sit amet ";
-    text.truncate(2 * 1024 * 1024);
-    uLongf packedSize = compressBound(uLong(text.size()));
-    QByteArray packed(int(packedSize), '\0');
-    compress2(reinterpret_cast<Bytef *>(packed.data()), &packedSize, reinterpret_cast<const Bytef *>(text.constData()),
-              uLong(text.size()), 9);
-    packed.resize(int(packedSize));
-    QByteArray chunks;
-    for (int i = 1; i <= 3; ++i)
-        chunks += chunk("zTXt", "Comment " + QByteArray::number(i) + QByteArray("\0\0", 2) + packed);
-    png.insert(8 + 25, chunks);
     return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
 }
 

@@ -1,3 +1,4 @@
+#include "buildtreehelper.h"
 #include "testsupport.h"
 
 #include "browse/thumbfailures.h"
@@ -150,25 +151,6 @@ QByteArray mappingOf(const void *address)
             return f.size() > 5 ? f.mid(5).join(' ') : QByteArray("[anonymous]");
     }
     return {};
-}
-
-// The helper processes running as children of this test.
-QList<int> runningHelpers()
-{
-    QList<int> found;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &pid : pids) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        // A killed child not yet reaped is a zombie; it runs no more.
-        if (fields.size() > 1 && fields[1].toLongLong() == QCoreApplication::applicationPid() &&
-            fields[0] != "Z" && line.contains("(vemlarix-rawdec"))
-            found << pid.toInt();
-    }
-    return found;
 }
 
 } // namespace
@@ -364,7 +346,7 @@ private slots:
         QCOMPARE(result, ThumbnailWriter::Unreadable);
         QCOMPARE(job.failures->reason(folder + "/slow.dng"),
                  QStringLiteral("Cannot read this picture: the camera-raw decoder took too long"));
-        QVERIFY(runningHelpers().isEmpty());
+        QVERIFY(testsupport::runningRawHelpers().isEmpty());
     }
 
     // A machine so busy that the helper gets no processor for longer than the read's limit does
@@ -375,7 +357,7 @@ private slots:
         const QString path = writeFile(good, QStringLiteral("busy.dng"));
         // This thread's helper, started and idle.
         QVERIFY(!QImageReader(path).read().isNull());
-        const QList<int> helpers = runningHelpers();
+        const QList<int> helpers = testsupport::runningRawHelpers();
         QCOMPARE(helpers.size(), 1);
         const pid_t helper = helpers.first();
         // Held off the processor, as by a loaded machine, twice the read's limit.
@@ -422,17 +404,17 @@ private slots:
     {
         const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
         const QString path = writeFile(good, QStringLiteral("threaded.dng"));
-        const QList<int> before = runningHelpers();
+        const QList<int> before = testsupport::runningRawHelpers();
         QList<int> during;
         QImage first, second;
         QThread *thread = QThread::create([&] {
             first = QImageReader(path).read();
-            const QList<int> now = runningHelpers();
+            const QList<int> now = testsupport::runningRawHelpers();
             for (int pid : now)
                 if (!before.contains(pid))
                     during << pid;
             second = QImageReader(path).read();
-            for (int pid : runningHelpers())
+            for (int pid : testsupport::runningRawHelpers())
                 if (!before.contains(pid) && !during.contains(pid))
                     during << pid;
         });
@@ -442,7 +424,7 @@ private slots:
         QVERIFY(!first.isNull());
         QCOMPARE(second, first);
         QCOMPARE(during.size(), 1);
-        QVERIFY(!runningHelpers().contains(during.first()));
+        QVERIFY(!testsupport::runningRawHelpers().contains(during.first()));
     }
 
     // A read whose result nobody wants any more kills the thread's helper instead of waiting for
@@ -451,14 +433,14 @@ private slots:
     {
         const QByteArray good = synthetic::dng(gradient(120, 80, 3, 1));
         const QString path = writeFile(good, QStringLiteral("stopped.dng"));
-        const QList<int> before = runningHelpers();
+        const QList<int> before = testsupport::runningRawHelpers();
         QList<int> kept, afterStop, fresh;
         QImage first, stoppedImage, again;
         const QtMessageHandler previous = qInstallMessageHandler(quietMessages);
         QThread *thread = QThread::create([&] {
             auto ours = [&] {
                 QList<int> pids;
-                for (int pid : runningHelpers())
+                for (int pid : testsupport::runningRawHelpers())
                     if (!before.contains(pid))
                         pids << pid;
                 return pids;
@@ -526,12 +508,12 @@ private slots:
     void helperRunsWithHugePages()
     {
         const QString path = writeFile(synthetic::dng(gradient(60, 40, 3, 1)), QStringLiteral("env.dng"));
-        const QList<int> before = runningHelpers();
+        const QList<int> before = testsupport::runningRawHelpers();
         QByteArray environ;
         QImage image;
         QThread *thread = QThread::create([&] {
             image = QImageReader(path).read();
-            for (int pid : runningHelpers()) {
+            for (int pid : testsupport::runningRawHelpers()) {
                 QFile f(QStringLiteral("/proc/%1/environ").arg(pid));
                 if (!before.contains(pid) && f.open(QIODevice::ReadOnly))
                     environ = f.readAll();
