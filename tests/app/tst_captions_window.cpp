@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -75,10 +75,10 @@ class TestCaptionsWindow : public QObject
         // The first selection's dock wobble, 100 ms later, refits the viewer and makes its caption
         // items anew; the tests hold the items they look at.
         w->wobble_count = 0;
-        if (!w->dirSelected(folder))
+        if (!windowfixture::openFolder(w, folder))
             return nullptr;
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn(name)});
-        if (w->current_viewer->get_current_fn() != name)
+        if (windowfixture::shownPicture(w) != name)
             return nullptr;
         // The viewer's loading mark clears on its own timer; until then it ignores the mouse.
         if (!QTest::qWaitFor([&] { return !w->current_viewer->is_loading(); }, 10000))
@@ -158,7 +158,7 @@ private slots:
         v->tiption_menu_pos = QPoint(-100, -100);
 
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn(QStringLiteral("b.png"))});
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading(), 10000);
         w->view_contextMenuRequested(QPoint());
         QVERIFY(w->actionPaste_Caption->isEnabled());

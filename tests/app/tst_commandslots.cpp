@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "../metadata/modalhelpers.h"
@@ -113,7 +113,7 @@ class TestCommandSlots : public QObject
         testsupport::writePicture(folder, QStringLiteral("a.png"), QSize(640, 480), "PNG");
         testsupport::writePicture(folder, QStringLiteral("b.png"), QSize(20, 10), "PNG");
         auto w = startWindow();
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         selectRow(w.get(), w->get_first_file_row());
         return w;
@@ -261,7 +261,7 @@ private slots:
         w->onToggleFullScreen();
         emit delegate->mouseDblClicked(proxy->index(0, 0));
         QVERIFY(!w->isFullScreen());
-        QCOMPARE(w->current_dir, folder + QStringLiteral("/sub"));
+        QCOMPARE(windowfixture::shownFolder(w), folder + QStringLiteral("/sub"));
     }
 
     void edgeZonesInFullScreen()
@@ -364,7 +364,7 @@ private slots:
     void ratioEntries()
     {
         auto w = openFolder();
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("a.png"));
         QStringList texts;
         for (QAction *a : w->menuSelection->actions())
             texts << (a->isSeparator() ? QStringLiteral("|") : a->text());
@@ -658,7 +658,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         const QString file = folder + QLatin1Char('/') + w->tableView->currentIndex().data().toString();
         w->current_viewer->setFocus();
-        QCOMPARE(w->properties_path(), w->current_viewer->get_current_dirfn());
+        QCOMPARE(w->properties_path(), windowfixture::shownPath(w));
         w->tableView->setFocus();
         QCOMPARE(w->properties_path(), file);
         w->treeView->setFocus();

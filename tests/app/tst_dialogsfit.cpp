@@ -1,5 +1,5 @@
 #include "layoutcheck.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -128,7 +128,7 @@ private slots:
         QFETCH(Buttons, buttons);
         QFETCH(QString, title);
         auto w = windowtest::startCleanWindow();
-        QVERIFY(w->dirSelected(tmp.path()));
+        QVERIFY(windowfixture::openFolder(w, tmp.path()));
         QCoreApplication::processEvents();
         windowtest::selectRows(w.get(), {0, 1});
         QTRY_VERIFY(!w->current_viewer->isEmpty());
@@ -166,7 +166,7 @@ private slots:
     {
         QFETCH(Opener, open);
         auto w = windowtest::startCleanWindow();
-        QVERIFY(w->dirSelected(tmp.path()));
+        QVERIFY(windowfixture::openFolder(w, tmp.path()));
         QCoreApplication::processEvents();
         windowtest::selectRows(w.get(), {0, 1});
         QTRY_VERIFY(!w->current_viewer->isEmpty());

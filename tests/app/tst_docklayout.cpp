@@ -44,7 +44,7 @@ bool near(const Widths &a, const Widths &b)
 void waitUntilBuilt(MainWindow *w)
 {
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    QTRY_VERIFY(!w->in_setup && !w->current_dir.isEmpty());
+    QTRY_VERIFY(!w->in_setup && !windowfixture::shownFolder(w).isEmpty());
     layoutcheck::settle(w);
 }
 
@@ -254,7 +254,7 @@ private slots:
             return;
         QCOMPARE(w->current_locale, QStringLiteral("ja"));
         QVERIFY(w->dock_treeView->windowTitle() != QStringLiteral("Tree View"));
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("photo.jpg"));
         QStringList problems;
         // The window's own tab bars: the tabs of the docks beside each other.
         for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))
@@ -277,7 +277,7 @@ private slots:
         waitUntilBuilt(w.get());
         if (QTest::currentTestFailed())
             return;
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("photo.jpg"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("photo.jpg"));
         QStringList problems;
         // The window's own tab bars: the tabs of the docks beside each other.
         for (QTabBar *bar : w->findChildren<QTabBar *>(QString(), Qt::FindDirectChildrenOnly))

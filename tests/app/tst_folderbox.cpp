@@ -43,7 +43,7 @@ private slots:
         testsupport::writePicture(dir, QStringLiteral("a.png"), QSize(8, 6), "PNG");
         auto w = windowfixture::startAsTheProgram(dir + QStringLiteral("/a.png"));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY(!w->in_setup && !w->current_dir.isEmpty());
+        QTRY_VERIFY(!w->in_setup && !windowfixture::shownFolder(w).isEmpty());
         layoutcheck::settle(w.get());
         QLineEdit *edit = w->visitedComboBox->lineEdit();
         QVERIFY(edit);

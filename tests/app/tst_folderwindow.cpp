@@ -10,7 +10,7 @@
 #include "browse/treemodel.h"
 #include "filemodes.h"
 #include "gifwriter.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
@@ -90,7 +90,7 @@ class TestFolderWindow : public QObject
     // Loads a folder through the tree, as the program does.
     static void open(MainWindow &w, const QString &dir)
     {
-        QVERIFY(w.dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(&w, dir));
         QTRY_COMPARE(w.current_dir, dir);
     }
 
@@ -102,7 +102,7 @@ class TestFolderWindow : public QObject
         const QModelIndex index = w.proxyModel->index(row, 0);
         w.iconView->scrollTo(index);
         QTest::mouseClick(w.iconView->viewport(), Qt::LeftButton, {}, w.iconView->visualRect(index).center());
-        QTRY_COMPARE(w.current_viewer->get_current_fn(), index.data().toString());
+        QTRY_COMPARE(windowfixture::shownPicture(&w), index.data().toString());
     }
 
 private slots:
@@ -161,9 +161,9 @@ private slots:
         open(*w, first);
         QStringList atBegin, atEnd;
         connect(w->listModel, &QAbstractItemModel::modelAboutToBeReset, this,
-                [&] { atBegin = names(*w->list_jpginfo); });
+                [&] { atBegin = names(windowfixture::records(w)); });
         connect(w->listModel, &QAbstractItemModel::modelReset, this,
-                [&] { atEnd = names(*w->list_jpginfo); });
+                [&] { atEnd = names(windowfixture::records(w)); });
         QSignalSpy removed(w->listModel, &QAbstractItemModel::rowsAboutToBeRemoved);
         open(*w, second);
         QCOMPARE(atBegin, (QStringList{"a.png", "b.png"}));
@@ -193,15 +193,15 @@ private slots:
         const QStringList before = w->name_filters;
         w->dirSelected_first_time(argument == "." ? dir : dir + "/" + argument, false);
         const QString shown = argument == "." ? QFileInfo(dir).absolutePath() : dir;
-        QTRY_COMPARE(w->current_dir, shown);
+        QTRY_COMPARE(windowfixture::shownFolder(w), shown);
         QStringList expected = before;
         if (!filter.isEmpty())
             expected << filter;
         QCOMPARE(w->name_filters, expected);
         if (argument != ".") {
-            QVERIFY(!names(*w->list_jpginfo).contains("notes.txt"));
-            QVERIFY(!names(*w->list_jpginfo).contains("more.txt"));
-            QCOMPARE(names(*w->list_jpginfo).contains(argument), !filter.isEmpty());
+            QVERIFY(!names(windowfixture::records(w)).contains("notes.txt"));
+            QVERIFY(!names(windowfixture::records(w)).contains("more.txt"));
+            QCOMPARE(names(windowfixture::records(w)).contains(argument), !filter.isEmpty());
         }
     }
 
@@ -329,7 +329,7 @@ private slots:
         open(*w, dir);
         showByClick(*w, 1);
         QTest::keySequence(w.get(), QKeySequence(key));
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), shown);
+        QTRY_COMPARE(windowfixture::shownPicture(w), shown);
         QCOMPARE(w->timer_slideShow->isActive(), slideShow);
     }
 
@@ -380,7 +380,7 @@ private slots:
         showByClick(*w, 1);
         QTest::keySequence(w.get(), QKeySequence(key));
         QStringList tagged;
-        for (const JpgInfo &e : qAsConst(*w->list_jpginfo))
+        for (const JpgInfo &e : qAsConst(windowfixture::records(w)))
             if (marks::isTagged(e))
                 tagged << e.filename;
         QCOMPARE(tagged, taggedAfter);
@@ -515,7 +515,7 @@ private slots:
         // A file that comes from elsewhere still reloads the folder.
         QVERIFY(!testsupport::writePicture(dir, "c.png", QSize(20, 20), "PNG").isEmpty());
         QTRY_VERIFY(resets.count() >= 1);
-        QTRY_VERIFY(names(*w->list_jpginfo).contains("c.png"));
+        QTRY_VERIFY(names(windowfixture::records(w)).contains("c.png"));
     }
 
     // The parent folder is watched for the tree; what comes and goes beside the folder (a download,
@@ -537,7 +537,7 @@ private slots:
         QCOMPARE(b.data().toString(), QStringLiteral("b.png"));
         w->iconView->scrollTo(b);
         QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, w->iconView->visualRect(b).center());
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
 
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
@@ -549,7 +549,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 0);
         QVERIFY(w->iconView->selectionModel()->isSelected(w->proxyModel->index(1, 0)));
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         // The tree shows a new folder beside it all the same.
         if (folder)
             QTRY_VERIFY(w->treeModel->index(beside).isValid());
@@ -575,8 +575,8 @@ private slots:
         QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
         QVERIFY(QFile::remove(dir + "/" + shown));
         QTRY_VERIFY(resets.count() >= 1);
-        QTRY_VERIFY(!names(*w->list_jpginfo).contains(shown));
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), after);
+        QTRY_VERIFY(!names(windowfixture::records(w)).contains(shown));
+        QTRY_COMPARE(windowfixture::shownPicture(w), after);
         QVERIFY(w->iconView->selectionModel()->isSelected(w->proxy_index_of_fn(after)));
         QCOMPARE(w->iconView->selectionModel()->selectedRows().size(), 1);
     }
@@ -638,7 +638,7 @@ private slots:
         }
         auto w = startWindow();
         open(*w, dir);
-        const QStringList rows = names(*w->list_jpginfo);
+        const QStringList rows = names(windowfixture::records(w));
         QVERIFY2(rows.contains("doc.psd"), qPrintable(rows.join(' ')));
         QVERIFY2(rows.contains("big.psb"), qPrintable(rows.join(' ')));
     }

@@ -83,7 +83,7 @@ class TestFullScreenCursor : public QObject
         selection->clearSelection();
         selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         selection->setCurrentIndex(index, QItemSelectionModel::Current | QItemSelectionModel::Rows);
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), name);
+        QTRY_COMPARE(windowfixture::shownPicture(w), name);
         QTRY_VERIFY(!w->current_viewer->isEmpty() && !w->current_viewer->is_load_pending());
     }
 
@@ -102,8 +102,8 @@ class TestFullScreenCursor : public QObject
             {"paste over a file of the same name",
              [](MainWindow *w, const QString &other) {
                  w->actionCopy->trigger();
-                 QVERIFY(w->dirSelected(other));
-                 QTRY_COMPARE(w->current_dir, other);
+                 QVERIFY(windowfixture::openFolder(w, other));
+                 QTRY_COMPARE(windowfixture::shownFolder(w), other);
                  selectName(w, QStringLiteral("a.png"));
                  w->actionPaste->trigger();
              }},
@@ -171,8 +171,8 @@ private slots:
     {
         QFETCH(QString, command);
         auto w = windowfixture::startWindow();
-        QVERIFY(w->dirSelected(first));
-        QTRY_COMPARE(w->current_dir, first);
+        QVERIFY(windowfixture::openFolder(w, first));
+        QTRY_COMPARE(windowfixture::shownFolder(w), first);
         selectName(w.get(), QStringLiteral("a.png"));
         w->actionFull_Screen->trigger();
         QVERIFY(w->current_viewer->fullScreen_mode);

@@ -66,8 +66,8 @@ private slots:
 
         auto w = startWindow();
         w->resize(1000, 800);
-        w->dirSelected(dir);
-        QTRY_COMPARE(w->current_dir, dir);
+        windowfixture::openFolder(w, dir);
+        QTRY_COMPARE(windowfixture::shownFolder(w), dir);
         QCOMPARE(w->proxyModel->rowCount(), 4);
         for (const QString &name : {odd, shown, QStringLiteral("other.png")})
             QTRY_VERIFY2(hasThumbnail(w.get(), name), qPrintable(name));
@@ -82,7 +82,7 @@ private slots:
         const QModelIndex index = w->proxy_index_of_fn(odd);
         w->tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), odd);
+        QTRY_COMPARE(windowfixture::shownPicture(w), odd);
         QTRY_VERIFY2(w->windowTitle().startsWith(shown + QLatin1Char(' ')), qPrintable(w->windowTitle()));
         QVERIFY2(w->current_viewer->fileInfo_text.startsWith(shown + QLatin1Char(' ')),
                  qPrintable(w->current_viewer->fileInfo_text));

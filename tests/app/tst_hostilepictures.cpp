@@ -1,5 +1,5 @@
 #include "hostilepictures.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 #include "wildpictures.h"
@@ -37,8 +37,8 @@ class TestHostilePictures : public QObject
 
     QModelIndex proxyIndexOf(const QString &name) const
     {
-        for (int row = 0; row < w->list_jpginfo->size(); ++row)
-            if (w->list_jpginfo->at(row).filename == name)
+        for (int row = 0; row < windowfixture::records(w).size(); ++row)
+            if (windowfixture::records(w).at(row).filename == name)
                 return w->proxyModel->mapFromSource(w->listModel->index(row, 0));
         return QModelIndex();
     }
@@ -84,7 +84,7 @@ private slots:
     void commandLineOpenSaysTooLarge()
     {
         w->dirSelected_first_time(tmp.filePath("bomb.png"), false);
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QString("bomb.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QString("bomb.png"));
         QTRY_VERIFY(!w->current_viewer->is_loading());
         QCOMPARE(w->current_viewer->get_unreadable_text(), tooLarge);
         QTRY_VERIFY2(w->windowTitle().startsWith("bomb.png  too large"), qPrintable(w->windowTitle()));
@@ -110,7 +110,7 @@ private slots:
     void gridCellsOfUnreadablePictures()
     {
         QFETCH(QString, name);
-        QTRY_COMPARE(w->current_dir, tmp.path());
+        QTRY_COMPARE(windowfixture::shownFolder(w), tmp.path());
         w->iconView->resize(900, 700);
         QVERIFY2(proxyIndexOf(name).isValid(), qPrintable(name));
         w->iconView->scrollTo(proxyIndexOf(name));
@@ -142,7 +142,7 @@ private slots:
     // and every camera-raw kind the decoder reads is.
     void onlyWhatCanBeReadIsListed()
     {
-        QTRY_COMPARE(w->current_dir, tmp.path());
+        QTRY_COMPARE(windowfixture::shownFolder(w), tmp.path());
         const bool ddsReader = QImageReader::supportedImageFormats().contains("dds");
         QCOMPARE(proxyIndexOf("texture.dds").isValid(), ddsReader);
         QCOMPARE(w->name_filters.contains("*.dds"), ddsReader);
@@ -154,7 +154,7 @@ private slots:
     void editWindowOnTheBombSaysWhy()
     {
         w->open_dirfn(tmp.filePath("bomb.png"));
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QString("bomb.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QString("bomb.png"));
         QTRY_VERIFY(!w->current_viewer->is_loading());
         ModalAnswers answers({ModalAnswers::accept()});
         w->actionEdit_Window->trigger();

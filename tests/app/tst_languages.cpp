@@ -302,7 +302,7 @@ private slots:
         QTemporaryDir tmp;
         const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(folder));
+        QVERIFY(windowfixture::openFolder(w, folder));
         windowtest::waitForViewerPictures(w.get());
         QTRY_VERIFY(w->windowTitle().contains(QLatin1String("8 x 6")));
         const QString before = w->windowTitle();

@@ -6,7 +6,7 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "platform/folderwatcher.h"
 #include "platform/gvar.h"
 #include "prefs/preferencedlg.h"
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(windowtest::preparePictureFolder(tmp, {"a.png", "b.png", "c.png", "d.png"}));
         auto w = startWindow();
         w->resize(1400, 900);
-        QVERIFY(w->dirSelected(tmp.path()));
+        QVERIFY(windowfixture::openFolder(w, tmp.path()));
         w->resizeDocks({w->dock_viewers}, {680}, Qt::Horizontal);
         QTRY_VERIFY(qAbs(w->dock_viewers->width() - 680) <= 10);
         const int width = w->dock_viewers->width();

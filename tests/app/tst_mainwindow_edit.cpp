@@ -6,7 +6,7 @@
 #include "browse/tableview.h"
 #include "edit/editview.h"
 #include "edit/editwindow.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "saveas/saveasdialog.h"
 #include "store/keymap.h"
 #include "store/lji_manager.h"
@@ -69,7 +69,7 @@ private slots:
         picture = testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG");
         QVERIFY(!picture.isEmpty());
         w = windowtest::startWindow();
-        QVERIFY(w->dirSelected(dir.path()));
+        QVERIFY(windowfixture::openFolder(w, dir.path()));
         QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
         QTRY_VERIFY(!viewer()->is_loading());
         QVERIFY(ew());

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "../metadata/exiffixtures.h"
 #include "../metadata/modalhelpers.h"
@@ -130,7 +131,7 @@ private slots:
         w->dock_exif->raise();
         QCoreApplication::processEvents();
         w->open_dirfn(jpg);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(windowfixture::shownPath(w), jpg);
         QTRY_COMPARE(labels(w->exifGroupBox), (QStringList{"Latitude", "Longitude", "Manufacturer"}));
         QVERIFY(w->exifGroupBox->textEdit->isEnabled());
         QVERIFY(!w->exifGroupBox->pushButton_save->isEnabled());
@@ -155,7 +156,7 @@ private slots:
         QCoreApplication::processEvents();
         QTRY_VERIFY(w->dock_exif->visibleRegion().isEmpty());
         w->open_dirfn(png);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), png);
+        QTRY_COMPARE(windowfixture::shownPath(w), png);
         // Behind another tab the panel is left alone...
         QCOMPARE(labels(w->exifGroupBox).size(), 3);
 
@@ -171,7 +172,7 @@ private slots:
     {
         w->dock_exif->raise();
         w->open_dirfn(jpg);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(windowfixture::shownPath(w), jpg);
         QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
         const QDateTime stamp(QDate(2019, 4, 5), QTime(6, 7));
         {
@@ -197,7 +198,7 @@ private slots:
     {
         w->dock_exif->raise();
         w->open_dirfn(jpg);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), jpg);
+        QTRY_COMPARE(windowfixture::shownPath(w), jpg);
         QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
         // The file stops being a JPEG behind the program's back.
         QVERIFY(writeFile(jpg, pngBytes()));
@@ -244,7 +245,7 @@ private slots:
 
         w->dock_exif->raise();
         w->open_dirfn(camera);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), camera);
+        QTRY_COMPARE(windowfixture::shownPath(w), camera);
         QTRY_COMPARE(labels(w->exifGroupBox).size(), 3);
         auto *selection = w->tableView->selectionModel();
         selection->clearSelection();
@@ -291,7 +292,7 @@ private slots:
         const QByteArray before = readFile(camera);
 
         w->open_dirfn(camera);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), camera);
+        QTRY_COMPARE(windowfixture::shownPath(w), camera);
         auto *selection = w->tableView->selectionModel();
         selection->clearSelection();
         const QModelIndex index = w->proxy_index_of_fn(QStringLiteral("camera.jpg"));
@@ -344,7 +345,7 @@ private slots:
         }
         w->dock_exif->raise();
         w->open_dirfn(path);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), path);
+        QTRY_COMPARE(windowfixture::shownPath(w), path);
         QTRY_COMPARE(labels(w->exifGroupBox).isEmpty(), kind != "gps");
         QTEST(shownWords(w->exifGroupBox), "words");
     }

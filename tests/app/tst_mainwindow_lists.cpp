@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
@@ -111,7 +111,7 @@ private slots:
         e.rating = 5;
         QVERIFY(ljifile::writeFile(dir + "/.showInfo.lji", {e}, "a.jpg"));
 
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         const QList<JpgInfoObj> list = w->backupLji->find_jpgInfoObj_list(dir);
         QCOMPARE(list.size(), on ? 1 : 0);
         if (on) {

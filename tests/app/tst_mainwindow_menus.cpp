@@ -121,12 +121,12 @@ private slots:
         QFETCH(QStringList, off);
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
         auto w = startWindow();
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         selectNames(w.get(), picked ? QStringList{"b.png"} : QStringList{});
         QCoreApplication::processEvents();
         if (picked)
-            QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+            QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         if (before >= 0)
             w->enDisable_menuActions(before);
         w->enDisable_menuActions(where);
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, name);
         const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
         auto w = startWindow();
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         selectNames(w.get(), {"b.png"});
         QCoreApplication::processEvents();
@@ -175,7 +175,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png"}));
         auto w = startWindow();
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         QCOMPARE(texts(w->dirContextMenu->actions()),
                  (QStringList{"Copy", "Cut", "Paste", "Delete", "Create New Folder...", "Rename...", "Refresh",
@@ -222,7 +222,7 @@ private slots:
         const QString sub = dir + "/sub";
         auto w = startWindow();
         w->preferenceDlg->checkBox_moveToTrash->setChecked(false);
-        QVERIFY(w->dirSelected(entry == "Delete" ? sub : dir));
+        QVERIFY(windowfixture::openFolder(w, entry == "Delete" ? sub : dir));
         QCoreApplication::processEvents();
         QAction *action = nullptr;
         for (QAction *a : w->dirContextMenu->actions())
@@ -265,7 +265,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
         auto w = startWindow();
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         selectNames(w.get(), {"b.png"});
         w->actionInvert_Selection->trigger();
@@ -339,7 +339,7 @@ private slots:
             w->check_current_favorite();
             for (QActionGroup *g : {w->actionGroup_favorites, w->actionGroup_copyTo, w->actionGroup_moveTo}) {
                 QVERIFY(g->checkedAction());
-                QCOMPARE(g->checkedAction()->data().toString(), w->current_dir);
+                QCOMPARE(g->checkedAction()->data().toString(), windowfixture::shownFolder(w));
             }
             w->set_favorite_actions_text(true);
             QCOMPARE(w->actions_copyTo_favorite[0]->text(), QStringLiteral("&1 fav1 \t F5,   Ctrl+1"));
@@ -364,7 +364,7 @@ private slots:
         // Choosing the entry goes to the folder through the tree.
         w->switchToMenu->actions().at(0)->trigger();
         QCoreApplication::processEvents();
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
         QVERIFY(w->actionGroup_favorites->actions().at(0)->isChecked());
 
         // A folder gone since the menu was built: a warning, then the entry leaves the menus but
@@ -378,7 +378,7 @@ private slots:
         QCOMPARE(text, QStringLiteral("The path %1 does not exist.").arg(gone));
         QCOMPARE(texts(w->switchToMenu->actions()), QStringList{"&1  pictures"});
         QCOMPARE(w->list_favorites.size(), 2);
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
     }
 
     void openWithPassesThePathAsOneArgument()
@@ -397,11 +397,11 @@ private slots:
         QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
 
         auto w = startWindow();
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         selectNames(w.get(), {picture});
         QCoreApplication::processEvents();
-        QCOMPARE(w->current_viewer->get_current_fn(), picture);
+        QCOMPARE(windowfixture::shownPicture(w), picture);
         w->list_openWith = {{QStringLiteral("Show"), script}};
         w->reload_actions_openWith();
         QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Show", "Edit..."}));
@@ -421,7 +421,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png"}));
         auto w = startWindow();
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         selectNames(w.get(), {"a.png"});
         QCoreApplication::processEvents();

@@ -51,7 +51,7 @@ private slots:
                                              {"c.png", false, {}, 0},
                                              {"d.png", false, {}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
         // Opening reads the next picture ahead by itself; paging starts here from an empty ring.
@@ -92,8 +92,8 @@ private slots:
         auto w = startWindow();
         w->alter_multiView(viewers);
         QCoreApplication::processEvents();
-        QVERIFY(w->dirSelected(dir));
-        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QString("a.png"));
+        QVERIFY(windowfixture::openFolder(w, dir));
+        QTRY_COMPARE(windowfixture::shownPicture(w, 0), QString("a.png"));
         // Opening asked for the next page, forward and without the paging mark...
         QTRY_COMPARE(w->readAheadDirection, 1);
         QVERIFY(!w->readAheadMarksTitle);
@@ -106,7 +106,7 @@ private slots:
                                      20000);
         // Only paging marks its direction.
         QVERIFY(!w->windowTitle().endsWith("  >>"));
-        QCOMPARE(w->image_viewer[0]->get_current_fn(), QString("a.png"));
+        QCOMPARE(windowfixture::shownPicture(w, 0), QString("a.png"));
     }
 
     void aNewFolderDropsWhatWasReadForTheOldOne()
@@ -114,11 +114,11 @@ private slots:
         const QString first = makeFolder(tmp, files({"a.png", "b.png"}));
         const QString second = makeFolder(tmp, files({"x.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(first));
+        QVERIFY(windowfixture::openFolder(w, first));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
         w->pre_read_next_image1(); // b.png goes to the worker
-        QVERIFY(w->dirSelected(second));
+        QVERIFY(windowfixture::openFolder(w, second));
         QTRY_COMPARE(v->get_current_fn(), QString("x.png"));
         w->readAhead->wait_idle();
         QCoreApplication::processEvents();

@@ -73,7 +73,7 @@ private slots:
         const QString dir = folderWithFiles(4);
         auto w = startWindow();
         w->dock_tableView->show();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(checkedSortKey(w.get()), QStringLiteral("name"));
         QVERIFY(!w->actionDescending->isChecked());
 
@@ -111,7 +111,7 @@ private slots:
         }
         auto w = startWindow();
         w->dock_tableView->show();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         sortEntry(w.get(), "date")->trigger();
         QCOMPARE(shownNames(w.get()), (QStringList{"a.png", "b.png", "c.png"}));
         selectNames(w.get(), {"a.png"});
@@ -136,7 +136,7 @@ private slots:
         auto w = startWindow();
         w->dock_tableView->show();
         w->dock_tableView->raise();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 
         clickHeader(w.get(), 6);
@@ -180,7 +180,7 @@ private slots:
         auto w = startWindow();
         w->alter_multiView(viewers);
         QCOMPARE(w->num_viewers, viewers);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         const QStringList before = shownNames(w.get());
         std::srand(7);
 
@@ -215,13 +215,13 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png", "d.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         selectNames(w.get(), {"a.png", "d.png"});
         QStringList chosen{dir + "/b.png", dir + "/c.png"};
         w->searchDialog_selected_dirfns = [&chosen] { return chosen; };
-        const QString treeBefore = w->current_dir;
+        const QString treeBefore = windowfixture::shownFolder(w);
         w->fileSelected(QStringList{dir + "/b.png", dir + "/c.png"}, QStringList());
-        QCOMPARE(w->current_dir, treeBefore);
+        QCOMPARE(windowfixture::shownFolder(w), treeBefore);
         QCOMPARE(selectedNames(w.get()), (QStringList{"b.png", "c.png"}));
         QCOMPARE(w->tableView->currentIndex().row(), w->proxy_row_of_fn("b.png"));
 
@@ -240,11 +240,11 @@ private slots:
         const QString dir = makeFolder(tmp, files({"a.png"}));
         auto w = startWindow();
         w->preferenceDlg->checkBox_restore_last_seen->setChecked(true);
-        QVERIFY(w->dirSelected(other));
+        QVERIFY(windowfixture::openFolder(w, other));
         w->last_seen_fn = "x.png";
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         w->fileSelected(QStringList{other + "/z.png", other + "/y.png"}, QStringList());
-        QCOMPARE(w->current_dir, other);
+        QCOMPARE(windowfixture::shownFolder(w), other);
         QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), other);
         QVERIFY(w->restore_selection);
         QCOMPARE(selectedNames(w.get()), (QStringList{"y.png", "z.png"}));
@@ -255,7 +255,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         w->proxy_filters = QStringList{"b.png", "c.png"};
         w->filterTable();
         w->fileSelected(QStringList{dir + "/a.png", dir + "/c.png"}, QStringList());

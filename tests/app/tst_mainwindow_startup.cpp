@@ -122,10 +122,10 @@ private slots:
         w->alter_multiView(viewers);
 
         w->dirSelected_first_time(pictureArgument ? dir + "/c.jpg" : QString(), false);
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
         QCOMPARE(windowfixture::selectedNames(w.get()), expected);
         for (int i = 0; i < viewers; ++i)
-            QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
+            QVERIFY(windowfixture::shownPicture(w, i).isEmpty());
 
         // The grid makes every thumbnail and the window paints while the pictures are still held.
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
@@ -133,28 +133,28 @@ private slots:
         // Every start picture is with the worker (held there), none was read by the window.
         QTRY_COMPARE(int(held.entered) + w->readAhead->waiting(), viewers);
         for (int i = 0; i < viewers; ++i)
-            QVERIFY(w->image_viewer[i]->get_current_fn().isEmpty());
+            QVERIFY(windowfixture::shownPicture(w, i).isEmpty());
 
         held.gate.release(viewers);
         for (int i = 0; i < viewers; ++i) {
-            QTRY_COMPARE(w->image_viewer[i]->get_current_fn(), expected.at(i));
+            QTRY_COMPARE(windowfixture::shownPicture(w, i), expected.at(i));
             // Shown from the worker's picture, which was read once.
             QCOMPARE(centre(w->image_viewer[i]), QColor(Qt::magenta));
             QCOMPARE(held.count(dir + "/" + expected.at(i)), 1);
         }
         QCOMPARE(held.total(), viewers);
         QVERIFY(w->start_pictures_pending.isEmpty());
-        QCOMPARE(w->last_seen_fn, w->current_viewer->get_current_fn());
+        QCOMPARE(w->last_seen_fn, windowfixture::shownPicture(w));
 
         // Later folders load their pictures at once, as before. The worker reads the files again,
         // since a viewer waits for a picture the worker has in hand.
         w->readAhead->set_decoder(nullptr);
         held.gate.release(1000);
-        w->dirSelected(other);
-        QCOMPARE(w->current_dir, other);
+        windowfixture::openFolder(w, other);
+        QCOMPARE(windowfixture::shownFolder(w), other);
         windowtest::waitForViewerPictures(w.get());
         for (int i = 0; i < viewers; ++i) {
-            QCOMPARE(w->image_viewer[i]->get_current_fn(), names.at(i));
+            QCOMPARE(windowfixture::shownPicture(w, i), names.at(i));
             QVERIFY(centre(w->image_viewer[i]) != QColor(Qt::magenta));
         }
     }
@@ -170,15 +170,15 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(w->in_setup);
         QCOMPARE(w->iconView, nullptr);
-        QVERIFY(w->current_dir.isEmpty());
+        QVERIFY(windowfixture::shownFolder(w).isEmpty());
         QVERIFY(!w->menuBar()->actions().isEmpty());
 
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTRY_VERIFY(!w->in_setup);
         QVERIFY(!w->first_paint_pending);
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"b.jpg"});
-        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QTRY_COMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("b.jpg"));
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
     }
 
@@ -391,7 +391,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w->in_setup);
         QCOMPARE(w->iconView, nullptr);
-        QVERIFY(w->current_dir.isEmpty());
+        QVERIFY(windowfixture::shownFolder(w).isEmpty());
         QVERIFY(!QFile::exists(QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva")).fileName()));
         w.reset();
     }
@@ -422,14 +422,14 @@ private slots:
         QVERIFY(w->first_paint_pending);
         QCOMPARE(int(held.entered), 0);
         QCOMPARE(w->readAhead->waiting(), 0);
-        QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+        QVERIFY(windowfixture::shownPicture(w, 0).isEmpty());
 
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTRY_VERIFY(!w->first_paint_pending);
         QTRY_VERIFY(allThumbnails(w.get(), dir, names));
         QTRY_COMPARE(int(held.entered), 1);
         held.gate.release(1);
-        QTRY_COMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QTRY_COMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("b.jpg"));
         QCOMPARE(centre(w->image_viewer[0]), QColor(Qt::magenta));
         QCOMPARE(held.total(), 1);
     }
@@ -446,12 +446,12 @@ private slots:
         // leave the start picture's size behind; this test is about the order of the two only.
         w->wobble_count = 0;
         w->dirSelected_first_time(dir + "/b.jpg", false);
-        QVERIFY(w->image_viewer[0]->get_current_fn().isEmpty());
+        QVERIFY(windowfixture::shownPicture(w, 0).isEmpty());
         // The user chooses while the start picture is being read. (Chosen before the worker took it,
         // the request would be replaced by the next page's, which is the user moving on too.)
         QTRY_COMPARE(int(held.entered), 1);
         windowfixture::selectNames(w.get(), {"d.jpg"});
-        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("d.jpg"));
         QVERIFY(w->start_pictures_pending.isEmpty());
 
         // The late picture is only kept for paging; the user's choice stays on screen. The window
@@ -462,11 +462,11 @@ private slots:
         w->readAhead->wait_idle();
         QTRY_COMPARE(w->image_viewer[0]->get_pixmapQueue().find(dir + "/b.jpg", nullptr, nullptr), true);
         QCoreApplication::processEvents();
-        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("d.jpg"));
         // The chosen picture is read by the worker too, so its colour tells nothing: the viewer
         // names and shows d.jpg, and the late start picture did not take its place.
         windowtest::waitForViewerPictures(w.get());
-        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("d.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("d.jpg"));
         QVERIFY(!w->image_viewer[0]->get_current_pixmap().isNull());
         QCOMPARE(windowfixture::selectedNames(w.get()), QStringList{"d.jpg"});
     }
@@ -480,7 +480,7 @@ private slots:
         w->readAhead->set_decoder(held.decoder());
 
         w->dirSelected_first_time(dir + "/b.jpg", true);
-        QCOMPARE(w->image_viewer[0]->get_current_fn(), QStringLiteral("b.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w, 0), QStringLiteral("b.jpg"));
         // Read by the window itself, not by the worker.
         QVERIFY(centre(w->image_viewer[0]) != QColor(Qt::magenta));
         QVERIFY(w->start_pictures_pending.isEmpty());

@@ -27,7 +27,7 @@ QAction *entryWithData(const QList<QAction *> &actions, const QVariant &data)
 void showInViewer(MainWindow *w, const QString &name)
 {
     selectNames(w, {name});
-    QCOMPARE(w->current_viewer->get_current_fn(), name);
+    QCOMPARE(windowfixture::shownPicture(w), name);
     QVERIFY(!w->current_viewer->isEmpty());
 }
 
@@ -67,7 +67,7 @@ private slots:
         QFETCH(QList<qint16>, afterTwo);
         const QString dir = makeFolder(tmp, {{"a.png", false, before, 0}, {"b.png", false, {7}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         auto *delegate = qobject_cast<CustomItemDelegate *>(w->iconView->itemDelegate());
         QVERIFY(delegate);
         const QModelIndex cell = w->proxy_index_of_fn("a.png");
@@ -79,7 +79,7 @@ private slots:
 
         w = restart(std::move(w));
         QCOMPARE(stored(dir).value("a.png").categories, afterTwo);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(record(w.get(), "a.png").categories, afterTwo);
     }
 
@@ -102,7 +102,7 @@ private slots:
         QFETCH(QList<qint16>, after);
         const QString dir = makeFolder(tmp, {{"a.png", false, {}, 0}, {"b.png", false, before, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         showInViewer(w.get(), "b.png");
         // The table's current row is another one: the edited record's row is announced.
         w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn("a.png"),
@@ -124,7 +124,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, {{"a.png", false, {2}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         w->tableView->clearSelection();
         w->current_viewer->unload();
         SaveCounter counter(w.get());
@@ -152,7 +152,7 @@ private slots:
                                    {"e.png", false, {6}, 0}};
         const QString dir = makeFolder(tmp, entries);
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QVERIFY(w->save_list_jpginfo_current_dir());
         const quint64 inode = inodeOf(dir + "/.showInfo.lji");
         SaveCounter counter(w.get());
@@ -184,7 +184,7 @@ private slots:
                                              {"b.png", false, {}, 0},
                                              {"c.png", false, {4, 2}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         emit w->categoryMenu->aboutToShow();
         QVERIFY(w->categoryAddMenu->isEnabled());
         QVERIFY(w->categorySelectMenu->isEnabled());
@@ -252,7 +252,7 @@ private slots:
                                              {"c.png", false, {}, 5},
                                              {"d.png", false, {}, 2}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         {
             SaveCounter counter(w.get());
             selectNames(w.get(), {"c.png", "a.png", "b.png"});
@@ -273,7 +273,7 @@ private slots:
         }
 
         w = restart(std::move(w));
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(record(w.get(), "b.png").rating, qint8(3));
         QCOMPARE(record(w.get(), "d.png").rating, qint8(2));
     }
@@ -283,7 +283,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         showInViewer(w.get(), "b.png");
         QAction *three = entryWithData(w->actionGroup_rating->actions(), QStringLiteral("3"));
         QVERIFY(three);
@@ -302,7 +302,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"IMG.PNG", "img.png", "Img.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         auto *delegate = qobject_cast<CustomItemDelegate *>(w->iconView->itemDelegate());
         emit delegate->checkBoxClicked(w->proxy_index_of_fn("img.png"));
 
@@ -339,7 +339,7 @@ private slots:
                                              {"c.png", false, {}, 0},
                                              {"d.png", false, {}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QAction *set = entryWithData(w->actionGroup_tag->actions(), QStringLiteral("set"));
         QAction *unset = entryWithData(w->actionGroup_tag->actions(), QStringLiteral("unset"));
         QAction *tagged = entryWithData(w->actionGroup_tag->actions(), QStringLiteral("tagged"));
@@ -382,7 +382,7 @@ private slots:
                                              {"b.png", false, {}, 0},
                                              {"c.png", false, {}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(w->actionInvert_Tags->shortcut(), QKeySequence(Qt::Key_T));
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
 
@@ -417,7 +417,7 @@ private slots:
                                              {"c.png", false, {0}, 0},
                                              {"d.png", false, {}, 0}});
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         selectNames(w.get(), {"c.png", "a.png"});
         QVERIFY(w->tagMenu->actions().contains(w->actionShow_Tagged_Only));
         w->actionShow_Tagged_Only->trigger();
@@ -446,7 +446,7 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "A.png", "b.png"}));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         w->proxy_filters = QStringList{"A.png"};
         w->filterTable_unCheckTagShow();
         QCOMPARE(shownNames(w.get()), QStringList{"A.png"});
@@ -465,10 +465,10 @@ private slots:
         // Another folder lifts it; an empty one keeps it, and its check.
         const QString empty = makeFolder(tmp, {});
         w->actionShow_Tagged_Only->setChecked(true);
-        QVERIFY(w->dirSelected(empty));
+        QVERIFY(windowfixture::openFolder(w, empty));
         QCOMPARE(w->proxyModel->filterRegExp().pattern(), QStringLiteral("yes"));
         QVERIFY(w->actionShow_Tagged_Only->isChecked());
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(shownNames(w.get()).size(), 3);
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
     }

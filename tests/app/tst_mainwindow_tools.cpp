@@ -2,7 +2,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
 #include "prefs/subdirsizewidget.h"
@@ -48,19 +48,19 @@ private slots:
         QVERIFY(w->subDirSizeWidget);
         QVERIFY(w->menuTools->actions().contains(w->actionSize_of_Subfolders));
         QCOMPARE(w->actionSize_of_Subfolders->text(), QStringLiteral("Size of Subfolders..."));
-        QVERIFY(w->dirSelected(tmp.filePath("pics")));
+        QVERIFY(windowfixture::openFolder(w, tmp.filePath("pics")));
         QSignalSpy spy(w->subDirSizeWidget, &SubDirSizeWidget::measured);
         w->actionSize_of_Subfolders->trigger();
         QVERIFY(w->subDirSizeWidget->isVisible());
-        QCOMPARE(w->subDirSizeWidget->dirdn, w->current_dir);
+        QCOMPARE(w->subDirSizeWidget->dirdn, windowfixture::shownFolder(w));
         // A window of its own, named and standing over the main window's middle.
         QCOMPARE(w->subDirSizeWidget->windowTitle(), QStringLiteral("Size of Subfolders"));
         const QPoint offset = w->subDirSizeWidget->frameGeometry().center() - w->frameGeometry().center();
         QVERIFY2(offset.manhattanLength() <= 2,
                  qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
         QVERIFY(spy.wait(10000));
-        QVERIFY(w->subDirSizeWidget->hash.contains(w->current_dir));
-        QCOMPARE(w->subDirSizeWidget->hash.value(w->current_dir).last().second, qint64(3000));
+        QVERIFY(w->subDirSizeWidget->hash.contains(windowfixture::shownFolder(w)));
+        QCOMPARE(w->subDirSizeWidget->hash.value(windowfixture::shownFolder(w)).last().second, qint64(3000));
         // Once more: from the cache.
         w->actionSize_of_Subfolders->trigger();
         QVERIFY(!w->subDirSizeWidget->isRunning());
@@ -90,7 +90,7 @@ private slots:
 
         w->open_dirfn(tmp.filePath("pics/moving.gif"));
         QVERIFY(QTest::qWaitFor([&] {
-            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("moving.gif");
+            return w->current_viewer && windowfixture::shownPath(w).endsWith("moving.gif");
         }, 5000));
         w->show_gif_animation();
         QVERIFY(w->moviePlayer->isVisible());
@@ -98,7 +98,7 @@ private slots:
 
         w->open_dirfn(tmp.filePath("pics/still.gif"));
         QVERIFY(QTest::qWaitFor([&] {
-            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("still.gif");
+            return w->current_viewer && windowfixture::shownPath(w).endsWith("still.gif");
         }, 5000));
         w->show_gif_animation();
         QVERIFY(!w->moviePlayer->isVisible());
@@ -106,11 +106,11 @@ private slots:
         // Leaving the folder hides and empties the player.
         w->open_dirfn(tmp.filePath("pics/moving.gif"));
         QVERIFY(QTest::qWaitFor([&] {
-            return w->current_viewer && w->current_viewer->get_current_dirfn().endsWith("moving.gif");
+            return w->current_viewer && windowfixture::shownPath(w).endsWith("moving.gif");
         }, 5000));
         w->show_gif_animation();
         QVERIFY(w->moviePlayer->isVisible());
-        QVERIFY(w->dirSelected(tmp.filePath("pics/sub")));
+        QVERIFY(windowfixture::openFolder(w, tmp.filePath("pics/sub")));
         QVERIFY(!w->moviePlayer->isVisible());
         QVERIFY(w->moviePlayer->get_dirfn().isEmpty());
     }

@@ -2,7 +2,7 @@
 
 #include "../metadata/exiffixtures.h"
 #include "contactsheetanswer.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 
 #include "app/lastmodifieddialog.h"
@@ -161,7 +161,7 @@ class TestOwnChanges : public QObject
             QCOMPARE(answers.left(), 0);
             // The window opens the sheet once the dialog has closed.
             const QString sheet = shown + QStringLiteral("/shown.png");
-            QTRY_COMPARE_WITH_TIMEOUT(w->current_viewer->get_current_dirfn(), sheet, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(windowfixture::shownPath(w), sheet, 20000);
             break;
         }
         case Operation::Comment: {
@@ -250,7 +250,7 @@ private slots:
             QVERIFY(!testsupport::writePicture(shown, QLatin1String(name), QSize(40, 30), "PNG").isEmpty());
         // The folder is read only once its making is past, as a folder the user comes to is.
         platform::waitForTheFileClock();
-        QVERIFY(w->dirSelected(shown));
+        QVERIFY(windowfixture::openFolder(w, shown));
         QCOMPARE(shownNames(w.get()), (QStringList{"a.jpg", "b.png", "c.png"}));
         selectNames(selected);
 

@@ -1,5 +1,5 @@
 #include "helddecoder.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -48,7 +48,7 @@ QStringList shownNames(MainWindow *w)
 {
     QStringList names;
     for (int i = 0; i < w->num_viewers; ++i)
-        names << w->image_viewer[i]->get_current_fn();
+        names << windowfixture::shownPicture(w, i);
     return names;
 }
 
@@ -85,7 +85,7 @@ private slots:
     void init()
     {
         w = windowtest::startCleanWindow({QStringLiteral("turva_preferencedlg")});
-        QVERIFY(w->dirSelected(folder));
+        QVERIFY(windowfixture::openFolder(w, folder));
         QCOMPARE(w->get_first_file_row(), 1);
         w->preferenceDlg->checkBox_loop->setChecked(true);
         w->preferenceDlg->radioButton_forward->setChecked(true);
@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(int(w->image_viewer[0]->horizontalScrollBarPolicy()), horizontal);
         QCOMPARE(int(w->image_viewer[0]->verticalScrollBarPolicy()), vertical);
         // The shown picture was read again in the new mode.
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
 
         // Several viewers never show scroll bars.
         w->alter_multiView(2);
@@ -249,7 +249,7 @@ private slots:
         const QString big = testsupport::writePicture(dir, "a.jpg", QSize(4800, 3600), "JPG");
         const QString small = testsupport::writePicture(dir, "b.jpg", QSize(1200, 900), "JPG");
         QVERIFY(!big.isEmpty() && !small.isEmpty());
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         w->alter_multiView(2);
         windowtest::selectRows(w.get(), {w->proxy_row_of_fn("a.jpg"), w->proxy_row_of_fn("b.jpg")});
         QCOMPARE(shownNames(w.get()).mid(0, 2), (QStringList{"a.jpg", "b.jpg"}));
@@ -313,7 +313,7 @@ private slots:
     void emptyFolderZoomsAndPagesNothing()
     {
         QTemporaryDir empty;
-        QVERIFY(w->dirSelected(empty.path()));
+        QVERIFY(windowfixture::openFolder(w, empty.path()));
         w->actionTool_Zoom_In->trigger();
         w->fitToWindowClicked();
         w->show_next();
@@ -519,7 +519,7 @@ private slots:
         });
         // The first picture and its read-ahead go through; from then on every decode is held.
         held.gate.release(1000);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == name(1) && !v->is_loading() && !v->isEmpty(), kWait);
         QApplication::setActiveWindow(w.get());
@@ -617,7 +617,7 @@ private slots:
         if (startFullScreen)
             w->dirSelected_first_time(dir + QStringLiteral("/m.jpg"), true);
         else
-            QVERIFY(w->dirSelected(dir));
+            QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(released && v->get_current_fn() == "m.jpg" && !v->is_loading() &&
                                      !v->get_current_pixmap().isNull(),
@@ -695,7 +695,7 @@ private slots:
         const QString dir = tmp.filePath(QStringLiteral("title-%1").arg(QTest::currentDataTag()));
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(!testsupport::writePicture(dir, "e2.png", QSize(64, 48), "PNG").isEmpty());
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "e2.png" && !v->is_loading(), kWait);
         QVERIFY2(w->windowTitle().startsWith("e2.png  64 x 48"), qPrintable(w->windowTitle()));
@@ -715,7 +715,7 @@ private slots:
                 QVERIFY2(w->windowTitle().startsWith(shown->get_current_fn() + "  "),
                          qPrintable(w->windowTitle()));
         }
-        if (w->current_viewer->get_current_fn().isEmpty())
+        if (windowfixture::shownPicture(w).isEmpty())
             QVERIFY2(!w->windowTitle().contains("e2.png"), qPrintable(w->windowTitle()));
     }
 
@@ -724,15 +724,15 @@ private slots:
     {
         const QString empty = tmp.filePath(QStringLiteral("nothing"));
         QVERIFY(QDir().mkpath(empty));
-        QVERIFY(w->dirSelected(empty));
+        QVERIFY(windowfixture::openFolder(w, empty));
         QCoreApplication::processEvents();
         QCOMPARE(w->comboBox_zoomTo->currentText(), QString());
-        QVERIFY(w->dirSelected(folder));
+        QVERIFY(windowfixture::openFolder(w, folder));
         selectNames(w.get(), {"a.png"});
         QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading() && !w->current_viewer->isEmpty(), kWait);
         QVERIFY2(w->comboBox_zoomTo->currentText().endsWith(" %"),
                  qPrintable(w->comboBox_zoomTo->currentText()));
-        QVERIFY(w->dirSelected(empty));
+        QVERIFY(windowfixture::openFolder(w, empty));
         QCoreApplication::processEvents();
         QCOMPARE(w->comboBox_zoomTo->currentText(), QString());
     }
@@ -756,7 +756,7 @@ private slots:
             QFile f(path);
             QVERIFY(f.resize(f.size() * 6 / 10));
         }
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "cut.jpg" && !v->is_loading() && !v->isEmpty(),
                                  kWait);
@@ -775,7 +775,7 @@ private slots:
                 !testsupport::writeJpegWithOrientation(dir, name, testsupport::makePicture(QSize(64, 32)), 6)
                      .isEmpty());
         w->preferenceDlg->checkBox_autoRotate->setChecked(false);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "o1.jpg" && !v->is_loading() && !v->isEmpty(), kWait);
         const QSize before = v->get_current_pixmap().size();

@@ -162,7 +162,7 @@ private slots:
         const QString dir = makeFolder(tmp, files(plain));
         heldpicture::Hold hold(tmp.filePath(QStringLiteral("hold-%1").arg(QTest::currentDataTag())));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
 
@@ -206,7 +206,7 @@ private slots:
         const QString dir = makeFolder(tmp, files({"a.png"}));
         heldpicture::Hold hold(tmp.filePath("hold-close"));
         QVERIFY(heldpicture::write(dir + "/m.dds", QSize(4000, 3000), hold));
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_COMPARE(v->get_current_fn(), QString("a.png"));
         const QColor shown = centre(v);

@@ -104,7 +104,7 @@ private slots:
         auto w = startWindow();
         // Wide enough for several cells in a grid row, so that a range spans rows of the grid.
         w->resize(1200, 900);
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         if (descending) {
             w->actionDescending->trigger();

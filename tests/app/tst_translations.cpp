@@ -330,7 +330,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     w->favoritesDlg->refresh_table();
     w->backupLji->setupUi();
     w->backupLji->refresh_table();
-    w->searchDialog->prepare(w->current_dir);
+    w->searchDialog->prepare(windowfixture::shownFolder(w));
     w->searchDialog->gpsTableDlg->setupUi();
     w->searchDialog->gpsTreeDlg->setupUi();
     w->subDirSizeWidget->buildWidgets();

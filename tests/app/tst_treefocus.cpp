@@ -34,7 +34,7 @@ class TestTreeFocus : public QObject
         const QRect row = w->treeView->visualRect(index);
         QVERIFY(row.isValid());
         QTest::mouseClick(w->treeView->viewport(), Qt::LeftButton, {}, row.center());
-        QTRY_COMPARE(w->current_dir, folder);
+        QTRY_COMPARE(windowfixture::shownFolder(w), folder);
     }
 
 private slots:
@@ -65,26 +65,26 @@ private slots:
         QFETCH(int, presses);
         QFETCH(QString, reached);
         auto w = startWindow();
-        QVERIFY(w->dirSelected(sub(clicked == "a" ? "b" : "a")));
+        QVERIFY(windowfixture::openFolder(w, sub(clicked == "a" ? "b" : "a")));
         clickFolder(w.get(), sub(clicked));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->treeView));
         for (int i = 0; i < qAbs(presses); ++i) {
             QTest::keyClick(QApplication::focusWidget(), presses > 0 ? Qt::Key_Down : Qt::Key_Up);
             QCoreApplication::processEvents();
         }
-        QCOMPARE(w->current_dir, sub(reached));
+        QCOMPARE(windowfixture::shownFolder(w), sub(reached));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->treeView));
         // The folder's picture is shown all the same.
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("x.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("x.png"));
     }
 
     // Delete after a click in the tree asks about the folder, not about the picture shown.
     void deleteAfterAClickMeansTheFolder()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(sub("a")));
+        QVERIFY(windowfixture::openFolder(w, sub("a")));
         clickFolder(w.get(), sub("b"));
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("x.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("x.png"));
         ModalAnswers answers({ModalAnswers::button(QMessageBox::No)});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
         QTRY_COMPARE(answers.left(), 0);
@@ -106,14 +106,14 @@ private slots:
     {
         QFETCH(int, how);
         auto w = startWindow();
-        QVERIFY(w->dirSelected(sub("a")));
+        QVERIFY(windowfixture::openFolder(w, sub("a")));
         clickFolder(w.get(), sub("c"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->treeView));
         if (how == 0)
             w->actionUp_Folder->trigger();
         else
             w->actionPrevious_Folder->trigger();
-        QCOMPARE(w->current_dir, how == 0 ? top : sub("a"));
+        QCOMPARE(windowfixture::shownFolder(w), how == 0 ? top : sub("a"));
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->current_viewer));
     }
 };

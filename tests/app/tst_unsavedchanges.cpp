@@ -76,7 +76,7 @@ private slots:
         auto w = startWindow();
         const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
         const QString other = makeFolder(tmp, files({"c.png"}));
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         selectNames(w.get(), {"a.png"});
         Locked locked(dir + "/.showInfo.lji");
         if (!locked.ok)
@@ -102,23 +102,23 @@ private slots:
         QString asked;
         {
             testmodal::ModalAnswer answer(press(goOn ? QMessageBox::Yes : QMessageBox::No, &asked));
-            w->dirSelected(other);
+            windowfixture::openFolder(w, other);
             QCOMPARE(answer.answered, 1);
         }
         QVERIFY2(asked.endsWith(QStringLiteral("Go on and lose them?")), qPrintable(asked));
         if (goOn) {
-            QCOMPARE(w->current_dir, other);
+            QCOMPARE(windowfixture::shownFolder(w), other);
             QVERIFY(!w->statusBar()->isVisible());
             return;
         }
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
         QCOMPARE(int(record(w.get(), "a.png").rating), 4);
         QVERIFY(w->statusBar()->isVisible());
 
         // Once the disk takes it again, leaving writes it and asks nothing.
         locked.release();
-        w->dirSelected(other);
-        QCOMPARE(w->current_dir, other);
+        windowfixture::openFolder(w, other);
+        QCOMPARE(windowfixture::shownFolder(w), other);
         QCOMPARE(int(stored(dir).value("a.png").rating), 4);
         QVERIFY(!w->statusBar()->isVisible());
     }
@@ -145,7 +145,7 @@ private slots:
         QList<Entry> rated = files({"x.png"});
         rated[0].rating = 3;
         const QString other = makeFolder(tmp, rated);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         selectNames(w.get(), {"a.png"});
         windowtest::waitForViewerPictures(w.get());
         const QString refused = shownFolder ? dir : other;
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(w->isVisible(), !goOn);
         if (goOn)
             return;
-        QCOMPARE(w->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(w), dir);
         if (shownFolder) {
             QCOMPARE(int(record(w.get(), "a.png").rating), 4);
             QVERIFY(statusText(w.get()).contains(QStringLiteral("The changes in %1 are not saved").arg(dir)));
@@ -209,7 +209,7 @@ private slots:
     {
         auto w = startWindow();
         const QString dir = makeFolder(tmp, files({"a.png", "b.png"}));
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         selectNames(w.get(), {"a.png"});
         windowtest::waitForViewerPictures(w.get());
         Locked locked(dir + "/.showInfo.lji");

@@ -159,8 +159,8 @@ private slots:
         auto volumes = std::make_shared<std::atomic<int>>(2);
         auto w = startWindow(volumes, 50);
         w->resize(1000, 700);
-        QVERIFY(w->dirSelected(folder));
-        QTRY_COMPARE(w->current_dir, folder);
+        QVERIFY(windowfixture::openFolder(w, folder));
+        QTRY_COMPARE(windowfixture::shownFolder(w), folder);
         QVERIFY(w->centralGroupBox->isVisible());
 
         // The user walks down the grid and the tree.
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(picked.isValid());
         w->tableView->selectionModel()->setCurrentIndex(picked, QItemSelectionModel::ClearAndSelect |
                                                                     QItemSelectionModel::Rows);
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p187.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("p187.png"));
         QScrollBar *grid = w->iconView->verticalScrollBar();
         QTRY_VERIFY(grid->maximum() > 0);
         grid->setValue(grid->maximum() / 3);
@@ -190,14 +190,14 @@ private slots:
         // Past the moments a rebuild used to scroll to the current rows.
         QTest::qWait(1500);
         QCOMPARE(resets.count(), 0);
-        QCOMPARE(w->current_dir, folder);
+        QCOMPARE(windowfixture::shownFolder(w), folder);
         QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), folder);
         QVERIFY(w->treeView->isExpanded(w->treeModel->index(opened)));
         QVERIFY(w->treeView->isExpanded(w->treeModel->index(tmp.path())));
         QCOMPARE(tree->value(), treeTop);
         QCOMPARE(grid->value(), gridTop);
         QCOMPARE(w->tableView->selectionModel()->currentIndex().data().toString(), QStringLiteral("p187.png"));
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p187.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("p187.png"));
 
         // Down in the tree goes on from the folder it was at.
         w->treeView->setFocus();
@@ -205,7 +205,7 @@ private slots:
         QVERIFY(below.isValid());
         QTest::keyClick(w->treeView, Qt::Key_Down);
         QCOMPARE(w->treeView->currentIndex(), below);
-        QTRY_COMPARE(w->current_dir, w->treeModel->filePath(below));
+        QTRY_COMPARE(windowfixture::shownFolder(w), w->treeModel->filePath(below));
     }
 
     // The watch thread runs the 3 s poll; a new volume gives one rebuild that keeps the folder.
@@ -221,8 +221,8 @@ private slots:
         QCOMPARE(w->usbTimer->interval(), 50);
         QCOMPARE(w->usbTimer->thread(), w->usbThread);
         QCOMPARE(w->usbDetector->thread(), w->thread());
-        QVERIFY(w->dirSelected(folder));
-        QCOMPARE(w->current_dir, folder);
+        QVERIFY(windowfixture::openFolder(w, folder));
+        QCOMPARE(windowfixture::shownFolder(w), folder);
 
         QPointer<TreeModel> first = w->treeModel;
         int rebuilds = 0;
@@ -233,12 +233,12 @@ private slots:
         QCOMPARE(w->treeView->model(), w->treeModel);
         QCOMPARE(w->treeModel->parent(), w.get());
         QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), folder);
-        QCOMPARE(w->current_dir, folder);
+        QCOMPARE(windowfixture::shownFolder(w), folder);
         QVERIFY(w->treeView->isColumnHidden(1));
 
         // The new tree still opens folders.
         w->treeView->setCurrentIndex(w->treeModel->index(other));
-        QCOMPARE(w->current_dir, other);
+        QCOMPARE(windowfixture::shownFolder(w), other);
     }
 
     // The folder shown went away with its drive: the rebuild says so.
@@ -248,7 +248,7 @@ private slots:
         const QString folder = windowfixture::makeFolder(tmp, windowfixture::files({"a.png"}));
         auto volumes = std::make_shared<std::atomic<int>>(2);
         auto w = startWindow(volumes);
-        QVERIFY(w->dirSelected(folder));
+        QVERIFY(windowfixture::openFolder(w, folder));
         QVERIFY(QDir(folder).removeRecursively());
         QString text;
         QString title;
@@ -278,8 +278,8 @@ private slots:
         auto volumes = std::make_shared<std::atomic<int>>(2);
         auto w = startWindow(volumes);
         w->preferenceDlg->checkBox_moveToTrash->setChecked(false);
-        QVERIFY(w->dirSelected(child));
-        QCOMPARE(w->current_dir, child);
+        QVERIFY(windowfixture::openFolder(w, child));
+        QCOMPARE(windowfixture::shownFolder(w), child);
 
         MainWindow *window = w.get();
         const auto rebuildThen = [window](ModalAnswers::Handler answer) {
@@ -294,14 +294,14 @@ private slots:
             QCOMPARE(answers.left(), 0);
             QCOMPARE(answers.unexpected, 0);
             QVERIFY(QFileInfo(child + QStringLiteral("/made")).isDir());
-            QCOMPARE(w->current_dir, child);
+            QCOMPARE(windowfixture::shownFolder(w), child);
         } else {
             ModalAnswers answers({rebuildThen(ModalAnswers::button(QMessageBox::Yes))});
             w->actionDir_Delete->trigger();
             QCOMPARE(answers.left(), 0);
             QCOMPARE(answers.unexpected, 0);
             QVERIFY(!QFileInfo::exists(child));
-            QCOMPARE(w->current_dir, parent);
+            QCOMPARE(windowfixture::shownFolder(w), parent);
         }
         QCOMPARE(w->treeView->model(), w->treeModel);
     }

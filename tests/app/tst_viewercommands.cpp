@@ -1,5 +1,5 @@
 #include "heldpicture.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "store/keymap.h"
@@ -173,7 +173,7 @@ class TestViewerCommands : public QObject
             writeBmp(folder, QStringLiteral("%1.bmp").arg(QChar('a' + i)),
                      i == 0 ? QSize(100, 50) : QSize(8, 4));
         auto w = startWindow();
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         return w;
     }
@@ -217,7 +217,7 @@ private slots:
         auto w = startWindow();
         // Whatever happens below, no read is left held.
         const auto letGo = qScopeGuard([&] { hold.release(); });
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         selectRows(w.get(), {0});
         ImageViewer *v = w->current_viewer;
         QTRY_VERIFY(v->get_current_fn() == QStringLiteral("m.dds") && !v->is_loading() && !v->isEmpty());
@@ -611,7 +611,7 @@ private slots:
         auto w = startWindow();
         w->categories_hash = {{2, "Two"}, {5, "Five"}, {7, "Seven"}};
         w->categories_hash_keyOrder = {2, 5, 7};
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         if (picture.isEmpty()) {
             selectRows(w.get(), {});
@@ -620,7 +620,7 @@ private slots:
             rec->rating = 0;
             rec->categories = {2, 5};
             selectRows(w.get(), {w->proxy_row_of_fn(picture)});
-            QCOMPARE(w->current_viewer->get_current_fn(), picture);
+            QCOMPARE(windowfixture::shownPicture(w), picture);
         }
         // A factor set behind the menu's back (as the settings do) is what the menu shows.
         w->scale_magnify = 1.5f;
@@ -685,7 +685,7 @@ private slots:
         writeGif(folder, QStringLiteral("anim.gif"), 2);
         auto w = startWindow();
         w->preferenceDlg->checkBox_show_gif_animation->setChecked(true);
-        w->dirSelected(folder);
+        windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         selectRows(w.get(), {0});
         w->view_contextMenuRequested(QPoint());
@@ -894,7 +894,7 @@ private slots:
         w->open_dirfn(readme);
         QCoreApplication::processEvents();
         QVERIFY(w->name_filters.contains("README"));
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("README"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("README"));
     }
 
     void clearHistory_data()

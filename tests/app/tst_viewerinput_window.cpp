@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
@@ -42,7 +42,7 @@ private slots:
         QVERIFY(!testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG")
                      .isEmpty());
         w = windowtest::startWindow();
-        QVERIFY(w->dirSelected(dir.path()));
+        QVERIFY(windowfixture::openFolder(w, dir.path()));
         QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
         QTRY_VERIFY(!viewer()->is_loading());
     }

@@ -1,5 +1,6 @@
 #include "filemodes.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/foldernotice.h"
@@ -84,8 +85,8 @@ class TestFolderLoad : public QObject
 
     void open(const QString &path)
     {
-        QVERIFY(win->dirSelected(path));
-        QCOMPARE(win->current_dir, path);
+        QVERIFY(windowfixture::openFolder(win, path));
+        QCOMPARE(windowfixture::shownFolder(win), path);
     }
 
     QStringList shownNames() const
@@ -182,7 +183,7 @@ private slots:
         for (const QString &name : present) {
             const int row = win->row_of_fn(name);
             QVERIFY2(row >= 0, qPrintable(name));
-            QCOMPARE(win->list_jpginfo->at(row).filename, name);
+            QCOMPARE(windowfixture::records(win).at(row).filename, name);
             const int proxyRow = win->proxy_row_of_fn(name);
             QCOMPARE(win->proxyModel->index(proxyRow, 0).data().toString(), name);
         }
@@ -328,15 +329,15 @@ private slots:
     {
         const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
         open(dir);
-        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 4;
+        windowfixture::changeRecord(win, QStringLiteral("b.png")).rating = 4;
         win->iconView_refresh();
-        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("b.png"))).rating, qint8(4));
+        QCOMPARE(windowfixture::record(win, QStringLiteral("b.png")).rating, qint8(4));
 
         win->preferenceDlg->checkBox_saveShowInfo->setChecked(false);
-        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("a.png"))].rating = 2;
+        windowfixture::changeRecord(win, QStringLiteral("a.png")).rating = 2;
         win->iconView_refresh();
-        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("a.png"))).rating, qint8(0));
-        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("b.png"))).rating, qint8(4));
+        QCOMPARE(windowfixture::record(win, QStringLiteral("a.png")).rating, qint8(0));
+        QCOMPARE(windowfixture::record(win, QStringLiteral("b.png")).rating, qint8(4));
     }
 
     void navigationCommands()
@@ -344,18 +345,18 @@ private slots:
         const QString dir = makeFolder({QStringLiteral("inner")}, {QStringLiteral("a.png")});
         open(dir + QStringLiteral("/inner"));
         win->iconView_up();
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
 
         // A double click on a file row loads nothing, on a folder row opens it.
         QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
         win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("a.png")));
         QCOMPARE(resets.count(), 0);
         win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("inner")));
-        QCOMPARE(win->current_dir, dir + QStringLiteral("/inner"));
+        QCOMPARE(windowfixture::shownFolder(win), dir + QStringLiteral("/inner"));
 
         win->iconView_up();
         win->iconView_up();
-        QCOMPARE(win->current_dir, tmp->path());
+        QCOMPARE(windowfixture::shownFolder(win), tmp->path());
     }
 
     void onlyFoldersLoad()
@@ -365,9 +366,9 @@ private slots:
         const QString file = dir + QStringLiteral("/a.png");
         const QString missing = dir + QStringLiteral("/missing");
         win->visitedComboBox->addItem(missing);
-        QVERIFY(!win->dirSelected(file));
-        QVERIFY(!win->dirSelected(missing));
-        QCOMPARE(win->current_dir, dir);
+        QVERIFY(!windowfixture::openFolder(win, file));
+        QVERIFY(!windowfixture::openFolder(win, missing));
+        QCOMPARE(windowfixture::shownFolder(win), dir);
         QCOMPARE(answerer->texts.size(), 2);
         QVERIFY(answerer->texts.at(1).startsWith(QStringLiteral("Sorry|There is no such folder\n ")));
         QVERIFY(!history().contains(missing));
@@ -386,7 +387,7 @@ private slots:
         answerer->answer = QStringLiteral("old");
         win->make_dir();
         QCOMPARE(answerer->texts, QStringList{"Create Folder failed...|Failed to create folder"});
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
     }
 
     void watcherReloadsOnceAfterABurst()
@@ -420,7 +421,7 @@ private slots:
         QCOMPARE(reloads.count(), 1);
         QCOMPARE(win->proxyModel->rowCount(), 4);
         QCOMPARE(win->row_of_fn(QStringLiteral("n0.png")), -1);
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
     }
 
     void debounceRestartsOnEveryNotice()
@@ -480,13 +481,13 @@ private slots:
         } else if (change == "remove") {
             QVERIFY(QFile::remove(b));
         } else {
-            (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 2;
+            windowfixture::changeRecord(win, QStringLiteral("b.png")).rating = 2;
             QVERIFY(win->save_list_jpginfo_current_dir_temporary());
         }
         QTRY_VERIFY_WITH_TIMEOUT(timeouts.count() >= 1, 10000);
         QCoreApplication::processEvents();
         QCOMPARE(resets.count() >= 1, reloads);
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
     }
 
     void watcherFollowsARemovedFolder()
@@ -494,7 +495,7 @@ private slots:
         const QString parent = makeFolder({QStringLiteral("doomed")}, {QStringLiteral("p.png")});
         open(parent + QStringLiteral("/doomed"));
         QVERIFY(QDir(parent + QStringLiteral("/doomed")).removeRecursively());
-        QTRY_COMPARE_WITH_TIMEOUT(win->current_dir, parent, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowfixture::shownFolder(win), parent, 10000);
         QVERIFY(win->row_of_fn(QStringLiteral("p.png")) >= 0);
     }
 
@@ -546,14 +547,14 @@ private slots:
         open(a);
         QCOMPARE(history(), (QStringList{a, b, c}));
         win->iconView_prev();
-        QCOMPARE(win->current_dir, b);
+        QCOMPARE(windowfixture::shownFolder(win), b);
         QCOMPARE(history(), (QStringList{b, c, a}));
 
         open(c);
         open(b);
         open(a);
         win->iconView_next();
-        QCOMPARE(win->current_dir, c);
+        QCOMPARE(windowfixture::shownFolder(win), c);
         QCOMPARE(history(), (QStringList{c, a, b}));
     }
 
@@ -566,7 +567,7 @@ private slots:
         QVERIFY(QDir(b).removeRecursively());
         win->visitedComboBox->setItemData(0, -2, Qt::UserRole); // "Delete current element"
         win->iconView_prev();
-        QCOMPARE(win->current_dir, c);
+        QCOMPARE(windowfixture::shownFolder(win), c);
         QCOMPARE(history(), (QStringList{c}));
     }
 
@@ -590,7 +591,7 @@ private slots:
         else
             win->iconView_prev();
         QCOMPARE(history(), QStringList{shown});
-        QCOMPARE(win->current_dir, shown);
+        QCOMPARE(windowfixture::shownFolder(win), shown);
         QCOMPARE(resets.count(), 0);
     }
 
@@ -610,7 +611,7 @@ private slots:
         // The editable combo box appends what was typed as an entry without icon.
         win->visitedComboBox->addItem(b);
         win->completer_Selected(b);
-        QCOMPARE(win->current_dir, b);
+        QCOMPARE(windowfixture::shownFolder(win), b);
         QCOMPARE(history(), (QStringList{b, a}));
         QVERIFY(!win->visitedComboBox->itemIcon(0).isNull());
 
@@ -631,9 +632,9 @@ private slots:
         QVERIFY(win->dirSelected_by_searchdialog(a));
         QCOMPARE(resets.count(), 0);
         QVERIFY(win->dirSelected_by_searchdialog(b));
-        QCOMPARE(win->current_dir, b);
+        QCOMPARE(windowfixture::shownFolder(win), b);
         QVERIFY(!win->dirSelected_by_searchdialog(tmp->filePath(QStringLiteral("nowhere"))));
-        QCOMPARE(win->current_dir, b);
+        QCOMPARE(windowfixture::shownFolder(win), b);
     }
 
     // A picture named on the command line: its folder is shown with that row selected; an
@@ -645,7 +646,7 @@ private slots:
         win->name_filters.removeAll(QStringLiteral("*.PNG"));
         QVERIFY(!win->name_filters.contains(QStringLiteral("*.PNG")));
         win->open_dirfn(dir + QStringLiteral("/B.PNG"));
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
         QVERIFY(win->name_filters.contains(QStringLiteral("*.PNG")));
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("B.PNG")});
         QVERIFY(win->restore_selection);
@@ -660,7 +661,7 @@ private slots:
     {
         const QString parent = makeFolder({QStringLiteral("sub")}, {QStringLiteral("a.png")});
         win->open_dirfn(parent + QStringLiteral("/sub"));
-        QCOMPARE(win->current_dir, parent);
+        QCOMPARE(windowfixture::shownFolder(win), parent);
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("sub")});
     }
 
@@ -670,7 +671,7 @@ private slots:
         win->current_dir_saved = dir;
         win->preferenceDlg->checkBox_start_with_last->setChecked(true);
         win->dirSelected_first_time(dir + QStringLiteral("/missing.png"), false);
-        QCOMPARE(win->current_dir, dir);
+        QCOMPARE(windowfixture::shownFolder(win), dir);
         QVERIFY(win->tableView->isColumnHidden(8));
         QVERIFY(win->tableView->isColumnHidden(9));
     }
@@ -680,7 +681,7 @@ private slots:
     {
         const QString dir = makeFolder({}, {QStringLiteral("a.png"), QStringLiteral("b.png")});
         open(dir);
-        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 5;
+        windowfixture::changeRecord(win, QStringLiteral("b.png")).rating = 5;
         QCloseEvent event;
         QApplication::sendEvent(win, &event);
         QList<JpgInfo> stored;
@@ -725,7 +726,7 @@ private slots:
         win->iconView_refresh();
         QCOMPARE(identity(), written);
 
-        (*win->list_jpginfo)[win->row_of_fn(QStringLiteral("b.png"))].rating = 3;
+        windowfixture::changeRecord(win, QStringLiteral("b.png")).rating = 3;
         open(elsewhere);
         QVERIFY(identity() != written);
         QList<JpgInfo> stored;
@@ -762,7 +763,7 @@ private slots:
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), damaged);
         QVERIFY(answerer->texts.first().contains(copies.last()));
-        QCOMPARE(win->list_jpginfo->at(win->row_of_fn(QStringLiteral("a.png"))).rating, qint8(4));
+        QCOMPARE(windowfixture::record(win, QStringLiteral("a.png")).rating, qint8(4));
         // Leaving and coming back: the file was rewritten whole, nothing more to tell.
         open(tmp->path());
         open(dir);

@@ -1,7 +1,7 @@
 #include "mainwindowfixture.h"
 #include "testsupport.h"
 
-#include "../app/windowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 
 #include "app/mainwindow.h"
@@ -33,7 +33,7 @@ namespace {
 std::unique_ptr<MainWindow> startWindow(const QString &folder)
 {
     auto w = windowtest::startCleanWindow();
-    w->dirSelected(folder);
+    windowfixture::openFolder(w, folder);
     QCoreApplication::processEvents();
     return w;
 }
@@ -117,7 +117,7 @@ private slots:
         for (const char *name : {"a.png", "b.png"})
             QVERIFY(!testsupport::writePicture(folder, QLatin1String(name), QSize(8, 6), "PNG").isEmpty());
         auto w = startWindow(folder);
-        const int before = w->list_jpginfo->size();
+        const int before = windowfixture::records(w).size();
         selectRows(w.get(), {0, 1});
         ModalAnswers modals({[&](QWidget *d) {
             auto *dlg = qobject_cast<ConvertDlg *>(d);
@@ -128,7 +128,7 @@ private slots:
         w->actionConvert->trigger();
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/a.jpg")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/b.jpg")));
-        QCOMPARE(w->list_jpginfo->size(), before + 2);
+        QCOMPARE(windowfixture::records(w).size(), before + 2);
         QCOMPARE(w->tableView->model()->rowCount(), before + 2);
         QCOMPARE(w->lji_manager_ptr->list_jpginfo_ptr, w->list_jpginfo);
     }
@@ -145,7 +145,7 @@ private slots:
             QVERIFY(!testsupport::writePicture(folder, QLatin1String(name), QSize(8, 6), "PNG").isEmpty());
         auto w = startWindow(folder);
         selectRows(w.get(), {0, 1});
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.png"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("a.png"));
         ModalAnswers modals({[&](QWidget *d) { runAsJpeg(qobject_cast<ConvertDlg *>(d), out, true); }});
         w->actionConvert->trigger();
         QCOMPARE(modals.left(), 0);
@@ -155,8 +155,8 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/a.png")));
         QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/b.png")));
         QCOMPARE(shownNames(w.get()), QStringList{"c.png"});
-        QCOMPARE(w->list_jpginfo->size(), 1);
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("c.png"));
+        QCOMPARE(windowfixture::records(w).size(), 1);
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("c.png"));
         QTRY_VERIFY(!w->current_viewer->is_loading());
         for (ImageViewer *viewer : w->image_viewer) {
             QVERIFY2(viewer->get_unreadable_text().isEmpty(), qPrintable(viewer->get_unreadable_text()));
@@ -179,7 +179,7 @@ private slots:
         platform::waitForTheFileClock();
         auto w = startWindow(folder);
         selectRows(w.get(), {0});
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("a.png"));
         w->actionGroup_filesRating->actions().at(4)->trigger();
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.png")).rating), 4);
         selectRows(w.get(), {0, 1});
@@ -213,13 +213,13 @@ private slots:
         QVERIFY(seenMeanwhile);
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/a.jpg")));
         QCOMPARE(shownNames(w.get()), (QStringList{"a.jpg", "a.png", "bad.png", "z.png"}));
-        QCOMPARE(int(w->list_jpginfo->at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
+        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.jpg")).rating), 4);
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.png")).rating), 4);
         // Read again from the disk, as the next visit does.
-        w->dirSelected(tmp.path());
-        w->dirSelected(folder);
-        QCOMPARE(int(w->list_jpginfo->at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
+        windowfixture::openFolder(w, tmp.path());
+        windowfixture::openFolder(w, folder);
+        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
     }
 };
 

@@ -1,10 +1,9 @@
 #include "testsupport.h"
 
-#include "../app/windowfixture.h"
+#include "windowcases.h"
 #include "filemodes.h"
 #include "fileopsfixtures.h"
 #include "modalanswers.h"
-#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/starsortfilterproxymodel.h"
@@ -192,7 +191,7 @@ private slots:
         QCOMPARE(w->row_of_fn("a.jpg"), -1);
         QCOMPARE(w->row_of_fn("b.jpg"), -1);
         QVERIFY(w->row_of_fn("c.jpg") >= 0);
-        QCOMPARE(w->list_jpginfo->size(), 1);
+        QCOMPARE(windowfixture::records(w).size(), 1);
         QVERIFY(!QFileInfo::exists(thumbOf("A/a.jpg")));
         QVERIFY(QFileInfo::exists(thumbOf("A/c.jpg")));
         if (trash) {
@@ -205,7 +204,7 @@ private slots:
         }
         QVERIFY(!w->file_operation_running());
         QVERIFY(QFileInfo(path("A")).isDir());
-        QCOMPARE(w->current_dir, path("A"));
+        QCOMPARE(windowfixture::shownFolder(w), path("A"));
     }
 
     // Few runs of rows are announced one by one, many are one reset: either way the table shows
@@ -243,7 +242,7 @@ private slots:
         for (int i = 1; i < files; i += 2)
             left << all.at(i);
         QCOMPARE(shown, left);
-        QCOMPARE(w->list_jpginfo->size(), left.size());
+        QCOMPARE(windowfixture::records(w).size(), left.size());
         QCOMPARE(QDir(path("A")).entryList(QDir::Files), left);
     }
 
@@ -608,7 +607,7 @@ private slots:
         if (!testsupport::setImmutable(path("A/p2.jpg"), true))
             QSKIP("no immutable files on this file system");
         select({"p1.jpg", "p2.jpg", "p3.jpg"});
-        QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("p1.jpg"));
+        QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("p1.jpg"));
         QVERIFY(w->windowTitle().contains(QLatin1String("p1.jpg")));
 
         QString told;
@@ -632,9 +631,9 @@ private slots:
             shown << w->tableView->model()->index(row, 0).data().toString();
         QCOMPARE(shown, (QStringList{"p2.jpg", "p3.jpg", "p4.jpg"}));
         QCOMPARE(w->row_of_fn("p1.jpg"), -1);
-        QCOMPARE(w->list_jpginfo->size(), 3);
+        QCOMPARE(windowfixture::records(w).size(), 3);
         for (int v = 0; v < 4; ++v)
-            QVERIFY(w->image_viewer[v]->get_current_fn() != QLatin1String("p1.jpg"));
+            QVERIFY(windowfixture::shownPicture(w, v) != QLatin1String("p1.jpg"));
         QVERIFY2(!w->windowTitle().contains(QLatin1String("p1.jpg")), qPrintable(w->windowTitle()));
         QVERIFY(!windowfixture::stored(path("A")).contains("p1.jpg"));
 

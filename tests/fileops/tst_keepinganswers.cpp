@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
-#include "windowfixture.h"
+#include "windowcases.h"
 
 #include "app/mainwindow.h"
 #include "browse/treemodel.h"

@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "../metadata/modalhelpers.h"
 #include "filemodes.h"
@@ -150,9 +151,9 @@ private slots:
     void renameFileKeepsSuffixRecordAndThumbnail()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
-        QCOMPARE(w->current_dir, album);
-        (*w->list_jpginfo)[w->row_of_fn("beach.2018.jpg")].rating = 3;
+        QVERIFY(windowfixture::openFolder(w, album));
+        QCOMPARE(windowfixture::shownFolder(w), album);
+        windowfixture::changeRecord(w, "beach.2018.jpg").rating = 3;
         selectRow(w.get(), "beach.2018.jpg");
 
         QString label, shown;
@@ -165,7 +166,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(album + "/beach.2018.jpg"));
         const int row = w->row_of_fn("sea.2018.jpg");
         QVERIFY(row >= 0);
-        QCOMPARE(int(w->list_jpginfo->at(row).rating), 3);
+        QCOMPARE(int(windowfixture::records(w).at(row).rating), 3);
         QVERIFY(w->row_of_fn("beach.2018.jpg") < 0);
         QVERIFY(storedNames(album).contains("sea.2018.jpg"));
         QVERIFY(!storedNames(album).contains("beach.2018.jpg"));
@@ -173,7 +174,7 @@ private slots:
         // The viewers were reloaded and none holds the old name.
         for (ImageViewer *v : w->image_viewer)
             QVERIFY(v->get_current_fn() != QStringLiteral("beach.2018.jpg"));
-        QVERIFY(!w->image_viewer[0]->get_current_fn().isEmpty());
+        QVERIFY(!windowfixture::shownPicture(w, 0).isEmpty());
         QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("sea.2018.jpg"), 0).data().toString(),
                  QStringLiteral("sea.2018.jpg"));
     }
@@ -183,7 +184,7 @@ private slots:
     void renamesFreeTheAnimationAndLiftTheFilter()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         MoviePlayer *player = w->get_moviePlayer();
         player->load_movie(album + "/taken.jpg");
         selectRow(w.get(), "other.jpg");
@@ -209,7 +210,7 @@ private slots:
         ModalAnswers answers({ModalAnswers::reject()});
         w->batch_rename();
         QCOMPARE(answers.left(), 0);
-        QCOMPARE(w->proxyModel->rowCount(), w->list_jpginfo->size());
+        QCOMPARE(w->proxyModel->rowCount(), windowfixture::records(w).size());
         QCOMPARE(player->get_dirfn(), QString());
     }
 
@@ -217,7 +218,7 @@ private slots:
     void fullScreenCursorStaysWhileTheNameIsAsked()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         selectRow(w.get(), "other.jpg");
         for (ImageViewer *v : w->image_viewer)
             v->fullScreen_mode = true;
@@ -245,8 +246,8 @@ private slots:
         auto w = startWindow();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        QVERIFY(w->dirSelected(album));
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("beach.2018.jpg"));
+        QVERIFY(windowfixture::openFolder(w, album));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("beach.2018.jpg"));
         // The table's current row is another file; the focused viewer decides.
         w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn("taken.jpg"),
                                                         QItemSelectionModel::NoUpdate);
@@ -261,7 +262,7 @@ private slots:
     void typedNameIsCleaned()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         testmodal::ModalAnswer answer(typeName("a:b?c\\d"));
         QVERIFY(w->rename_file(album + "/other.jpg"));
         QVERIFY(QFileInfo::exists(album + "/a_b_c_d.jpg"));
@@ -270,7 +271,7 @@ private slots:
     void caseOnlyChange()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         testmodal::ModalAnswer answer({typeName("Other"), typeName("Holiday")});
         QVERIFY(w->rename_file(album + "/other.jpg"));
         QVERIFY(w->rename_folder(album + "/holiday"));
@@ -312,7 +313,7 @@ private slots:
             expectedStart = "%1 could not be renamed to %2";
         }
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         selectRow(w.get(), entry);
         const QString source = album + "/" + entry;
         const QString before = contents(album + "/" + target);
@@ -350,9 +351,9 @@ private slots:
         QFETCH(QString, renamed);
         const QString lji = album + "/.showInfo.lji";
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
-        (*w->list_jpginfo)[w->row_of_fn(entry)].rating = 4;
-        QList<JpgInfo> copy = *w->list_jpginfo;
+        QVERIFY(windowfixture::openFolder(w, album));
+        windowfixture::changeRecord(w, entry).rating = 4;
+        QList<JpgInfo> copy = windowfixture::records(w);
         QVERIFY(w->lji_manager_ptr->save_list_jpginfo(album, copy, false, Lji_manager::KeepNameMarker));
         selectRow(w.get(), entry);
 
@@ -415,7 +416,7 @@ private slots:
             QVERIFY(!testsupport::writePicture(album, "beach.2018.jpg", QSize(64, 48), "JPG").isEmpty());
         }
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         selectRow(w.get(), entry);
         testsupport::FileModesApply modes;
         if (mount)
@@ -430,7 +431,7 @@ private slots:
         if (!mount)
             QFile::setPermissions(album,
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        w->dirSelected(testsupport::homePath());
+        windowfixture::openFolder(w, testsupport::homePath());
         QVERIFY(!done);
         QCOMPARE(answer.answered, 1);
         QCOMPARE(title, QStringLiteral("Impossible"));
@@ -458,7 +459,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, typed);
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         selectRow(w.get(), entry);
         const QStringList before =
             QDir(album).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -474,7 +475,7 @@ private slots:
     void cancelOrSameNameChangesNothing()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         testmodal::ModalAnswer answer({typeName(QString()), typeName("other"), typeName("holiday")});
         QVERIFY(!w->rename_file(album + "/other.jpg"));
         QVERIFY(!w->rename_file(album + "/other.jpg"));
@@ -486,7 +487,7 @@ private slots:
     void fileOutsideCurrentFolderIsLeft()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album + "/work"));
+        QVERIFY(windowfixture::openFolder(w, album + "/work"));
         QVERIFY(!w->rename_file(album + "/other.jpg"));
         QVERIFY(QFileInfo::exists(album + "/other.jpg"));
     }
@@ -495,13 +496,13 @@ private slots:
     {
         QVERIFY(!testsupport::writePicture(album + "/holiday", "h.jpg", QSize(8, 6), "JPG").isEmpty());
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album + "/holiday"));
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album + "/holiday"));
+        QVERIFY(windowfixture::openFolder(w, album));
         // The animation player holds a file of the folder, which the rename takes away.
         MoviePlayer *player = w->get_moviePlayer();
         player->load_movie(album + "/holiday/h.jpg");
         QCOMPARE(player->get_dirfn(), album + "/holiday/h.jpg");
-        (*w->list_jpginfo)[w->row_of_fn("holiday")].rating = 5;
+        windowfixture::changeRecord(w, "holiday").rating = 5;
         selectRow(w.get(), "holiday");
         QString label;
         testmodal::ModalAnswer answer(typeName("summer", &label));
@@ -511,7 +512,7 @@ private slots:
         QCOMPARE(player->get_dirfn(), QString());
         const int row = w->row_of_fn("summer");
         QVERIFY(row >= 0);
-        QCOMPARE(int(w->list_jpginfo->at(row).rating), 5);
+        QCOMPARE(int(windowfixture::records(w).at(row).rating), 5);
         QVERIFY(storedNames(album).contains("summer"));
         QVERIFY(w->treeModel->index(album + "/summer").isValid());
         QVERIFY(w->visitedComboBox->findText(album + "/summer", Qt::MatchExactly | Qt::MatchCaseSensitive) >=
@@ -529,13 +530,13 @@ private slots:
         QList<JpgInfo> parentList{rec};
         QVERIFY(writer.save_list_jpginfo(tmp->path(), parentList, false, QString()));
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         testmodal::ModalAnswer answer(typeName("trip"));
         w->actionDir_Rename->trigger();
         QCOMPARE(answer.answered, 1);
         const QString trip = tmp->path() + "/trip";
         QVERIFY(QFileInfo(trip).isDir());
-        QCOMPARE(w->current_dir, trip);
+        QCOMPARE(windowfixture::shownFolder(w), trip);
         QVERIFY(w->row_of_fn("other.jpg") >= 0);
         QVERIFY(storedNames(tmp->path()).contains("trip"));
         QCOMPARE(w->visitedComboBox->currentText(), trip);
@@ -544,8 +545,8 @@ private slots:
     void batchRenameFromTheMenu()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
-        (*w->list_jpginfo)[w->row_of_fn("taken.jpg")].rating = 2;
+        QVERIFY(windowfixture::openFolder(w, album));
+        windowfixture::changeRecord(w, "taken.jpg").rating = 2;
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})
@@ -566,7 +567,7 @@ private slots:
         QCOMPARE(listed, (QStringList{album + "/other.jpg", album + "/taken.jpg"}));
         QVERIFY(QFileInfo::exists(album + "/pic01.jpg") && QFileInfo::exists(album + "/pic02.jpg"));
         QVERIFY(QFileInfo::exists(album + "/beach.2018.jpg"));
-        QCOMPARE(int(w->list_jpginfo->at(w->row_of_fn("pic02.jpg")).rating), 2);
+        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn("pic02.jpg")).rating), 2);
         QVERIFY(storedNames(album).contains("pic01.jpg"));
         QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("pic02.jpg"), 0).data().toString(),
                  QStringLiteral("pic02.jpg"));
@@ -577,7 +578,7 @@ private slots:
     void batchRenameListsNamesThatDifferFromThePreview()
     {
         auto w = startWindow();
-        QVERIFY(w->dirSelected(album));
+        QVERIFY(windowfixture::openFolder(w, album));
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})

@@ -3,7 +3,7 @@
 #include "fileopsfixtures.h"
 #include "killpoints.h"
 #include "modalanswers.h"
-#include "windowfixture.h"
+#include "windowcases.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -131,7 +131,7 @@ private slots:
         QVERIFY(writeFile(path("A/c.jpg"), "picture c"));
         QVERIFY(QDir().mkpath(path("B")));
         open("A");
-        (*w->list_jpginfo)[w->row_of_fn("a.jpg")].rating = 3;
+        windowfixture::changeRecord(w, "a.jpg").rating = 3;
         select({"a.jpg", "b.jpg"});
         QAction *cutOrCopy = copy ? (toolbar ? w->navigation_copy : w->actionCopy)
                                   : (toolbar ? w->navigation_cut : w->actionCut);
@@ -543,8 +543,8 @@ private slots:
         QVERIFY(writeFile(path("A/b.jpg"), "b"));
         QVERIFY(QDir().mkpath(path("B")));
         open("A");
-        (*w->list_jpginfo)[w->row_of_fn("b.jpg")].rating = 4;
-        (*w->list_jpginfo)[w->row_of_fn("a.jpg")].rating = 2;
+        windowfixture::changeRecord(w, "b.jpg").rating = 4;
+        windowfixture::changeRecord(w, "a.jpg").rating = 2;
         select({"a.jpg", "b.jpg"});
         w->actionCopy->trigger();
         open("B");
@@ -630,7 +630,7 @@ private slots:
         open("src");
         select({"sub"});
         w->actionCopy->trigger();
-        QVERIFY(w->dirSelected(fs.path()));
+        QVERIFY(windowfixture::openFolder(w, fs.path()));
         QString question, summary;
         DialogAnswerer answerer(questionsOnly);
         answerer.add([](QWidget *d) { click(d, QDialogButtonBox::Yes); });
@@ -662,7 +662,7 @@ private slots:
             QCOMPARE(readFile(fs.path() + "/sub/x.jpg"), QByteArray("old x"));
             QVERIFY2(summary.contains("No trash can be used on the volume"), qPrintable(summary));
         }
-        QVERIFY(w->dirSelected(path("src")));
+        QVERIFY(windowfixture::openFolder(w, path("src")));
     }
 
     void failures_say_why_data()
@@ -694,7 +694,7 @@ private slots:
         const QStringList before = treeNames(path("A"));
         select({item});
         (copy ? w->actionCopy : w->actionCut)->trigger();
-        QVERIFY(w->dirSelected(deep));
+        QVERIFY(windowfixture::openFolder(w, deep));
         QString text, details;
         bool fits = false;
         DialogAnswerer answerer(questionsOnly);
@@ -722,7 +722,7 @@ private slots:
         QCOMPARE(treeNames(path("A")), before);
         QCOMPARE(readFile(path("A/a.jpg")), bytes('a', 400 * 1024));
         QVERIFY(!QFileInfo::exists(deep + "/" + item));
-        QVERIFY(w->dirSelected(path("A")));
+        QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
     // A numbered copy whose name the file system cannot hold is refused with that reason.
@@ -781,7 +781,7 @@ private slots:
             select({bad, "good.jpg"});
         }
         (copy ? w->actionCopy : w->actionCut)->trigger();
-        QVERIFY(w->dirSelected(fs.path()));
+        QVERIFY(windowfixture::openFolder(w, fs.path()));
         DialogAnswerer answerer(questionsOnly);
         w->actionPaste->trigger();
         QCOMPARE(answerer.answered(), 0);
@@ -792,7 +792,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(path("A/album/") + bad), copy);
         if (!folder)
             QVERIFY(w->row_of_fn(bad) >= 0);
-        QVERIFY(w->dirSelected(path("A")));
+        QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
     void cut_folder_moves_to_another_file_system()
@@ -806,13 +806,13 @@ private slots:
         open("A");
         select({"album"});
         w->actionCut->trigger();
-        QVERIFY(w->dirSelected(fs.path()));
+        QVERIFY(windowfixture::openFolder(w, fs.path()));
         w->actionPaste->trigger();
         QCOMPARE(treeNames(fs.path() + "/album"),
                  QStringList({".hidden/", ".hidden/h.jpg", "link.jpg", "p.jpg"}));
         QVERIFY(!QFileInfo::exists(path("A/album")));
         QCOMPARE(readFile(path("outside.jpg")), QByteArray("outside"));
-        QVERIFY(w->dirSelected(path("A")));
+        QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
     void writability_is_asked_without_writing_data()
@@ -922,7 +922,7 @@ private slots:
         for (int r = 0; r < w->treeModel->rowCount(deep); ++r)
             shown << w->treeModel->index(r, 0, deep).data().toString();
         QCOMPARE(shown, QStringList({"album", "inner"}));
-        QCOMPARE(w->current_dir, path("A/deep"));
+        QCOMPARE(windowfixture::shownFolder(w), path("A/deep"));
     }
 
     void cancel_keeps_what_was_done_data()
@@ -959,10 +959,10 @@ private slots:
             hashes << QCryptographicHash::hash(data, QCryptographicHash::Md5);
         }
         open("A");
-        (*w->list_jpginfo)[w->row_of_fn("p1.jpg")].rating = 4;
+        windowfixture::changeRecord(w, "p1.jpg").rating = 4;
         select(names);
         (copy ? w->actionCopy : w->actionCut)->trigger();
-        QVERIFY(w->dirSelected(dest));
+        QVERIFY(windowfixture::openFolder(w, dest));
 
         w->paste_chunk_bytes = 64 * 1024;
         w->fileProgressWidget->events_every_ms = 0;
@@ -1014,7 +1014,7 @@ private slots:
         }
         QCOMPARE(w->paste_progress_step, -1);
         QVERIFY(!w->file_operation_running());
-        QVERIFY(w->dirSelected(path("A")));
+        QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
     // A folder copy cancelled part way stands under its name with what it holds, its folders with
@@ -1066,7 +1066,7 @@ private slots:
                  QFileInfo(path("A/album/inner")).permissions());
         QCOMPARE(answerer.answered(), 1);
         QVERIFY2(texts.value(0).contains(path("B/album")), qPrintable(texts.join('|')));
-        QVERIFY(w->dirSelected(path("A")));
+        QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
     void killed_move_loses_no_record_data()
@@ -1096,7 +1096,7 @@ private slots:
         QVERIFY(writeFile(path("B/q.jpg"), "picture q"));
         expected.insert("q.jpg", 5);
         open("B");
-        (*w->list_jpginfo)[w->row_of_fn("q.jpg")].rating = 5;
+        windowfixture::changeRecord(w, "q.jpg").rating = 5;
         open("A");
         for (int i = 1; i <= 4; ++i)
             (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
-#include "windowfixture.h"
+#include "windowcases.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -236,7 +236,7 @@ private slots:
         open("A");
         select({"a.jpg"});
         if (shortcut) {
-            QTRY_COMPARE(w->current_viewer->get_current_fn(), QStringLiteral("a.jpg"));
+            QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("a.jpg"));
             copy ? w->copyto_favorite_by_shortcut1() : w->moveto_favorite_by_shortcut1();
         } else {
             focusTable();

@@ -1,6 +1,6 @@
 #include "exiffixtures.h"
 #include "filemodes.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "../support/modalanswers.h"
@@ -127,9 +127,9 @@ private slots:
             QVERIFY(
                 !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(8, 8), "JPG").isEmpty());
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
-        QCOMPARE(w->current_dir, tmp.path());
+        QCOMPARE(windowfixture::shownFolder(w), tmp.path());
         QCOMPARE(shownNames(w.get()).size(), 3);
         // The dialog closes itself when the search ends; the table then shows the matches only.
         QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
@@ -155,17 +155,17 @@ private slots:
             QVERIFY(
                 !testsupport::writePicture(tmp.path(), QLatin1String(name), QSize(8, 8), "JPG").isEmpty());
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         w->dock_exif->raise();
         w->open_dirfn(shown);
-        QTRY_COMPARE(w->current_viewer->get_current_dirfn(), shown);
+        QTRY_COMPARE(windowfixture::shownPath(w), shown);
         QTRY_VERIFY(w->exifGroupBox && !w->exifGroupBox->rows().isEmpty());
         QVERIFY(qobject_cast<LatitudeWidget *>(w->exifGroupBox->tableWidget->cellWidget(0, 0)));
 
         QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
-        QTRY_VERIFY(w->current_viewer->get_current_dirfn().isEmpty());
+        QTRY_VERIFY(windowfixture::shownPath(w).isEmpty());
         QTRY_COMPARE(w->exifGroupBox->rows(), (QList<QPair<QString, QString>>()));
         QCOMPARE(w->exifGroupBox->tableWidget->rowCount(), 0);
         QCOMPARE(w->exifGroupBox->textEdit->toPlainText(), QString());
@@ -181,10 +181,10 @@ private slots:
         QVERIFY(
             !testsupport::writePicture(tmp.path(), QStringLiteral("top.jpg"), QSize(8, 8), "JPG").isEmpty());
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->recursiveCheckBox->setChecked(true);
         d->gGroupBox_pattern->setChecked(true);
         d->patternLineEdit->setText(QStringLiteral("x"));
@@ -196,7 +196,7 @@ private slots:
         QItemSelection both(d->searchResult_proxy->index(0, 0), d->searchResult_proxy->index(1, 0));
         d->listView->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
         QCoreApplication::processEvents();
-        QCOMPARE(w->current_dir, sub);
+        QCOMPARE(windowfixture::shownFolder(w), sub);
         QCOMPARE(selectedNames(w.get()), (QStringList{"x1.jpg", "x2.jpg"}));
 
         // Dropping one of them from the dialog's choice drops its row.
@@ -224,7 +224,7 @@ private slots:
         // A new search takes the window back to the start folder, and its end clears the table's choice.
         d->search_pushButtonClicked();
         waitForSearch(d);
-        QCOMPARE(w->current_dir, tmp.path());
+        QCOMPARE(windowfixture::shownFolder(w), tmp.path());
         QVERIFY(selectedNames(w.get()).isEmpty());
     }
 
@@ -239,10 +239,10 @@ private slots:
             !testsupport::writePicture(tmp.path(), QStringLiteral("x1.jpg"), QSize(8, 8), "JPG").isEmpty());
         QVERIFY(QFile::setPermissions(locked, QFile::WriteOwner | QFile::ExeOwner));
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->recursiveCheckBox->setChecked(true);
         d->gGroupBox_pattern->setChecked(true);
         d->patternLineEdit->setText(QStringLiteral("x"));
@@ -275,14 +275,14 @@ private slots:
         auto w = startWindow();
         w->actionThumb_nail->setChecked(true);
         w->showHide_ThumbNail();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         const QModelIndex cell = w->proxy_index_of_fn(QStringLiteral("x2.jpg"));
         QTRY_VERIFY(cell.data(Qt::DecorationRole).value<CustomTypeFile>().isBroken());
         const CustomTypeFile grid = cell.data(Qt::DecorationRole).value<CustomTypeFile>();
 
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->gGroupBox_pattern->setChecked(true);
         d->patternLineEdit->setText(QStringLiteral("x"));
         d->search_pushButtonClicked();
@@ -328,10 +328,10 @@ private slots:
         const QString lower = testsupport::writePicture(other, QStringLiteral("b.jpg"), QSize(8, 8), "JPG");
         QVERIFY(!upper.isEmpty() && !lower.isEmpty());
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->recursiveCheckBox->setChecked(true);
         d->hGroupBox_dirfile->setChecked(true);
         d->search_pushButtonClicked();
@@ -373,10 +373,10 @@ private slots:
         const QString b = testsupport::writePicture(second, QStringLiteral("same.jpg"), QSize(9, 9), "JPG");
         QVERIFY(!a.isEmpty() && !b.isEmpty());
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->recursiveCheckBox->setChecked(true);
         d->hGroupBox_dirfile->setChecked(true);
         d->search_pushButtonClicked();
@@ -453,10 +453,10 @@ private slots:
         QVERIFY(!testsupport::writePicture(away, QStringLiteral("d.jpg"), QSize(8, 8), "JPG").isEmpty());
         auto w = startWindow();
         MainWindow *window = w.get();
-        w->dirSelected(here);
+        windowfixture::openFolder(w, here);
         QCoreApplication::processEvents();
         SearchDialog *d = w->searchDialog;
-        d->prepare(w->current_dir);
+        d->prepare(windowfixture::shownFolder(w));
         d->hGroupBox_dirfile->setChecked(true);
         d->search_pushButtonClicked();
         waitForSearch(d);
@@ -488,22 +488,22 @@ private slots:
             auto *box = qobject_cast<QMessageBox *>(m);
             QVERIFY(box);
             if (leave)
-                window->dirSelected(away);
+                windowfixture::openFolder(window, away);
             else
                 window->iconView_refresh();
             box->button(QMessageBox::Yes)->click();
         });
         d->remove_category(&clear);
         QCOMPARE(answer.answered, 1);
-        QCOMPARE(w->current_dir, leave ? away : here);
+        QCOMPARE(windowfixture::shownFolder(w), leave ? away : here);
         QCOMPARE(categories(here, QStringLiteral("a.jpg")), QList<qint16>());
         QCOMPARE(categories(here, QStringLiteral("b.jpg")), QList<qint16>());
         QCOMPARE(categories(here, QStringLiteral("c.jpg")), QList<qint16>{5});
         QCOMPARE(categories(away, QStringLiteral("d.jpg")), QList<qint16>());
         // The same once the window has written its folder and read both back from their files.
-        w->dirSelected(leave ? here : away);
+        windowfixture::openFolder(w, leave ? here : away);
         QCoreApplication::processEvents();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         const QList<JpgInfo> stored = w->lji_manager_ptr->load_list_jpginfo(here);
         QStringList names;

@@ -1,5 +1,5 @@
 #include "contactsheetanswer.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -39,7 +39,7 @@ private slots:
     {
         auto w = windowtest::startCleanWindow();
         QVERIFY(w->menuTools->actions().contains(w->actionContact_Sheet));
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {});
         w->enDisable_menuActions(0);
@@ -53,7 +53,7 @@ private slots:
     void actionOpensTheDialogForTheSelection()
     {
         auto w = windowtest::startCleanWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {0, 2});
         QStringList names;
@@ -80,7 +80,7 @@ private slots:
     void createdSheetOpens()
     {
         auto w = windowtest::startCleanWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {1, 2});
         ModalAnswers answers({createSmallPngSheet});
@@ -91,7 +91,7 @@ private slots:
         QCOMPARE(answers.unexpected, 0);
         // The window opens the new sheet in the viewer once the dialog has closed.
         QTRY_VERIFY_WITH_TIMEOUT(w->current_viewer, 20000);
-        QTRY_COMPARE_WITH_TIMEOUT(w->current_viewer->get_current_dirfn(), sheetPath, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowfixture::shownPath(w), sheetPath, 20000);
     }
 };
 

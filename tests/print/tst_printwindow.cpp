@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
@@ -74,10 +74,10 @@ private slots:
     {
         QFETCH(int, entry);
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {1, 2});
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         QStringList names;
         bool seen = false;
         ModalAnswers answers({seePrintDialog(&names, &seen)});
@@ -92,19 +92,19 @@ private slots:
         QCOMPARE(answers.unexpected, 0);
         // The viewer shows its picture again.
         QCoreApplication::processEvents();
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("b.png"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
     }
 
     // With nothing in the viewers the dialog opens empty and nothing gets selected afterwards.
     void emptyViewersStayEmpty()
     {
         auto w = startWindow();
-        w->dirSelected(tmp.path());
+        windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
         selectRows(w.get(), {});
         for (int i = 0; i < w->num_viewers; ++i)
             w->image_viewer[i]->unload();
-        QVERIFY(w->current_viewer->get_current_fn().isEmpty());
+        QVERIFY(windowfixture::shownPicture(w).isEmpty());
         QStringList names;
         bool seen = false;
         ModalAnswers answers({seePrintDialog(&names, &seen)});
@@ -113,7 +113,7 @@ private slots:
         QVERIFY(names.isEmpty());
         QCoreApplication::processEvents();
         QVERIFY(w->tableView->selectionModel()->selectedRows().isEmpty());
-        QVERIFY(w->current_viewer->get_current_fn().isEmpty());
+        QVERIFY(windowfixture::shownPicture(w).isEmpty());
     }
 };
 

@@ -1,7 +1,7 @@
 #include "../metadata/exiffixtures.h"
 #include "filemodes.h"
 #include "gifwriter.h"
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "modalanswers.h"
 #include "testsupport.h"
 
@@ -138,13 +138,13 @@ class TestMainWindowSave : public QObject
 
     QString showPicture(const QString &name)
     {
-        w->dirSelected(dir);
+        windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         const int row = w->proxy_row_of_fn(name);
         if (row < 0)
             return QString();
         selectRows(w.get(), {row});
-        return w->current_viewer->get_current_fn();
+        return windowfixture::shownPicture(w);
     }
 
 private slots:
@@ -210,10 +210,10 @@ private slots:
         QCOMPARE(QImageReader(path).size(), QSize(48, 64));
         QCOMPARE(orientationOf(path), 1);
         QVERIFY(QFile(path).open(QIODevice::ReadOnly));
-        const JpgInfo &record = w->list_jpginfo->at(w->row_of_fn(QStringLiteral("pic.jpg")));
+        const JpgInfo &record = windowfixture::records(w).at(w->row_of_fn(QStringLiteral("pic.jpg")));
         QCOMPARE(record.rotation, qint16(0));
         QVERIFY(record.hflip && record.vflip);
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("pic.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("pic.jpg"));
         const QString thumb = thumbnailFilePath(w->thumb_folder, dir, QStringLiteral("pic.jpg"));
         QVERIFY(QFileInfo::exists(thumb));
         const QSize t = QImage(thumb).size();
@@ -291,7 +291,7 @@ private slots:
         // A new file is announced at its sorted row.
         const int newRow = w->row_of_fn(QStringLiteral("copy.jpg"));
         QCOMPARE(newRow, w->row_of_fn(QStringLiteral("cam.jpg")) + 1);
-        QCOMPARE(w->tableView->model()->rowCount(), w->list_jpginfo->size());
+        QCOMPARE(w->tableView->model()->rowCount(), windowfixture::records(w).size());
         QCOMPARE(
             w->tableView->model()->index(w->proxy_row_of_fn(QStringLiteral("copy.jpg")), 0).data().toString(),
             QStringLiteral("copy.jpg"));
@@ -449,7 +449,7 @@ private slots:
         const QByteArray withExif = fixtures::cameraJpeg(testsupport::makePicture(QSize(64, 48)), thumbnail);
         QVERIFY(fixtures::writeFile(dir + QStringLiteral("/cam.jpg"), withExif));
         QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
-        (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("cam.jpg"))].rotation = qint16(rotation);
+        windowfixture::changeRecord(w, QStringLiteral("cam.jpg")).rotation = qint16(rotation);
         QByteArray previewBytes;
         QString sizeText;
         ModalAnswers answers(
@@ -554,7 +554,7 @@ private slots:
             QCOMPARE(first.titles, QStringList{"Save As"});
         }
         QCOMPARE(QImageReader(dir + QStringLiteral("/a0.png")).size(), QSize(64, 48));
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("c.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("c.jpg"));
 
         QHash<QString, QByteArray> before;
         for (const QString &name : QDir(dir).entryList(QDir::Files))
@@ -574,7 +574,7 @@ private slots:
         QVERIFY(orientationOf(edited) != 6);
         QCOMPARE(QFileInfo(edited).lastModified(), ownDate);
         QCOMPARE(QFileInfo(turned).lastModified(), turnedDate);
-        QCOMPARE(w->current_viewer->get_current_fn(), QStringLiteral("c.jpg"));
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("c.jpg"));
         w->edit_window->modified_flag = false;
         w->edit_window->close();
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/tableview.h"
@@ -42,13 +43,13 @@ protected:
     void leaveFolder()
     {
         w->tableView->selectionModel()->clearSelection();
-        w->dirSelected(testsupport::homePath());
+        windowfixture::openFolder(w, testsupport::homePath());
     }
 
     void open(const QString &rel)
     {
-        QVERIFY(w->dirSelected(path(rel)));
-        QCOMPARE(w->current_dir, path(rel));
+        QVERIFY(windowfixture::openFolder(w, path(rel)));
+        QCOMPARE(windowfixture::shownFolder(w), path(rel));
         QCoreApplication::processEvents();
     }
 

@@ -1,7 +1,9 @@
 #pragma once
 
-// A real main window after init() on folders the test makes, with what the browse tests need:
-// rows by name, selections, the stored information file and a restart of the window.
+// A real main window after init() on folders the test makes, and what a user does and sees in
+// it: open a folder, select names, the records and pictures shown, the stored information file
+// and a restart of the window. Tests go through these rather than the window's members, so that
+// the window's state can move without rewriting them.
 
 #include "mainwindowfixture.h"
 #include "testsupport.h"
@@ -31,6 +33,23 @@
 #include <sys/stat.h>
 
 namespace windowfixture {
+
+// The window a test holds, however it holds it.
+class WindowRef
+{
+public:
+    WindowRef(MainWindow *w) : window(w) {}
+    WindowRef(const MainWindow *w) : window(const_cast<MainWindow *>(w)) {}
+    template <typename Deleter>
+    WindowRef(const std::unique_ptr<MainWindow, Deleter> &w) : window(w.get())
+    {
+    }
+    MainWindow *operator->() const { return window; }
+    MainWindow *get() const { return window; }
+
+private:
+    MainWindow *window;
+};
 
 // A window destroyed before quits the application; until an exec() ends, every modal dialog
 // would return at once. Run before a new window and between windows.
@@ -138,14 +157,73 @@ inline quint64 inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
-inline const JpgInfo &record(const MainWindow *w, const QString &name)
+// Opens the folder as the folder box or the tree does; false when it cannot be shown.
+inline bool openFolder(WindowRef w, const QString &path)
+{
+    return w->dirSelected(path);
+}
+
+// The folder the window shows.
+inline QString shownFolder(WindowRef w)
+{
+    return w->current_dir;
+}
+
+// The viewer named, or the current one.
+inline ImageViewer *viewer(WindowRef w, int index = -1)
+{
+    return index < 0 ? w->current_viewer : w->image_viewer[index];
+}
+
+// The file name, without its folder, of the picture the viewer shows.
+inline QString shownPicture(WindowRef w, int index = -1)
+{
+    return viewer(w, index)->get_current_fn();
+}
+
+// The whole path of the picture the viewer shows.
+inline QString shownPath(WindowRef w, int index = -1)
+{
+    return viewer(w, index)->get_current_dirfn();
+}
+
+// The shown folder's records in the window's list, in its order.
+inline const QList<JpgInfo> &records(WindowRef w)
+{
+    return *w->list_jpginfo;
+}
+
+// The names in the window's list, in its order (not the table's).
+inline QStringList listedNames(WindowRef w)
+{
+    QStringList names;
+    for (const JpgInfo &e : records(w))
+        names << e.filename;
+    return names;
+}
+
+// The shown folder's record of the name; a missing one fails the test.
+inline const JpgInfo &record(WindowRef w, const QString &name)
 {
     static const JpgInfo none;
     const int row = w->row_of_fn(name);
-    return row < 0 ? none : w->list_jpginfo->at(row);
+    if (row < 0) {
+        QTest::qFail(qPrintable(QStringLiteral("no record named \"%1\"").arg(name)), __FILE__, __LINE__);
+        return none;
+    }
+    return w->list_jpginfo->at(row);
 }
 
-inline QStringList shownNames(const MainWindow *w)
+// A record to change behind the window's back, as another part of the program would.
+inline JpgInfo &changeRecord(WindowRef w, const QString &name)
+{
+    const int row = w->row_of_fn(name);
+    if (row < 0)
+        qFatal("no record named %s", qPrintable(name));
+    return (*w->list_jpginfo)[row];
+}
+
+inline QStringList shownNames(WindowRef w)
 {
     QStringList names;
     for (int row = 0; row < w->proxyModel->rowCount(); ++row)
@@ -153,7 +231,7 @@ inline QStringList shownNames(const MainWindow *w)
     return names;
 }
 
-inline QStringList selectedNames(const MainWindow *w)
+inline QStringList selectedNames(WindowRef w)
 {
     QStringList names;
     for (const QModelIndex &index : w->unique_row_indexes(w->tableView->selectionModel()->selectedIndexes()))
@@ -162,7 +240,7 @@ inline QStringList selectedNames(const MainWindow *w)
     return names;
 }
 
-inline QList<int> selectedRows(const MainWindow *w)
+inline QList<int> selectedRows(WindowRef w)
 {
     QList<int> rows;
     for (const QModelIndex &index : w->unique_row_indexes(w->tableView->selectionModel()->selectedIndexes()))
@@ -172,7 +250,7 @@ inline QList<int> selectedRows(const MainWindow *w)
 }
 
 // Selects the named rows as a user does in the table, the first one made current.
-inline void selectNames(MainWindow *w, const QStringList &names)
+inline void selectNames(WindowRef w, const QStringList &names)
 {
     QItemSelectionModel *sel = w->tableView->selectionModel();
     sel->clearSelection();
@@ -186,7 +264,7 @@ inline void selectNames(MainWindow *w, const QStringList &names)
     if (!names.isEmpty())
         sel->setCurrentIndex(w->proxyModel->index(w->proxy_row_of_fn(names.first()), 0),
                              QItemSelectionModel::NoUpdate);
-    windowtest::waitForViewerPictures(w);
+    windowtest::waitForViewerPictures(w.get());
 }
 
 // Counts the writes of the current folder's list: the store asks the preference once per write.
