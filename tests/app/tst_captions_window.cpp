@@ -77,7 +77,7 @@ class TestCaptionsWindow : public QObject
         w->wobble_count = 0;
         if (!windowfixture::openFolder(w, folder))
             return nullptr;
-        windowtest::selectRows(w.get(), {w->proxy_row_of_fn(name)});
+        windowtest::selectRows(w.get(), {windowfixture::tableRow(w, name)});
         if (windowfixture::shownPicture(w) != name)
             return nullptr;
         // The viewer's loading mark clears on its own timer; until then it ignores the mouse.
@@ -157,7 +157,7 @@ private slots:
         v->copyTiptionClicked();
         v->tiption_menu_pos = QPoint(-100, -100);
 
-        windowtest::selectRows(w.get(), {w->proxy_row_of_fn(QStringLiteral("b.png"))});
+        windowtest::selectRows(w.get(), {windowfixture::tableRow(w, QStringLiteral("b.png"))});
         QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->current_viewer->is_loading(), 10000);
         w->view_contextMenuRequested(QPoint());

@@ -127,7 +127,7 @@ private slots:
         w->iconView->resize(150, 120);
         open(*w, dir);
         for (const QString &name : qAsConst(pictures))
-            QTRY_VERIFY2(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, dir, name)), qPrintable(name));
+            QTRY_VERIFY2(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, name)), qPrintable(name));
     }
 
     void storedThumbnailSwitchOffHidesTheGrid()
@@ -148,7 +148,7 @@ private slots:
         // Switched on again, the grid shows and makes the folder's thumbnails.
         w->actionThumb_nail->trigger();
         QVERIFY(w->centralGroupBox->isVisible());
-        QTRY_VERIFY(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, dir, "b.png")));
+        QTRY_VERIFY(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, "b.png")));
     }
 
     // Proxies and views may read the list between the begin and the end of the reset: the begin
@@ -160,11 +160,11 @@ private slots:
         auto w = startWindow();
         open(*w, first);
         QStringList atBegin, atEnd;
-        connect(w->listModel, &QAbstractItemModel::modelAboutToBeReset, this,
+        connect(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset, this,
                 [&] { atBegin = names(windowfixture::records(w)); });
-        connect(w->listModel, &QAbstractItemModel::modelReset, this,
+        connect(windowfixture::listModel(w), &QAbstractItemModel::modelReset, this,
                 [&] { atEnd = names(windowfixture::records(w)); });
-        QSignalSpy removed(w->listModel, &QAbstractItemModel::rowsAboutToBeRemoved);
+        QSignalSpy removed(windowfixture::listModel(w), &QAbstractItemModel::rowsAboutToBeRemoved);
         open(*w, second);
         QCOMPARE(atBegin, (QStringList{"a.png", "b.png"}));
         QCOMPARE(atEnd, QStringList{"x.png"});
@@ -190,14 +190,14 @@ private slots:
         QFETCH(QString, filter);
         const QString dir = makeFolder({"a.png"}, {"notes.txt", "more.txt", "README", "SHOT.JPG", "raw.NEF"});
         auto w = startWindow();
-        const QStringList before = w->name_filters;
+        const QStringList before = windowfixture::nameFilters(w);
         w->dirSelected_first_time(argument == "." ? dir : dir + "/" + argument, false);
         const QString shown = argument == "." ? QFileInfo(dir).absolutePath() : dir;
         QTRY_COMPARE(windowfixture::shownFolder(w), shown);
         QStringList expected = before;
         if (!filter.isEmpty())
             expected << filter;
-        QCOMPARE(w->name_filters, expected);
+        QCOMPARE(windowfixture::nameFilters(w), expected);
         if (argument != ".") {
             QVERIFY(!names(windowfixture::records(w)).contains("notes.txt"));
             QVERIFY(!names(windowfixture::records(w)).contains("more.txt"));
@@ -426,8 +426,8 @@ private slots:
         auto w = startWindow();
         open(*w, dir);
         int row = -1;
-        for (int r = 0; r < w->proxyModel->rowCount(); ++r)
-            if (w->proxyModel->index(r, 0).data().toString() == QLatin1String("moving.gif"))
+        for (int r = 0; r < windowfixture::tableModel(w)->rowCount(); ++r)
+            if (windowfixture::tableModel(w)->index(r, 0).data().toString() == QLatin1String("moving.gif"))
                 row = r;
         QVERIFY(row >= 0);
         showByClick(*w, row);
@@ -503,8 +503,8 @@ private slots:
         auto w = startWindow();
         w->preferenceDlg->checkBox_saveShowInfo->setChecked(true);
         open(*w, dir);
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         (*w->list_jpginfo)[1].rating = 4;
         QVERIFY(w->save_list_jpginfo_current_dir_temporary());
         QVERIFY(QFileInfo::exists(dir + "/.showInfo.lji"));
@@ -533,14 +533,14 @@ private slots:
         const QString dir = makeFolder({"a.png", "b.png", "c.png"});
         auto w = startWindow();
         open(*w, dir);
-        const QModelIndex b = w->proxyModel->index(1, 0);
+        const QModelIndex b = windowfixture::tableModel(w)->index(1, 0);
         QCOMPARE(b.data().toString(), QStringLiteral("b.png"));
         w->iconView->scrollTo(b);
         QTest::mouseClick(w->iconView->viewport(), Qt::LeftButton, {}, w->iconView->visualRect(b).center());
         QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
 
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         const QString beside = QStringLiteral("%1-beside").arg(dir);
         QFile file(beside);
         QVERIFY(folder ? QDir().mkpath(beside) : file.open(QIODevice::WriteOnly) && file.write("part") == 4);
@@ -548,7 +548,7 @@ private slots:
         QTRY_VERIFY(timeouts.count() >= 1);
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 0);
-        QVERIFY(w->iconView->selectionModel()->isSelected(w->proxyModel->index(1, 0)));
+        QVERIFY(w->iconView->selectionModel()->isSelected(windowfixture::tableModel(w)->index(1, 0)));
         QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.png"));
         // The tree shows a new folder beside it all the same.
         if (folder)
@@ -571,13 +571,13 @@ private slots:
         const QString dir = makeFolder({"a.png", "b.png", "c.png", "d.png"});
         auto w = startWindow();
         open(*w, dir);
-        showByClick(*w, w->proxy_row_of_fn(shown));
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        showByClick(*w, windowfixture::tableRow(w, shown));
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
         QVERIFY(QFile::remove(dir + "/" + shown));
         QTRY_VERIFY(resets.count() >= 1);
         QTRY_VERIFY(!names(windowfixture::records(w)).contains(shown));
         QTRY_COMPARE(windowfixture::shownPicture(w), after);
-        QVERIFY(w->iconView->selectionModel()->isSelected(w->proxy_index_of_fn(after)));
+        QVERIFY(w->iconView->selectionModel()->isSelected(windowfixture::tableIndex(w, after)));
         QCOMPARE(w->iconView->selectionModel()->selectedRows().size(), 1);
     }
 
@@ -600,7 +600,7 @@ private slots:
         const QString dir = makeFolder({"a.png", "b.png"});
         auto w = startWindow();
         open(*w, dir);
-        const QString thumb = thumbnailFilePath(w->thumb_folder, dir, "b.png");
+        const QString thumb = thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, "b.png");
         QTRY_VERIFY(QFileInfo::exists(thumb));
         QTRY_COMPARE(w->iconView->producerCount(), 0);
         QVERIFY(QFile::remove(thumb));
@@ -619,7 +619,7 @@ private slots:
     {
         auto w = startWindow();
         for (const QByteArray &format : QImageReader::supportedImageFormats())
-            QVERIFY2(w->name_filters.contains("*." + QString::fromLatin1(format)), format.constData());
+            QVERIFY2(windowfixture::nameFilters(w).contains("*." + QString::fromLatin1(format)), format.constData());
     }
 
     void photoshopDocumentsAreRows()
@@ -667,11 +667,11 @@ private slots:
         w->iconView->resize(600, 400);
         fixtures::Tmpfs fs(QStringLiteral("size=64k"));
         testsupport::FileModesApply modes;
-        const QString savedFolder = w->thumb_folder;
+        const QString savedFolder = windowfixture::thumbnailFolder(w);
         if (full) {
             REQUIRE_TMPFS(fs);
             w->thumb_folder = fs.path() + "/thumbnails";
-            QVERIFY(QDir().mkpath(w->thumb_folder));
+            QVERIFY(QDir().mkpath(windowfixture::thumbnailFolder(w)));
             QFile filler(fs.path() + "/filler");
             QVERIFY(filler.open(QIODevice::WriteOnly));
             const QByteArray block(4096, 'x');
@@ -679,26 +679,26 @@ private slots:
             }
         } else {
             QVERIFY(modes.active());
-            QVERIFY(QDir().mkpath(w->thumb_folder));
-            QVERIFY(QFile::setPermissions(w->thumb_folder, QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QDir().mkpath(windowfixture::thumbnailFolder(w)));
+            QVERIFY(QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::ExeOwner));
         }
         open(*w, dir);
         for (const auto &p : pictures) {
             const QString &name = p.first;
             auto cell = [&] {
-                return w->proxy_index_of_fn(name).data(Qt::DecorationRole).value<CustomTypeFile>();
+                return windowfixture::tableIndex(w, name).data(Qt::DecorationRole).value<CustomTypeFile>();
             };
             QTRY_VERIFY2_WITH_TIMEOUT(!cell().thumb_path.isEmpty(), qPrintable(name), 30000);
             QVERIFY(!cell().isBroken());
             QVERIFY(!QFileInfo::exists(cell().thumb_path));
             // What the grid shows in the cell's box is the picture.
-            const QRect rect = w->iconView->visualRect(w->proxy_index_of_fn(name));
+            const QRect rect = w->iconView->visualRect(windowfixture::tableIndex(w, name));
             const QPoint centre =
                 CustomTypeFile::markRect(rect, cell().thumb_width, cell().thumb_height, cell().text_height)
                     .center();
             QTRY_COMPARE(w->iconView->viewport()->grab().toImage().pixelColor(centre), p.second);
         }
-        QFile::setPermissions(w->thumb_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         w->thumb_folder = savedFolder;
         w.reset();
     }

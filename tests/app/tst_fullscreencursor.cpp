@@ -77,7 +77,7 @@ class TestFullScreenCursor : public QObject
 
     static void selectName(MainWindow *w, const QString &name)
     {
-        const QModelIndex index = w->proxy_index_of_fn(name);
+        const QModelIndex index = windowfixture::tableIndex(w, name);
         QVERIFY(index.isValid());
         QItemSelectionModel *selection = w->tableView->selectionModel();
         selection->clearSelection();
@@ -95,7 +95,7 @@ class TestFullScreenCursor : public QObject
             {"delete question",
              [](MainWindow *w, const QString &) {
                  // Two files: a single one may go without a question, as the preferences say.
-                 w->tableView->selectionModel()->select(w->proxy_index_of_fn(QStringLiteral("b.png")),
+                 w->tableView->selectionModel()->select(windowfixture::tableIndex(w, QStringLiteral("b.png")),
                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
                  w->navigation_delete->trigger();
              }},

@@ -18,7 +18,7 @@ class TestGridNames : public QObject
     // The grid's cell of the name as the user sees it on the screen.
     static QImage cellImage(MainWindow *w, const QString &name)
     {
-        const QModelIndex index = w->proxy_index_of_fn(name);
+        const QModelIndex index = windowfixture::tableIndex(w, name);
         if (!index.isValid())
             return QImage();
         w->iconView->scrollTo(index);
@@ -28,7 +28,7 @@ class TestGridNames : public QObject
 
     static bool hasThumbnail(MainWindow *w, const QString &name)
     {
-        return !w->proxy_index_of_fn(name)
+        return !windowfixture::tableIndex(w, name)
                     .data(Qt::DecorationRole)
                     .value<CustomTypeFile>()
                     .thumb_path.isEmpty();
@@ -68,7 +68,7 @@ private slots:
         w->resize(1000, 800);
         windowfixture::openFolder(w, dir);
         QTRY_COMPARE(windowfixture::shownFolder(w), dir);
-        QCOMPARE(w->proxyModel->rowCount(), 4);
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), 4);
         for (const QString &name : {odd, shown, QStringLiteral("other.png")})
             QTRY_VERIFY2(hasThumbnail(w.get(), name), qPrintable(name));
 
@@ -79,7 +79,7 @@ private slots:
         QVERIFY(oddCell != cellImage(w.get(), QStringLiteral("other.png")));
 
         // Shown in the viewer, the name reads the same in the window's title and over the picture.
-        const QModelIndex index = w->proxy_index_of_fn(odd);
+        const QModelIndex index = windowfixture::tableIndex(w, odd);
         w->tableView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
         QTRY_COMPARE(windowfixture::shownPicture(w), odd);

@@ -39,7 +39,7 @@ class TestHostilePictures : public QObject
     {
         for (int row = 0; row < windowfixture::records(w).size(); ++row)
             if (windowfixture::records(w).at(row).filename == name)
-                return w->proxyModel->mapFromSource(w->listModel->index(row, 0));
+                return windowfixture::tableModel(w)->mapFromSource(windowfixture::listModel(w)->index(row, 0));
         return QModelIndex();
     }
 
@@ -145,9 +145,9 @@ private slots:
         QTRY_COMPARE(windowfixture::shownFolder(w), tmp.path());
         const bool ddsReader = QImageReader::supportedImageFormats().contains("dds");
         QCOMPARE(proxyIndexOf("texture.dds").isValid(), ddsReader);
-        QCOMPARE(w->name_filters.contains("*.dds"), ddsReader);
+        QCOMPARE(windowfixture::nameFilters(w).contains("*.dds"), ddsReader);
         for (const char *suffix : {"*.cr3", "*.nrw", "*.dng", "*.pnm", "*.psd", "*.jpg"})
-            QVERIFY2(w->name_filters.contains(suffix), suffix);
+            QVERIFY2(windowfixture::nameFilters(w).contains(suffix), suffix);
     }
 
     // The edit window is not opened on a picture that was refused: a message says why.

@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!w->in_setup);
         QVERIFY(QFileInfo(MainWindow::dataFolder()).isDir());
         QCOMPARE(w->data_dir, MainWindow::dataFolder());
-        QCOMPARE(w->thumb_folder, w->data_dir + QStringLiteral("/thumbnails"));
+        QCOMPARE(windowfixture::thumbnailFolder(w), w->data_dir + QStringLiteral("/thumbnails"));
 
         QVERIFY(w->actionFit_Both->isChecked());
         for (QAction *a : {w->actionPrevious_Zoom, w->actionZoom_by_Factor, w->actionFit_Width,
@@ -127,9 +127,9 @@ private slots:
         QCOMPARE(w->tiption_font.weight(), int(QFont::Normal));
         QVERIFY(!w->tiption_font.italic());
         // The folder lists what an installed reader opens: JPEG, camera raw, and DDS only with its reader.
-        QVERIFY(w->name_filters.contains(QStringLiteral("*.jpg")));
-        QVERIFY(w->name_filters.contains(QStringLiteral("*.cr3")));
-        QCOMPARE(w->name_filters.contains(QStringLiteral("*.dds")),
+        QVERIFY(windowfixture::nameFilters(w).contains(QStringLiteral("*.jpg")));
+        QVERIFY(windowfixture::nameFilters(w).contains(QStringLiteral("*.cr3")));
+        QCOMPARE(windowfixture::nameFilters(w).contains(QStringLiteral("*.dds")),
                  QImageReader::supportedImageFormats().contains("dds"));
         QCOMPARE(w->lji_file_name, QStringLiteral(".showInfo.lji"));
 
@@ -204,8 +204,8 @@ private slots:
         QCOMPARE(w->dock_tableView->widget(), static_cast<QWidget *>(w->tableView));
 
         // One proxy and one selection for table and grid.
-        QCOMPARE(w->tableView->model(), w->proxyModel);
-        QCOMPARE(w->iconView->model(), w->proxyModel);
+        QCOMPARE(w->tableView->model(), windowfixture::tableModel(w));
+        QCOMPARE(w->iconView->model(), windowfixture::tableModel(w));
         QCOMPARE(w->iconView->selectionModel(), w->tableView->selectionModel());
         QCOMPARE(w->iconView->defaultDropAction(), Qt::CopyAction);
         QCOMPARE(w->treeView->defaultDropAction(), Qt::MoveAction);
@@ -396,17 +396,17 @@ private slots:
     void watcherTimerIsDebounced()
     {
         auto w = startWindow();
-        QVERIFY(w->folderWatcher->timer()->isSingleShot());
-        QSignalSpy reloads(w->folderWatcher->timer(), &QTimer::timeout);
+        QVERIFY(windowfixture::folderWatcher(w)->timer()->isSingleShot());
+        QSignalSpy reloads(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         for (int i = 0; i < 10; ++i) {
-            w->folderWatcher->noticed();
-            QCOMPARE(w->folderWatcher->timer()->interval(), 500);
-            QVERIFY(w->folderWatcher->timer()->isActive());
+            windowfixture::folderWatcher(w)->noticed();
+            QCOMPARE(windowfixture::folderWatcher(w)->timer()->interval(), 500);
+            QVERIFY(windowfixture::folderWatcher(w)->timer()->isActive());
         }
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
         // Single-shot and not started again: no second reload can follow.
         QCoreApplication::processEvents();
-        QVERIFY(!w->folderWatcher->timer()->isActive());
+        QVERIFY(!windowfixture::folderWatcher(w)->timer()->isActive());
         QCOMPARE(reloads.count(), 1);
     }
 

@@ -192,7 +192,7 @@ private slots:
     void selectionSaveAsThisSizeCropsTheScaledSelection()
     {
         viewer()->set_view_mode(1);
-        const int row = w->row_of_fn(QStringLiteral("a.png"));
+        const int row = windowfixture::listRow(w, QStringLiteral("a.png"));
         QVERIFY(row >= 0);
         (*w->list_jpginfo)[row].zoom = 50;
         viewer()->copy_rect = QRectF(100, 60, 200, 120);
@@ -223,7 +223,7 @@ private slots:
     void thisSizeBeyondTheBudgetOpensNothing()
     {
         viewer()->set_view_mode(1);
-        const int row = w->row_of_fn(QStringLiteral("a.png"));
+        const int row = windowfixture::listRow(w, QStringLiteral("a.png"));
         (*w->list_jpginfo)[row].zoom = 20000;
         QString text, title;
         testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));

@@ -250,7 +250,7 @@ private slots:
         auto *selection = w->tableView->selectionModel();
         selection->clearSelection();
         for (const QString &name : {QStringLiteral("camera.jpg"), QStringLiteral("other.png")}) {
-            const QModelIndex index = w->proxy_index_of_fn(name);
+            const QModelIndex index = windowfixture::tableIndex(w, name);
             QVERIFY2(index.isValid(), qPrintable(name));
             selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
         }
@@ -295,7 +295,7 @@ private slots:
         QTRY_COMPARE(windowfixture::shownPath(w), camera);
         auto *selection = w->tableView->selectionModel();
         selection->clearSelection();
-        const QModelIndex index = w->proxy_index_of_fn(QStringLiteral("camera.jpg"));
+        const QModelIndex index = windowfixture::tableIndex(w, QStringLiteral("camera.jpg"));
         QVERIFY(index.isValid());
         selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
 

@@ -223,7 +223,7 @@ private slots:
         w->fileSelected(QStringList{dir + "/b.png", dir + "/c.png"}, QStringList());
         QCOMPARE(windowfixture::shownFolder(w), treeBefore);
         QCOMPARE(selectedNames(w.get()), (QStringList{"b.png", "c.png"}));
-        QCOMPARE(w->tableView->currentIndex().row(), w->proxy_row_of_fn("b.png"));
+        QCOMPARE(w->tableView->currentIndex().row(), windowfixture::tableRow(w, "b.png"));
 
         // Only deselections: the named rows go, nothing else changes.
         w->fileSelected(QStringList(), QStringList{dir + "/c.png"});
@@ -248,7 +248,7 @@ private slots:
         QCOMPARE(w->treeModel->filePath(w->treeView->currentIndex()), other);
         QVERIFY(w->restore_selection);
         QCOMPARE(selectedNames(w.get()), (QStringList{"y.png", "z.png"}));
-        QCOMPARE(w->tableView->currentIndex().row(), w->proxy_row_of_fn("y.png"));
+        QCOMPARE(w->tableView->currentIndex().row(), windowfixture::tableRow(w, "y.png"));
     }
 
     void searchResultHiddenByTheFilter()

@@ -69,7 +69,7 @@ QColor centre(const ImageViewer *viewer)
 bool allThumbnails(const MainWindow *w, const QString &dir, const QStringList &names)
 {
     for (const QString &name : names)
-        if (!QFile::exists(thumbnailFilePath(w->thumb_folder, dir, name)))
+        if (!QFile::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, name)))
             return false;
     return true;
 }
@@ -214,7 +214,7 @@ private slots:
         QTRY_VERIFY(!w->in_setup);
         const auto drawn = [&](int i) {
             const QImage cell = w->iconView->viewport()
-                                    ->grab(w->iconView->visualRect(w->proxy_index_of_fn(names.at(i))))
+                                    ->grab(w->iconView->visualRect(windowfixture::tableIndex(w, names.at(i))))
                                     .toImage();
             int close = 0;
             for (int y = 0; y < cell.height(); ++y)

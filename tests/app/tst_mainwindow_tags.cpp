@@ -70,7 +70,7 @@ private slots:
         QVERIFY(windowfixture::openFolder(w, dir));
         auto *delegate = qobject_cast<CustomItemDelegate *>(w->iconView->itemDelegate());
         QVERIFY(delegate);
-        const QModelIndex cell = w->proxy_index_of_fn("a.png");
+        const QModelIndex cell = windowfixture::tableIndex(w, "a.png");
         emit delegate->checkBoxClicked(cell);
         QCOMPARE(record(w.get(), "a.png").categories, afterOne);
         emit delegate->checkBoxClicked(cell);
@@ -105,18 +105,18 @@ private slots:
         QVERIFY(windowfixture::openFolder(w, dir));
         showInViewer(w.get(), "b.png");
         // The table's current row is another one: the edited record's row is announced.
-        w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn("a.png"),
+        w->tableView->selectionModel()->setCurrentIndex(windowfixture::tableIndex(w, "a.png"),
                                                         QItemSelectionModel::NoUpdate);
         emit w->assignCategoryMenu->aboutToShow();
         QAction *entry = entryWithData(w->set_category_actionList, id);
         QVERIFY(entry);
-        QSignalSpy changed(w->listModel, &QAbstractItemModel::dataChanged);
+        QSignalSpy changed(windowfixture::listModel(w), &QAbstractItemModel::dataChanged);
         entry->trigger();
         QCOMPARE(record(w.get(), "b.png").categories, after);
         QCOMPARE(stored(dir).value("b.png").categories, after);
         QCOMPARE(changed.size(), 1);
         const QModelIndex topLeft = changed.first().at(0).value<QModelIndex>();
-        QCOMPARE(topLeft.row(), w->row_of_fn("b.png"));
+        QCOMPARE(topLeft.row(), windowfixture::listRow(w, "b.png"));
         QCOMPARE(topLeft.column(), 5);
     }
 
@@ -304,7 +304,7 @@ private slots:
         auto w = startWindow();
         QVERIFY(windowfixture::openFolder(w, dir));
         auto *delegate = qobject_cast<CustomItemDelegate *>(w->iconView->itemDelegate());
-        emit delegate->checkBoxClicked(w->proxy_index_of_fn("img.png"));
+        emit delegate->checkBoxClicked(windowfixture::tableIndex(w, "img.png"));
 
         selectNames(w.get(), {"Img.png"});
         entryWithData(w->filesRatingMenu->actions(), QStringLiteral("4"))->trigger();
@@ -399,7 +399,7 @@ private slots:
 
         // With a viewer focused only its picture changes, whatever the table has selected.
         showInViewer(w.get(), "c.png");
-        w->tableView->selectionModel()->select(w->proxy_index_of_fn("a.png"),
+        w->tableView->selectionModel()->select(windowfixture::tableIndex(w, "a.png"),
                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w->current_viewer->setFocus();
         QVERIFY(w->current_viewer->hasFocus());
@@ -466,7 +466,7 @@ private slots:
         const QString empty = makeFolder(tmp, {});
         w->actionShow_Tagged_Only->setChecked(true);
         QVERIFY(windowfixture::openFolder(w, empty));
-        QCOMPARE(w->proxyModel->filterRegExp().pattern(), QStringLiteral("yes"));
+        QCOMPARE(windowfixture::tableModel(w)->filterRegExp().pattern(), QStringLiteral("yes"));
         QVERIFY(w->actionShow_Tagged_Only->isChecked());
         QVERIFY(windowfixture::openFolder(w, dir));
         QCOMPARE(shownNames(w.get()).size(), 3);

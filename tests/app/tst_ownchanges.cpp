@@ -55,8 +55,8 @@ enum class Operation {
 QStringList shownNames(const MainWindow *w)
 {
     QStringList names;
-    for (int row = 0; row < w->proxyModel->rowCount(); ++row)
-        names << w->proxyModel->index(row, 0).data().toString();
+    for (int row = 0; row < windowfixture::tableModel(w)->rowCount(); ++row)
+        names << windowfixture::tableModel(w)->index(row, 0).data().toString();
     return names;
 }
 
@@ -94,7 +94,7 @@ class TestOwnChanges : public QObject
     {
         QList<int> rows;
         for (const QString &name : names) {
-            const QModelIndex index = w->proxy_index_of_fn(name);
+            const QModelIndex index = windowfixture::tableIndex(w, name);
             QVERIFY2(index.isValid(), qPrintable(name));
             rows << index.row();
         }
@@ -262,8 +262,8 @@ private slots:
         QCOMPARE(shownNames(w.get()), after);
         const QStringList selectedAfter = w->get_selected_fn_list(false);
 
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy settled(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy settled(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         QVERIFY(writeFile(parent + QStringLiteral("/beside.png"), pngBytes()));
         QTRY_VERIFY_WITH_TIMEOUT(settled.count() >= 1, 10000);
         QCoreApplication::processEvents();

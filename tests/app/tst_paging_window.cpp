@@ -56,7 +56,7 @@ void selectNames(MainWindow *w, const QStringList &names)
 {
     QList<int> rows;
     for (const QString &n : names)
-        rows << w->proxy_row_of_fn(n);
+        rows << windowfixture::tableRow(w, n);
     // Paging is checked for what it shows at once, before any picture has arrived.
     windowtest::selectRows(w, rows, false);
 }
@@ -251,7 +251,7 @@ private slots:
         QVERIFY(!big.isEmpty() && !small.isEmpty());
         QVERIFY(windowfixture::openFolder(w, dir));
         w->alter_multiView(2);
-        windowtest::selectRows(w.get(), {w->proxy_row_of_fn("a.jpg"), w->proxy_row_of_fn("b.jpg")});
+        windowtest::selectRows(w.get(), {windowfixture::tableRow(w, "a.jpg"), windowfixture::tableRow(w, "b.jpg")});
         QCOMPARE(shownNames(w.get()).mid(0, 2), (QStringList{"a.jpg", "b.jpg"}));
         QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, kWait);
         w->readAhead->wait_idle();
@@ -476,9 +476,9 @@ private slots:
         w->onToggleSlideShow();
         QVERIFY(w->timer_slideShow->isActive());
         // Folders stay on top; the first two pictures of the shuffled order are shown.
-        QCOMPARE(w->proxyModel->index(0, 0).data().toString(), QStringLiteral("sub"));
-        QStringList firstTwo{w->proxyModel->index(1, 0).data().toString(),
-                             w->proxyModel->index(2, 0).data().toString()};
+        QCOMPARE(windowfixture::tableModel(w)->index(0, 0).data().toString(), QStringLiteral("sub"));
+        QStringList firstTwo{windowfixture::tableModel(w)->index(1, 0).data().toString(),
+                             windowfixture::tableModel(w)->index(2, 0).data().toString()};
         firstTwo.sort();
         QCOMPARE(selectedNames(w.get()), firstTwo);
         w->onToggleSlideShow();

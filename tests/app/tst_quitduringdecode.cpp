@@ -216,7 +216,7 @@ private slots:
             closed = w->close();
             QCoreApplication::quit(); // what closing the last window does in the program
         });
-        windowtest::selectRows(w.get(), {w->proxy_row_of_fn("m.dds")}, false);
+        windowtest::selectRows(w.get(), {windowfixture::tableRow(w, "m.dds")}, false);
         QTRY_VERIFY(closed);
         QVERIFY(hold.held());
         QCOMPARE(hold.ended(), 0);

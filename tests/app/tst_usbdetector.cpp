@@ -164,7 +164,7 @@ private slots:
         QVERIFY(w->centralGroupBox->isVisible());
 
         // The user walks down the grid and the tree.
-        const QModelIndex picked = w->proxy_index_of_fn(QStringLiteral("p187.png"));
+        const QModelIndex picked = windowfixture::tableIndex(w, QStringLiteral("p187.png"));
         QVERIFY(picked.isValid());
         w->tableView->selectionModel()->setCurrentIndex(picked, QItemSelectionModel::ClearAndSelect |
                                                                     QItemSelectionModel::Rows);
@@ -183,7 +183,7 @@ private slots:
         const int treeTop = tree->value();
         QVERIFY(treeTop > 0);
 
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
         QPointer<TreeModel> first = w->treeModel;
         volumes->store(3);
         QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 15000);

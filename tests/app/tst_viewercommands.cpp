@@ -77,7 +77,7 @@ using windowtest::selectRows;
 
 JpgInfo *recordOf(MainWindow *w, const QString &name)
 {
-    const int row = w->row_of_fn(name);
+    const int row = windowfixture::listRow(w, name);
     return row < 0 ? nullptr : &(*w->list_jpginfo)[row];
 }
 
@@ -485,8 +485,8 @@ private slots:
         auto w = openFolder(false);
         selectRows(w.get(), {0});
         const QString thumb =
-            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp"));
-        QDir().mkpath(w->thumb_folder);
+            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
+        QDir().mkpath(windowfixture::thumbnailFolder(w));
         QVERIFY(markedThumbnail().save(thumb, "PNG"));
 
         for (const QString &c : commands) {
@@ -523,8 +523,8 @@ private slots:
         auto w = openFolder(false);
         selectRows(w.get(), {0});
         const QString thumb =
-            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp"));
-        QDir().mkpath(w->thumb_folder);
+            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
+        QDir().mkpath(windowfixture::thumbnailFolder(w));
         QVERIFY(markedThumbnail().save(thumb, "PNG"));
         w->actionFlip_Horizontally->trigger();
         QString text;
@@ -548,16 +548,16 @@ private slots:
     {
         auto w = openFolder(false);
         selectRows(w.get(), {0});
-        QDir().mkpath(w->thumb_folder);
+        QDir().mkpath(windowfixture::thumbnailFolder(w));
         for (const char *name : {"a.bmp", "b.bmp"})
             QVERIFY(markedThumbnail().save(
-                ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QLatin1String(name)), "PNG"));
+                ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QLatin1String(name)), "PNG"));
         w->actionFix_Icons->trigger();
-        const QImage remade(ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp")));
+        const QImage remade(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp")));
         QVERIFY(ThumbnailWriter::matchesBox(remade.size(), w->thumb_box));
         QCOMPARE(remade.pixelColor(10, 10), QColor(Qt::darkCyan));
         const QImage untouched(
-            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("b.bmp")));
+            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("b.bmp")));
         QCOMPARE(untouched.size(), QSize(4, 2));
     }
 
@@ -578,7 +578,7 @@ private slots:
         auto w = openFolder(false);
         selectRows(w.get(), {0});
         const QString thumb =
-            ThumbnailWriter::thumbnailPath(w->thumb_folder, folder, QStringLiteral("a.bmp"));
+            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
         QFile::remove(thumb);
         w->actionRotate_ClockWise->trigger();
         QCOMPARE(int(recordOf(w.get(), QStringLiteral("a.bmp"))->rotation), 90);
@@ -619,7 +619,7 @@ private slots:
             JpgInfo *rec = recordOf(w.get(), picture);
             rec->rating = 0;
             rec->categories = {2, 5};
-            selectRows(w.get(), {w->proxy_row_of_fn(picture)});
+            selectRows(w.get(), {windowfixture::tableRow(w, picture)});
             QCOMPARE(windowfixture::shownPicture(w), picture);
         }
         // A factor set behind the menu's back (as the settings do) is what the menu shows.
@@ -774,24 +774,24 @@ private slots:
             recordOf(w.get(), name)->categories << 0;
         w->actionShow_Tagged_Only->trigger();
         QCOMPARE(w->proxy_filters, tagged);
-        QCOMPARE(w->proxyModel->rowCount(), tagged.size());
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), tagged.size());
         for (int i = 0; i < w->num_viewers; ++i)
             QVERIFY(w->image_viewer[i]->isEmpty());
         w->actionShow_Tagged_Only->trigger();
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
-        QCOMPARE(w->proxyModel->rowCount(), 5);
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), 5);
 
         w->actionShow_Tagged_Only->trigger();
         w->actionUnset_Filter->trigger();
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
         QVERIFY(w->proxy_filters.isEmpty());
-        QCOMPARE(w->proxyModel->rowCount(), 5);
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), 5);
 
         w->proxy_filters = QStringList{"e.bmp"};
         w->actionShow_Tagged_Only->setChecked(true);
         w->filterTable_unCheckTagShow();
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
-        QCOMPARE(w->proxyModel->rowCount(), 1);
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), 1);
     }
 
     void wallpaper_data()
@@ -893,7 +893,7 @@ private slots:
         QVERIFY(markedThumbnail().save(readme, "PNG"));
         w->open_dirfn(readme);
         QCoreApplication::processEvents();
-        QVERIFY(w->name_filters.contains("README"));
+        QVERIFY(windowfixture::nameFilters(w).contains("README"));
         QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("README"));
     }
 

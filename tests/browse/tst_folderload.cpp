@@ -92,8 +92,8 @@ class TestFolderLoad : public QObject
     QStringList shownNames() const
     {
         QStringList names;
-        for (int row = 0; row < win->proxyModel->rowCount(); ++row)
-            names << win->proxyModel->index(row, 0).data().toString();
+        for (int row = 0; row < windowfixture::tableModel(win)->rowCount(); ++row)
+            names << windowfixture::tableModel(win)->index(row, 0).data().toString();
         return names;
     }
 
@@ -181,16 +181,16 @@ private slots:
                                      QStringLiteral("zz.png"),  QStringLiteral("sub"),
                                      QStringLiteral("Sub"),     QStringLiteral("sub.png")};
         for (const QString &name : present) {
-            const int row = win->row_of_fn(name);
+            const int row = windowfixture::listRow(win, name);
             QVERIFY2(row >= 0, qPrintable(name));
             QCOMPARE(windowfixture::records(win).at(row).filename, name);
-            const int proxyRow = win->proxy_row_of_fn(name);
-            QCOMPARE(win->proxyModel->index(proxyRow, 0).data().toString(), name);
+            const int proxyRow = windowfixture::tableRow(win, name);
+            QCOMPARE(windowfixture::tableModel(win)->index(proxyRow, 0).data().toString(), name);
         }
         for (const QString &name :
              {QStringLiteral("IMG.png"), QStringLiteral("SUB"), QStringLiteral("b.png")}) {
-            QCOMPARE(win->row_of_fn(name), -1);
-            QVERIFY(!win->proxy_index_of_fn(name).isValid());
+            QCOMPARE(windowfixture::listRow(win, name), -1);
+            QVERIFY(!windowfixture::tableIndex(win, name).isValid());
         }
     }
 
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(win->get_first_file_row(), first);
         win->tableView->sortByColumn(0, Qt::AscendingOrder);
         if (!files.isEmpty())
-            QCOMPARE(win->row_of_fn(QStringLiteral("nothere.png")), -1);
+            QCOMPARE(windowfixture::listRow(win, QStringLiteral("nothere.png")), -1);
     }
 
     void selectedNamesFoldersFirstEachRowOnce()
@@ -226,10 +226,10 @@ private slots:
                         {QStringLiteral("b.png"), QStringLiteral("A.png"), QStringLiteral("c.png")}));
         QItemSelectionModel *sel = win->tableView->selectionModel();
         sel->clearSelection();
-        QAbstractItemModel *m = win->proxyModel;
+        QAbstractItemModel *m = windowfixture::tableModel(win);
         const int last = m->columnCount() - 1;
         for (const char *name : {"b.png", "fold", "A.png"}) {
-            const int row = win->proxy_row_of_fn(QLatin1String(name));
+            const int row = windowfixture::tableRow(win, QLatin1String(name));
             sel->select(QItemSelection(m->index(row, 0), m->index(row, last)), QItemSelectionModel::Select);
         }
         QCOMPARE(win->unique_row_indexes(sel->selectedIndexes()).size(), 3);
@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(win->get_selected_file_fn_list(true), (QStringList{"A.png", "b.png"}));
         QCOMPARE(win->get_selected_fn_list(false).size(), 3);
         QCOMPARE(win->get_selected_index_by_fn(QStringLiteral("A.png")).row(),
-                 win->proxy_row_of_fn(QStringLiteral("A.png")));
+                 windowfixture::tableRow(win, QStringLiteral("A.png")));
         QVERIFY(!win->get_selected_index_by_fn(QStringLiteral("c.png")).isValid());
         sel->clearSelection();
         QVERIFY(win->get_selected_fn_list(true).isEmpty());
@@ -306,7 +306,7 @@ private slots:
         QCOMPARE(shownNames(), names);
         ImageViewer *viewer = win->image_viewer[0];
         for (int row = 0; row < names.size(); ++row) {
-            win->tableView->selectionModel()->select(win->proxyModel->index(row, 0),
+            win->tableView->selectionModel()->select(windowfixture::tableModel(win)->index(row, 0),
                                                      QItemSelectionModel::ClearAndSelect |
                                                          QItemSelectionModel::Rows);
             QTRY_COMPARE(viewer->get_current_fn(), names.at(row));
@@ -348,10 +348,10 @@ private slots:
         QCOMPARE(windowfixture::shownFolder(win), dir);
 
         // A double click on a file row loads nothing, on a folder row opens it.
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
-        win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("a.png")));
+        QSignalSpy resets(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
+        win->tableDblClicked(windowfixture::tableIndex(win, QStringLiteral("a.png")));
         QCOMPARE(resets.count(), 0);
-        win->tableDblClicked(win->proxy_index_of_fn(QStringLiteral("inner")));
+        win->tableDblClicked(windowfixture::tableIndex(win, QStringLiteral("inner")));
         QCOMPARE(windowfixture::shownFolder(win), dir + QStringLiteral("/inner"));
 
         win->iconView_up();
@@ -381,7 +381,7 @@ private slots:
         answerer->answer = QStringLiteral("fresh");
         win->make_dir();
         QVERIFY(QFileInfo(dir + QStringLiteral("/fresh")).isDir());
-        QVERIFY(win->row_of_fn(QStringLiteral("fresh")) >= 0);
+        QVERIFY(windowfixture::listRow(win, QStringLiteral("fresh")) >= 0);
         QVERIFY(answerer->texts.isEmpty());
 
         answerer->answer = QStringLiteral("old");
@@ -398,29 +398,29 @@ private slots:
         open(dir);
         win->iconView_refresh();
         win->iconView_refresh();
-        QStringList watched = win->folderWatcher->watcher()->directories();
+        QStringList watched = windowfixture::folderWatcher(win)->watcher()->directories();
         watched.sort();
         QCOMPARE(watched, (QStringList{parent, dir}));
 
-        QSignalSpy reloads(win->listModel, &QAbstractItemModel::modelReset);
+        QSignalSpy reloads(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
         for (int i = 0; i < 5; ++i)
             testsupport::writePicture(dir, QStringLiteral("n%1.png").arg(i), QSize(4, 4), "PNG");
-        QTRY_VERIFY_WITH_TIMEOUT(win->row_of_fn(QStringLiteral("n4.png")) >= 0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowfixture::listRow(win, QStringLiteral("n4.png")) >= 0, 10000);
         // Notices the reload itself caused run the debounce once more; that run reloads nothing.
         QCoreApplication::processEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowfixture::folderWatcher(win)->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(win->proxyModel->rowCount(), 5);
+        QCOMPARE(windowfixture::tableModel(win)->rowCount(), 5);
 
         // A later change in the shown folder reloads it once more; the folder stays the current one.
         // (What changes only beside it, in the parent, refreshes the tree alone.)
         reloads.clear();
         QVERIFY(QFile::remove(dir + QStringLiteral("/n0.png")));
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowfixture::folderWatcher(win)->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
-        QCOMPARE(win->proxyModel->rowCount(), 4);
-        QCOMPARE(win->row_of_fn(QStringLiteral("n0.png")), -1);
+        QCOMPARE(windowfixture::tableModel(win)->rowCount(), 4);
+        QCOMPARE(windowfixture::listRow(win, QStringLiteral("n0.png")), -1);
         QCOMPARE(windowfixture::shownFolder(win), dir);
     }
 
@@ -428,14 +428,14 @@ private slots:
     {
         const QString dir = makeFolder({}, {QStringLiteral("a.png")});
         open(dir);
-        QSignalSpy reloads(win->listModel, &QAbstractItemModel::modelReset);
+        QSignalSpy reloads(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
         // A real change, and its notices (the watcher's own ones come on top).
         testsupport::writePicture(dir, QStringLiteral("b.png"), QSize(4, 4), "PNG");
         for (int i = 0; i < 10; ++i)
-            win->folderWatcher->noticed();
+            windowfixture::folderWatcher(win)->noticed();
         QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 10000);
         QCoreApplication::processEvents();
-        QTRY_VERIFY_WITH_TIMEOUT(!win->folderWatcher->timer()->isActive(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowfixture::folderWatcher(win)->timer()->isActive(), 10000);
         QCOMPARE(reloads.count(), 1);
     }
 
@@ -468,8 +468,8 @@ private slots:
                    (now.tv_sec == made.st_ctim.tv_sec && now.tv_nsec > made.st_ctim.tv_nsec);
         }());
         open(dir);
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
-        QSignalSpy timeouts(win->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
+        QSignalSpy timeouts(windowfixture::folderWatcher(win)->timer(), &QTimer::timeout);
         if (change == "replace") {
             // Made elsewhere, then renamed over the picture as editors save.
             QTemporaryDir other;
@@ -496,7 +496,7 @@ private slots:
         open(parent + QStringLiteral("/doomed"));
         QVERIFY(QDir(parent + QStringLiteral("/doomed")).removeRecursively());
         QTRY_COMPARE_WITH_TIMEOUT(windowfixture::shownFolder(win), parent, 10000);
-        QVERIFY(win->row_of_fn(QStringLiteral("p.png")) >= 0);
+        QVERIFY(windowfixture::listRow(win, QStringLiteral("p.png")) >= 0);
     }
 
     void historyWithSavingOn()
@@ -585,7 +585,7 @@ private slots:
         open(shown);
         for (int i = 0; i < 3; ++i)
             win->visitedComboBox->addItem(tmp->filePath(QStringLiteral("gone%1").arg(i)));
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
+        QSignalSpy resets(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
         if (next)
             win->iconView_next();
         else
@@ -628,7 +628,7 @@ private slots:
     {
         const QString a = makeFolder({}, {QStringLiteral("x.png")}), b = makeFolder({}, {});
         open(a);
-        QSignalSpy resets(win->listModel, &QAbstractItemModel::modelReset);
+        QSignalSpy resets(windowfixture::listModel(win), &QAbstractItemModel::modelReset);
         QVERIFY(win->dirSelected_by_searchdialog(a));
         QCOMPARE(resets.count(), 0);
         QVERIFY(win->dirSelected_by_searchdialog(b));
@@ -644,16 +644,16 @@ private slots:
         const QString dir = makeFolder({}, {QStringLiteral("a.png")});
         testsupport::writePicture(dir, QStringLiteral("B.PNG"), QSize(8, 6), "PNG");
         win->name_filters.removeAll(QStringLiteral("*.PNG"));
-        QVERIFY(!win->name_filters.contains(QStringLiteral("*.PNG")));
+        QVERIFY(!windowfixture::nameFilters(win).contains(QStringLiteral("*.PNG")));
         win->open_dirfn(dir + QStringLiteral("/B.PNG"));
         QCOMPARE(windowfixture::shownFolder(win), dir);
-        QVERIFY(win->name_filters.contains(QStringLiteral("*.PNG")));
+        QVERIFY(windowfixture::nameFilters(win).contains(QStringLiteral("*.PNG")));
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("B.PNG")});
         QVERIFY(win->restore_selection);
         // Opening it again while its folder is shown changes nothing in the filters.
-        const int filters = win->name_filters.size();
+        const int filters = windowfixture::nameFilters(win).size();
         win->open_dirfn(dir + QStringLiteral("/B.PNG"));
-        QCOMPARE(win->name_filters.size(), filters);
+        QCOMPARE(windowfixture::nameFilters(win).size(), filters);
         QCOMPARE(selectedNames(), QStringList{QStringLiteral("B.PNG")});
     }
 

@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.png")).rating), 4);
         selectRows(w.get(), {0, 1});
 
-        QSignalSpy settled(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy settled(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         bool seenMeanwhile = false;
         QString summaryTitle;
         ModalAnswers modals({[&](QWidget *d) {
@@ -200,7 +200,7 @@ private slots:
                 QVERIFY(!testsupport::writePicture(folder, QStringLiteral("z.png"), QSize(8, 6), "PNG")
                              .isEmpty());
                 QTRY_VERIFY_WITH_TIMEOUT(settled.count() >= 1, 20000);
-                QTRY_VERIFY(w->row_of_fn(QStringLiteral("z.png")) >= 0);
+                QTRY_VERIFY(windowfixture::listRow(w, QStringLiteral("z.png")) >= 0);
                 seenMeanwhile = true;
                 box->accept();
             });
@@ -213,13 +213,13 @@ private slots:
         QVERIFY(seenMeanwhile);
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/a.jpg")));
         QCOMPARE(shownNames(w.get()), (QStringList{"a.jpg", "a.png", "bad.png", "z.png"}));
-        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
+        QCOMPARE(int(windowfixture::records(w).at(windowfixture::listRow(w, QStringLiteral("a.jpg"))).rating), 4);
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.jpg")).rating), 4);
         QCOMPARE(int(windowfixture::stored(folder).value(QStringLiteral("a.png")).rating), 4);
         // Read again from the disk, as the next visit does.
         windowfixture::openFolder(w, tmp.path());
         windowfixture::openFolder(w, folder);
-        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn(QStringLiteral("a.jpg"))).rating), 4);
+        QCOMPARE(int(windowfixture::records(w).at(windowfixture::listRow(w, QStringLiteral("a.jpg"))).rating), 4);
     }
 };
 

@@ -95,13 +95,13 @@ private:
     QString thumbOf(const QString &rel) const
     {
         const QFileInfo info(path(rel));
-        return thumbnailFilePath(w->thumb_folder, info.absolutePath(), info.fileName());
+        return thumbnailFilePath(windowfixture::thumbnailFolder(w), info.absolutePath(), info.fileName());
     }
 
     bool makeThumb(const QString &rel) const
     {
         const QString thumb = thumbOf(rel);
-        return !w->thumb_folder.isEmpty() && QDir().mkpath(QFileInfo(thumb).path()) &&
+        return !windowfixture::thumbnailFolder(w).isEmpty() && QDir().mkpath(QFileInfo(thumb).path()) &&
                writeFile(thumb, "thumb");
     }
 
@@ -188,9 +188,9 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("A/a.jpg")));
         QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
         QVERIFY(QFileInfo::exists(path("A/c.jpg")));
-        QCOMPARE(w->row_of_fn("a.jpg"), -1);
-        QCOMPARE(w->row_of_fn("b.jpg"), -1);
-        QVERIFY(w->row_of_fn("c.jpg") >= 0);
+        QCOMPARE(windowfixture::listRow(w, "a.jpg"), -1);
+        QCOMPARE(windowfixture::listRow(w, "b.jpg"), -1);
+        QVERIFY(windowfixture::listRow(w, "c.jpg") >= 0);
         QCOMPARE(windowfixture::records(w).size(), 1);
         QVERIFY(!QFileInfo::exists(thumbOf("A/a.jpg")));
         QVERIFY(QFileInfo::exists(thumbOf("A/c.jpg")));
@@ -269,7 +269,7 @@ private slots:
             QCOMPARE(answerer.answered(), 0);
         }
         QVERIFY(!QFileInfo::exists(path("A/a.jpg")));
-        QCOMPARE(w->row_of_fn("a.jpg"), -1);
+        QCOMPARE(windowfixture::listRow(w, "a.jpg"), -1);
         QCOMPARE(QFileInfo::exists(trashDir() + "/files/a.jpg"), trash);
 
         select({"b.jpg", "c.jpg"});
@@ -291,7 +291,7 @@ private slots:
         w->actionDelete->trigger();
         QCOMPARE(answerer.answered(), 1);
         QVERIFY(QFileInfo::exists(path("A/a.jpg")));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0);
     }
 
     void trash_refused_asks_data()
@@ -324,7 +324,7 @@ private slots:
                  qPrintable(question));
         QVERIFY2(!question.contains(QLatin1String(".:")), qPrintable(question));
         QCOMPARE(QFileInfo::exists(path("A/a.jpg")), !forGood);
-        QCOMPARE(w->row_of_fn("a.jpg") >= 0, !forGood);
+        QCOMPARE(windowfixture::listRow(w, "a.jpg") >= 0, !forGood);
     }
 
     void trash_refused_then_deletion_fails_says_why_data()
@@ -360,7 +360,7 @@ private slots:
         QCOMPARE(answers.texts.value(2),
                  QStringLiteral("Could not delete %1: %2").arg(path("A/a.jpg"), reason));
         QVERIFY(QFileInfo::exists(path("A/a.jpg")));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0);
     }
 
     // What a killed run left, known by the process id in its name: the part file of a copy and
@@ -440,9 +440,9 @@ private slots:
         QCOMPARE(answerer.answered(), 4);
         QVERIFY2(texts.value(2).contains(QLatin1String("album")), qPrintable(texts.join('|')));
         QVERIFY(QFileInfo::exists(path("A/album/x.jpg")));
-        QVERIFY(w->row_of_fn("album") >= 0);
+        QVERIFY(windowfixture::listRow(w, "album") >= 0);
         QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
-        QCOMPARE(w->row_of_fn("b.jpg"), -1);
+        QCOMPARE(windowfixture::listRow(w, "b.jpg"), -1);
     }
 
     void outside_change_after_a_delete_data()
@@ -469,14 +469,14 @@ private slots:
         QVERIFY(!QFileInfo::exists(path("A/b.jpg")));
         select({"c.jpg"});
 
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         QVERIFY(writeFile(path(beside ? "beside.jpg" : "A/d.jpg"), "d"));
         QTRY_VERIFY(timeouts.count() >= 1);
         QCoreApplication::processEvents();
         QStringList shown;
-        for (int row = 0; row < w->proxyModel->rowCount(); ++row)
-            shown.append(w->proxyModel->index(row, 0).data().toString());
+        for (int row = 0; row < windowfixture::tableModel(w)->rowCount(); ++row)
+            shown.append(windowfixture::tableModel(w)->index(row, 0).data().toString());
         QCOMPARE(shown, beside ? QStringList({"a.jpg", "c.jpg"}) : QStringList({"a.jpg", "c.jpg", "d.jpg"}));
         if (beside) {
             QCOMPARE(resets.count(), 0);
@@ -502,7 +502,7 @@ private slots:
         for (const JpgInfo &record : reader.load_list_jpginfo(path("B")))
             names.append(record.filename);
         QVERIFY2(!names.contains("x.jpg") && names.contains("y.jpg"), qPrintable(names.join(',')));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0);
     }
 
     void undeletable_file_says_why_at_once_data()
@@ -546,7 +546,7 @@ private slots:
         const QString reason = immutable ? "Operation not permitted" : "Permission denied";
         QCOMPARE(text, QStringLiteral("Could not delete %1: %2").arg(path("A/a.jpg"), reason));
         QVERIFY(QFileInfo::exists(path("A/a.jpg")));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0);
         // The question, the wait box, the failure: between the answer and the failure the event
         // loop ran only for the wait box, never through rounds of retries.
         QVERIFY(answeredAt >= 0);
@@ -577,8 +577,8 @@ private slots:
         testsupport::setImmutable(path("A/a.jpg"), false);
         QCOMPARE(answers.left(), 0);
         QCOMPARE(answers.titles.value(1), QStringLiteral("Failed to Delete"));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0);
-        QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0);
+        QTRY_VERIFY(windowfixture::listRow(w, "z.jpg") >= 0);
     }
 
     void stopped_delete_shows_what_is_left_data()
@@ -630,7 +630,7 @@ private slots:
         for (int row = 0; row < w->tableView->model()->rowCount(); ++row)
             shown << w->tableView->model()->index(row, 0).data().toString();
         QCOMPARE(shown, (QStringList{"p2.jpg", "p3.jpg", "p4.jpg"}));
-        QCOMPARE(w->row_of_fn("p1.jpg"), -1);
+        QCOMPARE(windowfixture::listRow(w, "p1.jpg"), -1);
         QCOMPARE(windowfixture::records(w).size(), 3);
         for (int v = 0; v < 4; ++v)
             QVERIFY(windowfixture::shownPicture(w, v) != QLatin1String("p1.jpg"));

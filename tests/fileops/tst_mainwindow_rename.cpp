@@ -118,7 +118,7 @@ class TestMainWindowRename : public QObject
 
     void selectRow(MainWindow *w, const QString &name)
     {
-        const QModelIndex index = w->proxy_index_of_fn(name);
+        const QModelIndex index = windowfixture::tableIndex(w, name);
         QVERIFY2(index.isValid(), qPrintable(name));
         // A viewer with the focus would be asked instead of the table.
         w->tableView->setFocus();
@@ -164,18 +164,18 @@ private slots:
         QCOMPARE(shown, QStringLiteral("beach"));
         QVERIFY(QFileInfo::exists(album + "/sea.2018.jpg"));
         QVERIFY(!QFileInfo::exists(album + "/beach.2018.jpg"));
-        const int row = w->row_of_fn("sea.2018.jpg");
+        const int row = windowfixture::listRow(w, "sea.2018.jpg");
         QVERIFY(row >= 0);
         QCOMPARE(int(windowfixture::records(w).at(row).rating), 3);
-        QVERIFY(w->row_of_fn("beach.2018.jpg") < 0);
+        QVERIFY(windowfixture::listRow(w, "beach.2018.jpg") < 0);
         QVERIFY(storedNames(album).contains("sea.2018.jpg"));
         QVERIFY(!storedNames(album).contains("beach.2018.jpg"));
-        QVERIFY(QFileInfo::exists(thumbnailFilePath(w->thumb_folder, album, "sea.2018.jpg")));
+        QVERIFY(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), album, "sea.2018.jpg")));
         // The viewers were reloaded and none holds the old name.
         for (ImageViewer *v : w->image_viewer)
             QVERIFY(v->get_current_fn() != QStringLiteral("beach.2018.jpg"));
         QVERIFY(!windowfixture::shownPicture(w, 0).isEmpty());
-        QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("sea.2018.jpg"), 0).data().toString(),
+        QCOMPARE(windowfixture::tableModel(w)->index(windowfixture::tableRow(w, "sea.2018.jpg"), 0).data().toString(),
                  QStringLiteral("sea.2018.jpg"));
     }
 
@@ -205,12 +205,12 @@ private slots:
         player->load_movie(album + "/kept.jpg");
         w->proxy_filters = QStringList{QStringLiteral("sea.jpg")};
         w->filterTable();
-        QCOMPARE(w->proxyModel->rowCount(), 1);
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), 1);
         selectRow(w.get(), "sea.jpg");
         ModalAnswers answers({ModalAnswers::reject()});
         w->batch_rename();
         QCOMPARE(answers.left(), 0);
-        QCOMPARE(w->proxyModel->rowCount(), windowfixture::records(w).size());
+        QCOMPARE(windowfixture::tableModel(w)->rowCount(), windowfixture::records(w).size());
         QCOMPARE(player->get_dirfn(), QString());
     }
 
@@ -249,7 +249,7 @@ private slots:
         QVERIFY(windowfixture::openFolder(w, album));
         QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("beach.2018.jpg"));
         // The table's current row is another file; the focused viewer decides.
-        w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn("taken.jpg"),
+        w->tableView->selectionModel()->setCurrentIndex(windowfixture::tableIndex(w, "taken.jpg"),
                                                         QItemSelectionModel::NoUpdate);
         w->current_viewer->setFocus();
         QVERIFY(w->current_viewer->hasFocus());
@@ -277,8 +277,8 @@ private slots:
         QVERIFY(w->rename_folder(album + "/holiday"));
         QVERIFY(QFileInfo(album + "/Other.jpg").isFile());
         QVERIFY(QFileInfo(album + "/Holiday").isDir());
-        QVERIFY(w->row_of_fn("Other.jpg") >= 0);
-        QVERIFY(w->row_of_fn("Holiday") >= 0);
+        QVERIFY(windowfixture::listRow(w, "Other.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "Holiday") >= 0);
     }
 
     void renameOntoExistingIsRefused_data()
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(QFileInfo::exists(source));
         QCOMPARE(contents(album + "/" + target), before);
         QVERIFY(!QFileInfo::exists(album + "/" + target + "/" + entry));
-        QVERIFY(w->row_of_fn(entry) >= 0);
+        QVERIFY(windowfixture::listRow(w, entry) >= 0);
     }
 
     void killedOrFailedRenameKeepsTheRecord_data()
@@ -377,15 +377,15 @@ private slots:
             const QString kill = points.kept.last();
             if (entry.endsWith(".jpg")) {
                 QVERIFY(QFileInfo::exists(kill + "/" + renamed));
-                const QList<JpgInfo> records = testsupport::recordsAfterRestart(kill, w->name_filters);
+                const QList<JpgInfo> records = testsupport::recordsAfterRestart(kill, windowfixture::nameFilters(w));
                 const int i = Lji_manager::find_jpginfo_index(records, renamed);
                 QVERIFY(i >= 0);
                 QCOMPARE(int(records.at(i).rating), 4);
             }
         }
         QVERIFY2(text.contains(QStringLiteral("Operation not permitted")), qPrintable(text));
-        w->folderWatcher->timer()->stop();
-        const QList<JpgInfo> records = testsupport::recordsAfterRestart(album, w->name_filters);
+        windowfixture::folderWatcher(w)->timer()->stop();
+        const QList<JpgInfo> records = testsupport::recordsAfterRestart(album, windowfixture::nameFilters(w));
         const int i = Lji_manager::find_jpginfo_index(records, renamed);
         QVERIFY(i >= 0);
         QCOMPARE(int(records.at(i).rating), 4);
@@ -510,7 +510,7 @@ private slots:
         QCOMPARE(label, QStringLiteral("Rename to: "));
         QVERIFY(QFileInfo(album + "/summer").isDir());
         QCOMPARE(player->get_dirfn(), QString());
-        const int row = w->row_of_fn("summer");
+        const int row = windowfixture::listRow(w, "summer");
         QVERIFY(row >= 0);
         QCOMPARE(int(windowfixture::records(w).at(row).rating), 5);
         QVERIFY(storedNames(album).contains("summer"));
@@ -537,7 +537,7 @@ private slots:
         const QString trip = tmp->path() + "/trip";
         QVERIFY(QFileInfo(trip).isDir());
         QCOMPARE(windowfixture::shownFolder(w), trip);
-        QVERIFY(w->row_of_fn("other.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "other.jpg") >= 0);
         QVERIFY(storedNames(tmp->path()).contains("trip"));
         QCOMPARE(w->visitedComboBox->currentText(), trip);
     }
@@ -550,7 +550,7 @@ private slots:
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})
-            sel->select(w->proxy_index_of_fn(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(windowfixture::tableIndex(w, n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QStringList listed;
         testmodal::ModalAnswer answer([&listed](QWidget *widget) {
             auto *dlg = qobject_cast<RenameDlg *>(widget);
@@ -567,9 +567,9 @@ private slots:
         QCOMPARE(listed, (QStringList{album + "/other.jpg", album + "/taken.jpg"}));
         QVERIFY(QFileInfo::exists(album + "/pic01.jpg") && QFileInfo::exists(album + "/pic02.jpg"));
         QVERIFY(QFileInfo::exists(album + "/beach.2018.jpg"));
-        QCOMPARE(int(windowfixture::records(w).at(w->row_of_fn("pic02.jpg")).rating), 2);
+        QCOMPARE(int(windowfixture::records(w).at(windowfixture::listRow(w, "pic02.jpg")).rating), 2);
         QVERIFY(storedNames(album).contains("pic01.jpg"));
-        QCOMPARE(w->proxyModel->index(w->proxy_row_of_fn("pic02.jpg"), 0).data().toString(),
+        QCOMPARE(windowfixture::tableModel(w)->index(windowfixture::tableRow(w, "pic02.jpg"), 0).data().toString(),
                  QStringLiteral("pic02.jpg"));
     }
 
@@ -582,7 +582,7 @@ private slots:
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})
-            sel->select(w->proxy_index_of_fn(n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(windowfixture::tableIndex(w, n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QStringList previewed;
         QString note;
         int notes = 0;

@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(path("A/a.jpg")), copy);
         QCOMPARE(QFileInfo::exists(path("A/b.jpg")), copy);
         QCOMPARE(stored(path("B"), "a.jpg").rating, qint8(3));
-        QVERIFY(w->row_of_fn("a.jpg") >= 0 && w->row_of_fn("b.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "a.jpg") >= 0 && windowfixture::listRow(w, "b.jpg") >= 0);
         QCOMPARE(stored(path("A"), "a.jpg").filename.isEmpty(), !copy);
         QVERIFY(w->copy_cut_src_dirdfn_list.isEmpty());
         QCOMPARE(w->paste_progress_step, -1);
@@ -169,14 +169,14 @@ private slots:
         QCOMPARE(readFile(path("A/sub/b.jpg")), QByteArray("b.jpg"));
         select({"c.jpg"});
 
-        QSignalSpy resets(w->listModel, &QAbstractItemModel::modelAboutToBeReset);
-        QSignalSpy timeouts(w->folderWatcher->timer(), &QTimer::timeout);
+        QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
+        QSignalSpy timeouts(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
         QVERIFY(writeFile(path("beside.jpg"), "d"));
         QTRY_VERIFY(timeouts.count() >= 1);
         QCoreApplication::processEvents();
         QCOMPARE(resets.count(), 0);
         QCOMPARE(w->get_selected_fn_list(false), QStringList{"c.jpg"});
-        QCOMPARE(w->row_of_fn("b.jpg"), -1);
+        QCOMPARE(windowfixture::listRow(w, "b.jpg"), -1);
     }
 
     void animation_player_lets_go_of_a_moved_file_data()
@@ -268,7 +268,7 @@ private slots:
         QVERIFY(!w->paste_dirs_files(to_currentIndex, path("B")));
         QCOMPARE(answers.left(), 0);
         QCOMPARE(readFile(path("B/x.jpg")), QByteArray("old x"));
-        QTRY_VERIFY(w->row_of_fn("z.jpg") >= 0);
+        QTRY_VERIFY(windowfixture::listRow(w, "z.jpg") >= 0);
     }
 
     void paste_goes_into_the_current_folder_row_data()
@@ -290,7 +290,7 @@ private slots:
         select({"a.jpg"});
         w->actionCopy->trigger();
         open("B");
-        const QModelIndex album = w->proxy_index_of_fn("album");
+        const QModelIndex album = windowfixture::tableIndex(w, "album");
         QVERIFY(album.isValid());
         w->tableView->selectionModel()->setCurrentIndex(album, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(answerer.answered(), 0);
         QCOMPARE(readFile(path("B/IMG.JPG")), QByteArray("upper"));
         QCOMPARE(readFile(path("B/img.jpg")), QByteArray("lower"));
-        QVERIFY(w->row_of_fn("IMG.JPG") >= 0 && w->row_of_fn("img.jpg") >= 0);
+        QVERIFY(windowfixture::listRow(w, "IMG.JPG") >= 0 && windowfixture::listRow(w, "img.jpg") >= 0);
     }
 
     // A paste asked for while another waits for an answer is turned away.
@@ -777,7 +777,7 @@ private slots:
             select({"album"});
         } else {
             open("A/album");
-            QVERIFY(w->row_of_fn(bad) >= 0);
+            QVERIFY(windowfixture::listRow(w, bad) >= 0);
             select({bad, "good.jpg"});
         }
         (copy ? w->actionCopy : w->actionCut)->trigger();
@@ -791,7 +791,7 @@ private slots:
         QCOMPARE(::access(QFile::encodeName(arrived).append(raw).constData(), F_OK), 0);
         QCOMPARE(QFileInfo::exists(path("A/album/") + bad), copy);
         if (!folder)
-            QVERIFY(w->row_of_fn(bad) >= 0);
+            QVERIFY(windowfixture::listRow(w, bad) >= 0);
         QVERIFY(windowfixture::openFolder(w, path("A")));
     }
 
@@ -1099,7 +1099,7 @@ private slots:
         windowfixture::changeRecord(w, "q.jpg").rating = 5;
         open("A");
         for (int i = 1; i <= 4; ++i)
-            (*w->list_jpginfo)[w->row_of_fn(QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);
+            (*w->list_jpginfo)[windowfixture::listRow(w, QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);
         select(moved);
         w->actionCut->trigger();
         if (fromDestination)
@@ -1110,7 +1110,7 @@ private slots:
             QTRY_VERIFY(w->image_viewer[0]->hasFocus());
         }
 
-        const QStringList filters = w->name_filters;
+        const QStringList filters = windowfixture::nameFilters(w);
         // The ratings of the pictures a start finds in the two folders, each in the one it is in.
         auto ratingsAfterRestart = [&](const QString &at) {
             QMap<QString, int> found;

@@ -103,7 +103,7 @@ private slots:
         QVERIFY(writeFile(path("A/b.jpg"), "b"));
         QVERIFY(QDir().mkpath(path("B")));
         open("A");
-        const int row = w->row_of_fn("b.jpg");
+        const int row = windowfixture::listRow(w, "b.jpg");
         QVERIFY(row >= 0);
         emit w->treeModel->drop(QList<int>{row}, path("B"), Qt::DropAction(action));
         QCOMPARE(readFile(path("B/b.jpg")), QByteArray("b"));
@@ -118,7 +118,7 @@ private slots:
         QVERIFY(writeFile(path("A/sub/s.jpg"), "s"));
         QVERIFY(writeFile(path("note.txt"), "n"));
         open("A");
-        const int row = w->row_of_fn("a.jpg");
+        const int row = windowfixture::listRow(w, "a.jpg");
         DialogAnswerer answerer(messageBoxes);
         // Onto a file, onto nothing, onto the current folder.
         emit w->treeModel->drop(QList<int>{row}, path("note.txt"), Qt::MoveAction);
@@ -183,7 +183,7 @@ private slots:
         open("B");
         w->tableView->selectionModel()->clear();
         if (!current.isEmpty())
-            w->tableView->selectionModel()->setCurrentIndex(w->proxy_index_of_fn(current),
+            w->tableView->selectionModel()->setCurrentIndex(windowfixture::tableIndex(w, current),
                                                             QItemSelectionModel::Current);
         w->actionPaste->trigger();
         QCOMPARE(readFile(path(landsIn + "/a.jpg")), QByteArray("a"));
@@ -292,8 +292,8 @@ private slots:
         open("A");
         auto *selection = w->tableView->selectionModel();
         selection->clearSelection();
-        selection->select(w->proxy_index_of_fn("a.jpg"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        const QModelIndex bName = w->proxy_index_of_fn("b.jpg");
+        selection->select(windowfixture::tableIndex(w, "a.jpg"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const QModelIndex bName = windowfixture::tableIndex(w, "b.jpg");
         selection->select(bName.sibling(bName.row(), 1), QItemSelectionModel::Select);
         QVERIFY(QFile::remove(path("A/d.jpg")));
         w->actionInvert_Selection->trigger();

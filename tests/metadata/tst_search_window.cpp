@@ -58,8 +58,8 @@ void waitForSearch(SearchDialog *d)
 QStringList shownNames(MainWindow *w)
 {
     QStringList names;
-    for (int r = 0; r < w->proxyModel->rowCount(); ++r)
-        names << w->proxyModel->index(r, 0).data().toString();
+    for (int r = 0; r < windowfixture::tableModel(w)->rowCount(); ++r)
+        names << windowfixture::tableModel(w)->index(r, 0).data().toString();
     return names;
 }
 
@@ -277,7 +277,7 @@ private slots:
         w->showHide_ThumbNail();
         windowfixture::openFolder(w, tmp.path());
         QCoreApplication::processEvents();
-        const QModelIndex cell = w->proxy_index_of_fn(QStringLiteral("x2.jpg"));
+        const QModelIndex cell = windowfixture::tableIndex(w, QStringLiteral("x2.jpg"));
         QTRY_VERIFY(cell.data(Qt::DecorationRole).value<CustomTypeFile>().isBroken());
         const CustomTypeFile grid = cell.data(Qt::DecorationRole).value<CustomTypeFile>();
 

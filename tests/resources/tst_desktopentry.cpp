@@ -1,4 +1,4 @@
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include <QImageReader>
@@ -149,9 +149,9 @@ private slots:
 
         qApp->setQuitOnLastWindowClosed(false);
         auto w = windowtest::startCleanWindow();
-        QVERIFY(w->name_filters.size() > 20);
+        QVERIFY(windowfixture::nameFilters(w).size() > 20);
         QStringList uncovered;
-        for (const QString &filter : qAsConst(w->name_filters)) {
+        for (const QString &filter : qAsConst(windowfixture::nameFilters(w))) {
             QVERIFY2(filter.startsWith(QLatin1String("*.")), qPrintable(filter));
             bool covered = false;
             for (const QMimeType &type : db.mimeTypesForFileName(QStringLiteral("x") + filter.mid(1))) {

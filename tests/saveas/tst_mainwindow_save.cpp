@@ -140,7 +140,7 @@ class TestMainWindowSave : public QObject
     {
         windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
-        const int row = w->proxy_row_of_fn(name);
+        const int row = windowfixture::tableRow(w, name);
         if (row < 0)
             return QString();
         selectRows(w.get(), {row});
@@ -198,7 +198,7 @@ private slots:
         QVERIFY(addExif(path, 6));
         QCOMPARE(orientationOf(path), 6);
         QCOMPARE(showPicture(QStringLiteral("pic.jpg")), QStringLiteral("pic.jpg"));
-        const int row = w->row_of_fn(QStringLiteral("pic.jpg"));
+        const int row = windowfixture::listRow(w, QStringLiteral("pic.jpg"));
         (*w->list_jpginfo)[row].rotation = 90;
         (*w->list_jpginfo)[row].hflip = false;
         SaveAsDialog *dlg = w->get_saveAsDialog();
@@ -210,11 +210,11 @@ private slots:
         QCOMPARE(QImageReader(path).size(), QSize(48, 64));
         QCOMPARE(orientationOf(path), 1);
         QVERIFY(QFile(path).open(QIODevice::ReadOnly));
-        const JpgInfo &record = windowfixture::records(w).at(w->row_of_fn(QStringLiteral("pic.jpg")));
+        const JpgInfo &record = windowfixture::records(w).at(windowfixture::listRow(w, QStringLiteral("pic.jpg")));
         QCOMPARE(record.rotation, qint16(0));
         QVERIFY(record.hflip && record.vflip);
         QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("pic.jpg"));
-        const QString thumb = thumbnailFilePath(w->thumb_folder, dir, QStringLiteral("pic.jpg"));
+        const QString thumb = thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, QStringLiteral("pic.jpg"));
         QVERIFY(QFileInfo::exists(thumb));
         const QSize t = QImage(thumb).size();
         QVERIFY2(t.height() > t.width(), qPrintable(QStringLiteral("%1x%2").arg(t.width()).arg(t.height())));
@@ -274,7 +274,7 @@ private slots:
         const QString path = testsupport::writePicture(dir, QStringLiteral("cam.jpg"), QSize(32, 24), "JPG");
         QVERIFY(addExif(path, 6));
         QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
-        const int row = w->row_of_fn(QStringLiteral("cam.jpg"));
+        const int row = windowfixture::listRow(w, QStringLiteral("cam.jpg"));
         (*w->list_jpginfo)[row].rotation = 0;
         (*w->list_jpginfo)[row].hflip = true;
         (*w->list_jpginfo)[row].vflip = true;
@@ -289,11 +289,11 @@ private slots:
         QVERIFY(exifsegment::find(dst.readAll(), b, lb));
         QCOMPARE(b, a);
         // A new file is announced at its sorted row.
-        const int newRow = w->row_of_fn(QStringLiteral("copy.jpg"));
-        QCOMPARE(newRow, w->row_of_fn(QStringLiteral("cam.jpg")) + 1);
+        const int newRow = windowfixture::listRow(w, QStringLiteral("copy.jpg"));
+        QCOMPARE(newRow, windowfixture::listRow(w, QStringLiteral("cam.jpg")) + 1);
         QCOMPARE(w->tableView->model()->rowCount(), windowfixture::records(w).size());
         QCOMPARE(
-            w->tableView->model()->index(w->proxy_row_of_fn(QStringLiteral("copy.jpg")), 0).data().toString(),
+            w->tableView->model()->index(windowfixture::tableRow(w, QStringLiteral("copy.jpg")), 0).data().toString(),
             QStringLiteral("copy.jpg"));
     }
 
@@ -333,8 +333,8 @@ private slots:
         const QString other = tmp.path() + QStringLiteral("/Other");
         QDir(other).removeRecursively();
         QDir().mkpath(other);
-        const QString stale = thumbnailFilePath(w->thumb_folder, other, QStringLiteral("out.png"));
-        QDir().mkpath(w->thumb_folder);
+        const QString stale = thumbnailFilePath(windowfixture::thumbnailFolder(w), other, QStringLiteral("out.png"));
+        QDir().mkpath(windowfixture::thumbnailFolder(w));
         QVERIFY(testsupport::makePicture(QSize(10, 10)).save(stale, "PNG"));
         QCOMPARE(showPicture(QStringLiteral("src.jpg")), QStringLiteral("src.jpg"));
         ModalAnswers answers(
@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(QFileInfo(path).lastModified(), QDateTime(QDate(2017, 3, 4), QTime(14, 25, 59)));
         if (!readOnlyFolder)
             QVERIFY(QFileInfo(target + QStringLiteral("/inside")).isDir());
-        QCOMPARE(w->row_of_fn(QStringLiteral("blocked.png")) >= 0, !readOnlyFolder);
+        QCOMPARE(windowfixture::listRow(w, QStringLiteral("blocked.png")) >= 0, !readOnlyFolder);
     }
 
     void previewFileIsSaved()

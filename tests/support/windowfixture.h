@@ -13,6 +13,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "platform/folderwatch.h"
+#include "platform/folderwatcher.h"
 #include "prefs/preferencedlg.h"
 #include "store/jpginfo.h"
 #include "store/list_jpginfo_model.h"
@@ -164,7 +165,7 @@ inline bool openFolder(WindowRef w, const QString &path)
 }
 
 // The folder the window shows.
-inline QString shownFolder(WindowRef w)
+inline const QString &shownFolder(WindowRef w)
 {
     return w->current_dir;
 }
@@ -185,6 +186,52 @@ inline QString shownPicture(WindowRef w, int index = -1)
 inline QString shownPath(WindowRef w, int index = -1)
 {
     return viewer(w, index)->get_current_dirfn();
+}
+
+// Where the window keeps its thumbnails.
+inline const QString &thumbnailFolder(WindowRef w)
+{
+    return w->thumb_folder;
+}
+
+// The picture kinds the folder's list takes.
+inline const QStringList &nameFilters(WindowRef w)
+{
+    return w->name_filters;
+}
+
+// The rows of the shown folder: in the list's order, and as the table and grid show them.
+inline List_jpgInfo_model *listModel(WindowRef w)
+{
+    return w->listModel;
+}
+
+inline StarSortFilterProxyModel *tableModel(WindowRef w)
+{
+    return w->proxyModel;
+}
+
+// The name's row in the list's order, or -1.
+inline int listRow(WindowRef w, const QString &name)
+{
+    return w->row_of_fn(name);
+}
+
+// The name's row as the table shows it, or -1.
+inline int tableRow(WindowRef w, const QString &name)
+{
+    return w->proxy_row_of_fn(name);
+}
+
+inline QModelIndex tableIndex(WindowRef w, const QString &name)
+{
+    return w->proxy_index_of_fn(name);
+}
+
+// What tells the window of changes to the shown folder by other programs.
+inline FolderWatcher *folderWatcher(WindowRef w)
+{
+    return w->folderWatcher;
 }
 
 // The shown folder's records in the window's list, in its order.
