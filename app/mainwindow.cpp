@@ -153,7 +153,7 @@ void MainWindow::init()
     lji_manager_ptr->current_dir_ptr = &current_dir;
     lji_manager_ptr->list_jpginfo_ptr = list_jpginfo;
     PreferenceDlg *prefs = preferenceDlg;
-    lji_manager_ptr->saveShowInfo_on = [prefs] { return prefs->checkBox_saveShowInfo->isChecked(); };
+    lji_manager_ptr->saveShowInfo_on = [prefs] { return prefs->preferences().files.saveShowInfo; };
     lji_manager_ptr->name_filters_ptr = &name_filters;
     lji_manager_ptr->lji_filename_ptr = &lji_file_name;
     lji_manager_ptr->written_dirs_ptr = &written_dirs;
@@ -236,9 +236,8 @@ void MainWindow::init()
 
 QString MainWindow::start_folder() const
 {
-    const QString candidate = preferenceDlg->checkBox_start_with_last->isChecked()
-                                  ? current_dir_saved
-                                  : preferenceDlg->lineEdit_startFolder->text();
+    const StartPrefs &start = preferenceDlg->preferences().start;
+    const QString candidate = start.start_with_last ? current_dir_saved : start.startFolder;
     if (QFileInfo::exists(candidate))
         return candidate;
     if (QFileInfo::exists(Gvar::PicturesLocation))

@@ -162,7 +162,7 @@ void MainWindow::onToggleFullScreen()
 
 void MainWindow::esc_quit()
 {
-    if (isFullScreen() && preferenceDlg->checkBox_exitFullScreen_by_ESC->isChecked())
+    if (isFullScreen() && preferenceDlg->preferences().viewer.exitFullScreen_by_ESC)
         onToggleFullScreen();
     else
         QApplication::closeAllWindows();

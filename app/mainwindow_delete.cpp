@@ -34,15 +34,15 @@
 
 namespace {
 
-// The preferences' check boxes, read at each deletion; both are on when there is no dialog.
+// The preferences, read at each deletion; both are on when there is no dialog.
 bool trashPreferred(const PreferenceDlg *prefs)
 {
-    return !prefs || prefs->trashPreferred();
+    return !prefs || prefs->preferences().files.moveToTrash;
 }
 
 bool confirmPreferred(const PreferenceDlg *prefs)
 {
-    return !prefs || prefs->checkBox_confirm_delete->isChecked();
+    return !prefs || prefs->preferences().files.confirm_delete;
 }
 
 const QDir::Filters allEntries =

@@ -117,7 +117,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
 
     if (restore_selection) {
         int start = first;
-        if (preferenceDlg->checkBox_restore_last_seen->isChecked())
+        if (preferenceDlg->preferences().start.restore_last_seen)
             start = qMax(proxy_row_of_fn(last_seen_fn), first);
         QAbstractItemModel *model = tableView->model();
         const int last = qMin(start + num_viewers, model->rowCount()) - 1;

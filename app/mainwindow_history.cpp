@@ -41,7 +41,7 @@ void MainWindow::add_visited_dir(const QString &dir)
 {
     const QString text = QDir::toNativeSeparators(dir);
     QComboBox *box = visitedComboBox;
-    if (preferenceDlg->checkBox_save_folder_history->isChecked()) {
+    if (preferenceDlg->preferences().start.save_folder_history) {
         if (box->count() > 0 && markOf(box, 0) == DropMark)
             box->removeItem(0);
         const int found = findEntry(box, text);

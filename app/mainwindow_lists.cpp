@@ -30,13 +30,13 @@ void MainWindow::create_list_editors()
     PreferenceDlg *prefs = preferenceDlg;
     BackupLji *backups = backupLji;
     lji_manager_ptr->before_first_write = [prefs, backups](const QString &dir) {
-        if (prefs->checkBox_backupImageInfo->isChecked() && !backups->backup_folder(dir))
+        if (prefs->preferences().files.backupImageInfo && !backups->backup_folder(dir))
             qCDebug(lcApp) << "backup of the information file failed:" << dir;
     };
 
     connect(actionAdd_to_Favorites, &QAction::triggered, favoritesDlg, &Favorites::add);
     connect(actionEdit_Favorites, &QAction::triggered, this, &MainWindow::edit_favorites);
-    connect(preferenceDlg->pushButton_restore_lji, &QPushButton::clicked, this, &MainWindow::restore_lji);
+    connect(preferenceDlg, &PreferenceDlg::restore_lji_sig, this, &MainWindow::restore_lji);
     connect(backupLji, &BackupLji::reload_viewers_signal, this,
             &MainWindow::reload_viewers_after_LjiBackup_restore);
     // favorites_edited reaches the menus it rebuilds once those menus exist.

@@ -63,13 +63,15 @@ void MainWindow::readSettings()
         s.action->setChecked(settings.value(QLatin1String(s.key), s.fallback).toBool());
 
     // Applying a skin sets the background choice; the preference prevails.
-    const int bgIndex = preferenceDlg->bgColorComboBox->currentIndex();
+    const int bgIndex = preferenceDlg->preferences().look.bgColorIndex;
     const bool texture = settings.value(QStringLiteral("action_set_background_texture_SE"), false).toBool();
     if (action_set_background_texture)
         action_set_background_texture->setChecked(texture);
     current_skin_style = settings.value(QStringLiteral("current_skin_style_SE"), 0).toInt();
     apply_current_skin_style();
-    preferenceDlg->bgColorComboBox->setCurrentIndex(bgIndex);
+    Preferences prefs = preferenceDlg->preferences();
+    prefs.look.bgColorIndex = bgIndex;
+    preferenceDlg->apply(prefs);
 
     actionMenuBar->setChecked(settings.value(QStringLiteral("actionMenuBar_SE"), true).toBool());
     actionThumb_nail->setChecked(settings.value(QStringLiteral("actionThumb_nail_SE"), true).toBool());

@@ -59,7 +59,7 @@ void MainWindow::show_next_rows(int row, int col)
     const int n = proxyModel->rowCount();
     if (n == 0)
         return;
-    const bool loop = preferenceDlg->checkBox_loop->isChecked();
+    const bool loop = preferenceDlg->preferences().slideShow.loop;
     const paging::Page page = paging::next(n, get_first_file_row(), get_max_row_of_viewers(),
                                            are_viewers_empty(), row, loop, num_viewers);
     if (page.stop) {
@@ -67,7 +67,8 @@ void MainWindow::show_next_rows(int row, int col)
             onToggleSlideShow();
         return;
     }
-    if (page.wrapped && timer_slideShow->isActive() && preferenceDlg->radioButton_random->isChecked())
+    if (page.wrapped && timer_slideShow->isActive() &&
+        preferenceDlg->preferences().slideShow.order == SlideShowPrefs::Random)
         shuffle_rows();
     select_page(page.from, page.to, col);
     schedule_read_ahead(+1);
@@ -81,7 +82,7 @@ void MainWindow::show_previous()
     const QModelIndex current = tableView->selectionModel()->currentIndex();
     const paging::Page page =
         paging::previous(n, get_first_file_row(), get_min_row_of_viewers(), current.row(),
-                         preferenceDlg->checkBox_loop->isChecked(), num_viewers);
+                         preferenceDlg->preferences().slideShow.loop, num_viewers);
     if (page.stop) {
         if (timer_slideShow->isActive())
             onToggleSlideShow();
@@ -111,7 +112,7 @@ void MainWindow::onToggleSlideShow()
         return;
     if (!timer_slideShow->isActive()) {
         set_slideShow_mode(true);
-        if (preferenceDlg->radioButton_random->isChecked()) {
+        if (preferenceDlg->preferences().slideShow.order == SlideShowPrefs::Random) {
             const int col = qMax(0, tableView->selectionModel()->currentIndex().column());
             shuffle_rows();
             const int first = get_first_file_row();
@@ -125,8 +126,8 @@ void MainWindow::onToggleSlideShow()
                                    proxyModel->index(last, proxyModel->columnCount() - 1)),
                     QItemSelectionModel::Select);
         }
-        timer_slideShow->start(preferenceDlg->slideShow_interval_msec());
-        if (preferenceDlg->groupBox_backgroundMusic->isChecked())
+        timer_slideShow->start(preferenceDlg->preferences().slideShow.interval_msec());
+        if (preferenceDlg->preferences().slideShow.backgroundMusic)
             preferenceDlg->playAll();
         actionStart_Slideshow->setText(tr("Stop Slideshow"));
     } else {
@@ -144,7 +145,7 @@ void MainWindow::resumeSlideShow()
         return;
     set_slideShow_mode(true);
     show_next();
-    timer_slideShow->start(preferenceDlg->slideShow_interval_msec());
+    timer_slideShow->start(preferenceDlg->preferences().slideShow.interval_msec());
     actionStart_Slideshow->setText(tr("Stop Slideshow"));
 }
 
@@ -157,9 +158,9 @@ void MainWindow::show_slide()
         if (image_viewer[i]->is_loading())
             return;
     slideShow_step_running = true;
-    if (preferenceDlg->radioButton_forward->isChecked() || preferenceDlg->radioButton_random->isChecked())
-        show_next();
-    else if (preferenceDlg->radioButton_backward->isChecked())
+    if (preferenceDlg->preferences().slideShow.order == SlideShowPrefs::Backward)
         show_previous();
+    else
+        show_next();
     slideShow_step_running = false;
 }

@@ -225,7 +225,7 @@ void MainWindow::reload_select_category_actions()
 
 void MainWindow::refresh_info_after_marks()
 {
-    const int mode = preferenceDlg->comboBox_show_fileInfoText->currentIndex();
+    const int mode = preferenceDlg->preferences().look.showFileInfoText;
     if (mode == 0 || (mode == 1 && isFullScreen()))
         show_fileInfo_textItem();
     else

@@ -59,8 +59,10 @@ void MainWindow::setup_viewer_commands()
 {
     // File-information line: the action and the preference follow each other.
     connect(actionShow_fileInfo, &QAction::toggled, this, &MainWindow::actionShow_fileInfo_toggled);
-    connect(preferenceDlg->comboBox_show_fileInfoText, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &MainWindow::comboBox_show_fileInfoText_currentIndexChanged);
+    connect(preferenceDlg, &PreferenceDlg::preferencesChanged, this, [this](const Preferences &before) {
+        if (preferenceDlg->preferences().look.showFileInfoText != before.look.showFileInfoText)
+            comboBox_show_fileInfoText_currentIndexChanged();
+    });
     for (ImageViewer *v : image_viewer) {
         connect(v, &ImageViewer::imageLoaded, this, &MainWindow::set_fileInfo_text);
         // The title and the zoom box follow the viewers when they let their pictures go.
@@ -166,7 +168,7 @@ void MainWindow::setup_viewer_commands()
         menu->setEnabled(false);
 
     // The action starts as the preference says.
-    actionShow_fileInfo->setChecked(preferenceDlg->comboBox_show_fileInfoText->currentIndex() == 0);
+    actionShow_fileInfo->setChecked(preferenceDlg->preferences().look.showFileInfoText == 0);
 }
 
 // File-information text
@@ -252,17 +254,18 @@ void MainWindow::show_fileInfo_textItem()
 
 void MainWindow::actionShow_fileInfo_toggled()
 {
-    QComboBox *combo = preferenceDlg->comboBox_show_fileInfoText;
+    Preferences p = preferenceDlg->preferences();
     if (actionShow_fileInfo->isChecked())
-        combo->setCurrentIndex(0);
-    else if (combo->currentIndex() != 1)
-        combo->setCurrentIndex(2);
+        p.look.showFileInfoText = 0;
+    else if (p.look.showFileInfoText != 1)
+        p.look.showFileInfoText = 2;
+    preferenceDlg->apply(p);
     show_fileInfo_textItem();
 }
 
 void MainWindow::comboBox_show_fileInfoText_currentIndexChanged()
 {
-    actionShow_fileInfo->setChecked(preferenceDlg->comboBox_show_fileInfoText->currentIndex() == 0);
+    actionShow_fileInfo->setChecked(preferenceDlg->preferences().look.showFileInfoText == 0);
     show_fileInfo_textItem();
 }
 
@@ -611,7 +614,7 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
     }
 
     bool animated = false;
-    if (!preferenceDlg->checkBox_show_gif_animation->isChecked() && !current_viewer->isEmpty()) {
+    if (!preferenceDlg->preferences().viewer.show_gif_animation && !current_viewer->isEmpty()) {
         const QString path = current_viewer->get_current_dirfn();
         if (path.section(QLatin1Char('.'), -1).toLower() == QLatin1String("gif")) {
             QImageReader reader(path);

@@ -96,7 +96,7 @@ void MainWindow::selectRect_zoom()
     ImageViewer *v = current_viewer;
     int percent = 0;
     QPointF centre;
-    const int zoomMax = qMax(2, preferenceDlg->spinBox_zoomMax->value());
+    const int zoomMax = qMax(2, preferenceDlg->preferences().viewer.zoomMax);
     // A selection under one pixel has no zoom; the percent stays within the zoom range.
     if (!selectionZoom(v->copy_rect, v->viewport()->size(), 2, zoomMax, &percent, &centre))
         return;

@@ -64,29 +64,28 @@ void MainWindow::setup_viewer_management()
     connect(p, &PreferenceDlg::update_viewers_tiptionShadow_sig, this,
             &MainWindow::update_viewers_tiptionShadow);
     connect(p, &PreferenceDlg::update_captionDetail_font_sig, this, &MainWindow::showTiption);
-    connect(p->checkBox_antialiasing, &QCheckBox::clicked, this, &MainWindow::reload_viewers);
-    // The viewers read these when they next need them; the line's mode must be theirs at once.
-    connect(p->comboBox_show_fileInfoText, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
-        for (ImageViewer *v : image_viewer)
-            v->set_overlay_looks(overlay_looks());
-    });
-    for (QSpinBox *box : {p->spinBox_zoomFactor, p->spinBox_zoomMax, p->spinBox_zoomStep})
-        connect(box, qOverload<int>(&QSpinBox::valueChanged), this, &MainWindow::push_viewer_settings);
-    // Toggled, not clicked: "Reset" of the Options page changes the boxes without a click.
-    for (QCheckBox *box : {p->checkBox_antialiasing, p->checkBox_autoRotate, p->checkBox_transitionEffect})
-        connect(box, &QCheckBox::toggled, this, &MainWindow::push_viewer_settings);
-    // Switched on, the EXIF turn applies at once to the shown pictures and to those read ahead.
-    connect(p->checkBox_autoRotate, &QCheckBox::toggled, this, [this](bool on) {
-        if (!on)
-            return;
-        for (int i = 0; i < num_viewers; ++i) {
-            ImageViewer *v = image_viewer[i];
-            v->clear_pixmapQueue();
-            if (!v->isEmpty() && !v->get_current_fn().isEmpty())
-                v->request_file(v->get_current_fn());
+    connect(p, &PreferenceDlg::preferencesChanged, this, [this](const Preferences &before) {
+        const Preferences &now = preferenceDlg->preferences();
+        // The viewers read these when they next need them; the line's mode must be theirs at once.
+        if (now.look.showFileInfoText != before.look.showFileInfoText)
+            for (ImageViewer *v : image_viewer)
+                v->set_overlay_looks(overlay_looks());
+        if (now.viewer != before.viewer ||
+            now.slideShow.transitionEffect != before.slideShow.transitionEffect)
+            push_viewer_settings();
+        if (now.viewer.antialiasing != before.viewer.antialiasing)
+            reload_viewers();
+        // Switched on, the EXIF turn applies at once to the shown pictures and to those read ahead.
+        if (now.viewer.autoRotate && !before.viewer.autoRotate) {
+            for (int i = 0; i < num_viewers; ++i) {
+                ImageViewer *v = image_viewer[i];
+                v->clear_pixmapQueue();
+                if (!v->isEmpty() && !v->get_current_fn().isEmpty())
+                    v->request_file(v->get_current_fn());
+            }
+            if (!are_viewers_empty())
+                schedule_read_ahead(+1, false);
         }
-        if (!are_viewers_empty())
-            schedule_read_ahead(+1, false);
     });
     connect(actionEnlarge_Smaller, &QAction::toggled, this, &MainWindow::push_viewer_settings);
     setup_read_ahead();
@@ -94,13 +93,14 @@ void MainWindow::setup_viewer_management()
 
 void MainWindow::push_viewer_settings()
 {
+    const Preferences &p = preferenceDlg->preferences();
     ViewerSettings s;
-    s.antialiasing = preferenceDlg->checkBox_antialiasing->isChecked();
-    s.autoRotate = preferenceDlg->checkBox_autoRotate->isChecked();
-    s.transitionEffect = preferenceDlg->checkBox_transitionEffect->isChecked();
-    s.zoomFactor = preferenceDlg->spinBox_zoomFactor->value();
-    s.zoomMax = preferenceDlg->spinBox_zoomMax->value();
-    s.zoomStep = preferenceDlg->spinBox_zoomStep->value();
+    s.antialiasing = p.viewer.antialiasing;
+    s.autoRotate = p.viewer.autoRotate;
+    s.transitionEffect = p.slideShow.transitionEffect;
+    s.zoomFactor = p.viewer.zoomFactor;
+    s.zoomMax = p.viewer.zoomMax;
+    s.zoomStep = p.viewer.zoomStep;
     s.enlargeSmaller = actionEnlarge_Smaller->isChecked();
     for (ImageViewer *v : image_viewer)
         v->set_settings(s);
@@ -108,23 +108,23 @@ void MainWindow::push_viewer_settings()
 
 OverlayLooks MainWindow::overlay_looks() const
 {
-    const PreferenceDlg *p = preferenceDlg;
+    const LookPrefs &p = preferenceDlg->preferences().look;
     OverlayLooks l;
-    l.fileInfo_font = p->fileInfo_textItem_font;
-    l.fileInfo_color = p->fileInfo_textItem_color;
-    l.fileInfo_shadow_color = p->fileInfo_textItem_dropShadow_color;
-    l.fileInfo_shadow_offset = p->spinBox__simpleText_offset->value();
-    l.fileInfo_shadow_blurRadius = p->spinBox__simpleText_blurRadius->value();
-    l.show_fileInfoText = p->comboBox_show_fileInfoText->currentIndex();
-    l.star_color = p->star_color;
-    l.star_color.setAlpha(p->horizontalSlider_star_alpha->value());
-    l.star_shadow_color = p->star_shadow_color;
-    l.star_shadow_offset = p->spinBox_star_shadow_offset->value();
-    l.star_shadow_blurRadius = p->spinBox_star_shadow_blurRadius->value();
-    l.captionDetail_font = p->captionDetail_font;
-    l.caption_shadow_color = p->caption_shadow_color;
-    l.caption_shadow_offset = p->spinBox_caption_shadow_offset->value();
-    l.caption_shadow_blurRadius = p->spinBox_caption_shadow_blurRadius->value();
+    l.fileInfo_font = p.fileInfo_textItem_font;
+    l.fileInfo_color = p.fileInfo_textItem_color;
+    l.fileInfo_shadow_color = p.fileInfo_textItem_dropShadow_color;
+    l.fileInfo_shadow_offset = p.fileInfo_shadow_offset;
+    l.fileInfo_shadow_blurRadius = p.fileInfo_shadow_blurRadius;
+    l.show_fileInfoText = p.showFileInfoText;
+    // The star colour carries the star alpha.
+    l.star_color = p.star_color;
+    l.star_shadow_color = p.star_shadow_color;
+    l.star_shadow_offset = p.star_shadow_offset;
+    l.star_shadow_blurRadius = p.star_shadow_blurRadius;
+    l.captionDetail_font = p.captionDetail_font;
+    l.caption_shadow_color = p.caption_shadow_color;
+    l.caption_shadow_offset = p.caption_shadow_offset;
+    l.caption_shadow_blurRadius = p.caption_shadow_blurRadius;
     return l;
 }
 
@@ -222,7 +222,7 @@ void MainWindow::move_to_next_image_viewer()
 
 void MainWindow::highlight_current_viewer()
 {
-    viewerManager->highlight_current_viewer(preferenceDlg->fileInfo_textItem_color);
+    viewerManager->highlight_current_viewer(preferenceDlg->preferences().look.fileInfo_textItem_color);
 }
 
 // Read-ahead
@@ -291,10 +291,10 @@ void MainWindow::wobble_dock_viewers()
 
 void MainWindow::update_backgroundColor()
 {
-    QComboBox *combo = preferenceDlg->bgColorComboBox;
-    if (combo->currentIndex() != 140 && action_set_background_texture)
+    const LookPrefs &look = preferenceDlg->preferences().look;
+    if (look.bgColorIndex != 140 && action_set_background_texture)
         action_set_background_texture->setChecked(false);
-    const QColor color(combo->currentText());
+    const QColor color(look.bgColorName());
     if (color.isValid())
         viewerManager->set_background(color);
 }

@@ -44,7 +44,7 @@ void MainWindow::create_views()
 {
     PreferenceDlg *prefs = preferenceDlg;
     thumbnailWriter = new ThumbnailWriter(&current_dir, list_jpginfo, exifInfo, &thumb_folder, &thumb_box,
-                                          [prefs] { return prefs->checkBox_autoRotate->isChecked(); });
+                                          [prefs] { return prefs->preferences().viewer.autoRotate; });
     is_scrolling = false;
 
     listModel = new List_jpgInfo_model;
@@ -276,14 +276,15 @@ void MainWindow::create_view_splitters()
 
 void MainWindow::setIconSize()
 {
-    const int width = preferenceDlg->spinBox_thumb_width->value();
-    const int height = preferenceDlg->spinBox_thumb_height->value();
-    const int textHeight = preferenceDlg->spinBox_thumb_text_height->value();
-    const int spacing = preferenceDlg->spinBox_thumb_spacing->value();
+    const ThumbnailPrefs &t = preferenceDlg->preferences().thumbnail;
+    const int width = t.width;
+    const int height = t.height;
+    const int textHeight = t.text_height;
+    const int spacing = t.spacing;
 
     thumb_box = QSize(width, height);
     thumb_text_height = textHeight;
-    smooth_thumbnail = preferenceDlg->chekBox_smooth_thumbnail->isChecked() ? 1 : 0;
+    smooth_thumbnail = t.smooth ? 1 : 0;
     item_size = QSize(width + 12, height + textHeight + 12);
     thumb_spacing_x = spacing;
     thumb_spacing_y = spacing;
@@ -296,7 +297,7 @@ void MainWindow::setIconSize()
 
 void MainWindow::checkBox_save_folder_history_clicked()
 {
-    const int mark = preferenceDlg->checkBox_save_folder_history->isChecked() ? 1 : -1;
+    const int mark = preferenceDlg->preferences().start.save_folder_history ? 1 : -1;
     for (int i = 0; i < visitedComboBox->count(); ++i)
         visitedComboBox->setItemData(i, mark, Qt::UserRole);
 }

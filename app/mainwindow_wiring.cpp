@@ -44,13 +44,13 @@ void MainWindow::connect_signals()
 
     // Preferences.
     connect(preferenceDlg, &PreferenceDlg::reIconSize_sig, this, &MainWindow::setIconSize);
-    for (QSpinBox *spin : {preferenceDlg->spinBox_thumb_width, preferenceDlg->spinBox_thumb_height,
-                           preferenceDlg->spinBox_thumb_spacing, preferenceDlg->spinBox_thumb_text_height})
-        connect(spin, &QSpinBox::editingFinished, this, &MainWindow::setIconSize);
-    connect(preferenceDlg->chekBox_smooth_thumbnail, &QCheckBox::clicked, this, &MainWindow::setIconSize);
-    connect(preferenceDlg->spinBox_folderSize, &QSpinBox::textChanged, iconView, &IconView::set_capacity);
-    connect(preferenceDlg->checkBox_save_folder_history, &QCheckBox::clicked, this,
-            &MainWindow::checkBox_save_folder_history_clicked);
+    connect(preferenceDlg, &PreferenceDlg::preferencesChanged, this, [this](const Preferences &before) {
+        const Preferences &now = preferenceDlg->preferences();
+        if (now.thumbnail.folderSize != before.thumbnail.folderSize)
+            iconView->set_capacity(QString::number(now.thumbnail.folderSize));
+        if (now.start.save_folder_history != before.start.save_folder_history)
+            checkBox_save_folder_history_clicked();
+    });
 
     // Actions.
     connect(actionMenuBar, &QAction::triggered, this, &MainWindow::showHide_menuBar);

@@ -199,7 +199,7 @@ void MainWindow::zoomOutClicked()
 
 void MainWindow::zoomByFactorClicked()
 {
-    zoom_viewers(+1, preferenceDlg->spinBox_zoomFactor->value());
+    zoom_viewers(+1, preferenceDlg->preferences().viewer.zoomFactor);
 }
 
 void MainWindow::comboBox_zoomTo_currentTextChanged(const QString &text)

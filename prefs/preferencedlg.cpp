@@ -1,7 +1,6 @@
 #include "prefs/preferencedlg.h"
 
 #include "platform/gvar.h"
-#include "platform/logging.h"
 #include "widgets/fitscreen.h"
 
 #include <QCloseEvent>
@@ -12,85 +11,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QScopedValueRollback>
-#include <QSettings>
 #include <QTemporaryFile>
-
-#include <functional>
-
-namespace {
-
-const QString Organisation = QStringLiteral("turvanelo");
-const QString Application = QStringLiteral("turva_preferencedlg");
-const QString GroupFontColor = QStringLiteral("fontColor");
-const QString GroupOptions = QStringLiteral("options");
-const QString GroupSlideShow = QStringLiteral("slideShow");
-const QString GroupThumbnail = QStringLiteral("thumbnail");
-
-QString keyOf(const QString &name)
-{
-    return name + QStringLiteral("_SE");
-}
-
-} // namespace
-
-// One stored value: its key name (without group and suffix), its default, how to take it from the
-// dialog and how to put it back, and the widget whose change means it must be written again.
-struct PreferenceDlg::SettingEntry
-{
-    QString name;
-    QVariant def;
-    // For a default that must be computed when it is read rather than when it is written.
-    std::function<QVariant()> lazyDef;
-    std::function<QVariant()> get;
-    std::function<void(const QVariant &)> set;
-    QWidget *widget = nullptr;
-};
-
-namespace {
-
-template <typename Entry> Entry widgetEntry(QWidget *w, const QVariant &def, const QString &name = QString())
-{
-    Entry e;
-    e.name = name.isEmpty() ? w->objectName() : name;
-    e.def = def;
-    e.widget = w;
-    if (auto *combo = qobject_cast<QComboBox *>(w)) {
-        e.get = [combo] { return QVariant(combo->currentIndex()); };
-        e.set = [combo](const QVariant &v) { combo->setCurrentIndex(v.toInt()); };
-    } else if (auto *group = qobject_cast<QGroupBox *>(w)) {
-        e.get = [group] { return QVariant(group->isChecked()); };
-        e.set = [group](const QVariant &v) { group->setChecked(v.toBool()); };
-    } else if (auto *button = qobject_cast<QAbstractButton *>(w)) {
-        e.get = [button] { return QVariant(button->isChecked()); };
-        e.set = [button](const QVariant &v) { button->setChecked(v.toBool()); };
-    } else if (auto *spin = qobject_cast<QSpinBox *>(w)) {
-        e.get = [spin] { return QVariant(spin->value()); };
-        e.set = [spin](const QVariant &v) { spin->setValue(v.toInt()); };
-    } else if (auto *slider = qobject_cast<QAbstractSlider *>(w)) {
-        e.get = [slider] { return QVariant(slider->value()); };
-        e.set = [slider](const QVariant &v) { slider->setValue(v.toInt()); };
-    } else if (auto *edit = qobject_cast<QLineEdit *>(w)) {
-        e.get = [edit] { return QVariant(edit->text()); };
-        e.set = [edit](const QVariant &v) { edit->setText(v.toString()); };
-    } else {
-        qCDebug(lcPrefs) << "PreferenceDlg: no setting conversion for" << w;
-    }
-    return e;
-}
-
-template <typename Entry, typename T>
-Entry memberEntry(const QString &name, const QVariant &def, T &member, QWidget *widget = nullptr)
-{
-    Entry e;
-    e.name = name;
-    e.def = def;
-    e.widget = widget;
-    e.get = [&member] { return QVariant::fromValue(member); };
-    e.set = [&member](const QVariant &v) { member = v.value<T>(); };
-    return e;
-}
-
-} // namespace
 
 PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString *thumb_dir)
     : QDialog(parent), config_dir_ptr(config_dir ? config_dir : &own_config_dir),
@@ -113,10 +34,35 @@ PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString
     verticalLayoutWidget->hide();
     fitscreen::keepOnScreen(this, {pushButton_reset, pushButton_close});
 
+    // First of all connections, so that the values are taken before any signal about them is out.
+    const auto spinChanged = qOverload<int>(&QSpinBox::valueChanged);
+    const auto comboChanged = qOverload<int>(&QComboBox::currentIndexChanged);
+    for (QComboBox *combo : {bgColorComboBox, comboBox_show_fileInfoText})
+        connect(combo, comboChanged, this, &PreferenceDlg::take_widgets);
+    for (QSpinBox *spin :
+         {spinBox__simpleText_offset, spinBox__simpleText_blurRadius, spinBox_star_shadow_offset,
+          spinBox_star_shadow_blurRadius, spinBox_caption_shadow_offset, spinBox_caption_shadow_blurRadius,
+          spinBox_zoomFactor, spinBox_zoomMax, spinBox_zoomStep, spinBox_folderSize, spinBox_thumb_width,
+          spinBox_thumb_height, spinBox_thumb_spacing, spinBox_thumb_text_height})
+        connect(spin, spinChanged, this, &PreferenceDlg::take_widgets);
+    for (QSlider *slider : {horizontalSlider_star_alpha, hSlider_interval})
+        connect(slider, &QSlider::valueChanged, this, &PreferenceDlg::take_widgets);
+    // Toggled, not clicked: a value set by the program counts as much as a click.
+    for (QAbstractButton *box : std::initializer_list<QAbstractButton *>{
+             checkBox_start_with_last, checkBox_antialiasing, checkBox_autoRotate, checkBox_restore_last_seen,
+             checkBox_show_gif_animation, checkBox_exitFullScreen_by_ESC, checkBox_moveToTrash,
+             checkBox_confirm_delete, checkBox_saveShowInfo, checkBox_save_folder_history,
+             checkBox_backupImageInfo, radioButton_forward, radioButton_backward, radioButton_random,
+             checkBox_loop, checkBox_transitionEffect, chekBox_smooth_thumbnail})
+        connect(box, &QAbstractButton::toggled, this, &PreferenceDlg::take_widgets);
+    connect(groupBox_backgroundMusic, &QGroupBox::toggled, this, &PreferenceDlg::take_widgets);
+    for (QLineEdit *edit : {lineEdit_startFolder, lineEdit_thumbnail_folder})
+        connect(edit, &QLineEdit::textChanged, this, &PreferenceDlg::take_widgets);
+
     connect(pushButton_close, &QPushButton::clicked, this, &QDialog::close);
     connect(pushButton_reset, &QPushButton::clicked, this, &PreferenceDlg::resetSettings);
-    connect(bgColorComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &PreferenceDlg::bgColorComboBox_indexChanged);
+    connect(pushButton_restore_lji, &QPushButton::clicked, this, &PreferenceDlg::restore_lji_sig);
+    connect(bgColorComboBox, comboChanged, this, &PreferenceDlg::bgColorComboBox_indexChanged);
     connect(pushButton_simpleText_font, &QPushButton::clicked, this,
             &PreferenceDlg::set_for_fileInfo_textItem_font);
     connect(pushButton_simpleText_color, &QPushButton::clicked, this,
@@ -138,7 +84,6 @@ PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString
     connect(pushButton_startFolder, &QPushButton::clicked, this,
             &PreferenceDlg::pushButton_startFolder_clicked);
 
-    const auto spinChanged = qOverload<int>(&QSpinBox::valueChanged);
     connect(spinBox__simpleText_offset, spinChanged, this,
             &PreferenceDlg::update_viewers_fileInfo_textItem_look_sig);
     connect(spinBox__simpleText_blurRadius, spinChanged, this,
@@ -149,26 +94,11 @@ PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString
             &PreferenceDlg::update_viewers_tiptionShadow_sig);
     connect(spinBox_caption_shadow_blurRadius, spinChanged, this,
             &PreferenceDlg::update_viewers_tiptionShadow_sig);
-
-    // Every widget that holds a stored value writes the store again when it changes.
-    for (const QString &group : {GroupFontColor, GroupOptions, GroupSlideShow, GroupThumbnail}) {
-        for (const SettingEntry &e : settingEntries(group)) {
-            QWidget *w = e.widget;
-            if (auto *combo = qobject_cast<QComboBox *>(w))
-                connect(combo, qOverload<int>(&QComboBox::currentIndexChanged), this,
-                        &PreferenceDlg::settingChanged);
-            else if (auto *box = qobject_cast<QGroupBox *>(w))
-                connect(box, &QGroupBox::toggled, this, &PreferenceDlg::settingChanged);
-            else if (auto *button = qobject_cast<QAbstractButton *>(w))
-                connect(button, &QAbstractButton::toggled, this, &PreferenceDlg::settingChanged);
-            else if (auto *spin = qobject_cast<QSpinBox *>(w))
-                connect(spin, spinChanged, this, &PreferenceDlg::settingChanged);
-            else if (auto *slider = qobject_cast<QAbstractSlider *>(w))
-                connect(slider, &QAbstractSlider::valueChanged, this, &PreferenceDlg::settingChanged);
-            else if (auto *edit = qobject_cast<QLineEdit *>(w))
-                connect(edit, &QLineEdit::textChanged, this, &PreferenceDlg::settingChanged);
-        }
-    }
+    // The grid is laid out again once an edit of its sizes is finished, not at every keystroke.
+    for (QSpinBox *spin :
+         {spinBox_thumb_width, spinBox_thumb_height, spinBox_thumb_spacing, spinBox_thumb_text_height})
+        connect(spin, &QSpinBox::editingFinished, this, &PreferenceDlg::reIconSize_sig);
+    connect(chekBox_smooth_thumbnail, &QCheckBox::toggled, this, &PreferenceDlg::reIconSize_sig);
 
     readSettings_fontColor();
     readSettings_options();
@@ -180,98 +110,92 @@ PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString
 PreferenceDlg::~PreferenceDlg()
 {
     writeSettings();
+    // Hidden while it is taken down, a spin box that loses the focus finishes its edit: the main
+    // window, dying with it, must not hear of that.
+    blockSignals(true);
 }
 
-QVector<PreferenceDlg::SettingEntry> PreferenceDlg::settingEntries(const QString &group)
+Preferences PreferenceDlg::from_widgets() const
 {
-    using E = SettingEntry;
-    QVector<E> list;
-    if (group == GroupFontColor) {
-        list << widgetEntry<E>(bgColorComboBox, 78) << widgetEntry<E>(comboBox_show_fileInfoText, 1)
-             << memberEntry<E>(QStringLiteral("fileInfo_textItem_font"),
-                               QFont(QStringLiteral("Arial"), 8, 50, false), fileInfo_textItem_font)
-             << memberEntry<E>(QStringLiteral("fileInfo_textItem_color"), QColor(Qt::white),
-                               fileInfo_textItem_color)
-             << memberEntry<E>(QStringLiteral("fileInfo_textItem_dropShadow_color"), QColor(Qt::black),
-                               fileInfo_textItem_dropShadow_color)
-             << widgetEntry<E>(spinBox__simpleText_offset, 1, QStringLiteral("fileInfo_simpleText_offset"))
-             << widgetEntry<E>(spinBox__simpleText_blurRadius, 5,
-                               QStringLiteral("fileInfo_simpleText_blurRadius"));
+    Preferences p;
+    LookPrefs &l = p.look;
+    l.bgColorIndex = bgColorComboBox->currentIndex();
+    l.showFileInfoText = comboBox_show_fileInfoText->currentIndex();
+    l.fileInfo_textItem_font = fileInfo_textItem_font;
+    l.fileInfo_textItem_color = fileInfo_textItem_color;
+    l.fileInfo_textItem_dropShadow_color = fileInfo_textItem_dropShadow_color;
+    l.fileInfo_shadow_offset = spinBox__simpleText_offset->value();
+    l.fileInfo_shadow_blurRadius = spinBox__simpleText_blurRadius->value();
+    l.star_color = star_color;
+    l.star_color.setAlpha(horizontalSlider_star_alpha->value());
+    l.star_shadow_color = star_shadow_color;
+    l.star_shadow_color.setAlpha(horizontalSlider_star_alpha->value());
+    l.star_shadow_offset = spinBox_star_shadow_offset->value();
+    l.star_shadow_blurRadius = spinBox_star_shadow_blurRadius->value();
+    l.captionDetail_font = captionDetail_font;
+    l.caption_shadow_color = caption_shadow_color;
+    l.caption_shadow_offset = spinBox_caption_shadow_offset->value();
+    l.caption_shadow_blurRadius = spinBox_caption_shadow_blurRadius->value();
 
-        // The stored star colour's alpha is the slider's; the slider then spreads it to both colours.
-        E star = memberEntry<E>(QStringLiteral("star_color"), QColor(QStringLiteral("#ffd700")), star_color,
-                                horizontalSlider_star_alpha);
-        star.set = [this](const QVariant &v) {
-            star_color = v.value<QColor>();
-            horizontalSlider_star_alpha->setValue(star_color.alpha());
-        };
-        E starShadow =
-            memberEntry<E>(QStringLiteral("star_shadow_color"), QColor(Qt::black), star_shadow_color);
-        starShadow.set = [this](const QVariant &v) {
-            star_shadow_color = v.value<QColor>();
-            update_star_color_button();
-            update_star_shadow_color_button();
-        };
-        list << star << starShadow << widgetEntry<E>(spinBox_star_shadow_offset, 1)
-             << widgetEntry<E>(spinBox_star_shadow_blurRadius, 5)
-             << memberEntry<E>(QStringLiteral("captionDetail_font"),
-                               QFont(QStringLiteral("Arial"), 12, 50, false), captionDetail_font)
-             << memberEntry<E>(QStringLiteral("caption_shadow_color"), QColor(Qt::black),
-                               caption_shadow_color)
-             << widgetEntry<E>(spinBox_caption_shadow_offset, 1)
-             << widgetEntry<E>(spinBox_caption_shadow_blurRadius, 5);
-    } else if (group == GroupOptions) {
-        list << widgetEntry<E>(checkBox_start_with_last, true)
-             << widgetEntry<E>(lineEdit_startFolder, QString()) << widgetEntry<E>(checkBox_antialiasing, true)
-             << widgetEntry<E>(checkBox_autoRotate, false) << widgetEntry<E>(checkBox_restore_last_seen, true)
-             << widgetEntry<E>(checkBox_show_gif_animation, false)
-             << widgetEntry<E>(checkBox_exitFullScreen_by_ESC, true)
-             << widgetEntry<E>(checkBox_moveToTrash, true) << widgetEntry<E>(checkBox_confirm_delete, true)
-             << widgetEntry<E>(checkBox_saveShowInfo, true)
-             << widgetEntry<E>(checkBox_save_folder_history, true)
-             << widgetEntry<E>(checkBox_backupImageInfo, true) << widgetEntry<E>(spinBox_zoomFactor, 100)
-             << widgetEntry<E>(spinBox_zoomMax, 5000) << widgetEntry<E>(spinBox_zoomStep, 10);
-    } else if (group == GroupSlideShow) {
-        list << widgetEntry<E>(hSlider_interval, 5) << widgetEntry<E>(radioButton_forward, true)
-             << widgetEntry<E>(radioButton_backward, false) << widgetEntry<E>(radioButton_random, false)
-             << widgetEntry<E>(checkBox_loop, true) << widgetEntry<E>(checkBox_transitionEffect, true)
-             << widgetEntry<E>(groupBox_backgroundMusic, false);
-    } else if (group == GroupThumbnail) {
-        // Only reading touches the main window's texts; writing takes the line edit, which mirrors
-        // them, because the dialog may be destroyed after them when it dies with the main window.
-        E folder = widgetEntry<E>(lineEdit_thumbnail_folder, QVariant());
-        folder.lazyDef = [this] { return QVariant(*config_dir_ptr + QStringLiteral("/thumbnails")); };
-        folder.set = [this](const QVariant &v) {
-            *thumb_dir_ptr = v.toString();
-            lineEdit_thumbnail_folder->setText(*thumb_dir_ptr);
-        };
-        list << folder << widgetEntry<E>(spinBox_folderSize, 16) << widgetEntry<E>(spinBox_thumb_width, 100)
-             << widgetEntry<E>(spinBox_thumb_height, 70) << widgetEntry<E>(spinBox_thumb_spacing, 20)
-             << widgetEntry<E>(spinBox_thumb_text_height, 20)
-             << widgetEntry<E>(chekBox_smooth_thumbnail, false);
-    }
-    return list;
+    p.start.start_with_last = checkBox_start_with_last->isChecked();
+    p.start.startFolder = lineEdit_startFolder->text();
+    p.start.restore_last_seen = checkBox_restore_last_seen->isChecked();
+    p.start.save_folder_history = checkBox_save_folder_history->isChecked();
+
+    p.viewer.antialiasing = checkBox_antialiasing->isChecked();
+    p.viewer.autoRotate = checkBox_autoRotate->isChecked();
+    p.viewer.show_gif_animation = checkBox_show_gif_animation->isChecked();
+    p.viewer.exitFullScreen_by_ESC = checkBox_exitFullScreen_by_ESC->isChecked();
+    p.viewer.zoomFactor = spinBox_zoomFactor->value();
+    p.viewer.zoomMax = spinBox_zoomMax->value();
+    p.viewer.zoomStep = spinBox_zoomStep->value();
+
+    p.files.moveToTrash = checkBox_moveToTrash->isChecked();
+    p.files.confirm_delete = checkBox_confirm_delete->isChecked();
+    p.files.saveShowInfo = checkBox_saveShowInfo->isChecked();
+    p.files.backupImageInfo = checkBox_backupImageInfo->isChecked();
+
+    p.slideShow.interval = hSlider_interval->value();
+    p.slideShow.order = radioButton_random->isChecked()     ? SlideShowPrefs::Random
+                        : radioButton_backward->isChecked() ? SlideShowPrefs::Backward
+                                                            : SlideShowPrefs::Forward;
+    p.slideShow.loop = checkBox_loop->isChecked();
+    p.slideShow.transitionEffect = checkBox_transitionEffect->isChecked();
+    p.slideShow.backgroundMusic = groupBox_backgroundMusic->isChecked();
+
+    // The line edit mirrors the main window's text and outlives it when both die at the end.
+    p.thumbnail.folder = lineEdit_thumbnail_folder->text();
+    p.thumbnail.folderSize = spinBox_folderSize->value();
+    p.thumbnail.width = spinBox_thumb_width->value();
+    p.thumbnail.height = spinBox_thumb_height->value();
+    p.thumbnail.spacing = spinBox_thumb_spacing->value();
+    p.thumbnail.text_height = spinBox_thumb_text_height->value();
+    p.thumbnail.smooth = chekBox_smooth_thumbnail->isChecked();
+    return p;
 }
 
-void PreferenceDlg::readGroup(const QString &group)
+void PreferenceDlg::fill_fontColor(const Preferences &p)
 {
-    // Putting stored values into the widgets must not write them straight back.
-    QScopedValueRollback<bool> guard(reading_settings, true);
-    QSettings settings(Organisation, Application);
-    settings.beginGroup(group);
-    for (const SettingEntry &e : settingEntries(group))
-        e.set(settings.value(keyOf(e.name), e.lazyDef ? e.lazyDef() : e.def));
-}
-
-void PreferenceDlg::removeGroup(const QString &group)
-{
-    QSettings settings(Organisation, Application);
-    settings.remove(group);
-}
-
-void PreferenceDlg::readSettings_fontColor()
-{
-    readGroup(GroupFontColor);
+    const LookPrefs &l = p.look;
+    bgColorComboBox->setCurrentIndex(l.bgColorIndex);
+    comboBox_show_fileInfoText->setCurrentIndex(l.showFileInfoText);
+    fileInfo_textItem_font = l.fileInfo_textItem_font;
+    fileInfo_textItem_color = l.fileInfo_textItem_color;
+    fileInfo_textItem_dropShadow_color = l.fileInfo_textItem_dropShadow_color;
+    spinBox__simpleText_offset->setValue(l.fileInfo_shadow_offset);
+    spinBox__simpleText_blurRadius->setValue(l.fileInfo_shadow_blurRadius);
+    // The stored star colour's alpha is the slider's; the slider then spreads it to both colours.
+    star_color = l.star_color;
+    horizontalSlider_star_alpha->setValue(star_color.alpha());
+    star_shadow_color = l.star_shadow_color;
+    update_star_color_button();
+    update_star_shadow_color_button();
+    spinBox_star_shadow_offset->setValue(l.star_shadow_offset);
+    spinBox_star_shadow_blurRadius->setValue(l.star_shadow_blurRadius);
+    captionDetail_font = l.captionDetail_font;
+    caption_shadow_color = l.caption_shadow_color;
+    spinBox_caption_shadow_offset->setValue(l.caption_shadow_offset);
+    spinBox_caption_shadow_blurRadius->setValue(l.caption_shadow_blurRadius);
     update_fileInfo_textItem_font_label();
     update_fileInfo_textItem_color_button();
     update_fileInfo_textItem_dropShadow_color_button();
@@ -279,43 +203,128 @@ void PreferenceDlg::readSettings_fontColor()
     update_caption_shadow_color_button();
 }
 
+void PreferenceDlg::fill_options(const Preferences &p)
+{
+    checkBox_start_with_last->setChecked(p.start.start_with_last);
+    lineEdit_startFolder->setText(p.start.startFolder);
+    checkBox_antialiasing->setChecked(p.viewer.antialiasing);
+    checkBox_autoRotate->setChecked(p.viewer.autoRotate);
+    checkBox_restore_last_seen->setChecked(p.start.restore_last_seen);
+    checkBox_show_gif_animation->setChecked(p.viewer.show_gif_animation);
+    checkBox_exitFullScreen_by_ESC->setChecked(p.viewer.exitFullScreen_by_ESC);
+    checkBox_moveToTrash->setChecked(p.files.moveToTrash);
+    checkBox_confirm_delete->setChecked(p.files.confirm_delete);
+    checkBox_saveShowInfo->setChecked(p.files.saveShowInfo);
+    checkBox_save_folder_history->setChecked(p.start.save_folder_history);
+    checkBox_backupImageInfo->setChecked(p.files.backupImageInfo);
+    spinBox_zoomFactor->setValue(p.viewer.zoomFactor);
+    spinBox_zoomMax->setValue(p.viewer.zoomMax);
+    spinBox_zoomStep->setValue(p.viewer.zoomStep);
+}
+
+void PreferenceDlg::fill_slideShow(const Preferences &p)
+{
+    hSlider_interval->setValue(p.slideShow.interval);
+    QRadioButton *order = p.slideShow.order == SlideShowPrefs::Random     ? radioButton_random
+                          : p.slideShow.order == SlideShowPrefs::Backward ? radioButton_backward
+                                                                          : radioButton_forward;
+    order->setChecked(true);
+    checkBox_loop->setChecked(p.slideShow.loop);
+    checkBox_transitionEffect->setChecked(p.slideShow.transitionEffect);
+    groupBox_backgroundMusic->setChecked(p.slideShow.backgroundMusic);
+}
+
+void PreferenceDlg::fill_thumbnail(const Preferences &p)
+{
+    *thumb_dir_ptr = p.thumbnail.folder;
+    lineEdit_thumbnail_folder->setText(*thumb_dir_ptr);
+    spinBox_folderSize->setValue(p.thumbnail.folderSize);
+    spinBox_thumb_width->setValue(p.thumbnail.width);
+    spinBox_thumb_height->setValue(p.thumbnail.height);
+    spinBox_thumb_spacing->setValue(p.thumbnail.spacing);
+    spinBox_thumb_text_height->setValue(p.thumbnail.text_height);
+    chekBox_smooth_thumbnail->setChecked(p.thumbnail.smooth);
+}
+
+void PreferenceDlg::take_widgets()
+{
+    const Preferences before = applied;
+    applied = from_widgets();
+    if (applied == before)
+        return;
+    // Putting stored values into the widgets must not write them straight back.
+    if (!reading_settings)
+        applied.save();
+    emit preferencesChanged(before);
+}
+
+void PreferenceDlg::apply(const Preferences &p)
+{
+    const Preferences before = applied;
+    {
+        QScopedValueRollback<bool> guard(reading_settings, true);
+        fill_fontColor(p);
+        fill_options(p);
+        fill_slideShow(p);
+        fill_thumbnail(p);
+    }
+    update_startFolder_visibility();
+    applied = from_widgets();
+    if (applied != before)
+        applied.save();
+    // The fonts and colours have no widget that would tell of their change, nor has the end of an
+    // edit of the grid's sizes.
+    const LookPrefs &was = before.look, &now = applied.look;
+    if (was.fileInfo_textItem_font != now.fileInfo_textItem_font ||
+        was.fileInfo_textItem_color != now.fileInfo_textItem_color ||
+        was.fileInfo_textItem_dropShadow_color != now.fileInfo_textItem_dropShadow_color)
+        emit update_viewers_fileInfo_textItem_look_sig();
+    if (was.star_color != now.star_color)
+        emit update_starColor_look_sig();
+    if (was.star_shadow_color != now.star_shadow_color)
+        emit update_star_shadow_color_sig();
+    if (was.captionDetail_font != now.captionDetail_font)
+        emit update_captionDetail_font_sig();
+    if (was.caption_shadow_color != now.caption_shadow_color)
+        emit update_viewers_tiptionShadow_sig();
+    const ThumbnailPrefs &t0 = before.thumbnail, &t1 = applied.thumbnail;
+    if (t0.width != t1.width || t0.height != t1.height || t0.spacing != t1.spacing ||
+        t0.text_height != t1.text_height)
+        emit reIconSize_sig();
+}
+
+void PreferenceDlg::readSettings_fontColor()
+{
+    QScopedValueRollback<bool> guard(reading_settings, true);
+    fill_fontColor(Preferences::load(*config_dir_ptr));
+    take_widgets();
+}
+
 void PreferenceDlg::readSettings_options()
 {
-    readGroup(GroupOptions);
+    QScopedValueRollback<bool> guard(reading_settings, true);
+    fill_options(Preferences::load(*config_dir_ptr));
+    take_widgets();
 }
 
 void PreferenceDlg::readSettings_slideShow()
 {
-    readGroup(GroupSlideShow);
+    QScopedValueRollback<bool> guard(reading_settings, true);
+    fill_slideShow(Preferences::load(*config_dir_ptr));
+    take_widgets();
 }
 
 void PreferenceDlg::readSettings_thumbnail()
 {
-    readGroup(GroupThumbnail);
+    QScopedValueRollback<bool> guard(reading_settings, true);
+    fill_thumbnail(Preferences::load(*config_dir_ptr));
+    take_widgets();
 }
 
 bool PreferenceDlg::writeSettings()
 {
-    QSettings settings(Organisation, Application);
-    for (const QString &group : {GroupFontColor, GroupOptions, GroupSlideShow, GroupThumbnail}) {
-        settings.beginGroup(group);
-        for (const SettingEntry &e : settingEntries(group))
-            settings.setValue(keyOf(e.name), e.get());
-        settings.endGroup();
-    }
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        qCDebug(lcPrefs) << "PreferenceDlg::writeSettings failed:" << settings.fileName()
-                         << settings.status();
-        return false;
-    }
-    return true;
-}
-
-void PreferenceDlg::settingChanged()
-{
-    if (!reading_settings)
-        writeSettings();
+    applied = from_widgets();
+    return applied.save();
 }
 
 void PreferenceDlg::closeEvent(QCloseEvent *event)
@@ -329,21 +338,21 @@ void PreferenceDlg::resetSettings()
 {
     QWidget *page = tabWidget_preference->currentWidget();
     if (page == tab_fontColor) {
-        removeGroup(GroupFontColor);
+        Preferences::removeGroup(Preferences::FontColor);
         readSettings_fontColor();
         emit update_viewers_fileInfo_textItem_look_sig();
         emit update_starColor_look_sig();
         emit update_star_shadow_color_sig();
         emit update_captionDetail_font_sig();
     } else if (page == tab_options) {
-        removeGroup(GroupOptions);
+        Preferences::removeGroup(Preferences::Options);
         readSettings_options();
         update_startFolder_visibility();
     } else if (page == tab_slideShow) {
-        removeGroup(GroupSlideShow);
+        Preferences::removeGroup(Preferences::SlideShow);
         readSettings_slideShow();
     } else if (page == tab_thumbnail) {
-        removeGroup(GroupThumbnail);
+        Preferences::removeGroup(Preferences::Thumbnail);
         readSettings_thumbnail();
         emit reIconSize_sig();
     }
@@ -365,7 +374,7 @@ void PreferenceDlg::chooseColor(QColor &color, void (PreferenceDlg::*paint)(),
         return;
     color = chosen;
     (this->*paint)();
-    writeSettings();
+    take_widgets();
     emit(this->*notify)();
 }
 
@@ -377,7 +386,7 @@ void PreferenceDlg::chooseFont(QFont &font, void (PreferenceDlg::*paint)(), void
         return;
     font = chosen;
     (this->*paint)();
-    writeSettings();
+    take_widgets();
     emit(this->*notify)();
 }
 

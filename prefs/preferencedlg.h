@@ -9,6 +9,7 @@
 #include <QVector>
 
 #include "prefs/musicplayer.h"
+#include "prefs/preferences.h"
 #include "store/deleteoptions.h"
 #include "ui_preferencedlg.h"
 
@@ -19,19 +20,17 @@ class QToolButton;
 class UdTableWidget;
 class VolumeButton;
 
-// The preferences dialog, built once by the main window, and at the same time the live store of the
-// options that the main window, the viewers and the thumbnail grid read whenever they need them.
+// The preferences dialog, built once by the main window. Its widgets (and the font and colour
+// members below) are the values being edited; every change is taken at once into the applied
+// Preferences, stored, and announced with preferencesChanged(), so the rest of the program reads
+// the values as plain fields and never a widget:
+//     preferenceDlg->preferences().viewer.autoRotate
+//     connect(preferenceDlg, &PreferenceDlg::preferencesChanged, ...)
+// The look signals below stay for the receivers that redraw one look.
 //
-// Reaching the options: the dialog derives publicly from the form class Ui::preferenceBox, so every
-// widget of the form is a public member under its object name, e.g.
-//     preferenceDlg->checkBox_autoRotate->isChecked()
-//     connect(preferenceDlg->spinBox_folderSize, QOverload<int>::of(&QSpinBox::valueChanged), ...)
-// The fonts and colours that have no widget of their own are the public members below.
-//
-// Settings live under organisation "turvanelo", application "turva_preferencedlg", in the groups
-// "fontColor", "options", "slideShow" and "thumbnail". They are read when the dialog is built and
-// written whenever a value changes, when the dialog is closed and when it is destroyed, so that a
-// crash loses nothing the user set.
+// The stored keys and their defaults are Preferences::load() and save(). They are read when the
+// dialog is built and written whenever a value changes, when the dialog is closed and when it is
+// destroyed, so that a crash loses nothing the user set.
 class PreferenceDlg : public QDialog, public Ui::preferenceBox, public DeleteOptions
 {
     Q_OBJECT
@@ -51,6 +50,11 @@ public:
     // keeps the folder in use. Returns whether the folder was taken.
     bool accept_thumb_dir(const QString &dir);
 
+    // The values in use, as taken from the widgets (held to the widgets' ranges).
+    const Preferences &preferences() const { return applied; }
+    // Shows the values in the widgets and takes them, as if the user had set them.
+    void apply(const Preferences &p);
+
     void readSettings_fontColor();
     void readSettings_options();
     void readSettings_slideShow();
@@ -66,7 +70,7 @@ public:
     void update_fileInfo_textItem_font_label();
     void update_captionDetail_font_label();
 
-    bool trashPreferred() const override { return checkBox_moveToTrash->isChecked(); }
+    bool trashPreferred() const override { return applied.files.moveToTrash; }
 
     // "  family  size " with " Bold" and " Italic" appended as they apply.
     static QString font_label_text(const QFont &font);
@@ -91,6 +95,10 @@ signals:
     void update_captionDetail_font_sig();
     void update_viewers_tiptionShadow_sig();
     void reIconSize_sig();
+    // Any value changed; preferences() holds the new values.
+    void preferencesChanged(const Preferences &before);
+    // "Restore ShowInfo" was clicked.
+    void restore_lji_sig();
 
 public slots:
     void resetSettings();
@@ -119,7 +127,7 @@ public:
     // Adds the files below the current row, skipping names already listed; what insert() does
     // with the files chosen in its dialog.
     void insert_files(const QStringList &paths);
-    // The slide interval as a timer period; 0 s runs as 1 s, never as a busy 0 ms timer.
+    // The slide interval as a timer period (SlideShowPrefs::interval_msec()).
     int slideShow_interval_msec() const;
 
     QList<QPair<QString, QString>> list_dir_fn_pair_mp3;
@@ -182,20 +190,22 @@ private:
     QWidget *shownWindow();
     // ---- end of slide-show music page ----
 
-private slots:
-    void settingChanged();
-
 private:
-    struct SettingEntry;
-    QVector<SettingEntry> settingEntries(const QString &group);
-    void readGroup(const QString &group);
-    void removeGroup(const QString &group);
+    Preferences from_widgets() const;
+    void fill_fontColor(const Preferences &p);
+    void fill_options(const Preferences &p);
+    void fill_slideShow(const Preferences &p);
+    void fill_thumbnail(const Preferences &p);
+    // Takes the widgets into the applied values, stores them unless the store is being read, and
+    // tells of a change.
+    void take_widgets();
     void update_startFolder_visibility();
     // Standard chooser; on a valid answer: take it, repaint, store, tell the viewers.
     void chooseColor(QColor &color, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
     void chooseFont(QFont &font, void (PreferenceDlg::*paint)(), void (PreferenceDlg::*notify)());
     static void paint_color_button(QPushButton *button, const QColor &color, int alpha);
 
+    Preferences applied;
     bool reading_settings = false;
     // Stand-ins when the owner passes no texts.
     QString own_config_dir;

@@ -41,7 +41,7 @@ QIcon iconOr(const QString &path, QStyle::StandardPixmap fallback, const QWidget
 
 int PreferenceDlg::slideShow_interval_msec() const
 {
-    return qMax(1, hSlider_interval->value()) * 1000;
+    return applied.slideShow.interval_msec();
 }
 
 void PreferenceDlg::initMusicPlayer()

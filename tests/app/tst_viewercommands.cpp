@@ -439,7 +439,7 @@ private slots:
             QCOMPARE(w->actionShow_fileInfo->isChecked(), index == 0);
         }
         {
-            const QSignalBlocker blockCombo(combo);
+            // The preference is set as the user sets it; only the action is put out of step.
             const QSignalBlocker blockAction(w->actionShow_fileInfo);
             combo->setCurrentIndex(comboBefore);
             w->actionShow_fileInfo->setChecked(!check);

@@ -6,6 +6,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QSettings>
+#include <QSignalSpy>
 
 #include <functional>
 #include <memory>
@@ -127,6 +128,58 @@ QVariant holderValue(PreferenceDlg &d, const QString &holder)
     if (auto *edit = qobject_cast<QLineEdit *>(w))
         return edit->text();
     return QVariant();
+}
+
+// The value the rest of the program reads for a holder: a field of the applied preferences.
+QVariant fieldValue(const Preferences &p, const QString &holder)
+{
+    const QHash<QString, QVariant> fields = {
+        {"bgColorComboBox", p.look.bgColorIndex},
+        {"comboBox_show_fileInfoText", p.look.showFileInfoText},
+        {"fileInfo_textItem_font", p.look.fileInfo_textItem_font},
+        {"fileInfo_textItem_color", p.look.fileInfo_textItem_color},
+        {"fileInfo_textItem_dropShadow_color", p.look.fileInfo_textItem_dropShadow_color},
+        {"spinBox__simpleText_offset", p.look.fileInfo_shadow_offset},
+        {"spinBox__simpleText_blurRadius", p.look.fileInfo_shadow_blurRadius},
+        {"star_color", p.look.star_color},
+        {"star_shadow_color", p.look.star_shadow_color},
+        {"spinBox_star_shadow_offset", p.look.star_shadow_offset},
+        {"spinBox_star_shadow_blurRadius", p.look.star_shadow_blurRadius},
+        {"captionDetail_font", p.look.captionDetail_font},
+        {"caption_shadow_color", p.look.caption_shadow_color},
+        {"spinBox_caption_shadow_offset", p.look.caption_shadow_offset},
+        {"spinBox_caption_shadow_blurRadius", p.look.caption_shadow_blurRadius},
+        {"checkBox_start_with_last", p.start.start_with_last},
+        {"lineEdit_startFolder", p.start.startFolder},
+        {"checkBox_antialiasing", p.viewer.antialiasing},
+        {"checkBox_autoRotate", p.viewer.autoRotate},
+        {"checkBox_restore_last_seen", p.start.restore_last_seen},
+        {"checkBox_show_gif_animation", p.viewer.show_gif_animation},
+        {"checkBox_exitFullScreen_by_ESC", p.viewer.exitFullScreen_by_ESC},
+        {"checkBox_moveToTrash", p.files.moveToTrash},
+        {"checkBox_confirm_delete", p.files.confirm_delete},
+        {"checkBox_saveShowInfo", p.files.saveShowInfo},
+        {"checkBox_save_folder_history", p.start.save_folder_history},
+        {"checkBox_backupImageInfo", p.files.backupImageInfo},
+        {"spinBox_zoomFactor", p.viewer.zoomFactor},
+        {"spinBox_zoomMax", p.viewer.zoomMax},
+        {"spinBox_zoomStep", p.viewer.zoomStep},
+        {"hSlider_interval", p.slideShow.interval},
+        {"radioButton_forward", p.slideShow.order == SlideShowPrefs::Forward},
+        {"radioButton_backward", p.slideShow.order == SlideShowPrefs::Backward},
+        {"radioButton_random", p.slideShow.order == SlideShowPrefs::Random},
+        {"checkBox_loop", p.slideShow.loop},
+        {"checkBox_transitionEffect", p.slideShow.transitionEffect},
+        {"groupBox_backgroundMusic", p.slideShow.backgroundMusic},
+        {"lineEdit_thumbnail_folder", p.thumbnail.folder},
+        {"spinBox_folderSize", p.thumbnail.folderSize},
+        {"spinBox_thumb_width", p.thumbnail.width},
+        {"spinBox_thumb_height", p.thumbnail.height},
+        {"spinBox_thumb_spacing", p.thumbnail.spacing},
+        {"spinBox_thumb_text_height", p.thumbnail.text_height},
+        {"chekBox_smooth_thumbnail", p.thumbnail.smooth},
+    };
+    return fields.value(holder);
 }
 
 // Changes a value the way a user or the main window would.
@@ -417,6 +470,104 @@ private slots:
         // Both star colours keep sharing the slider's alpha after a read.
         QCOMPARE(d->star_color.alpha(), d->horizontalSlider_star_alpha->value());
         QCOMPARE(d->star_shadow_color.alpha(), d->horizontalSlider_star_alpha->value());
+    }
+
+    // What is set in the dialog is what the program reads, at once, and a new dialog reads the
+    // same from the store.
+    void preferencesFollowTheWidgets_data() { roundTrip_data(); }
+
+    void preferencesFollowTheWidgets()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QVariant, value);
+        QFETCH(QString, checkHolder);
+        QFETCH(QVariant, expected);
+        Preferences set;
+        {
+            auto d = make();
+            QSignalSpy changed(d.get(), &PreferenceDlg::preferencesChanged);
+            setHolder(*d, holder, value);
+            // A font or colour member set straight, not through its chooser (see colourChoice and
+            // fontChoice), is taken when the dialog writes.
+            const bool member = fontMember(*d, holder) || colorMember(*d, holder);
+            if (member)
+                QVERIFY(d->writeSettings());
+            const QVariant field = fieldValue(d->preferences(), checkHolder);
+            QVERIFY2(field.isValid(), qPrintable(checkHolder));
+            QVERIFY2(sameValue(field, expected), qPrintable(show(field) + " != " + show(expected)));
+            if (!member) {
+                QVERIFY(!changed.isEmpty());
+                const Preferences before = changed.first().first().value<Preferences>();
+                QVERIFY(before != d->preferences());
+            }
+            set = d->preferences();
+        }
+        thumbDir.clear();
+        QVERIFY(Preferences::load(configDir) == set);
+        QVERIFY(make()->preferences() == set);
+    }
+
+    // The values alone write the keys and values the dialog writes.
+    void savedValuesAreTheDialogs()
+    {
+        QHash<QString, QVariant> written;
+        Preferences p;
+        {
+            auto d = make();
+            d->spinBox_zoomMax->setValue(6000);
+            d->radioButton_backward->setChecked(true);
+            d->horizontalSlider_star_alpha->setValue(77);
+            QVERIFY(d->writeSettings());
+            p = d->preferences();
+            QSettings s = store();
+            for (const QString &key : s.allKeys())
+                written.insert(key, s.value(key));
+        }
+        init();
+        QVERIFY(p.save());
+        QSettings s = store();
+        QStringList keys = s.allKeys(), expected = written.keys();
+        keys.sort();
+        expected.sort();
+        QCOMPARE(keys, expected);
+        for (const QString &key : keys)
+            QVERIFY2(sameValue(s.value(key), written.value(key)), qPrintable(key));
+        QCOMPARE(s.value(QStringLiteral("slideShow/radioButton_backward_SE")).toBool(), true);
+        QCOMPARE(s.value(QStringLiteral("fontColor/star_shadow_color_SE")).value<QColor>().alpha(), 77);
+    }
+
+    void changeIsAnnouncedOnce()
+    {
+        auto d = make();
+        QSignalSpy changed(d.get(), &PreferenceDlg::preferencesChanged);
+        d->spinBox_zoomMax->setValue(d->spinBox_zoomMax->value());
+        QCOMPARE(changed.count(), 0);
+        d->spinBox_zoomMax->setValue(1234);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.first().first().value<Preferences>().viewer.zoomMax, 5000);
+        QCOMPARE(d->preferences().viewer.zoomMax, 1234);
+    }
+
+    // The program sets values through the dialog: the widgets show them and the store keeps them.
+    void applyShowsAndStores()
+    {
+        auto d = make();
+        Preferences p = d->preferences();
+        p.look.showFileInfoText = 2;
+        p.look.bgColorIndex = 140;
+        p.slideShow.order = SlideShowPrefs::Random;
+        p.thumbnail.width = 222;
+        SignalLog log;
+        log.attach(*d);
+        d->apply(p);
+        QVERIFY(d->preferences() == p);
+        QCOMPARE(d->comboBox_show_fileInfoText->currentIndex(), 2);
+        QCOMPARE(d->bgColorComboBox->currentText(), QStringLiteral("transparent"));
+        QVERIFY(d->radioButton_random->isChecked());
+        QCOMPARE(d->spinBox_thumb_width->value(), 222);
+        QCOMPARE(log.count(QStringLiteral("bgColorComboBox_indexChanged_sig")), 1);
+        QCOMPARE(log.count(QStringLiteral("reIconSize_sig")), 1);
+        QVERIFY(Preferences::load(configDir) == p);
     }
 
     // A change reaches the file at once, so that a crash before the normal end loses nothing.
@@ -718,6 +869,8 @@ private slots:
         // Written at once, without waiting for the dialog to close.
         const QString key = QStringLiteral("fontColor/") + member + QStringLiteral("_SE");
         QCOMPARE(store().value(key).value<QColor>(), QColor(10, 20, 30, alpha));
+        // And read by the program at once.
+        QCOMPARE(fieldValue(d->preferences(), member).value<QColor>(), QColor(10, 20, 30, alpha));
     }
 
     void fontChoice_data()
@@ -767,6 +920,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(d.get(), qPrintable(slot)));
         QCOMPARE(log.names, QStringList{signal});
         QCOMPARE(*fontMember(*d, member), picked);
+        QCOMPARE(fieldValue(d->preferences(), member).value<QFont>(), picked);
         QCOMPARE(labelWidget->text(), PreferenceDlg::font_label_text(picked));
         QVERIFY(labelWidget->text().contains(QStringLiteral("  31 ")));
         const QString key = QStringLiteral("fontColor/") + member + QStringLiteral("_SE");
