@@ -86,7 +86,7 @@ void MainWindow::create_views()
     tableView->setPalette(palette);
 
     iconView = new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, list_jpginfo,
-                            preferenceDlg->checkBox_autoRotate, exifInfo);
+                            [prefs] { return prefs->preferences().viewer.autoRotate; }, exifInfo);
     iconView->setObjectName(QStringLiteral("iconView"));
 
     tableView->setModel(proxyModel);

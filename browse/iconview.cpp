@@ -11,7 +11,6 @@
 #include "platform/detachedthreads.h"
 #include "platform/logging.h"
 
-#include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDropEvent>
 #include <QHelpEvent>
@@ -20,6 +19,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QString text(const QString *s)
@@ -29,9 +29,10 @@ QString text(const QString *s)
 } // namespace
 
 IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *name_filters, QSize *thumb_box,
-                   QList<JpgInfo> *list_jpginfo, QCheckBox *autoRotate, ExifInfo *exifInfo, QWidget *parent)
+                   QList<JpgInfo> *list_jpginfo, std::function<bool()> autoRotate, ExifInfo *exifInfo,
+                   QWidget *parent)
     : QListView(parent), current_dir(current_dir), thumb_folder(thumb_folder), name_filters(name_filters),
-      thumb_box(thumb_box), list_jpginfo(list_jpginfo), checkBox_autoRotate(autoRotate), exifInfo(exifInfo),
+      thumb_box(thumb_box), list_jpginfo(list_jpginfo), autoRotateOn(std::move(autoRotate)), exifInfo(exifInfo),
       capacity_mib(storedCapacity()), failures(QSharedPointer<ThumbFailures>::create()),
       claims(QSharedPointer<ThumbClaims>::create())
 {
@@ -94,7 +95,7 @@ QString IconView::thumbFailure(const QString &fileName) const
 
 bool IconView::autoRotateNow() const
 {
-    return checkBox_autoRotate && checkBox_autoRotate->isChecked();
+    return autoRotateOn && autoRotateOn();
 }
 
 void IconView::stop_viewport_threads()

@@ -9,10 +9,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ExifInfo;
 class ProduceThumb;
 class ProduceThumbViewport;
-class QCheckBox;
 class ThumbClaims;
 class ThumbFailures;
 
@@ -26,7 +27,7 @@ class IconView : public QListView
 public:
     // All pointers are the main window's and must outlive the grid.
     IconView(QString *current_dir, QString *thumb_folder, QStringList *name_filters, QSize *thumb_box,
-             QList<JpgInfo> *list_jpginfo, QCheckBox *autoRotate, ExifInfo *exifInfo,
+             QList<JpgInfo> *list_jpginfo, std::function<bool()> autoRotate, ExifInfo *exifInfo,
              QWidget *parent = nullptr);
     ~IconView() override;
 
@@ -77,7 +78,7 @@ private:
     QStringList *name_filters;
     QSize *thumb_box;
     QList<JpgInfo> *list_jpginfo;
-    QCheckBox *checkBox_autoRotate;
+    std::function<bool()> autoRotateOn;
     ExifInfo *exifInfo;
     qint16 capacity_mib;
     // Changed by a const override, hence mutable.

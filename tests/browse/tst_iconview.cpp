@@ -6,7 +6,6 @@
 #include "platform/files.h"
 #include "store/thumbnailname.h"
 
-#include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDropEvent>
 #include <QFile>
@@ -91,8 +90,7 @@ struct GridFixture
     QStringList name_filters = {"*.jpg"};
     QSize thumb_box{100, 70};
     QList<JpgInfo> list;
-    QCheckBox autoRotate;
-    IconView view{&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, &autoRotate, nullptr};
+    IconView view{&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, [] { return false; }, nullptr};
 
     void addPictures(const QStringList &names)
     {
