@@ -33,8 +33,8 @@ namespace {
 QPixmap iconPixmap(const QString &fileName)
 {
     // The pixmap cache serves the window's thread only.
-    const bool resource = fileName.startsWith(QLatin1String(":/")) && qApp &&
-                          QThread::currentThread() == qApp->thread();
+    const bool resource =
+        fileName.startsWith(QLatin1String(":/")) && qApp && QThread::currentThread() == qApp->thread();
     const QString key = QStringLiteral("pngicon:") + fileName;
     QPixmap pixmap;
     if (resource && QPixmapCache::find(key, &pixmap))

@@ -261,8 +261,9 @@ int main(int argc, char **argv)
             continue;
         double m = 0;
         stats(c.cpuMs, &m, &lo, &hi);
-        std::printf("%-34s processor time, start to exit: median %6.1f ms, range %6.1f-%6.1f ms, %.2fx no GL\n",
-                    c.name, m, lo, hi, m / cpuBase);
+        std::printf(
+            "%-34s processor time, start to exit: median %6.1f ms, range %6.1f-%6.1f ms, %.2fx no GL\n",
+            c.name, m, lo, hi, m / cpuBase);
     }
     return 0;
 }

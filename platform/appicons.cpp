@@ -174,6 +174,7 @@ void cacheToolBarFile(const QString &iconName)
         }
     }
 }
+
 // QIcon(file) asks Qt's plugin loader for the engine of the file's suffix, and every ask turns the
 // description of each linked-in plugin into JSON again: a good part of building the window went
 // there. Our icons are therefore made without asking, into the engine Qt would have chosen, in
@@ -236,7 +237,8 @@ QIcon ownFile(const QString &fileName)
     }
     // Qt's SVG engine is a plugin out of reach but through an icon. The first SVG icon is made as
     // Qt makes it; every later one is a copy of it given its own file, which takes the place of the
-    // first one's. Never freed: the plugin's code may be gone by the time static objects go.
+    // first one's (our files are all sound SVG, which the engine takes). Never freed: the plugin's
+    // code may be gone by the time static objects go.
     static const QIcon *first = nullptr;
     static bool copies = false;
     if (!first) {

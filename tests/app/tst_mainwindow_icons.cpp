@@ -9,8 +9,8 @@
 #include <QAbstractButton>
 #include <QDirIterator>
 #include <QFile>
-#include <QPainter>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
 
