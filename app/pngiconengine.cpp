@@ -2,11 +2,14 @@
 
 #include "platform/pngread.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPixmapCache>
+#include <QThread>
 
 QImage PngIconEngine::readPng(const QString &fileName)
 {
@@ -23,11 +26,34 @@ void PngIconEngine::addFile(const QString &fileName, const QSize &size, QIcon::M
         files.append({fileName, size, mode, state});
 }
 
+namespace {
+// The picture of a file for an icon. One of the program's resources is read once: the style makes
+// its standard icons anew for each caller (the folder tree's and the grid's folder pictures), and
+// each would read the same files again.
+QPixmap iconPixmap(const QString &fileName)
+{
+    // The pixmap cache serves the window's thread only.
+    const bool resource =
+        fileName.startsWith(QLatin1String(":/")) && qApp && QThread::currentThread() == qApp->thread();
+    const QString key = QStringLiteral("pngicon:") + fileName;
+    QPixmap pixmap;
+    if (resource && QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QImage image = PngIconEngine::readPng(fileName);
+    if (image.isNull())
+        return QPixmap();
+    pixmap = QPixmap::fromImage(image);
+    if (resource)
+        QPixmapCache::insert(key, pixmap);
+    return pixmap;
+}
+} // namespace
+
 void PngIconEngine::addRead(const QString &fileName, QIcon::Mode mode, QIcon::State state) const
 {
-    const QImage image = readPng(fileName);
-    if (!image.isNull())
-        built.addPixmap(QPixmap::fromImage(image), mode, state);
+    const QPixmap pixmap = iconPixmap(fileName);
+    if (!pixmap.isNull())
+        built.addPixmap(pixmap, mode, state);
 }
 
 void PngIconEngine::addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state)

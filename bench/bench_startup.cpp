@@ -20,7 +20,9 @@
 // prints "first paint" and ends. The time is taken when a line arrives here. Each case prints the
 // median and the range (min-max) of its runs and the ratio of its median (and of its slowest run)
 // to the trivial median, and of its median to the no-GL trivial median: the empty frame, the
-// complete window and the picture shown.
+// complete window and the picture shown. Each case also prints the processor time (user and
+// system) its processes used from start to exit, which a busy machine inflates less than the
+// times on the clock.
 // Run under a display: xvfb-run -a bench_startup, or QT_QPA_PLATFORM=offscreen bench_startup.
 
 #include "bench/benchpictures.h"
@@ -41,6 +43,8 @@
 #include <cstdio>
 #include <memory>
 #include <vector>
+
+#include <sys/resource.h>
 
 #ifndef VEMLARIX_PROGRAM
 #define VEMLARIX_PROGRAM "vemlarix"
@@ -74,7 +78,18 @@ struct Case
     // program reports them.
     std::vector<double> completeMs;
     std::vector<double> pictureMs;
+    // User and system time of the whole process, from start to exit.
+    std::vector<double> cpuMs;
 };
+
+// Processor time of the children that have ended and been waited for, in milliseconds.
+double childrenCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
 
 // One cold start: a new home, the process started, the time until it reports its first paint.
 bool startOnce(Case &c, const QString &smallPictures)
@@ -99,6 +114,7 @@ bool startOnce(Case &c, const QString &smallPictures)
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const double cpuBefore = childrenCpuMs();
     QElapsedTimer clock;
     clock.start();
     p.start(c.program, c.arguments);
@@ -126,6 +142,8 @@ bool startOnce(Case &c, const QString &smallPictures)
     }
     if (ms < 0)
         return false;
+    if (p.state() == QProcess::NotRunning)
+        c.cpuMs.push_back(childrenCpuMs() - cpuBefore);
     c.ms.push_back(ms);
     if (complete >= 0)
         c.completeMs.push_back(complete);
@@ -178,7 +196,7 @@ int main(int argc, char **argv)
     }
 
     std::vector<Case> cases;
-    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}, {}, {}, {}});
+    cases.push_back({"trivial Qt window", QStringLiteral(TRIVIAL_PROGRAM), {}, false, {}, {}, {}, {}, {}});
     // On X11 the trivial window loads the GL integration, which the program does not.
     cases.push_back({"trivial Qt window, no GL",
                      QStringLiteral(TRIVIAL_PROGRAM),
@@ -187,13 +205,15 @@ int main(int argc, char **argv)
                      {QStringLiteral("QT_XCB_GL_INTEGRATION=none")},
                      {},
                      {},
+                     {},
                      {}});
     for (int i = 0; i < programs.size(); ++i) {
-        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}, {}, {}, {}});
+        cases.push_back({names[2 * i].constData(), programs.at(i), {}, true, {}, {}, {}, {}, {}});
         cases.push_back({names[2 * i + 1].constData(),
                          programs.at(i),
                          {large + QStringLiteral("/IMG_0001.jpg")},
                          false,
+                         {},
                          {},
                          {},
                          {},
@@ -233,6 +253,17 @@ int main(int argc, char **argv)
         if (!c.pictureMs.empty())
             row("", "picture shown:", c.pictureMs,
                 c.pictureMs.size() < c.ms.size() ? " (not reported by every run)" : "");
+    }
+    double cpuBase = 0;
+    stats(cases.at(1).cpuMs, &cpuBase, &lo, &hi);
+    for (const Case &c : cases) {
+        if (c.cpuMs.empty())
+            continue;
+        double m = 0;
+        stats(c.cpuMs, &m, &lo, &hi);
+        std::printf(
+            "%-34s processor time, start to exit: median %6.1f ms, range %6.1f-%6.1f ms, %.2fx no GL\n",
+            c.name, m, lo, hi, m / cpuBase);
     }
     return 0;
 }

@@ -3,11 +3,18 @@
 #include "platform/pngread.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QDataStream>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QIconEngine>
+#include <QIconEnginePlugin>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPixmapCache>
+#include <QPluginLoader>
 #include <QString>
 #include <QStyle>
 #include <QThread>
@@ -167,6 +174,93 @@ void cacheToolBarFile(const QString &iconName)
         }
     }
 }
+
+// QIcon(file) asks Qt's plugin loader for the engine of the file's suffix, and every ask turns the
+// description of each linked-in plugin into JSON again: a good part of building the window went
+// there. Our icons are therefore made without asking, into the engine Qt would have chosen, in
+// the same steps as QIcon::addFile takes.
+
+// The factory of the engine for PNG files: ours, linked in as a static plugin, looked up once.
+QIconEnginePlugin *pngEngineFactory()
+{
+    static QIconEnginePlugin *const factory = []() -> QIconEnginePlugin * {
+        for (const QStaticPlugin &plugin : QPluginLoader::staticPlugins()) {
+            const QJsonObject data = plugin.metaData();
+            if (data.value(QLatin1String("IID")).toString() != QLatin1String(QIconEngineFactoryInterface_iid))
+                continue;
+            const QJsonArray keys =
+                data.value(QLatin1String("MetaData")).toObject().value(QLatin1String("Keys")).toArray();
+            for (const QJsonValue &key : keys)
+                if (key.toString().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0)
+                    return qobject_cast<QIconEnginePlugin *>(plugin.instance());
+        }
+        return nullptr;
+    }();
+    return factory;
+}
+
+// The file, and its "@2x" twin for a high-resolution screen, in an engine made for it.
+QIcon inEngine(QIconEngine *engine, const QString &fileName)
+{
+    if (!engine)
+        return QIcon(fileName);
+    if (engine->isNull())
+        engine->addFile(fileName, QSize(), QIcon::Normal, QIcon::Off);
+    const QString atNx = qt_findAtNxFile(fileName, qApp->devicePixelRatio());
+    if (atNx != fileName)
+        engine->addFile(atNx, QSize(), QIcon::Normal, QIcon::Off);
+    return QIcon(engine);
+}
+
+// Whether the icon is in Qt's SVG engine, which keeps one file for each mode and state. The
+// engine's name is the first thing an icon writes of itself.
+bool inSvgEngine(const QIcon &icon)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << icon;
+    QDataStream in(bytes);
+    QString key;
+    in >> key;
+    return key == QLatin1String("svg");
+}
+
+QIcon ownFile(const QString &fileName)
+{
+    const bool svg = fileName.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive);
+    const bool png = fileName.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    if (!(svg || png) || !qApp || QThread::currentThread() != qApp->thread() || !QFile::exists(fileName))
+        return QIcon(fileName);
+    if (png) {
+        QIconEnginePlugin *factory = pngEngineFactory();
+        return factory ? inEngine(factory->create(fileName), fileName) : QIcon(fileName);
+    }
+    // Qt's SVG engine is a plugin out of reach but through an icon. The first SVG icon is made as
+    // Qt makes it; every later one is a copy of it given its own file, which takes the place of the
+    // first one's (our files are all sound SVG, which the engine takes). Never freed: the plugin's
+    // code may be gone by the time static objects go.
+    static const QIcon *first = nullptr;
+    static bool copies = false;
+    if (!first) {
+        first = new QIcon(fileName);
+        copies = inSvgEngine(*first);
+        return *first;
+    }
+    if (!copies)
+        return QIcon(fileName);
+    QIcon icon = *first;
+    icon.addFile(fileName);
+    return icon;
+}
+
+// QIcon::fromTheme(name, fallback), with our own icon made only when the theme's is not there.
+QIcon themeIconOr(const QString &name, const char *ownName)
+{
+    const QIcon icon = QIcon::fromTheme(name);
+    if (icon.isNull() || icon.availableSizes().isEmpty())
+        return AppIcons::own(ownName);
+    return icon;
+}
 } // namespace
 
 namespace AppIcons {
@@ -174,14 +268,14 @@ namespace AppIcons {
 QIcon own(const char *ownName)
 {
     const QString name = QLatin1String(ownName);
-    return QIcon(QStringLiteral(":/icons/") + name +
-                 (name.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".svg")));
+    return ownFile(QStringLiteral(":/icons/") + name +
+                   (name.contains(QLatin1Char('.')) ? QString() : QStringLiteral(".svg")));
 }
 
 QIcon themed(const char *freedesktopName, const char *ownName)
 {
     ensureFallbackTheme();
-    return QIcon::fromTheme(QLatin1String(freedesktopName), own(ownName));
+    return themeIconOr(QLatin1String(freedesktopName), ownName);
 }
 
 QIcon toolBarThemed(const char *freedesktopName, const char *ownName)
@@ -190,7 +284,7 @@ QIcon toolBarThemed(const char *freedesktopName, const char *ownName)
     const QString name = QLatin1String(freedesktopName);
     if (QIcon::hasThemeIcon(name))
         cacheToolBarFile(name);
-    return QIcon::fromTheme(name, own(ownName));
+    return themeIconOr(name, ownName);
 }
 
 } // namespace AppIcons

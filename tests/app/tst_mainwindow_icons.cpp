@@ -4,10 +4,13 @@
 #include "windowfixture.h"
 
 #include "app/timerdownbutton.h"
+#include "platform/appicons.h"
 
 #include <QAbstractButton>
+#include <QDirIterator>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -179,6 +182,18 @@ int paintedPixels(const QIcon &icon, int side)
     return painted;
 }
 
+// The icon as a button or menu draws it into a square of `side` points on a screen of `ratio`.
+QImage drawn(const QIcon &icon, int side, qreal ratio, QIcon::Mode mode, QIcon::State state)
+{
+    QImage canvas(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    icon.paint(&painter, QRect(0, 0, side, side), Qt::AlignCenter, mode, state);
+    painter.end();
+    return canvas;
+}
+
 } // namespace
 
 class TestMainWindowIcons : public QObject
@@ -222,6 +237,54 @@ private slots:
         QVERIFY(!icon.isNull());
         for (int side : {16, 22, 32})
             QVERIFY2(paintedPixels(icon, side) >= side, qPrintable(QString::number(side)));
+    }
+
+    // Each of our icons, made after the window made its own, draws as Qt's icon of its file: at
+    // the sizes of menus and tool bars, on a plain and a double-density screen, in every mode and
+    // state. A PNG's own picture is the file's pixels.
+    void ownIconsDrawAsTheirFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QDirIterator it(QStringLiteral(":/icons"), {QStringLiteral("*.svg"), QStringLiteral("*.png")});
+        int rows = 0;
+        while (it.hasNext()) {
+            const QString file = it.next();
+            QTest::newRow(qPrintable(QFileInfo(file).fileName())) << file;
+            ++rows;
+        }
+        QVERIFY(rows > 100);
+    }
+    void ownIconsDrawAsTheirFiles()
+    {
+        QFETCH(QString, file);
+        const QFileInfo info(file);
+        const bool svg = info.suffix() == QLatin1String("svg");
+        const QByteArray name = (svg ? info.completeBaseName() : info.fileName()).toLatin1();
+        const QIcon icon = AppIcons::own(name.constData());
+        const QIcon qts(file);
+        QVERIFY(!icon.isNull());
+        for (int side : {16, 22, 24, 32})
+            for (qreal ratio : {1.0, 2.0})
+                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active, QIcon::Selected})
+                    for (QIcon::State state : {QIcon::Off, QIcon::On}) {
+                        const QImage got = drawn(icon, side, ratio, mode, state);
+                        QVERIFY2(got == drawn(qts, side, ratio, mode, state),
+                                 qPrintable(QStringLiteral("%1 pt at %2x, mode %3, state %4")
+                                                .arg(side)
+                                                .arg(ratio)
+                                                .arg(int(mode))
+                                                .arg(int(state))));
+                        QImage blank(got.size(), got.format());
+                        blank.setDevicePixelRatio(ratio);
+                        blank.fill(Qt::transparent);
+                        if (mode == QIcon::Normal)
+                            QVERIFY(got != blank);
+                    }
+        if (!svg) {
+            const QImage pixels = QImage(file).convertToFormat(QImage::Format_ARGB32);
+            QCOMPARE(icon.availableSizes(), QList<QSize>{pixels.size()});
+            QCOMPARE(icon.pixmap(pixels.size()).toImage().convertToFormat(QImage::Format_ARGB32), pixels);
+        }
     }
 };
 
