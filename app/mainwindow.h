@@ -740,7 +740,6 @@ public:
     Categories *categoriesDlg = nullptr;
     Favorites *favoritesDlg = nullptr;
     BackupLji *backupLji = nullptr;
-    QAction *actionEdit_Categories = nullptr;
 
     // ---- File-information text, picture commands and the viewer context menu
     // (app/mainwindow_viewercommands.cpp) ----
@@ -770,7 +769,6 @@ public:
     QMenu *tagMenu = nullptr;
     QAction *actionShow_Tagged_Only = nullptr;
     QMenu *batchMenu = nullptr;
-    QAction *actionConvert = nullptr;
     QAction *actionSet_Timestamp = nullptr;
     QAction *actionCompare_Images = nullptr;
     QAction *actionFix_Icons = nullptr;
@@ -842,10 +840,6 @@ public:
     AfterPasteValues apv;
     // Bytes per chunk of a pasted file's copy: between two chunks the window paints and hears Cancel.
     qint64 paste_chunk_bytes = qint64(8) << 20;
-    QAction *navigation_copy = nullptr;
-    QAction *navigation_cut = nullptr;
-    QAction *navigation_paste = nullptr;
-    QAction *navigation_delete = nullptr;
 
     // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
     // ----
@@ -853,14 +847,11 @@ public:
     QAction *actionSmooth = nullptr;
     QActionGroup *actionGroup_magnifier = nullptr;
     QActionGroup *actionGroup_selectRect_mode = nullptr;
-    QAction *actionNormal_Mode = nullptr;
     QAction *actionSelection_Mode_ptr = nullptr;
     QTimer *mouseMovementTimer = nullptr;
 
     // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
     QAction *actionDir_Rename = nullptr;
-    QAction *actionBatch_Rename = nullptr;
-    QAction *actionBatch_Convert = nullptr;
 
     // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
     // dialogs (app/mainwindow_commandslots.cpp) ----
@@ -926,8 +917,6 @@ public:
     // 0 while a fit mode is chosen, 1 for Previous Zoom and Zoom by Factor.
     int view_mode = 0;
     QTimer *timer_slideShow = nullptr;
-    QAction *actionTool_Previous = nullptr;
-    QAction *actionTool_Next = nullptr;
 
     // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
     // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
@@ -1021,6 +1010,7 @@ private:
 
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
 private:
+    QAction *actionEdit_Categories = nullptr;
     // Made right after the store; the backup step hooks into the store's first write of a folder.
     void create_list_editors();
     // Adds the editor to the table's and the grid's "Category" menu, made with the viewer commands.
@@ -1029,6 +1019,8 @@ private:
     // ---- File-information text, picture commands and the viewer context menu
     // (app/mainwindow_viewercommands.cpp) ----
 private:
+    // The file table's and the grid's entries of these commands.
+    QAction *actionConvert = nullptr;
     QAction *actionTool_Open = nullptr;
 
     // Builds the menus and wires the commands; run once by init() after the viewers exist.
@@ -1112,6 +1104,10 @@ private:
     // Targets that were not replaced, and the destination records their overwrite took out.
     QStringList paste_failed_targets;
     QHash<QString, JpgInfo> overwritten_dest_records;
+    QAction *navigation_copy = nullptr;
+    QAction *navigation_cut = nullptr;
+    QAction *navigation_paste = nullptr;
+    QAction *navigation_delete = nullptr;
 
     void setup_fileops();
     // The "Impossible" warning of a folder that failed the writability test, with the reason.
@@ -1175,6 +1171,7 @@ private:
     // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
     // ----
 private:
+    QAction *actionNormal_Mode = nullptr;
     // The shared cursor timer, made before the viewers so that they connect to it.
     void create_mouseMovementTimer();
     // The menus and hand-overs of viewer input; run once by init() after the wiring.
@@ -1184,6 +1181,8 @@ private slots:
 
     // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
 private:
+    QAction *actionBatch_Rename = nullptr;
+    QAction *actionBatch_Convert = nullptr;
     // Makes the folder-tree and batch entries and connects the rename commands; run by init().
     void create_rename_actions();
 
@@ -1241,6 +1240,8 @@ private:
     // ---- Caption editing, zoom commands, paging and the slide show (app/mainwindow_captions.cpp,
     // app/mainwindow_zoom.cpp, app/mainwindow_slideshow.cpp) ----
 private:
+    QAction *actionTool_Previous = nullptr;
+    QAction *actionTool_Next = nullptr;
     // Set while a slide-show step pages, so that a tick during its waits does nothing.
     bool slideShow_step_running = false;
     // Made before the wiring: the dialog and the copied caption, the slide-show timer and the tool
