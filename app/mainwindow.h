@@ -102,8 +102,463 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+public slots:
+    // ---- Construction, set-up and the window's parts, settings and shared state (app/mainwindow.cpp,
+    // app/mainwindow_actions.cpp, app/mainwindow_views.cpp, app/mainwindow_settings.cpp) ----
+    // Second-stage set-up, run once: by start() behind the first frame (tests call it after show()).
+    void init();
+    // Opens the command-line picture or folder, else the start folder.
+    void dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp);
+
+    void setIconSize();
+    void checkBox_save_folder_history_clicked();
+    void showHide_menuBar();
+
+    // ---- Window shortcuts and key-map commands (app/mainwindow_shortcuts.cpp) ----
+    void test_slot();
+
+    // ---- Command slots (app/mainwindow_commands.cpp) ----
+    void preferenceClicked();
+    void quit();
+
+    // ---- Skins (app/mainwindow_skins.cpp) ----
+    void setSkin(QAction *action);
+    void apply_current_skin_style();
+
+    // ---- Viewer management (app/mainwindow_viewers.cpp) ----
+    void alter_multiView(int count);
+    void alter_multiView(QAction *action);
+    void fileSelected(const QItemSelection &selected, const QItemSelection &deselected);
+    void fileSelected(const QModelIndexList &selected, const QModelIndexList &deselected);
+    void fileSelected(int row, ImageViewer *viewer);
+    void change_current_viewer_current_index(ImageViewer *viewer);
+    void move_to_next_image_viewer();
+    void highlight_current_viewer();
+    void pre_read_next_image1();
+    void pre_read_prev_image();
+    void mark_direction_in_title(int direction);
+    void reload_viewers();
+    void refresh_transform();
+    void showRating();
+    void showTiption();
+    void reload_viewers_after_LjiBackup_restore();
+    void wobble_dock_viewers();
+    void update_backgroundColor();
+    void update_viewers_fileInfo_textItem_look();
+    void update_starColor_look();
+    void update_star_shadow_color();
+    void update_viewers_tiptionShadow();
+    void toggle_sync_scrollBar();
+    void connect_sync_scrollBar();
+    void disconnect_sync_scrollBar();
+    void connect_scrollBars_from_last_viewer();
+    void showHide_ThumbNail();
+
+    // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
+    void edit_categories();
+    void edit_favorites();
+    void restore_lji();
+
+    // ---- File-information text, picture commands and the viewer context menu
+    // (app/mainwindow_viewercommands.cpp) ----
+    void show_fileInfo_textItem();
+    void actionShow_fileInfo_toggled();
+    void comboBox_show_fileInfoText_currentIndexChanged();
+    void show_cursorPos();
+    void rotate_clockwiseClicked();
+    void rotate_counterClicked();
+    void flip_horizontallyClicked();
+    void flip_verticallyClicked();
+    void fix_icons();
+    void set_wallpaper(QAction *action);
+    void open();
+    void open_after_contactSheetDlg(QString dirfn);
+    void set_lastModified_file();
+    void compareImages();
+    void select_category(QAction *action);
+    void tag_show();
+    void filterTable();
+    void filterTable_unCheckTagShow();
+    void unsetFilterTable_and_show_fileInfo_textItem();
+    void visitedComboBox_clearHistory();
+    void view_contextMenuRequested(const QPoint &pos);
+    void show_properties();
+    void open_folder();
+
+    // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
+    // (app/mainwindow_menus.cpp) ----
+    void enDisable_menuActions();
+    void dir_contextMenuRequested();
+    void file_contextMenuRequested();
+    void icon_contextMenuRequested();
+    void reloadFavoritesMenu();
+    void switch_to_favorite(QAction *action);
+    void reload_actions_openWith();
+    void edit_openWith();
+    void reload_actions_rectRatio();
+    void edit_rectRatio();
+    void actionGroup_openWith_triggered(QAction *action);
+
+    // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
+    // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
+    void sortBy(QAction *action);
+    void sortBy();
+    void tableView_horizontalHeader_clicked(int column);
+    void shuffle_images();
+    void clear_tags();
+    void tagClicked(const QModelIndex &index);
+    void tag_files(QAction *action);
+    void toggle_tags();
+    void set_category(QAction *action);
+    void add_category(QAction *action);
+    void remove_category(QAction *action);
+    void rate_file(QAction *action);
+    void rate_files(QAction *action);
+    void unsetFilterTable();
+    void fileSelected(const QStringList &selected, const QStringList &deselected);
+
+    // ---- Folder loading, row lookups, visited folders and signal wiring (browse/mainwindow_*.cpp,
+    // app/mainwindow_wiring.cpp) ----
+    void dirSelected(const QModelIndex &index);
+    bool dirSelected(const QString &path);
+    void iconView_up();
+    void iconView_refresh();
+    void tableDblClicked(const QModelIndex &index);
+    void returnFocus();
+    void refresh_after_filesystem_watcher_timeout();
+    void make_dir();
+    bool save_list_jpginfo_current_dir();
+    bool save_list_jpginfo_current_dir_temporary();
+    void scrollToIndexTree();
+    void scrollToCurrentIndexTableIcon();
+    void iconView_prev();
+    void iconView_next();
+    void completer_Selected(const QString &text);
+    bool dirSelected_by_searchdialog(const QString &dir);
+    // Shows a picture or folder given by its full path as the selected row of its folder.
+    void open_dirfn(const QString &dirfn);
+
+    // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
+    void size_of_Subfolders();
+    void show_gif_animation();
+
+    // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----
+    void showEXIF();
+    void save_current_text(QString text);
+
+    // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
+    void copy_files();
+    void cut_files();
+    bool paste_dirs_files(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp = QString());
+    bool paste_dirs_files_to_current_dir();
+    void update_pasting_dir(const QString &dirdn);
+    void refresh_dir_after_pasteDir(const QString &src, const QString &dst);
+    void fail_copy_message(const QString &text);
+    void fail_move_message(const QString &text);
+
+    // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
+    void copy_files_to_fileDialog();
+    void move_files_to_fileDialog();
+    void copy_to_favorites(QAction *action);
+    void move_to_favorites(QAction *action);
+    void copyto_favorite_by_shortcuts(int n);
+    void moveto_favorite_by_shortcuts(int n);
+    void copyto_favorite_by_shortcut0();
+    void copyto_favorite_by_shortcut1();
+    void copyto_favorite_by_shortcut2();
+    void copyto_favorite_by_shortcut3();
+    void copyto_favorite_by_shortcut4();
+    void moveto_favorite_by_shortcut0();
+    void moveto_favorite_by_shortcut1();
+    void moveto_favorite_by_shortcut2();
+    void moveto_favorite_by_shortcut3();
+    void moveto_favorite_by_shortcut4();
+    void copy_dir();
+    void cut_dir();
+    void dragDrop_copy_move_dirs_files_to(QList<int> src_rows, QString target_dirdfn, Qt::DropAction action);
+    void dragDrop_copy_move_dir_to(QString src_dirdn, QString target_dirdfn, Qt::DropAction action);
+    bool paste_dirs_files_to_currentIndex();
+    void refresh_dir();
+    void invert_selection();
+
+    // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
+    // ----
+    void copyImage();
+    void copyImage_this_size();
+    void change_magnify(QAction *action);
+    void set_actionGroup_selectRect_mode(QAction *action);
+    void selectRect_zoom();
+    void update_mouseMovementTimer();
+    void stop_mouseMovementTimer_ifFullScreen();
+    void start_mouseMovementTimer_ifFullScreen();
+
+    // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
+    bool rename();
+    bool rename_dir();
+    void batch_rename();
+
+    // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
+    // dialogs (app/mainwindow_commandslots.cpp) ----
+    void onToggleFullScreen();
+    void mouseDoubleClicked(QMouseEvent *event);
+    void thumbDblClicked(const QModelIndex &index);
+    void esc_quit();
+    void alwaysOnTop();
+    void wheelEvent_zoom_in_out(int delta);
+    void thumbNail_scrolling(int value);
+    void thumbNail_scrolling_finished();
+    void actionGroup_selectRect_triggered(QAction *action);
+    void info();
+    void about();
+
+    // ---- Batch convert (app/mainwindow_convert.cpp) ----
+    void batch_convert();
+
+    // ---- Edit window: the Edit menu and the hand-over of pictures (app/mainwindow_edit.cpp) ----
+    void editWindow();
+    void editWindow_this_size();
+    void actionGroup_edit_triggered(QAction *action);
+    void selectRect_saveAs();
+    void selectRect_saveAs_this_size();
+    void pasteImage();
+    void shootScreen();
+
+    // ---- Save as and saving a picture (app/mainwindow_save.cpp) ----
+    void saveAs();
+    void saveAs(QImage &image_edited, JpgInfo jpginfo_edited);
+
+    // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
+    void key_delete_pressed();
+    void delete_files();
+    void delete_files(const QStringList &dirfns, Delete_option option = delete_normal);
+    void remove_dir();
+
+    // ---- Search and filter dialog (app/mainwindow_search.cpp) ----
+    void search();
+    void setSelected_fn_list();
+    void reload_category_actions_on_mainwindows_searchdlg();
+
+    // ---- Caption editing, zoom commands, paging and the slide show (app/mainwindow_captions.cpp,
+    // app/mainwindow_zoom.cpp, app/mainwindow_slideshow.cpp) ----
+    void createTiptionClicked();
+    void pasteTiptionClicked();
+    void tiption_dlg_pushButton_font_clicked();
+    void tiption_dlg_pushButton_color_clicked();
+    void tiption_dlg_alpha_slider_valueChanged(int value);
+    void set_zoom_mode();
+    void update_viewer_scrollBarPolicy();
+    void set_view_mode_and_reload();
+    void fitToWindowClicked();
+    void fitToWidthClicked();
+    void fitToHeightClicked();
+    void zoomInClicked();
+    void zoomOutClicked();
+    void zoomByFactorClicked();
+    void comboBox_zoomTo_currentTextChanged(const QString &text);
+    void show_next();
+    void show_next_rows(int row, int col);
+    void show_previous();
+    void wheelEvent_prev_next(int delta);
+    void onToggleSlideShow();
+    void resumeSlideShow();
+    void show_slide();
+
+    // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
+    // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
+    void switchLanguage(QAction *action);
+    void replyFinished_popup(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error);
+    void popup_func();
+    void popup_exec();
+    void usbDetected();
+
+    // ---- Printing (app/mainwindow_print.cpp) ----
+    // Opens the print dialog for the selected pictures and folders.
+    void print();
+
+    // ---- Contact sheets (app/mainwindow_contactsheet.cpp) ----
+    // Opens the contact-sheet dialog for the selected pictures and folders.
+    void contactSheet();
+
+    // ---- Deleting the Exif data of the selected pictures (app/mainwindow_deleteexif.cpp) ----
+    // Removes the Exif data of the selected JPEG files, keeping their modification times.
+    void deleteExif();
+
+public:
+    // A failure box's title and text, kept while the folder watcher is suspended: an outside
+    // change made while the user reads the box would otherwise be taken as ours.
+    struct DeleteFailure
+    {
+        QString title;
+        QString text;
+    };
+
+    // ---- Construction, set-up and the window's parts, settings and shared state (app/mainwindow.cpp,
+    // app/mainwindow_actions.cpp, app/mainwindow_views.cpp, app/mainwindow_settings.cpp) ----
     // Where the main window keeps its data files, and the names of those files.
     static QString dataFolder();
+
+    // ---- Skins (app/mainwindow_skins.cpp) ----
+    void create_skin_menu();
+    void setSkin(int index);
+    void check_skin_action(int index);
+
+    // ---- Viewer management (app/mainwindow_viewers.cpp) ----
+    int get_selected_row_by_fn(const QString &name) const;
+    int get_selected_row_of_viewer(ImageViewer *viewer) const;
+    int get_min_row_of_viewers() const;
+    int get_max_row_of_viewers() const;
+    QModelIndexList get_selected_column0_indexes() const;
+
+    // ---- Read-ahead on a worker thread (app/mainwindow_readahead.cpp) ----
+    // Paging's call: reads the next (direction > 0) or previous page ahead 40 ms after the last
+    // step, so that fast paging only reads ahead where the user stops.
+    // Paging marks its direction in the title; opening a picture reads ahead without a mark.
+    void schedule_read_ahead(int direction, bool markTitle = true);
+
+    // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----
+    // As main() starts the program: the frame and its menus are shown and painted first; the rest
+    // of the window (init) and the command line's picture or the start folder follow behind that
+    // frame, unless the window was closed meanwhile.
+    void start(const QString &argument, bool fullscreen);
+    // Until the window's first frame is painted, what run_after_first_paint was given waits, so that
+    // it does not hold up that frame. With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks
+    // only), it also prints "first paint" once the frame is painted and "window complete" once the
+    // built window has painted after start(); "quit" then ends the process.
+    void watch_first_paint();
+    // Runs what waits for the first frame (once); also after a while when no frame comes, as for
+    // a window the desktop keeps hidden.
+    void release_first_paint_tasks();
+    // The EXIF panel, built when its dock first comes to the front (most starts never show it).
+    ExifGroupBox *exif_panel();
+
+    // ---- File-information text, picture commands and the viewer context menu
+    // (app/mainwindow_viewercommands.cpp) ----
+    void reload_category_actions();
+    bool set_fileInfo_text(ImageViewer *viewer);
+    void update_fileNum_text();
+    void transform_thumbnail(QString dirfn, bool hflip, bool vflip, qint16 angle);
+    QImage get_transformed_image(const QString &path) const;
+    void select_whole_rows(const QModelIndexList &indexes);
+
+    // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
+    // (app/mainwindow_menus.cpp) ----
+    // The tree, table and grid menus; run once by init() after the rename actions.
+    void create_context_menus();
+    void enDisable_menuActions(int where);
+    void fill_favorites_menus();
+    void check_current_favorite();
+    void check_favorite_in_group(QActionGroup *group);
+    void set_favorite_actions_text(bool hints);
+
+    // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
+    // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
+    void reload_set_category_actions();
+    void reload_add_category_actions();
+    void reload_remove_category_actions();
+    void reload_select_category_actions();
+    void shuffle_rows();
+    void set_category_files(int rating);
+
+    // ---- Folder loading, row lookups, visited folders and signal wiring (browse/mainwindow_*.cpp,
+    // app/mainwindow_wiring.cpp) ----
+    int row_of_fn(const QString &fn) const;
+    QModelIndex source_index_of_fn(const QString &fn) const;
+    QModelIndex proxy_index_of_fn(const QString &fn) const;
+    int proxy_row_of_fn(const QString &fn) const;
+    QModelIndex proxy_index_of_viewer(const ImageViewer *viewer) const;
+    int proxy_row_of_viewer(const ImageViewer *viewer) const;
+    int get_first_file_row() const;
+    bool are_viewers_empty() const;
+    QModelIndex get_selected_index_by_fn(const QString &fn) const;
+    QModelIndex get_selected_index_of_viewer(const ImageViewer *viewer) const;
+    QList<QModelIndex> unique_row_indexes(const QList<QModelIndex> &indexes) const;
+    QStringList get_selected_fn_list(bool sort) const;
+    QStringList get_selected_file_fn_list(bool sort) const;
+    void add_visited_dir(const QString &dir);
+    void connect_signals();
+
+    // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
+    // Makes the animation player on first need.
+    MoviePlayer *get_moviePlayer();
+    // Frames of a GIF file for the viewer's menu (0 for anything else); leaves the player empty.
+    int gif_frame_count(const QString &dirfn);
+
+    // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
+    bool file_operation_running() const;
+    QModelIndexList sorted_unique_row_indexes(const QModelIndexList &indexes) const;
+    void fill_copy_cut_list(const QModelIndexList &indexes, bool copy);
+    bool remove_index(QList<QPersistentModelIndex> &indexes, const QString &name);
+    // *reason, when given, receives the system's words for why the folder is not writable.
+    static bool is_dir_writable(const QString &folder, QString *reason = nullptr);
+    int count_picture_files(const QString &folder) const;
+    PastePlan::Outcome paste_dirs(QList<FileManager *> &managers, const QStringList &paths,
+                                  QList<JpgInfo> &records, const QString &dest_dir, QList<JpgInfo> &dest_list,
+                                  QList<QPersistentModelIndex> &selected_indexes);
+    // `from_viewer`: the paste was given in a viewer, where a single cut picture simply moves.
+    PastePlan::Outcome paste_files(QList<FileManager *> &managers, const QStringList &paths,
+                                   QList<JpgInfo> &records, const QString &dest_dir,
+                                   QList<JpgInfo> &dest_list, QList<QPersistentModelIndex> &selected_indexes,
+                                   bool from_viewer);
+    void paste_renamed_dirs();
+    void paste_renamed_files();
+    bool after_paste_thread();
+
+    // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
+    void copy_cut_dir(bool copy);
+
+    // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
+    bool rename_folder(const QString &path);
+    bool rename_file(const QString &path);
+
+    // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
+    // dialogs (app/mainwindow_commandslots.cpp) ----
+    // Height / width of a ratio text such as "16:9" or "4 x 3"; -1 (free) for anything else.
+    static double ratio_from_text(const QString &text);
+    // Starts a configured program on a picture, the path as one argument; tells the user when the
+    // program does not start.
+    bool start_openWith_process(const QString &program, const QString &path);
+    // The file or folder that Properties shows: the one of the view that has the focus.
+    QString properties_path() const;
+
+    // ---- Edit window: the Edit menu and the hand-over of pictures (app/mainwindow_edit.cpp) ----
+    void create_edit_menu();
+    // The zoom factor of "this size": the fit ratio in the fit view, the record's zoom / 100 in the
+    // zoom view, 1 otherwise.
+    static double this_size_factor(int view_mode, double fit_ratio, double record_zoom);
+    // The record of a file for the edit window: captions carried into the turned and mirrored
+    // picture's frame and scaled by `ratio`, then no rotation and no mirroring.
+    static JpgInfo record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio);
+
+    // ---- Save as and saving a picture (app/mainwindow_save.cpp) ----
+    // Makes the save options and the save-as dialog on first use; both live as long as the window.
+    SaveAsDialog *get_saveAsDialog();
+    // Shows the save-as dialog for the picture the entry prepared and writes the file; `dirfn_src`
+    // is the file the picture comes from (its name proposed, its Exif and date carried).
+    void FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src);
+
+    // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
+    // These add what went wrong to `failures`; the caller shows them with show_delete_failures().
+    bool remove_files(const QStringList &paths, QList<DeleteFailure> *failures);
+    bool remove_file(const QString &path);
+    bool remove_dir_and_thumbs(const QString &folder, QList<DeleteFailure> *failures);
+    bool move_files_to_trash(const QStringList &paths, QList<DeleteFailure> *failures);
+    bool move_file_to_trash(const QString &path, QList<DeleteFailure> *failures);
+    bool remove_thumbnail(const QString &path);
+    bool delete_viewer_cut_items();
+
+    // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
+    // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
+    // The code used at start: a saved one as it is, else the language of the locale's name.
+    static QString choose_locale(const QString &saved, const QString &system_name);
+    // The toolkit catalogue used at start for a code.
+    static QString toolkit_locale(const QString &code);
+    void createLanguageMenu();
+
+    bool notice_popup_allowed() const;
+
+    // ---- Construction, set-up and the window's parts, settings and shared state (app/mainwindow.cpp,
+    // app/mainwindow_actions.cpp, app/mainwindow_views.cpp, app/mainwindow_settings.cpp) ----
+    // Where the main window keeps its data files, and the names of those files.
     static const char *const RectRatioFile;
     static const char *const OpenWithFile;
     static const char *const CategoriesFile;
@@ -149,6 +604,7 @@ public:
     QActionGroup *actionGroup_multiView = nullptr;
     QActionGroup *actionGroup_sortBy = nullptr;
     QAction *actionDescending = nullptr;
+
     // Made by the language and skin menus; null until those steps exist.
     QActionGroup *actionGroup_language = nullptr;
     QAction *action_set_background_texture = nullptr;
@@ -198,6 +654,7 @@ public:
     QAction *actionFlip_Horizontally = nullptr;
     QAction *actionFlip_Vertically = nullptr;
     QAction *actionAlways_on_Top = nullptr;
+
     // Made with the context menus; null until that step exists.
     QAction *actionPlay_Animation = nullptr;
     QAction *actionInvert_Tags = nullptr;
@@ -211,7 +668,6 @@ public:
     QPushButton *clearHistoryButton = nullptr;
     QCompleter *dirCompleter = nullptr;
 
-    QByteArray fullscreen_saved_geometry;
     QByteArray fullscreen_saved_state;
 
     // Views and models of the current folder. The grid and the two models below it have no
@@ -261,157 +717,32 @@ public:
     double selectRect_ratio = -1.0;
     int current_skin_style = 0;
 
-public slots:
-    // Second-stage set-up, run once: by start() behind the first frame (tests call it after show()).
-    void init();
-    // Opens the command-line picture or folder, else the start folder.
-    void dirSelected_first_time(QString dirfn_tmp, bool fullscreen_tmp);
-
-    void setIconSize();
-    void checkBox_save_folder_history_clicked();
-    void showHide_menuBar();
-
     // ---- Window shortcuts and key-map commands (app/mainwindow_shortcuts.cpp) ----
-public:
     QList<QShortcut *> window_shortcuts;
     QList<QShortcut *> shortcuts_copyTo_favorite;
     QList<QShortcut *> shortcuts_moveTo_favorite;
-    void create_key_actions();
-    void connect_key_actions();
-    // The zoom box's choice reaches comboBox_zoomTo_currentTextChanged with the entry's text.
-    void connect_zoomTo_combo();
-    void create_window_shortcuts();
-    void create_favorite_shortcuts();
-    void create_zoom_key();
-public slots:
-    void test_slot();
-
-    // ---- Command slots (app/mainwindow_commands.cpp) ----
-public slots:
-    void preferenceClicked();
-    void quit();
-
-    // ---- Skins (app/mainwindow_skins.cpp) ----
-public:
-    void create_skin_menu();
-    void setSkin(int index);
-    // The program's style (the base style with its own group box frame); a new one when fresh,
-    // else only when another style runs.
-    void apply_program_style(bool fresh);
-    void check_skin_action(int index);
-public slots:
-    void setSkin(QAction *action);
-    void apply_current_skin_style();
 
     // ---- Viewer management (app/mainwindow_viewers.cpp) ----
-public:
-    ViewerManager *viewerManager = nullptr;
     int wobble_count = 1;
-    // Hands every viewer its settings, looks and switches and wires the viewer area; run once by
-    // init() after create_view_splitters().
-    void setup_viewer_management();
-    void push_viewer_settings();
-    OverlayLooks overlay_looks() const;
-    int get_selected_row_by_fn(const QString &name) const;
-    int get_selected_row_of_viewer(ImageViewer *viewer) const;
-    int get_min_row_of_viewers() const;
-    int get_max_row_of_viewers() const;
-    QModelIndexList get_selected_column0_indexes() const;
-
-public slots:
-    void alter_multiView(int count);
-    void alter_multiView(QAction *action);
-    void fileSelected(const QItemSelection &selected, const QItemSelection &deselected);
-    void fileSelected(const QModelIndexList &selected, const QModelIndexList &deselected);
-    void fileSelected(int row, ImageViewer *viewer);
-    void change_current_viewer_current_index(ImageViewer *viewer);
-    void move_to_next_image_viewer();
-    void highlight_current_viewer();
-    void pre_read_next_image1();
-    void pre_read_prev_image();
-    void mark_direction_in_title(int direction);
-    void reload_viewers();
-    void refresh_transform();
-    void showRating();
-    void showTiption();
-    void reload_viewers_after_LjiBackup_restore();
-    void wobble_dock_viewers();
-    void update_backgroundColor();
-    void update_viewers_fileInfo_textItem_look();
-    void update_starColor_look();
-    void update_star_shadow_color();
-    void update_viewers_tiptionShadow();
-    void toggle_sync_scrollBar();
-    void connect_sync_scrollBar();
-    void disconnect_sync_scrollBar();
-    void connect_scrollBars_from_last_viewer();
-    void showHide_ThumbNail();
-    // ---- end of viewer management ----
 
     // ---- Read-ahead on a worker thread (app/mainwindow_readahead.cpp) ----
-public:
     ReadAhead *readAhead = nullptr;
     QTimer *readAheadTimer = nullptr;
     int readAheadDirection = 0;
     bool readAheadMarksTitle = true;
-    // Gives the viewers their read-ahead worker; run once by setup_viewer_management().
-    void setup_read_ahead();
-    // Paging's call: reads the next (direction > 0) or previous page ahead 40 ms after the last
-    // step, so that fast paging only reads ahead where the user stops.
-    // Paging marks its direction in the title; opening a picture reads ahead without a mark.
-    void schedule_read_ahead(int direction, bool markTitle = true);
-    // ---- end of read-ahead ----
 
     // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----
-public:
-    // Set by dirSelected_first_time around the first folder: the selection's pictures are read on
-    // the read-ahead worker and the viewers filled when they arrive.
-    bool start_pictures_deferred = false;
     // Start pictures still being read; the viewers are filled when the last one is in.
     QStringList start_pictures_pending;
-    // fileSelected's first step: true when it queued the selection's pictures instead of loading
-    // them. Any other selection drops what is still pending.
-    bool defer_start_pictures();
-    void start_picture_settled(const QString &path);
-    // As main() starts the program: the frame and its menus are shown and painted first; the rest
-    // of the window (init) and the command line's picture or the start folder follow behind that
-    // frame, unless the window was closed meanwhile.
-    void start(const QString &argument, bool fullscreen);
-    // Until the window's first frame is painted, what run_after_first_paint was given waits, so that
-    // it does not hold up that frame. With VEMLARIX_FIRST_PAINT set to "print" or "quit" (benchmarks
-    // only), it also prints "first paint" once the frame is painted and "window complete" once the
-    // built window has painted after start(); "quit" then ends the process.
-    void watch_first_paint();
     bool first_paint_pending = false;
-    // Runs the task once the first frame is painted, or at once when no frame is awaited.
-    void run_after_first_paint(const std::function<void()> &task);
-    QList<std::function<void()>> after_first_paint_tasks;
-    // Runs what waits for the first frame (once); also after a while when no frame comes, as for
-    // a window the desktop keeps hidden.
-    void release_first_paint_tasks();
-    // The EXIF panel, built when its dock first comes to the front (most starts never show it).
-    ExifGroupBox *exif_panel();
-    // ---- end of start-up ----
 
     // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
-public:
     Categories *categoriesDlg = nullptr;
     Favorites *favoritesDlg = nullptr;
     BackupLji *backupLji = nullptr;
-    QAction *actionEdit_Categories = nullptr;
-    // Made right after the store; the backup step hooks into the store's first write of a folder.
-    void create_list_editors();
-    // Adds the editor to the table's and the grid's "Category" menu, made with the viewer commands.
-    void create_category_menu();
-public slots:
-    void edit_categories();
-    void edit_favorites();
-    void restore_lji();
-    // ---- end of category, favourite and backup editors ----
 
     // ---- File-information text, picture commands and the viewer context menu
     // (app/mainwindow_viewercommands.cpp) ----
-public:
     QMenu *viewerContextMenu = nullptr;
     QPoint viewer_menu_pos;
     bool category_actions_built = false;
@@ -430,6 +761,7 @@ public:
     QAction *actionCreate_Caption = nullptr;
     QAction *actionPaste_Caption = nullptr;
     QAction *actionProperties = nullptr;
+
     // The file table's and the grid's entries of these commands.
     QMenu *categoryMenu = nullptr;
     QMenu *categorySelectMenu = nullptr;
@@ -437,54 +769,13 @@ public:
     QMenu *tagMenu = nullptr;
     QAction *actionShow_Tagged_Only = nullptr;
     QMenu *batchMenu = nullptr;
-    QAction *actionConvert = nullptr;
     QAction *actionSet_Timestamp = nullptr;
     QAction *actionCompare_Images = nullptr;
     QAction *actionFix_Icons = nullptr;
     lastModifiedDialog *timestampDialog = nullptr;
-    QAction *actionTool_Open = nullptr;
-    // Builds the menus and wires the commands; run once by init() after the viewers exist.
-    void setup_viewer_commands();
-    void reload_category_actions();
-    // The counter text of a viewer: selection mark, position among the file rows, file rows.
-    QString fileNum_text_of(const ImageViewer *viewer) const;
-    QString title_of_current_viewer() const;
-    bool set_fileInfo_text(ImageViewer *viewer);
-    void update_fileNum_text();
-    void transform_thumbnail(QString dirfn, bool hflip, bool vflip, qint16 angle);
-    QImage get_transformed_image(const QString &path) const;
-    void select_whole_rows(const QModelIndexList &indexes);
-    bool write_wallpaper_file(const QImage &image, const QString &path, QString *error) const;
-
-public slots:
-    void show_fileInfo_textItem();
-    void actionShow_fileInfo_toggled();
-    void comboBox_show_fileInfoText_currentIndexChanged();
-    void show_cursorPos();
-    void rotate_clockwiseClicked();
-    void rotate_counterClicked();
-    void flip_horizontallyClicked();
-    void flip_verticallyClicked();
-    void fix_icons();
-    void set_wallpaper(QAction *action);
-    void open();
-    void open_after_contactSheetDlg(QString dirfn);
-    void set_lastModified_file();
-    void compareImages();
-    void select_category(QAction *action);
-    void tag_show();
-    void filterTable();
-    void filterTable_unCheckTagShow();
-    void unsetFilterTable_and_show_fileInfo_textItem();
-    void visitedComboBox_clearHistory();
-    void view_contextMenuRequested(const QPoint &pos);
-    void show_properties();
-    void open_folder();
-    // ---- end of file-information text, picture commands and context menu ----
 
     // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
     // (app/mainwindow_menus.cpp) ----
-public:
     QMenu *dirContextMenu = nullptr;
     QMenu *fileContextMenu = nullptr;
     QMenu *iconContextMenu = nullptr;
@@ -507,40 +798,13 @@ public:
     UdTableDlg *udTableDlg_openWith = nullptr;
     QActionGroup *actionGroup_selectRect = nullptr;
     UdTableDlg *udTableDlg_rectRatio = nullptr;
-    // The tree, table and grid menus; run once by init() after the rename actions.
-    void create_context_menus();
-    // The favourites and "Open With" menus, from lists the settings have read.
-    void create_user_list_menus();
-    void enDisable_menuActions(int where);
-    void fill_favorites_menus();
-    void check_current_favorite();
-    void check_favorite_in_group(QActionGroup *group);
-    void set_favorite_actions_text(bool hints);
-    // Starts the program on its own, with the arguments as they are (no shell, no quoting); a
-    // program that cannot start gets a "Failed" box. The process frees itself.
-
-public slots:
-    void enDisable_menuActions();
-    void dir_contextMenuRequested();
-    void file_contextMenuRequested();
-    void icon_contextMenuRequested();
-    void reloadFavoritesMenu();
-    void switch_to_favorite(QAction *action);
-    void reload_actions_openWith();
-    void edit_openWith();
-    // Selection menu: mouse modes, the user's selection ratios and their editor.
-    void create_rectRatio_menu();
-    void reload_actions_rectRatio();
-    void edit_rectRatio();
-    void actionGroup_openWith_triggered(QAction *action);
-    // ---- end of context menus, favourites, "Open With" and the enabling rule ----
 
     // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
     // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
-public:
     // Submenus of the table's and grid's "Category" menu.
     QMenu *categoryAddMenu = nullptr;
     QMenu *categoryRemoveMenu = nullptr;
+
     // The table's and grid's "Assign Rating" (acts on every selected row).
     QMenu *filesRatingMenu = nullptr;
     QActionGroup *actionGroup_addCategory = nullptr;
@@ -555,49 +819,132 @@ public:
     // paths handed over are taken as all it has selected. Set by create_search_dialog().
     std::function<QStringList()> searchDialog_selected_dirfns;
 
-    // Made after the category menu and before the key map, which binds Invert and Clear Tags.
-    void create_mark_menus();
-    void build_category_actions_once();
-    void reload_set_category_actions();
-    void reload_add_category_actions();
-    void reload_remove_category_actions();
-    void reload_select_category_actions();
-    void shuffle_rows();
-    void set_category_files(int rating);
+    // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
+    MoviePlayer *moviePlayer = nullptr;
+    SubDirSizeWidget *subDirSizeWidget = nullptr;
+    QAction *actionSize_of_Subfolders = nullptr;
 
-public slots:
-    void sortBy(QAction *action);
-    void sortBy();
-    void tableView_horizontalHeader_clicked(int column);
-    void shuffle_images();
-    void clear_tags();
-    void tagClicked(const QModelIndex &index);
-    void tag_files(QAction *action);
-    void toggle_tags();
-    void set_category(QAction *action);
-    void add_category(QAction *action);
-    void remove_category(QAction *action);
-    void rate_file(QAction *action);
-    void rate_files(QAction *action);
-    void unsetFilterTable();
-    void fileSelected(const QStringList &selected, const QStringList &deselected);
+    // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----
+    ExifGroupBox *exifGroupBox = nullptr;
+    JpegCommentEditor jpegCommentEditor;
 
-private:
-    // The file-information refresh after a mark changed.
-    void refresh_info_after_marks();
-    // Stores an edited copy back at its place in the list.
-    void write_back(int row, const JpgInfo &e);
-    // List rows of the selected table rows, in table order; rows that map to no record are left out.
-    QList<int> selected_list_rows() const;
-    // Tells the views and the proxy's sorting of new values in the columns `first`..`last` (only
-    // `first` when `last` is -1) of the list rows given.
-    void announce(const QList<int> &rows, int first, int last = -1);
-    // ---- end of sorting, tags, categories, ratings, filter and search hand-over ----
+    // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
+    // The internal clipboard; the system clipboard is never used for files.
+    QStringList copy_cut_src_dirdfn_list;
+    QList<JpgInfo> copy_cut_src_jpgInfo_list;
+    bool copy_flag = true;
+    int paste_progress_step = -1;
+    FileProgressWidget *fileProgressWidget = nullptr;
+    QList<QPair<QString, QString>> rename_src_dirdn_dst_dirdn_list;
+    QList<QPair<QString, QString>> rename_src_dirfn_dst_dirfn_list;
+    AfterPasteValues apv;
+    // Bytes per chunk of a pasted file's copy: between two chunks the window paints and hears Cancel.
+    qint64 paste_chunk_bytes = qint64(8) << 20;
+
+    // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
+    // ----
+    QMenu *magnifierMenu = nullptr;
+    QAction *actionSmooth = nullptr;
+    QActionGroup *actionGroup_magnifier = nullptr;
+    QActionGroup *actionGroup_selectRect_mode = nullptr;
+    QAction *actionSelection_Mode_ptr = nullptr;
+    QTimer *mouseMovementTimer = nullptr;
+
+    // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
+    QAction *actionDir_Rename = nullptr;
+
+    // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
+    // dialogs (app/mainwindow_commandslots.cpp) ----
+    // What was shown before full screen, restored on leaving it.
+    bool visible_dock_treeView = true;
+    bool visible_dock_tableView = true;
+    bool visible_dock_exif = true;
+    bool visible_centralGroupBox = true;
+    bool visible_dock_viewers = true;
+    bool visible_toolBar = true;
+    bool visible_main_menubar = true;
+
+    // ---- Batch convert (app/mainwindow_convert.cpp) ----
+    // The dialog while batch_convert() runs it, else null.
+    ConvertDlg *convertDlg = nullptr;
+
+    // ---- Edit window: the Edit menu and the hand-over of pictures (app/mainwindow_edit.cpp) ----
+    // The one edit window of the run (the slot editWindow() takes the name the window would have).
+    EditWindow *edit_window = nullptr;
+    QActionGroup *actionGroup_edit = nullptr;
+    QAction *actionRGB = nullptr;
+    QAction *actionBCG = nullptr;
+    QAction *actionHue_Saturation = nullptr;
+    QAction *actionSet_Opacity = nullptr;
+    QAction *actionBits = nullptr;
+    QAction *actionGrayscale_Negative_Sepia = nullptr;
+    QAction *actionChange_Color = nullptr;
+    QAction *actionColoring_Area = nullptr;
+    QAction *actionBlur = nullptr;
+    QAction *actionSharpen = nullptr;
+    QAction *actionSketch = nullptr;
+    QAction *actionOil_Painting = nullptr;
+    QAction *actionBumpy = nullptr;
+    QAction *actionEmbossing = nullptr;
+    QAction *actionMosaic = nullptr;
+    QAction *actionImprove_Color = nullptr;
+    QAction *actionImprove_Brightness = nullptr;
+    QAction *actionRemove_Unwanted_Dot = nullptr;
+    QAction *actionFix_Red_Eye = nullptr;
+    QAction *actionCrop = nullptr;
+    QAction *actionScale_Image = nullptr;
+    QAction *actionResize_Canvas = nullptr;
+    QAction *actionTilt = nullptr;
+    // Where the picture handed to the edit window came from, for the later save.
+    saveorigin::FromMode edit_fromMode = saveorigin::FromMode::Viewer;
+    // Whether something receives the edit window's saved picture.
+    // Takes the screen shot; replaceable so that a failing grab can be tried.
+    std::function<bool(QScreen *, QImage *, QString *)> screen_grabber;
+
+    // ---- Save as and saving a picture (app/mainwindow_save.cpp) ----
+    class SaveOptionDlg *saveOptionDlg = nullptr;
+    class SaveAsDialog *saveAsDialog = nullptr;
+
+    // ---- Search and filter dialog (app/mainwindow_search.cpp) ----
+    SearchDialog *searchDialog = nullptr;
+
+    // ---- Caption editing, zoom commands, paging and the slide show (app/mainwindow_captions.cpp,
+    // app/mainwindow_zoom.cpp, app/mainwindow_slideshow.cpp) ----
+    // One caption dialog and one copied caption for the four viewers.
+    TiptionDlg *tiptionDlg = nullptr;
+    TiptionItem *copied_tiptionItem = nullptr;
+
+    // 0 while a fit mode is chosen, 1 for Previous Zoom and Zoom by Factor.
+    int view_mode = 0;
+    QTimer *timer_slideShow = nullptr;
+
+    // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
+    // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
+    NoticeClient *networkManager = nullptr;
+    NoticeFetch *noticeReply = nullptr;
+    QTimer *popupTimer = nullptr;
+    NivrelDlg *noticeDlg = nullptr;
+    NivrelButton *searchNotice = nullptr;
+    NivrelButton *saveAsNotice = nullptr;
+    NivrelButton *preferenceNotice = nullptr;
+
+    UsbDetector *usbDetector = nullptr;
+    QThread *usbThread = nullptr;
+    QTimer *usbTimer = nullptr;
+    // Counts the mounted volumes; set before init() to watch something else.
+    std::function<int()> volume_counter;
+    // How often the volumes are counted; set before init() to watch faster.
+    int volume_poll_ms = 3000;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
+    // ---- Construction, set-up and the window's parts, settings and shared state (app/mainwindow.cpp,
+    // app/mainwindow_actions.cpp, app/mainwindow_views.cpp, app/mainwindow_settings.cpp) ----
 private:
+    QByteArray fullscreen_saved_geometry;
+
     void create_actions();
     void create_views();
     void create_folder_actions();
@@ -618,88 +965,120 @@ private:
     QString start_folder() const;
     void log_startup_time(const char *checkpoint) const;
 
+    // ---- Window shortcuts and key-map commands (app/mainwindow_shortcuts.cpp) ----
+private:
+    void create_key_actions();
+    void connect_key_actions();
+    // The zoom box's choice reaches comboBox_zoomTo_currentTextChanged with the entry's text.
+    void connect_zoomTo_combo();
+    void create_window_shortcuts();
+    void create_favorite_shortcuts();
+    void create_zoom_key();
+
+    // ---- Skins (app/mainwindow_skins.cpp) ----
+private:
+    // The program's style (the base style with its own group box frame); a new one when fresh,
+    // else only when another style runs.
+    void apply_program_style(bool fresh);
+
+    // ---- Viewer management (app/mainwindow_viewers.cpp) ----
+private:
+    ViewerManager *viewerManager = nullptr;
+    // Hands every viewer its settings, looks and switches and wires the viewer area; run once by
+    // init() after create_view_splitters().
+    void setup_viewer_management();
+    void push_viewer_settings();
+    OverlayLooks overlay_looks() const;
+
+    // ---- Read-ahead on a worker thread (app/mainwindow_readahead.cpp) ----
+private:
+    // Gives the viewers their read-ahead worker; run once by setup_viewer_management().
+    void setup_read_ahead();
+
+    // ---- Start-up: the window paints before the start pictures arrive (app/mainwindow_startup.cpp) ----
+private:
+    // Set by dirSelected_first_time around the first folder: the selection's pictures are read on
+    // the read-ahead worker and the viewers filled when they arrive.
+    bool start_pictures_deferred = false;
+    // fileSelected's first step: true when it queued the selection's pictures instead of loading
+    // them. Any other selection drops what is still pending.
+    bool defer_start_pictures();
+    void start_picture_settled(const QString &path);
+    // Runs the task once the first frame is painted, or at once when no frame is awaited.
+    void run_after_first_paint(const std::function<void()> &task);
+    QList<std::function<void()>> after_first_paint_tasks;
+
+    // ---- Category, favourite and backup editors (app/mainwindow_lists.cpp) ----
+private:
+    QAction *actionEdit_Categories = nullptr;
+    // Made right after the store; the backup step hooks into the store's first write of a folder.
+    void create_list_editors();
+    // Adds the editor to the table's and the grid's "Category" menu, made with the viewer commands.
+    void create_category_menu();
+
+    // ---- File-information text, picture commands and the viewer context menu
+    // (app/mainwindow_viewercommands.cpp) ----
+private:
+    // The file table's and the grid's entries of these commands.
+    QAction *actionConvert = nullptr;
+    QAction *actionTool_Open = nullptr;
+
+    // Builds the menus and wires the commands; run once by init() after the viewers exist.
+    void setup_viewer_commands();
+    // The counter text of a viewer: selection mark, position among the file rows, file rows.
+    QString fileNum_text_of(const ImageViewer *viewer) const;
+    QString title_of_current_viewer() const;
+    bool write_wallpaper_file(const QImage &image, const QString &path, QString *error) const;
+
+    // ---- Context menus, favourite-folder menus, "Open With" and the enabling rule
+    // (app/mainwindow_menus.cpp) ----
+private:
+    // The favourites and "Open With" menus, from lists the settings have read.
+    void create_user_list_menus();
+private slots:
+    // Selection menu: mouse modes, the user's selection ratios and their editor.
+    void create_rectRatio_menu();
+
+    // ---- Sorting, shuffling, tags, categories, ratings, the table filter and the search
+    // hand-over (app/mainwindow_sort.cpp, app/mainwindow_tags.cpp) ----
+private:
+    // Made after the category menu and before the key map, which binds Invert and Clear Tags.
+    void create_mark_menus();
+    void build_category_actions_once();
+
+    // The file-information refresh after a mark changed.
+    void refresh_info_after_marks();
+    // Stores an edited copy back at its place in the list.
+    void write_back(int row, const JpgInfo &e);
+    // List rows of the selected table rows, in table order; rows that map to no record are left out.
+    QList<int> selected_list_rows() const;
+    // Tells the views and the proxy's sorting of new values in the columns `first`..`last` (only
+    // `first` when `last` is -1) of the list rows given.
+    void announce(const QList<int> &rows, int first, int last = -1);
+
     // ---- Folder loading, row lookups, visited folders and signal wiring (browse/mainwindow_*.cpp,
     // app/mainwindow_wiring.cpp) ----
-public:
-    int row_of_fn(const QString &fn) const;
-    QModelIndex source_index_of_fn(const QString &fn) const;
-    QModelIndex proxy_index_of_fn(const QString &fn) const;
-    int proxy_row_of_fn(const QString &fn) const;
-    QModelIndex proxy_index_of_viewer(const ImageViewer *viewer) const;
-    int proxy_row_of_viewer(const ImageViewer *viewer) const;
-    int get_first_file_row() const;
-    bool are_viewers_empty() const;
-    QModelIndex get_selected_index_by_fn(const QString &fn) const;
-    QModelIndex get_selected_index_of_viewer(const ImageViewer *viewer) const;
-    QList<QModelIndex> unique_row_indexes(const QList<QModelIndex> &indexes) const;
-    QStringList get_selected_fn_list(bool sort) const;
-    QStringList get_selected_file_fn_list(bool sort) const;
-    void add_visited_dir(const QString &dir);
-    void connect_signals();
-
-public slots:
-    void dirSelected(const QModelIndex &index);
-    bool dirSelected(const QString &path);
-    void iconView_up();
-    void iconView_refresh();
-    void tableDblClicked(const QModelIndex &index);
-    void returnFocus();
-    void refresh_after_filesystem_watcher_timeout();
-    void make_dir();
-    bool save_list_jpginfo_current_dir();
-    bool save_list_jpginfo_current_dir_temporary();
-    void scrollToIndexTree();
-    void scrollToCurrentIndexTableIcon();
-    void iconView_prev();
-    void iconView_next();
-    void completer_Selected(const QString &text);
-    bool dirSelected_by_searchdialog(const QString &dir);
-    // Shows a picture or folder given by its full path as the selected row of its folder.
-    void open_dirfn(const QString &dirfn);
-
 private:
     // Reports a folder that is gone; the title is "Sorry".
     void warn_sorry(const QString &text);
     void unwatch_folders();
     void watch_folders(const QString &dir, const QString &parentDir);
-    // ---- end of folder loading, lookups, history and wiring ----
 
     // ---- Tools: animation player and folder sizes (app/mainwindow_tools.cpp) ----
-public:
-    MoviePlayer *moviePlayer = nullptr;
-    SubDirSizeWidget *subDirSizeWidget = nullptr;
-    QAction *actionSize_of_Subfolders = nullptr;
+private:
     // Made by init(): the folder-size window and its command.
     void create_tools();
-    // Makes the animation player on first need.
-    MoviePlayer *get_moviePlayer();
-    // Frames of a GIF file for the viewer's menu (0 for anything else); leaves the player empty.
-    int gif_frame_count(const QString &dirfn);
-
-public slots:
-    void size_of_Subfolders();
-    void show_gif_animation();
+private slots:
     // Hides and empties the player when a folder is left.
     void unload_moviePlayer();
-    // ---- end of tools ----
 
     // ---- EXIF panel and the JPEG comment (app/mainwindow_exif.cpp) ----
-public:
-    ExifGroupBox *exifGroupBox = nullptr;
-    JpegCommentEditor jpegCommentEditor;
+private:
     // Makes the panel on the window's ExifInfo and connects its save; run by init() before the docks.
     void create_exif_panel();
 
-public slots:
-    void showEXIF();
-    void save_current_text(QString text);
-    // ---- end of EXIF panel ----
-
-    // Damaged information files and failed saves, told to the user.
-    void init_lji_warnings();
-    void warn_lji(const QString &text);
-
-public:
+    // ---- Damaged information files, failed saves and unsaved changes (app/mainwindow_filesafety.cpp) ----
+private:
     // Folders whose information file could not be written: their changes live in memory only,
     // which the status bar says, and a reload or another folder asks before throwing them away.
     QStringList unsaved_dirs;
@@ -710,18 +1089,13 @@ public:
     bool may_lose_unsaved(const QString &dir);
     // Before quitting: every folder with changes not saved, the shown one first, is asked about.
     bool may_quit_unsaved();
+private slots:
+    // Damaged information files and failed saves, told to the user.
+    void init_lji_warnings();
+    void warn_lji(const QString &text);
 
     // ---- File copy, cut and paste (app/mainwindow_fileops.cpp) ----
-public:
-    // The internal clipboard; the system clipboard is never used for files.
-    QStringList copy_cut_src_dirdfn_list;
-    QList<JpgInfo> copy_cut_src_jpgInfo_list;
-    bool copy_flag = true;
-    int paste_progress_step = -1;
-    FileProgressWidget *fileProgressWidget = nullptr;
-    QList<QPair<QString, QString>> rename_src_dirdn_dst_dirdn_list;
-    QList<QPair<QString, QString>> rename_src_dirfn_dst_dirfn_list;
-    AfterPasteValues apv;
+private:
     // Set for the whole of a file operation, from its first question to its last step.
     bool fileops_busy = false;
     bool paste_dest_ignores_case = false;
@@ -730,46 +1104,15 @@ public:
     // Targets that were not replaced, and the destination records their overwrite took out.
     QStringList paste_failed_targets;
     QHash<QString, JpgInfo> overwritten_dest_records;
-    // Bytes per chunk of a pasted file's copy: between two chunks the window paints and hears Cancel.
-    qint64 paste_chunk_bytes = qint64(8) << 20;
     QAction *navigation_copy = nullptr;
     QAction *navigation_cut = nullptr;
     QAction *navigation_paste = nullptr;
     QAction *navigation_delete = nullptr;
 
     void setup_fileops();
-    bool file_operation_running() const;
-    QModelIndexList sorted_unique_row_indexes(const QModelIndexList &indexes) const;
-    void fill_copy_cut_list(const QModelIndexList &indexes, bool copy);
-    bool remove_index(QList<QPersistentModelIndex> &indexes, const QString &name);
-    // *reason, when given, receives the system's words for why the folder is not writable.
-    static bool is_dir_writable(const QString &folder, QString *reason = nullptr);
     // The "Impossible" warning of a folder that failed the writability test, with the reason.
     void warn_impossible(const QString &text, const QString &reason);
-    int count_picture_files(const QString &folder) const;
-    PastePlan::Outcome paste_dirs(QList<FileManager *> &managers, const QStringList &paths,
-                                  QList<JpgInfo> &records, const QString &dest_dir, QList<JpgInfo> &dest_list,
-                                  QList<QPersistentModelIndex> &selected_indexes);
-    // `from_viewer`: the paste was given in a viewer, where a single cut picture simply moves.
-    PastePlan::Outcome paste_files(QList<FileManager *> &managers, const QStringList &paths,
-                                   QList<JpgInfo> &records, const QString &dest_dir,
-                                   QList<JpgInfo> &dest_list, QList<QPersistentModelIndex> &selected_indexes,
-                                   bool from_viewer);
-    void paste_renamed_dirs();
-    void paste_renamed_files();
-    bool after_paste_thread();
 
-public slots:
-    void copy_files();
-    void cut_files();
-    bool paste_dirs_files(Copy_move_destDir_mode dest_mode, const QString &dest_dir_tmp = QString());
-    bool paste_dirs_files_to_current_dir();
-    void update_pasting_dir(const QString &dirdn);
-    void refresh_dir_after_pasteDir(const QString &src, const QString &dst);
-    void fail_copy_message(const QString &text);
-    void fail_move_message(const QString &text);
-
-private:
     int ask_overwrite(OverwriteDlg *dialog, bool single);
     // The steps of paste_dirs_files, in their order.
     // True when a viewer has the focus as the paste begins.
@@ -811,89 +1154,38 @@ private:
     bool confirm_delete_for_good(const QString &path, const QString &reason);
     // For the paste's summary: folders a cancel left with part of what they were to hold.
     void note_partial_folders(const QStringList &paths);
-    // ---- end of file copy, cut and paste ----
+
     // ---- Paste destinations, tree copy/cut, drops, utility commands (app/mainwindow_pastedest.cpp) ----
-public:
+private:
     // Connects the drops of the table, the grid and the tree; run by init().
     void create_paste_destinations();
-    void copy_cut_dir(bool copy);
     // Says so when a favourite's folder is missing, and takes it out of the menus.
     bool favorite_folder_exists(const QString &folder);
 
-public slots:
-    void copy_files_to_fileDialog();
-    void move_files_to_fileDialog();
-    void copy_to_favorites(QAction *action);
-    void move_to_favorites(QAction *action);
-    void copyto_favorite_by_shortcuts(int n);
-    void moveto_favorite_by_shortcuts(int n);
-    void copyto_favorite_by_shortcut0();
-    void copyto_favorite_by_shortcut1();
-    void copyto_favorite_by_shortcut2();
-    void copyto_favorite_by_shortcut3();
-    void copyto_favorite_by_shortcut4();
-    void moveto_favorite_by_shortcut0();
-    void moveto_favorite_by_shortcut1();
-    void moveto_favorite_by_shortcut2();
-    void moveto_favorite_by_shortcut3();
-    void moveto_favorite_by_shortcut4();
-    void copy_dir();
-    void cut_dir();
-    void dragDrop_copy_move_dirs_files_to(QList<int> src_rows, QString target_dirdfn, Qt::DropAction action);
-    void dragDrop_copy_move_dir_to(QString src_dirdn, QString target_dirdfn, Qt::DropAction action);
-    bool paste_dirs_files_to_currentIndex();
-    void refresh_dir();
-    void invert_selection();
-
-private:
     bool viewer_has_focus() const;
     bool fill_copy_cut_list_from_viewer(bool copy);
     void copy_move_files_to_fileDialog(bool copy);
     void copy_move_to_favorite(const QString &folder, bool copy, bool viewer_only);
     void copy_move_to_favorite_by_shortcut(int n, bool copy);
-    // ---- end of paste destinations ----
+
     // ---- Viewer input: magnifier, selection mode, copies, cursor timer (app/mainwindow_viewerinput.cpp)
     // ----
-public:
-    QMenu *magnifierMenu = nullptr;
-    QAction *actionSmooth = nullptr;
-    QActionGroup *actionGroup_magnifier = nullptr;
-    QActionGroup *actionGroup_selectRect_mode = nullptr;
+private:
     QAction *actionNormal_Mode = nullptr;
-    QAction *actionSelection_Mode_ptr = nullptr;
-    QTimer *mouseMovementTimer = nullptr;
     // The shared cursor timer, made before the viewers so that they connect to it.
     void create_mouseMovementTimer();
     // The menus and hand-overs of viewer input; run once by init() after the wiring.
     void setup_viewer_input();
-
-public slots:
-    void copyImage();
-    void copyImage_this_size();
-    void change_magnify(QAction *action);
-    void set_actionGroup_selectRect_mode(QAction *action);
-    void selectRect_zoom();
-    void update_mouseMovementTimer();
-    void stop_mouseMovementTimer_ifFullScreen();
-    void start_mouseMovementTimer_ifFullScreen();
+private slots:
     void show_copy_refused(const QString &text);
-    // ---- end of viewer input ----
+
     // ---- Renaming and batch renaming (app/mainwindow_rename.cpp) ----
-public:
-    QAction *actionDir_Rename = nullptr;
+private:
     QAction *actionBatch_Rename = nullptr;
     QAction *actionBatch_Convert = nullptr;
     // Makes the folder-tree and batch entries and connects the rename commands; run by init().
     void create_rename_actions();
-    bool rename_folder(const QString &path);
-    bool rename_file(const QString &path);
 
-public slots:
-    bool rename();
-    bool rename_dir();
-    void batch_rename();
-
-private:
     // Which step of a single rename failed.
     enum class RenameStep { Done, Plan, Rename };
     // Renames one entry of `folder` on disk, its records following through the rename plan.
@@ -902,102 +1194,21 @@ private:
     void rename_visited_dirs(const QString &oldPath, const QString &newPath);
     void notify_list_renamed();
     void reselect_rows_from(int row);
-    // ---- end of renaming ----
 
     // ---- Full screen, quitting, window commands, Open With, selection ratio and the information
     // dialogs (app/mainwindow_commandslots.cpp) ----
-public:
-    // What was shown before full screen, restored on leaving it.
-    bool visible_dock_treeView = true;
-    bool visible_dock_tableView = true;
-    bool visible_dock_exif = true;
-    bool visible_centralGroupBox = true;
-    bool visible_dock_viewers = true;
-    bool visible_toolBar = true;
-    bool visible_main_menubar = true;
+private:
     // The hints "Always on Top" added to the window's flags, taken back when it is unchecked.
     Qt::WindowFlags alwaysOnTop_added_hints;
     // Connects the sources of these commands that the key-action table does not hold; run by init().
     void setup_command_slots();
-    // Height / width of a ratio text such as "16:9" or "4 x 3"; -1 (free) for anything else.
-    static double ratio_from_text(const QString &text);
-    // Starts a configured program on a picture, the path as one argument; tells the user when the
-    // program does not start.
-    bool start_openWith_process(const QString &program, const QString &path);
-    // The file or folder that Properties shows: the one of the view that has the focus.
-    QString properties_path() const;
 
-public slots:
-    void onToggleFullScreen();
-    void mouseDoubleClicked(QMouseEvent *event);
-    void thumbDblClicked(const QModelIndex &index);
-    void esc_quit();
-    void alwaysOnTop();
-    void wheelEvent_zoom_in_out(int delta);
-    void thumbNail_scrolling(int value);
-    void thumbNail_scrolling_finished();
-    void actionGroup_selectRect_triggered(QAction *action);
-    void info();
-    void about();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    // Runs a command slot that comes with a later part of the window, when it is there.
-    // ---- end of full screen and window commands ----
-    // ---- Batch convert (app/mainwindow_convert.cpp) ----
-public:
-    // The dialog while batch_convert() runs it, else null.
-    ConvertDlg *convertDlg = nullptr;
-
-public slots:
-    void batch_convert();
-    // ---- end of batch convert ----
     // ---- Edit window: the Edit menu and the hand-over of pictures (app/mainwindow_edit.cpp) ----
-public:
-    // The one edit window of the run (the slot editWindow() takes the name the window would have).
-    EditWindow *edit_window = nullptr;
-    QActionGroup *actionGroup_edit = nullptr;
-    QAction *actionRGB = nullptr;
-    QAction *actionBCG = nullptr;
-    QAction *actionHue_Saturation = nullptr;
-    QAction *actionSet_Opacity = nullptr;
-    QAction *actionBits = nullptr;
-    QAction *actionGrayscale_Negative_Sepia = nullptr;
-    QAction *actionChange_Color = nullptr;
-    QAction *actionColoring_Area = nullptr;
-    QAction *actionBlur = nullptr;
-    QAction *actionSharpen = nullptr;
-    QAction *actionSketch = nullptr;
-    QAction *actionOil_Painting = nullptr;
-    QAction *actionBumpy = nullptr;
-    QAction *actionEmbossing = nullptr;
-    QAction *actionMosaic = nullptr;
-    QAction *actionImprove_Color = nullptr;
-    QAction *actionImprove_Brightness = nullptr;
-    QAction *actionRemove_Unwanted_Dot = nullptr;
-    QAction *actionFix_Red_Eye = nullptr;
-    QAction *actionCrop = nullptr;
-    QAction *actionScale_Image = nullptr;
-    QAction *actionResize_Canvas = nullptr;
-    QAction *actionTilt = nullptr;
-    // Where the picture handed to the edit window came from, for the later save.
-    saveorigin::FromMode edit_fromMode = saveorigin::FromMode::Viewer;
-    // Whether something receives the edit window's saved picture.
-    // Takes the screen shot; replaceable so that a failing grab can be tried.
-    std::function<bool(QScreen *, QImage *, QString *)> screen_grabber;
-    void create_edit_menu();
+private:
     // Puts the Edit menu's submenus into the viewer's context menu.
     void fill_edit_popup(QMenu *menu);
     void create_edit_window();
-    // The zoom factor of "this size": the fit ratio in the fit view, the record's zoom / 100 in the
-    // zoom view, 1 otherwise.
-    static double this_size_factor(int view_mode, double fit_ratio, double record_zoom);
     double current_this_size_factor() const;
-    // The record of a file for the edit window: captions carried into the turned and mirrored
-    // picture's frame and scaled by `ratio`, then no rotation and no mirroring.
-    static JpgInfo record_for_edited_picture(const JpgInfo &record, int width, int height, double ratio);
     SaveAsDialog *prepare_saveAsDialog(saveorigin::FromMode fromMode);
     // Connects the save-as dialog's savedSuccessfully() to the edit window once.
     void attach_saveAsDialog(SaveAsDialog *dialog);
@@ -1006,24 +1217,8 @@ public:
     bool crop_in_edit_window(const QRectF &rect);
     bool open_edit_window_this_size();
 
-public slots:
-    void editWindow();
-    void editWindow_this_size();
-    void actionGroup_edit_triggered(QAction *action);
-    void selectRect_saveAs();
-    void selectRect_saveAs_this_size();
-    void pasteImage();
-    void shootScreen();
-    // ---- end of edit window ----
     // ---- Save as and saving a picture (app/mainwindow_save.cpp) ----
-public:
-    class SaveOptionDlg *saveOptionDlg = nullptr;
-    class SaveAsDialog *saveAsDialog = nullptr;
-    // Makes the save options and the save-as dialog on first use; both live as long as the window.
-    SaveAsDialog *get_saveAsDialog();
-    // Shows the save-as dialog for the picture the entry prepared and writes the file; `dirfn_src`
-    // is the file the picture comes from (its name proposed, its Exif and date carried).
-    void FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src);
+private:
     // An edited picture's save, `dirfn_src` the file it was made from.
     void save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited, const QString &dirfn_src);
     // Puts a written file's record into the current folder's list at its sorted row.
@@ -1031,56 +1226,20 @@ public:
     // The save-as dialog made a folder or trashed an entry in `dir`: the tree and the list follow.
     void saveAs_entries_changed(const QString &dir);
 
-public slots:
-    void saveAs();
-    void saveAs(QImage &image_edited, JpgInfo jpginfo_edited);
-    // ---- end of save as ----
-
     // ---- Deletion and the trash (app/mainwindow_delete.cpp) ----
-public:
-    // A failure box's title and text, kept while the folder watcher is suspended: an outside
-    // change made while the user reads the box would otherwise be taken as ours.
-    struct DeleteFailure
-    {
-        QString title;
-        QString text;
-    };
-    // These add what went wrong to `failures`; the caller shows them with show_delete_failures().
-    bool remove_files(const QStringList &paths, QList<DeleteFailure> *failures);
-    bool remove_file(const QString &path);
-    bool remove_dir_and_thumbs(const QString &folder, QList<DeleteFailure> *failures);
-    bool move_files_to_trash(const QStringList &paths, QList<DeleteFailure> *failures);
-    bool move_file_to_trash(const QString &path, QList<DeleteFailure> *failures);
+private:
     void show_delete_failures(const QList<DeleteFailure> &failures);
-    bool remove_thumbnail(const QString &path);
-    bool delete_viewer_cut_items();
     // Removes the current folder's rows (source rows) in contiguous ranges, last range first.
     void remove_source_rows(QList<int> rows);
-public slots:
-    void key_delete_pressed();
-    void delete_files();
-    void delete_files(const QStringList &dirfns, Delete_option option = delete_normal);
-    void remove_dir();
 
     // ---- Search and filter dialog (app/mainwindow_search.cpp) ----
-public:
-    SearchDialog *searchDialog = nullptr;
+private:
     // Makes the dialog with its pointers into the window and connects its signals; run by init().
     void create_search_dialog();
-public slots:
-    void search();
-    void setSelected_fn_list();
-    void reload_category_actions_on_mainwindows_searchdlg();
-    // ---- end of search and filter dialog ----
+
     // ---- Caption editing, zoom commands, paging and the slide show (app/mainwindow_captions.cpp,
     // app/mainwindow_zoom.cpp, app/mainwindow_slideshow.cpp) ----
-public:
-    // One caption dialog and one copied caption for the four viewers.
-    TiptionDlg *tiptionDlg = nullptr;
-    TiptionItem *copied_tiptionItem = nullptr;
-    // 0 while a fit mode is chosen, 1 for Previous Zoom and Zoom by Factor.
-    int view_mode = 0;
-    QTimer *timer_slideShow = nullptr;
+private:
     QAction *actionTool_Previous = nullptr;
     QAction *actionTool_Next = nullptr;
     // Set while a slide-show step pages, so that a tick during its waits does nothing.
@@ -1101,90 +1260,24 @@ public:
     void select_page(int from, int to, int col);
     void set_slideShow_mode(bool on);
 
-public slots:
-    void createTiptionClicked();
-    void pasteTiptionClicked();
-    void tiption_dlg_pushButton_font_clicked();
-    void tiption_dlg_pushButton_color_clicked();
-    void tiption_dlg_alpha_slider_valueChanged(int value);
-    void set_zoom_mode();
-    void update_viewer_scrollBarPolicy();
-    void set_view_mode_and_reload();
-    void fitToWindowClicked();
-    void fitToWidthClicked();
-    void fitToHeightClicked();
-    void zoomInClicked();
-    void zoomOutClicked();
-    void zoomByFactorClicked();
-    void comboBox_zoomTo_currentTextChanged(const QString &text);
-    void show_next();
-    void show_next_rows(int row, int col);
-    void show_previous();
-    void wheelEvent_prev_next(int delta);
-    void onToggleSlideShow();
-    void resumeSlideShow();
-    void show_slide();
-    // ---- end of caption editing, zoom, paging and slide show ----
     // ---- Languages, the notice panel and the drive watcher (app/mainwindow_languages.cpp,
     // app/mainwindow_notice.cpp, app/mainwindow_usb.cpp) ----
-public:
+private:
     // A code's fixed menu text.
     static QString language_menu_text(const QString &code);
-    // The code used at start: a saved one as it is, else the language of the locale's name.
-    static QString choose_locale(const QString &saved, const QString &system_name);
-    // The toolkit catalogue used at start for a code.
-    static QString toolkit_locale(const QString &code);
     void load_translations(const QString &code, const QString &toolkit_code);
     // Run by the constructor before the form is built.
     void choose_language(const QString &saved);
-    void createLanguageMenu();
 
-    NoticeClient *networkManager = nullptr;
-    NoticeFetch *noticeReply = nullptr;
-    QTimer *popupTimer = nullptr;
-    NivrelDlg *noticeDlg = nullptr;
-    NivrelButton *searchNotice = nullptr;
-    NivrelButton *saveAsNotice = nullptr;
-    NivrelButton *preferenceNotice = nullptr;
     // Pop-up interval from the start-up page's reply (at least a minute).
     static int popup_interval_ms(bool failed, const QByteArray &body);
     void create_notice_request();
     void send_startup_notice_request();
-    bool notice_popup_allowed() const;
     NivrelButton *embed_notice(QBoxLayout *layout, int position, QWidget *dialog);
     void embed_preference_notice();
     void start_search_notice();
     void embed_saveAs_notice();
 
-    UsbDetector *usbDetector = nullptr;
-    QThread *usbThread = nullptr;
-    QTimer *usbTimer = nullptr;
-    // Counts the mounted volumes; set before init() to watch something else.
-    std::function<int()> volume_counter;
-    // How often the volumes are counted; set before init() to watch faster.
-    int volume_poll_ms = 3000;
     void create_usb_detector();
     void stop_usb_detector();
-
-public slots:
-    void switchLanguage(QAction *action);
-    void replyFinished_popup(NoticeFetch *reply, bool ok, const QByteArray &body, const QString &error);
-    void popup_func();
-    void popup_exec();
-    void usbDetected();
-    // ---- end of languages, notice panel and drive watcher ----
-    // ---- Printing (app/mainwindow_print.cpp) ----
-public slots:
-    // Opens the print dialog for the selected pictures and folders.
-    void print();
-    // ---- Contact sheets (app/mainwindow_contactsheet.cpp) ----
-public slots:
-    // Opens the contact-sheet dialog for the selected pictures and folders.
-    void contactSheet();
-    // ---- end of contact sheets ----
-    // ---- Deleting the Exif data of the selected pictures (app/mainwindow_deleteexif.cpp) ----
-public slots:
-    // Removes the Exif data of the selected JPEG files, keeping their modification times.
-    void deleteExif();
-    // ---- end of deleting Exif data ----
 };

@@ -401,7 +401,8 @@ private slots:
         const QList<QAction *> rebuilt = w->actionGroup_selectRect->actions();
         QCOMPARE(rebuilt.at(rebuilt.size() - 2)->text(), QStringLiteral("5:4"));
         QVERIFY(rebuilt.first()->isChecked());
-        QVERIFY(w->actionNormal_Mode->isChecked());
+        QVERIFY(
+            windowfixture::entry(w->actionGroup_selectRect_mode, QStringLiteral("Normal Mode"))->isChecked());
         QCOMPARE(w->selectRect_ratio, 0.5625);
         rebuilt.at(rebuilt.size() - 2)->trigger();
         QCOMPARE(w->selectRect_ratio, double(4.0f / 5.0f)); // the ratio is taken in single precision

@@ -97,7 +97,7 @@ class TestFullScreenCursor : public QObject
                  // Two files: a single one may go without a question, as the preferences say.
                  w->tableView->selectionModel()->select(windowfixture::tableIndex(w, QStringLiteral("b.png")),
                                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
-                 w->navigation_delete->trigger();
+                 windowfixture::entry(w->navigationToolBar, QStringLiteral("Delete"))->trigger();
              }},
             {"paste over a file of the same name",
              [](MainWindow *w, const QString &other) {
@@ -114,14 +114,23 @@ class TestFullScreenCursor : public QObject
             {"rename", [](MainWindow *w, const QString &) { w->actionRename->trigger(); }},
             {"rename folder", [](MainWindow *w, const QString &) { w->actionDir_Rename->trigger(); }},
             {"delete a folder that is not empty", [](MainWindow *w, const QString &) { w->remove_dir(); }},
-            {"batch rename", [](MainWindow *w, const QString &) { w->actionBatch_Rename->trigger(); }},
-            {"batch convert", [](MainWindow *w, const QString &) { w->actionConvert->trigger(); }},
+            {"batch rename",
+             [](MainWindow *w, const QString &) {
+                 windowfixture::entry(w->batchMenu, QStringLiteral("Rename..."))->trigger();
+             }},
+            {"batch convert",
+             [](MainWindow *w, const QString &) {
+                 windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
+             }},
             {"contact sheet", [](MainWindow *w, const QString &) { w->actionContact_Sheet->trigger(); }},
             {"print", [](MainWindow *w, const QString &) { w->actionPrint->trigger(); }},
             {"save as", [](MainWindow *w, const QString &) { w->actionSave_as->trigger(); }},
             {"search", [](MainWindow *w, const QString &) { w->actionSearch_Filter->trigger(); }},
             {"set timestamp", [](MainWindow *w, const QString &) { w->actionSet_Timestamp->trigger(); }},
-            {"categories", [](MainWindow *w, const QString &) { w->actionEdit_Categories->trigger(); }},
+            {"categories",
+             [](MainWindow *w, const QString &) {
+                 windowfixture::entry(w->categoryMenu, QStringLiteral("Edit..."))->trigger();
+             }},
             {"favourites", [](MainWindow *w, const QString &) { w->actionEdit_Favorites->trigger(); }},
             {"preferences", [](MainWindow *w, const QString &) { w->actionPreference->trigger(); }},
             {"information", [](MainWindow *w, const QString &) { w->actionInfo->trigger(); }},

@@ -33,14 +33,6 @@ QIcon iconOf(const QAbstractButton *b)
     return b ? b->icon() : QIcon();
 }
 
-QAction *byText(const QToolBar *bar, const QString &text)
-{
-    for (QAction *a : bar->actions())
-        if (a->text() == text)
-            return a;
-    return nullptr;
-}
-
 using IconGetter = std::function<QIcon(const MainWindow *)>;
 
 #define ENTRY(member)                                                                                        \
@@ -55,7 +47,9 @@ const QList<QPair<QString, IconGetter>> &entries()
     static const QList<QPair<QString, IconGetter>> list{
         // Main tool bar and the form actions it shares icons with.
         {QStringLiteral("tool bar Open"),
-         [](const MainWindow *w) { return iconOf(byText(w->toolBar, MainWindow::tr("Open"))); }},
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->toolBar, MainWindow::tr("Open")));
+         }},
         ENTRY(actionTool_Save_As),
         ENTRY(actionTool_Print),
         ENTRY(actionOpen),
@@ -68,9 +62,13 @@ const QList<QPair<QString, IconGetter>> &entries()
         ENTRY(actionShow_captions),
         ENTRY(actionShow_rating),
         {QStringLiteral("tool bar Previous"),
-         [](const MainWindow *w) { return iconOf(byText(w->toolBar, MainWindow::tr("Previous"))); }},
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->toolBar, MainWindow::tr("Previous")));
+         }},
         {QStringLiteral("tool bar Next"),
-         [](const MainWindow *w) { return iconOf(byText(w->toolBar, MainWindow::tr("Next"))); }},
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->toolBar, MainWindow::tr("Next")));
+         }},
         ENTRY(actionTool_Zoom_In),
         ENTRY(actionTool_Zoom_Out),
         ENTRY(actionTool_Default_Zoom),
@@ -160,10 +158,22 @@ const QList<QPair<QString, IconGetter>> &entries()
         ENTRY(actionDescending),
         ENTRY(menuSelection),
         ENTRY(menuLanguage),
-        ENTRY(navigation_copy),
-        ENTRY(navigation_cut),
-        ENTRY(navigation_paste),
-        ENTRY(navigation_delete),
+        {QStringLiteral("navigation_copy"),
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->navigationToolBar, QStringLiteral("Copy")));
+         }},
+        {QStringLiteral("navigation_cut"),
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->navigationToolBar, QStringLiteral("Cut")));
+         }},
+        {QStringLiteral("navigation_paste"),
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->navigationToolBar, QStringLiteral("Paste")));
+         }},
+        {QStringLiteral("navigation_delete"),
+         [](const MainWindow *w) {
+             return iconOf(windowfixture::entry(w->navigationToolBar, QStringLiteral("Delete")));
+         }},
         ENTRY(actionUnset_Filter),
         ENTRY(clearHistoryButton)};
     return list;

@@ -58,13 +58,12 @@ private slots:
     {
         auto w = startWindow();
         QCOMPARE(w->categoryMenu->title(), QStringLiteral("Category"));
-        QCOMPARE(w->categoryMenu->actions().last(), w->actionEdit_Categories);
-        QCOMPARE(w->actionEdit_Categories->text(), QStringLiteral("Edit..."));
+        QCOMPARE(w->categoryMenu->actions().last()->text(), QStringLiteral("Edit..."));
 
         bool categories = false, favorites = false, backups = false;
         ModalAnswers answers({expect(w->categoriesDlg, &categories), expect(w->favoritesDlg, &favorites),
                               expect(w->backupLji, &backups)});
-        w->actionEdit_Categories->trigger();
+        w->categoryMenu->actions().last()->trigger();
         w->actionEdit_Favorites->trigger();
         w->preferenceDlg->pushButton_restore_lji->click();
         QVERIFY(categories);

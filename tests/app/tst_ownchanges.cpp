@@ -111,7 +111,7 @@ class TestOwnChanges : public QObject
                 dlg->comboBox_template->setCurrentText(QStringLiteral("renamed#"));
                 dlg->rename();
             }});
-            w->actionBatch_Rename->trigger();
+            windowfixture::entry(w->batchMenu, QStringLiteral("Rename..."))->trigger();
             QCOMPARE(answers.left(), 0);
             break;
         }
@@ -123,7 +123,7 @@ class TestOwnChanges : public QObject
                     dlg->fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)")));
                 dlg->convert();
             }});
-            w->actionConvert->trigger();
+            windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
             QCOMPARE(answers.left(), 0);
             break;
         }

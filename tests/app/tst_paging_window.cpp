@@ -364,7 +364,8 @@ private slots:
         w->preferenceDlg->checkBox_loop->setChecked(loop);
         selectNames(w.get(), shown);
         // The tool bar's own entries page; the folder history has its own Previous and Next.
-        QAction *entry = forward ? w->actionTool_Next : w->actionTool_Previous;
+        QAction *entry =
+            windowfixture::entry(w->toolBar, forward ? QStringLiteral("Next") : QStringLiteral("Previous"));
         QVERIFY(entry && w->toolBar->actions().contains(entry) && entry->isEnabled());
         entry->trigger();
         QCOMPARE(selectedNames(w.get()), after);

@@ -145,7 +145,9 @@ private slots:
             w->actionContact_Sheet->trigger();
         } else {
             // The Batch menu's "Convert..." and "Rename...".
-            (dialog == 2 ? w->actionConvert : w->actionBatch_Rename)->trigger();
+            windowfixture::entry(w->batchMenu,
+                                 dialog == 2 ? QStringLiteral("Convert...") : QStringLiteral("Rename..."))
+                ->trigger();
         }
         QCOMPARE(answers.left(), 0);
         QCOMPARE(answers.unexpected, 0);

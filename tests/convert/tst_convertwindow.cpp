@@ -89,8 +89,8 @@ private slots:
         testsupport::writePicture(folder + QStringLiteral("/sub"), QStringLiteral("s.png"), QSize(8, 6),
                                   "PNG");
         auto w = startWindow(folder);
-        QVERIFY(w->actionConvert->isEnabled());
-        QVERIFY(w->batchMenu->actions().contains(w->actionConvert));
+        QAction *convert = windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."));
+        QVERIFY(convert && convert->isEnabled());
         // Rows: sub, a.png, b.png, c.png.
         selectRows(w.get(), {0, 2});
         QStringList listed;
@@ -102,7 +102,7 @@ private slots:
             listed = dlg->fileTreeWidget->get_list_dirfn();
             dlg->reject();
         }});
-        w->actionConvert->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
         QCOMPARE(modals.left(), 0);
         QCOMPARE(title, QStringLiteral("Convert Image"));
         QCOMPARE(listed, (QStringList{folder + "/sub/s.png", folder + "/b.png"}));
@@ -125,7 +125,7 @@ private slots:
                 dlg->fileTypeCombo->findText(QStringLiteral("JPG image (*.jpg)")));
             dlg->convert();
         }});
-        w->actionConvert->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/a.jpg")));
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/b.jpg")));
         QCOMPARE(windowfixture::records(w).size(), before + 2);
@@ -147,7 +147,7 @@ private slots:
         selectRows(w.get(), {0, 1});
         QTRY_COMPARE(windowfixture::shownPicture(w), QStringLiteral("a.png"));
         ModalAnswers modals({[&](QWidget *d) { runAsJpeg(qobject_cast<ConvertDlg *>(d), out, true); }});
-        w->actionConvert->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
         QCOMPARE(modals.left(), 0);
         QCOMPARE(modals.unexpected, 0);
         QVERIFY(QFileInfo::exists(out + QStringLiteral("/a.jpg")));
@@ -207,7 +207,7 @@ private slots:
             summary.start();
             runAsJpeg(qobject_cast<ConvertDlg *>(d), QString(), false);
         }});
-        w->actionConvert->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Convert..."))->trigger();
         QCOMPARE(modals.left(), 0);
         QCOMPARE(summaryTitle, QStringLiteral("Conversion"));
         QVERIFY(seenMeanwhile);

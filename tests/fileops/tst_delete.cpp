@@ -182,7 +182,8 @@ private slots:
         }
         DialogAnswerer answerer;
         answerer.add([](QWidget *box) { answer(box, QMessageBox::Yes); });
-        (toolbar ? w->navigation_delete : w->actionDelete)->trigger();
+        (toolbar ? windowfixture::entry(w->navigationToolBar, QStringLiteral("Delete")) : w->actionDelete)
+            ->trigger();
 
         QCOMPARE(answerer.answered(), 1);
         QVERIFY(!QFileInfo::exists(path("A/a.jpg")));

@@ -143,9 +143,11 @@ private slots:
         QVERIFY(w->dirContextMenu->actions().contains(w->actionDir_Rename));
         QCOMPARE(w->actionDir_Rename->text(), QStringLiteral("Rename..."));
         QCOMPARE(w->batchMenu->title(), QStringLiteral("Batch"));
-        QCOMPARE(w->batchMenu->actions(), (QList<QAction *>{w->actionBatch_Rename, w->actionBatch_Convert}));
-        QCOMPARE(w->actionBatch_Rename->text(), QStringLiteral("Rename..."));
-        QVERIFY(w->actionBatch_Convert->isEnabled());
+        const QList<QAction *> entries = w->batchMenu->actions();
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.at(0)->text(), QStringLiteral("Rename..."));
+        QCOMPARE(entries.at(1)->text(), QStringLiteral("Convert..."));
+        QVERIFY(entries.at(1)->isEnabled());
     }
 
     void renameFileKeepsSuffixRecordAndThumbnail()
@@ -562,7 +564,7 @@ private slots:
             dlg->comboBox_template->setCurrentText("pic##");
             dlg->pushButton_rename->click();
         });
-        w->actionBatch_Rename->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Rename..."))->trigger();
         QCOMPARE(answer.answered, 1);
         QCOMPARE(listed, (QStringList{album + "/other.jpg", album + "/taken.jpg"}));
         QVERIFY(QFileInfo::exists(album + "/pic01.jpg") && QFileInfo::exists(album + "/pic02.jpg"));
@@ -613,7 +615,7 @@ private slots:
             poll.start();
             dlg->pushButton_rename->click();
         });
-        w->actionBatch_Rename->trigger();
+        windowfixture::entry(w->batchMenu, QStringLiteral("Rename..."))->trigger();
         QCOMPARE(answer.answered, 1);
         QVERIFY2(previewed.join(" ").contains("pic2.jpg"), qPrintable(previewed.join(" ")));
         QCOMPARE(notes, 1);

@@ -133,13 +133,17 @@ private slots:
         open("A");
         windowfixture::changeRecord(w, "a.jpg").rating = 3;
         select({"a.jpg", "b.jpg"});
-        QAction *cutOrCopy = copy ? (toolbar ? w->navigation_copy : w->actionCopy)
-                                  : (toolbar ? w->navigation_cut : w->actionCut);
+        QAction *cutOrCopy =
+            copy ? (toolbar ? windowfixture::entry(w->navigationToolBar, QStringLiteral("Copy"))
+                            : w->actionCopy)
+                 : (toolbar ? windowfixture::entry(w->navigationToolBar, QStringLiteral("Cut"))
+                            : w->actionCut);
         cutOrCopy->trigger();
         QCOMPARE(w->copy_cut_src_dirdfn_list, QStringList({path("A/a.jpg"), path("A/b.jpg")}));
         QCOMPARE(w->copy_flag, copy);
         open("B");
-        (toolbar ? w->navigation_paste : w->actionPaste)->trigger();
+        (toolbar ? windowfixture::entry(w->navigationToolBar, QStringLiteral("Paste")) : w->actionPaste)
+            ->trigger();
 
         QCOMPARE(readFile(path("B/a.jpg")), QByteArray("picture a"));
         QCOMPARE(readFile(path("B/b.jpg")), QByteArray("picture b"));
@@ -294,7 +298,8 @@ private slots:
         QVERIFY(album.isValid());
         w->tableView->selectionModel()->setCurrentIndex(album, QItemSelectionModel::ClearAndSelect |
                                                                    QItemSelectionModel::Rows);
-        (toolbar ? w->navigation_paste : w->actionPaste)->trigger();
+        (toolbar ? windowfixture::entry(w->navigationToolBar, QStringLiteral("Paste")) : w->actionPaste)
+            ->trigger();
         QCOMPARE(readFile(path("B/album/a.jpg")), QByteArray("picture a"));
         QVERIFY(!QFileInfo::exists(path("B/a.jpg")));
         QVERIFY(!w->file_operation_running());

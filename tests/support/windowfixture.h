@@ -21,13 +21,16 @@
 #include "store/ljifile.h"
 #include "viewer/imageviewer.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QDir>
 #include <QHash>
 #include <QItemSelectionModel>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <memory>
 
@@ -312,6 +315,17 @@ inline void selectNames(WindowRef w, const QStringList &names)
         sel->setCurrentIndex(w->proxyModel->index(w->proxy_row_of_fn(names.first()), 0),
                              QItemSelectionModel::NoUpdate);
     windowtest::waitForViewerPictures(w.get());
+}
+
+// The entry of a menu, tool bar or action group with this text, as the user reads it; null when
+// there is none.
+template <typename Holder> QAction *entry(const Holder *holder, const QString &text)
+{
+    const QList<QAction *> actions = holder->actions();
+    for (QAction *a : actions)
+        if (a->text() == text)
+            return a;
+    return nullptr;
 }
 
 // Counts the writes of the current folder's list: the store asks the preference once per write.
