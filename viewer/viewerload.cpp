@@ -69,6 +69,7 @@ void ViewerLoad::set_state(State s)
     if (s == current)
         return;
     current = s;
+    asked.set(isPending(s));
     emit state_changed(s);
 }
 
