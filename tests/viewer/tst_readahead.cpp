@@ -4,6 +4,7 @@
 
 #include "browse/thumbnailwriter.h"
 #include "browse/thumbpool.h"
+#include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
 #include "platform/freememory.h"
@@ -492,6 +493,36 @@ private slots:
         pool.join();
         QCOMPARE(made.load(), pictures);
         QCOMPARE(ThumbPool::heldBackForViewer(), 0);
+    }
+
+    void stoppedReadGivesUp_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("stopped");
+        for (const char *format : {"JPG", "PNG"}) {
+            QTest::newRow((QByteArray(format) + ", wanted").constData()) << QByteArray(format) << false;
+            QTest::newRow((QByteArray(format) + ", no longer wanted").constData()) << QByteArray(format) << true;
+        }
+    }
+
+    // A read the user has paged away from gives up, through Qt's readers too, so that the core
+    // goes to the picture wanted now; a read still wanted gives the whole picture.
+    void stoppedReadGivesUp()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, stopped);
+        const QString name = "stop." + format.toLower();
+        QVERIFY(!testsupport::writePicture(tmp.path(), name, QSize(640, 480), format.constData()).isEmpty());
+        std::atomic_bool stop{stopped};
+        const decodecheck::StopScope scope(&stop);
+        ViewDecodeRequest request;
+        request.path = tmp.filePath(name);
+        request.fit = false; // the whole picture
+        QImageReader reader;
+        const ViewDecodeResult result = viewdecode::decode(reader, request);
+        QCOMPARE(result.image.isNull(), stopped);
+        if (!stopped)
+            QCOMPARE(result.image.size(), QSize(640, 480));
     }
 
     // Paging while the folder's thumbnails are made: while the picture the viewer was asked for is
