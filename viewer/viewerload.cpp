@@ -159,7 +159,7 @@ void ViewerLoad::decode()
         break;
     }
     // One waiting load at a time: a newer request replaces the one still waiting.
-    readAhead->request(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
+    readAhead->ask(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
         hand_over(req, res);
     });
 }
