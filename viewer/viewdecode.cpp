@@ -80,7 +80,8 @@ bool endsEarly(const QString &path)
 namespace {
 
 // A picture file whose reads fail once this thread's decode is asked to stop: Qt's readers then
-// end at once, as at a cut-off file, and the core goes to the picture the user wants now.
+// go on as at a cut-off file, with nothing left to unpack, and the core goes sooner to the
+// picture the user wants now.
 class StoppableFile : public QFile
 {
 public:
