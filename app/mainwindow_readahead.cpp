@@ -19,9 +19,13 @@ void MainWindow::setup_read_ahead()
     readAheadTimer->setSingleShot(true);
     readAheadTimer->setInterval(40);
     connect(readAheadTimer, &QTimer::timeout, this, [this] {
-        // The pictures asked for come first: the workers serve the newest request first.
+        // The pictures asked for come first: the workers serve the newest request first, so the
+        // next page waits while an asked one still waits for a worker. Once every asked picture
+        // is being read, the next page is read beside it: on a loaded machine a decode takes
+        // longer than the user's pause between keys, and one read only after the last has shown
+        // would never catch up.
         for (int i = 0; i < num_viewers; ++i) {
-            if (image_viewer[i]->is_load_pending()) {
+            if (image_viewer[i]->is_load_pending() && readAhead->waiting() > 0) {
                 readAheadTimer->start();
                 return;
             }

@@ -44,14 +44,15 @@ std::atomic<int> thumbDecodes{0};
 std::atomic<int> heldBack{0};
 
 // While a viewer decodes, thumbnails go on one at a time: a nicer thread still takes its share of a
-// loaded machine's cores and memory bandwidth, which the picture the user pages to needs. False
-// when the run was stopped meanwhile.
+// loaded machine's cores and memory bandwidth, which the picture the user pages to needs. While a
+// viewer waits for the picture it was asked for, none is begun: on a loaded machine every share
+// of a core counts until it shows. False when the run was stopped meanwhile.
 template <typename Stopped> bool takeDecodeTurn(const Stopped &stopped)
 {
     bool waiting = false, taken = false;
     while (!taken && !stopped()) {
         int busy = thumbDecodes.load();
-        if (viewerdecodes::running() == 0 || busy == 0) {
+        if (viewerdecodes::asked() == 0 && (viewerdecodes::running() == 0 || busy == 0)) {
             taken = thumbDecodes.compare_exchange_weak(busy, busy + 1);
             continue;
         }

@@ -7,8 +7,8 @@
 
 // Runs the records of one producer run on several threads at once. The calling thread works
 // too; helper threads are started and joined inside run(). Every thread has its own writer and
-// EXIF reader. Decodes of all producers together are bounded by the number of cores, and to one
-// while a viewer decodes.
+// EXIF reader. Decodes of all producers together are bounded by the number of cores, to one
+// while a viewer decodes, and none is begun while a viewer waits for the picture asked for.
 class ThumbPool
 {
 public:
@@ -25,7 +25,7 @@ public:
     static void runInBackground();
 
     // The workers of all runs waiting now because a viewer decodes (at most one thumbnail is
-    // made meanwhile).
+    // made meanwhile) or waits for its picture (none is begun).
     static int heldBackForViewer();
 
     // 0 or less: as many threads as cores.

@@ -17,4 +17,22 @@ public:
 // How many viewer decodes run now, on any thread.
 int running();
 
+// A picture a viewer was asked for and does not show yet: background work begins nothing new
+// while one waits, the decode it waits for may be queued behind others.
+class Asked
+{
+public:
+    Asked() = default;
+    ~Asked();
+    Asked(const Asked &) = delete;
+    Asked &operator=(const Asked &) = delete;
+    void set(bool waiting);
+
+private:
+    bool on = false;
+};
+
+// How many viewers wait for a picture now.
+int asked();
+
 } // namespace viewerdecodes

@@ -103,12 +103,17 @@ void ReadAhead::set_decoder(Decoder d)
 
 void ReadAhead::request(QObject *owner, const ViewDecodeRequest &req, Done done)
 {
-    queue(owner, req, std::move(done), false);
+    queue(owner, req, std::move(done), false, false);
+}
+
+void ReadAhead::ask(QObject *owner, const ViewDecodeRequest &req, Done done)
+{
+    queue(owner, req, std::move(done), false, true);
 }
 
 void ReadAhead::hold(const ViewDecodeRequest &req)
 {
-    queue(nullptr, req, Done(), true);
+    queue(nullptr, req, Done(), true, false);
 }
 
 void ReadAhead::unhold(const ViewDecodeRequest &req)
@@ -127,7 +132,7 @@ void ReadAhead::unhold(const ViewDecodeRequest &req)
     }
 }
 
-void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, bool held)
+void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, bool held, bool asked)
 {
     QStringList dropped;
     {
@@ -149,7 +154,8 @@ void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, b
             if (held)
                 break;
             // One a loader waits for reaches the ring through the loader.
-            if (!j.claimed) {
+            if (!j.claimed && !j.asked) {
+                j.asked = asked;
                 j.key = owner;
                 j.owner = owner;
                 j.done = std::move(done);
@@ -176,6 +182,7 @@ void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, b
         job.request = req;
         job.done = std::move(done);
         job.held = held;
+        job.asked = asked;
         jobs.push_front(std::move(job));
         if (core->active < core->workers) {
             ++core->active;

@@ -36,6 +36,10 @@ public:
     // the owner is gone. A request equal to one waiting or running is not queued twice.
     void request(QObject *owner, const ViewDecodeRequest &request, Done done);
 
+    // The same for a loader: the decode is the loader's until it is over, and a read-ahead of the
+    // same picture, which is then already on its way, does not take it over.
+    void ask(QObject *owner, const ViewDecodeRequest &request, Done done);
+
     // Queues a decode that nobody has asked for yet (the start picture, while the window is built):
     // its result waits for the first equal request() or take(), and is never handed out unasked.
     void hold(const ViewDecodeRequest &request);
@@ -78,6 +82,7 @@ private:
         State state = State::Waiting;
         bool claimed = false; // a loader takes the result
         bool held = false;    // kept for whoever asks first
+        bool asked = false;   // a loader's own request
         std::shared_ptr<std::atomic_bool> stop = std::make_shared<std::atomic_bool>(false);
     };
     // What the workers share with this object; they keep it while they run.
@@ -93,7 +98,7 @@ private:
         ReadAhead *front = nullptr; // null once this object is gone
     };
 
-    void queue(QObject *owner, const ViewDecodeRequest &request, Done done, bool held);
+    void queue(QObject *owner, const ViewDecodeRequest &request, Done done, bool held, bool asked);
     static void work(const std::shared_ptr<Core> &core);
     void deliver(quint64 id);
     void emit_dropped(const QStringList &paths);

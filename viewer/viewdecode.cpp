@@ -77,11 +77,36 @@ bool endsEarly(const QString &path)
     return true;
 }
 
+namespace {
+
+// A picture file whose reads fail once this thread's decode is asked to stop: Qt's readers then
+// go on as at a cut-off file, with nothing left to unpack, and the core goes sooner to the
+// picture the user wants now.
+class StoppableFile : public QFile
+{
+public:
+    using QFile::QFile;
+
+protected:
+    qint64 readData(char *data, qint64 maxlen) override
+    {
+        if (decodecheck::stopRequested())
+            return -1;
+        return QFile::readData(data, maxlen);
+    }
+};
+
+} // namespace
+
 ViewDecodeResult decode(QImageReader &reader, const ViewDecodeRequest &request, Qt::TransformationMode mode)
 {
     ViewDecodeResult d;
     readfailure::clear();
-    reader.setFileName(request.path);
+    StoppableFile file(request.path);
+    if (file.open(QIODevice::ReadOnly))
+        reader.setDevice(&file);
+    else
+        reader.setFileName(request.path);
     // A PNG's long texts are cut before Qt's reader inflates them whole: the panel shows only
     // their start.
     QByteArray cutPng = pngread::withTextsCut(request.path);

@@ -69,6 +69,7 @@ void ViewerLoad::set_state(State s)
     if (s == current)
         return;
     current = s;
+    asked.set(isPending(s));
     emit state_changed(s);
 }
 
@@ -158,7 +159,7 @@ void ViewerLoad::decode()
         break;
     }
     // One waiting load at a time: a newer request replaces the one still waiting.
-    readAhead->request(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
+    readAhead->ask(this, request, [this](const ViewDecodeRequest &req, const ViewDecodeResult &res) {
         hand_over(req, res);
     });
 }

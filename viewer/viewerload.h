@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/viewerdecodes.h"
 #include "viewer/viewdecode.h"
 
 #include <QList>
@@ -99,4 +100,6 @@ private:
     State shown = State::Empty; // what the viewer shows under a request
     QTimer *reading_timer = nullptr;
     bool watching = false;
+    // Thumbnail workers make way while the picture is on its way.
+    viewerdecodes::Asked asked;
 };

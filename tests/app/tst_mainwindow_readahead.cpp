@@ -1,3 +1,4 @@
+#include "helddecoder.h"
 #include "windowfixture.h"
 
 #include "viewer/imageviewer.h"
@@ -107,6 +108,50 @@ private slots:
         // Only paging marks its direction.
         QVERIFY(!w->windowTitle().endsWith("  >>"));
         QCOMPARE(windowfixture::shownPicture(w, 0), QString("a.png"));
+    }
+
+    // Paging on while the picture asked for is still being read: the next page is asked for
+    // beside it, so that on a machine that reads slower than the keys come the next one is already
+    // under way when its key comes.
+    void nextPageIsReadBesideTheOneAskedFor()
+    {
+        const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png", "d.png"}));
+        auto w = startWindow();
+        HeldDecoder held;
+        held.readFiles = true;
+        w->readAhead->set_decoder(held.decoder());
+        const auto letGo = qScopeGuard([&] {
+            held.gate.release(1000);
+            w->readAhead->wait_idle();
+            w->readAhead->set_decoder({});
+        });
+        // The first picture and its read-ahead go through; from then on every decode is held.
+        held.gate.release(1000);
+        QVERIFY(w->dirSelected(dir));
+        ImageViewer *v = w->image_viewer[0];
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "a.png" && !v->is_loading() && !v->isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, 20000);
+        w->readAhead->wait_idle();
+        QCoreApplication::processEvents();
+        while (held.gate.tryAcquire()) {
+        }
+        while (held.started.tryAcquire()) {
+        }
+        v->clear_pixmapQueue();
+        const int before = held.decoded().size();
+
+        w->show_next();
+        QVERIFY(v->is_loading());
+        held.started.acquire(); // b.png is being read, and held
+        // c.png is read beside it, or waits for a worker when there is only one.
+        const QString next = dir + "/c.png";
+        QTRY_VERIFY_WITH_TIMEOUT(held.decoded().mid(before).contains(next) || w->readAhead->waiting() > 0, 20000);
+        QVERIFY(v->is_loading());
+        QCOMPARE(held.decoded().mid(before).first(), dir + "/b.png");
+
+        held.gate.release(1000);
+        QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "b.png" && !v->is_loading(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(held.decoded().mid(before).contains(next), 20000);
     }
 
     void aNewFolderDropsWhatWasReadForTheOldOne()

@@ -2,7 +2,9 @@
 #include "testsupport.h"
 #include "viewerfixture.h"
 
+#include "browse/thumbnailwriter.h"
 #include "browse/thumbpool.h"
+#include "imageformats/decodecheck.h"
 #include "metadata/exifinfo.h"
 #include "platform/cores.h"
 #include "platform/freememory.h"
@@ -13,6 +15,8 @@
 #include "viewer/zoommath.h"
 
 #include <QImageReader>
+#include <QScopeGuard>
+#include <QDir>
 #include <QMutex>
 #include <QPixmap>
 #include <QSemaphore>
@@ -488,6 +492,94 @@ private slots:
         QTRY_COMPARE(delivered, QStringList({"A"}));
         pool.join();
         QCOMPARE(made.load(), pictures);
+        QCOMPARE(ThumbPool::heldBackForViewer(), 0);
+    }
+
+    void stoppedReadGivesUp_data()
+    {
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("stopped");
+        for (const char *format : {"JPG", "PNG"}) {
+            QTest::newRow((QByteArray(format) + ", wanted").constData()) << QByteArray(format) << false;
+            QTest::newRow((QByteArray(format) + ", no longer wanted").constData()) << QByteArray(format) << true;
+        }
+    }
+
+    // A read the user has paged away from gives up, through Qt's readers too, so that the core
+    // goes to the picture wanted now; a read still wanted gives the whole picture.
+    void stoppedReadGivesUp()
+    {
+        QFETCH(QByteArray, format);
+        QFETCH(bool, stopped);
+        const QString name = "stop." + format.toLower();
+        QVERIFY(!testsupport::writePicture(tmp.path(), name, QSize(640, 480), format.constData()).isEmpty());
+        std::atomic_bool stop{stopped};
+        const decodecheck::StopScope scope(&stop);
+        ViewDecodeRequest request;
+        request.path = tmp.filePath(name);
+        request.fit = false; // the whole picture
+        QImageReader reader;
+        const ViewDecodeResult result = viewdecode::decode(reader, request);
+        QCOMPARE(result.image.isNull(), stopped);
+        if (!stopped)
+            QCOMPARE(result.image.size(), QSize(640, 480));
+    }
+
+    // Paging while the folder's thumbnails are made: while the picture the viewer was asked for is
+    // still on its way, no thumbnail is begun; once it shows, every thumbnail is written.
+    void askedPictureComesBeforeThumbnails()
+    {
+        const QString pictures = tmp.filePath("many");
+        const QString thumbs = tmp.filePath("many-thumbs");
+        QVERIFY(QDir().mkpath(pictures));
+        QList<JpgInfo> records;
+        for (int i = 0; i < 6; ++i) {
+            const QString name = QStringLiteral("t%1.jpg").arg(i);
+            QVERIFY(!testsupport::writePicture(pictures, name, QSize(300, 200), "JPG").isEmpty());
+            records << JpgInfo::newEntry(name, false);
+        }
+        HeldDecoder held;
+        held.readFiles = true;
+        ReadAhead ra(1);
+        ra.set_decoder(held.decoder());
+        ImageViewer v;
+        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
+        v.set_read_ahead(&ra);
+        QVERIFY(v.request_file("b.png"));
+        held.started.acquire(); // the viewer's read is held
+
+        const int workers = std::min(4, platform::usableCores());
+        std::atomic_bool keepRunning{true};
+        ThumbnailJob job;
+        job.folder = pictures;
+        job.thumbFolder = thumbs;
+        job.box = QSize(100, 70);
+        QVERIFY(ThumbPool::prepareFolders(job.folder, job.thumbFolder, QString()));
+        const auto written = [&] { return QDir(thumbs).entryList({"*.png"}, QDir::Files).size(); };
+        ExifInfo exif;
+        ThumbnailWriter own(&exif);
+        std::thread pool([&] {
+            ThumbPool::run(int(records.size()), workers, own, keepRunning, [&](int index, ThumbnailWriter &writer) {
+                JpgInfo record = records.at(index);
+                return writer.writeThumbnail(record, job);
+            });
+        });
+        const auto stopPool = qScopeGuard([&] {
+            keepRunning = false;
+            held.gate.release(10);
+            if (pool.joinable())
+                pool.join();
+        });
+        // Every worker waits for the viewer (or the pool has run through meanwhile).
+        QTRY_VERIFY(ThumbPool::heldBackForViewer() == workers || written() == records.size());
+        QCOMPARE(written(), 0);
+        QVERIFY(v.is_loading());
+
+        held.gate.release(1);
+        QVERIFY(settled(v));
+        QCOMPARE(v.get_current_fn(), QString("b.png"));
+        pool.join();
+        QCOMPARE(written(), records.size());
         QCOMPARE(ThumbPool::heldBackForViewer(), 0);
     }
 
