@@ -117,17 +117,11 @@ private slots:
     {
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png", "d.png"}));
         auto w = startWindow();
-        HeldDecoder held;
-        held.readFiles = true;
-        w->readAhead->set_decoder(held.decoder());
-        const auto letGo = qScopeGuard([&] {
-            held.gate.release(1000);
-            w->readAhead->wait_idle();
-            w->readAhead->set_decoder({});
-        });
+        HeldReads reads(w->readAhead);
+        HeldDecoder &held = reads.held;
         // The first picture and its read-ahead go through; from then on every decode is held.
         held.gate.release(1000);
-        QVERIFY(w->dirSelected(dir));
+        QVERIFY(windowfixture::openFolder(w, dir));
         ImageViewer *v = w->image_viewer[0];
         QTRY_VERIFY_WITH_TIMEOUT(v->get_current_fn() == "a.png" && !v->is_loading() && !v->isEmpty(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!w->readAheadTimer->isActive() && w->readAhead->waiting() == 0, 20000);

@@ -509,15 +509,8 @@ private slots:
         auto name = [](int i) { return QStringLiteral("p%1.png").arg(i, 2, 10, QLatin1Char('0')); };
         for (int i = 1; i <= 41; ++i)
             QVERIFY(!testsupport::writePicture(dir, name(i), QSize(60, 40), "PNG").isEmpty());
-        HeldDecoder held;
-        held.readFiles = true;
-        w->readAhead->set_decoder(held.decoder());
-        // Whatever happens below, no worker is left waiting on this decoder.
-        const auto letGo = qScopeGuard([&] {
-            held.gate.release(1000);
-            w->readAhead->wait_idle();
-            w->readAhead->set_decoder({});
-        });
+        HeldReads reads(w->readAhead);
+        HeldDecoder &held = reads.held;
         // The first picture and its read-ahead go through; from then on every decode is held.
         held.gate.release(1000);
         QVERIFY(windowfixture::openFolder(w, dir));
@@ -590,14 +583,8 @@ private slots:
         const QString dir = tmp.filePath(QStringLiteral("fs-%1").arg(startFullScreen));
         QVERIFY(QDir().mkpath(dir));
         QVERIFY(!testsupport::writePicture(dir, "m.jpg", QSize(1600, 1200), "JPG").isEmpty());
-        HeldDecoder held;
-        held.readFiles = true;
-        w->readAhead->set_decoder(held.decoder());
-        const auto letGo = qScopeGuard([&] {
-            held.gate.release(1000);
-            w->readAhead->wait_idle();
-            w->readAhead->set_decoder({});
-        });
+        HeldReads reads(w->readAhead);
+        HeldDecoder &held = reads.held;
         QApplication::setActiveWindow(w.get());
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         // Lets the reads go once the viewers are full screen; in the second case presses F first,

@@ -2,7 +2,7 @@
 // starts, what the user changes in the dialog reaches the window at once and the store for the
 // next run.
 
-#include "mainwindowfixture.h"
+#include "windowfixture.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
@@ -68,7 +68,7 @@ class TestPreferencesWindow : public QObject
     {
         w = windowtest::startCleanWindow(
             keepPreferences ? QStringList() : QStringList{QStringLiteral("turva_preferencedlg")});
-        QVERIFY(w->dirSelected(folder));
+        QVERIFY(windowfixture::openFolder(w, folder));
     }
 
 private slots:
@@ -142,7 +142,7 @@ private slots:
         QVERIFY(!s.antialiasing);
         QVERIFY(s.autoRotate);
         QVERIFY(!s.transitionEffect);
-        QCOMPARE(w->thumb_folder, thumbs);
+        QCOMPARE(windowfixture::thumbnailFolder(w), thumbs);
         QCOMPARE(w->thumb_box, QSize(150, 90));
         QCOMPARE(w->iconView->gridSize(), QSize(10 + 150, 10 + 90 + 25));
         QCOMPARE(viewerBackground(w.get()), QColor(Qt::black));

@@ -66,3 +66,26 @@ inline ReadAhead::Decoder keptDecoder(const std::shared_ptr<HeldDecoder> &held)
 {
     return [held, decode = held->decoder()](const ViewDecodeRequest &r) { return decode(r); };
 }
+
+// Holds every decode of a read-ahead, reading the files once let go. Whatever the test does, at
+// its end every held decode goes through and the workers are idle again, so that no worker is
+// left waiting on a decoder that is gone.
+struct HeldReads
+{
+    HeldDecoder held;
+    ReadAhead *readAhead;
+
+    explicit HeldReads(ReadAhead *ra) : readAhead(ra)
+    {
+        held.readFiles = true;
+        readAhead->set_decoder(held.decoder());
+    }
+    ~HeldReads()
+    {
+        held.gate.release(1000);
+        readAhead->wait_idle();
+        readAhead->set_decoder({});
+    }
+    HeldReads(const HeldReads &) = delete;
+    HeldReads &operator=(const HeldReads &) = delete;
+};
