@@ -75,6 +75,22 @@ QList<JpgInfo> listOf(const QStringList &files)
     return list;
 }
 
+// A fitted viewer whose reads go to one read-ahead worker and wait there for the test's tickets,
+// then read the file.
+struct HeldViewer : HeldDecoder
+{
+    ReadAhead ra{1};
+    ImageViewer viewer;
+
+    HeldViewer(QList<JpgInfo> *list, const QString &dir)
+    {
+        readFiles = true;
+        ra.set_decoder(decoder());
+        showViewer(viewer, list, dir, QSize(100, 80), zoommath::FitBoth);
+        viewer.set_read_ahead(&ra);
+    }
+};
+
 } // namespace
 
 class TestReadAhead : public QObject
@@ -395,13 +411,8 @@ private slots:
 
     void loaderTakesTheDecodeInHand()
     {
-        HeldDecoder held;
-        held.readFiles = true;
-        ReadAhead ra(1);
-        ra.set_decoder(held.decoder());
-        ImageViewer v;
-        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
-        v.set_read_ahead(&ra);
+        HeldViewer held(&list, tmp.path());
+        ImageViewer &v = held.viewer;
         QVERIFY(v.push_pixmap_in_queue("c.png"));
         held.started.acquire();
         std::thread releaser([&] { held.gate.release(1); });
@@ -538,13 +549,8 @@ private slots:
             QVERIFY(!testsupport::writePicture(pictures, name, QSize(300, 200), "JPG").isEmpty());
             records << JpgInfo::newEntry(name, false);
         }
-        HeldDecoder held;
-        held.readFiles = true;
-        ReadAhead ra(1);
-        ra.set_decoder(held.decoder());
-        ImageViewer v;
-        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
-        v.set_read_ahead(&ra);
+        HeldViewer held(&list, tmp.path());
+        ImageViewer &v = held.viewer;
         QVERIFY(v.request_file("b.png"));
         held.started.acquire(); // the viewer's read is held
 
@@ -650,13 +656,8 @@ private slots:
     void staleResultIsNotKept()
     {
         QFETCH(QString, change);
-        HeldDecoder held;
-        held.readFiles = true;
-        ReadAhead ra(1);
-        ra.set_decoder(held.decoder());
-        ImageViewer v;
-        showViewer(v, &list, tmp.path(), QSize(100, 80), zoommath::FitBoth);
-        v.set_read_ahead(&ra);
+        HeldViewer held(&list, tmp.path());
+        ImageViewer &v = held.viewer;
         QVERIFY(v.push_pixmap_in_queue("b.png"));
         held.started.acquire();
         if (change == "resize")
@@ -668,7 +669,7 @@ private slots:
         else if (change == "mode")
             v.set_view_zoom_mode(zoommath::FitWidth);
         held.gate.release(1);
-        ra.wait_idle();
+        held.ra.wait_idle();
         QCoreApplication::processEvents();
         QCOMPARE(v.get_pixmapQueue().find(tmp.path() + "/b.png", nullptr, nullptr), change == "none");
     }
