@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "fileopsfixtures.h"
+#include "modalanswers.h"
 #include "windowcases.h"
 
 #include "app/mainwindow.h"
@@ -202,9 +203,7 @@ private slots:
         answerer.add([&](QWidget *d) {
             auto *dialog = qobject_cast<QFileDialog *>(d);
             QVERIFY(dialog);
-            dialog->setDirectory(path("C"));
-            dialog->selectFile(path("C"));
-            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            modaltest::chooseFile(dialog, path("C"));
         });
         w->actionCopy_to->trigger();
         QCOMPARE(answerer.answered(), 1);
