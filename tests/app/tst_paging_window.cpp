@@ -551,13 +551,21 @@ private slots:
         const QStringList decoded = held.decoded().mid(before);
         // The last one is read once; again only for another size, should the layout settle late.
         QList<QSize> lastReads;
+        QStringList asked;
         for (const ViewDecodeRequest &r : held.decodedRequests().mid(before))
             if (r.path == dir + '/' + name(41)) {
+                asked << QStringLiteral("fit %1 mode %2 turn %3 room %4 enlarge %5 m11 %6")
+                             .arg(r.fit)
+                             .arg(r.fitting.mode)
+                             .arg(r.fitting.rotation)
+                             .arg(r.fitting.scrollBarRoom)
+                             .arg(r.fitting.enlargeSmaller)
+                             .arg(r.transform.m11());
                 QVERIFY2(!lastReads.contains(r.fitting.widget),
-                         qPrintable(QStringLiteral("read twice for %1 x %2: %3")
+                         qPrintable(QStringLiteral("read twice for %1 x %2: %3 (%4)")
                                         .arg(r.fitting.widget.width())
                                         .arg(r.fitting.widget.height())
-                                        .arg(decoded.join(' '))));
+                                        .arg(decoded.join(' '), asked.join(QStringLiteral("; ")))));
                 lastReads << r.fitting.widget;
             }
         QVERIFY(!lastReads.isEmpty());

@@ -161,9 +161,12 @@ inline quint64 inodeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? quint64(st.st_ino) : 0;
 }
 
-// Opens the folder as the folder box or the tree does; false when it cannot be shown.
+// Opens the folder as the folder box or the tree does; false when it cannot be shown. A folder
+// opened within the clock tick of its last write counts as changed once more and is read again,
+// which would read the shown picture twice or drop the selection a test has made by then.
 inline bool openFolder(WindowRef w, const QString &path)
 {
+    platform::waitForTheFileClock();
     return w->dirSelected(path);
 }
 
