@@ -88,8 +88,8 @@ QFont storedFont(const QSettings &s, const QString &k, const QFont &fallback)
 using outputcombos::plainBox;
 using outputcombos::rightLabel;
 
-ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
-                                 QStringList *name_filters, QWidget *parent)
+ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, const QString *thumb_folder, const QSize *thumb_box,
+                                 const QStringList *name_filters, QWidget *parent)
     : QDialog(parent), lji_manager_ptr(lji_manager), thumb_box_ptr(thumb_box),
       formats(convertengine::writerFormats())
 {

@@ -43,8 +43,8 @@ class ContactSheetDlg : public QDialog
     Q_OBJECT
 
 public:
-    ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
-                    QStringList *name_filters, QWidget *parent = nullptr);
+    ContactSheetDlg(Lji_manager *lji_manager, const QString *thumb_folder, const QSize *thumb_box,
+                    const QStringList *name_filters, QWidget *parent = nullptr);
     ~ContactSheetDlg() override;
 
     static QString settingsApplication() { return QStringLiteral("turva_contactSheet"); }
@@ -87,7 +87,7 @@ public:
     contactsheet::Margins margins() const;
 
     Lji_manager *lji_manager_ptr = nullptr;
-    QSize *thumb_box_ptr = nullptr;
+    const QSize *thumb_box_ptr = nullptr;
     QStringList formats; // the image writer's, sorted
 
     QColor bgColor;
