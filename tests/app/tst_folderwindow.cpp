@@ -192,11 +192,18 @@ private slots:
         QCOMPARE(namesAtListChange, QStringList{"x.png"});
 
         folders.clear();
+        QSignalSpy thumbFolders(context, &BrowsingContext::thumbFolderChanged);
+        QSignalSpy filters(context, &BrowsingContext::nameFiltersChanged);
+        QSignalSpy boxes(context, &BrowsingContext::thumbBoxChanged);
         context->setFolder(second);
-        context->setThumbFolder(context->thumbFolder());
-        context->setNameFilters(context->nameFilters());
+        context->setThumbFolder(windowfixture::thumbnailFolder(w));
+        context->setNameFilters(windowfixture::nameFilters(w));
         context->setThumbBox(context->thumbBox());
         QCOMPARE(folders.count(), 0);
+        QCOMPARE(thumbFolders.count(), 0);
+        QCOMPARE(filters.count(), 0);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(windowfixture::shownFolder(w), second);
     }
 
     void commandLineFilters_data()
