@@ -17,7 +17,7 @@ void MainWindow::batch_convert()
     const int row = get_min_row_of_viewers();
     viewerManager->unload_viewers();
     {
-        ConvertDlg dlg(lji_manager_ptr, preferenceDlg, &thumb_folder(), &thumb_box(), &name_filters(), this);
+        ConvertDlg dlg(lji_manager_ptr, preferenceDlg, browsing, this);
         convertDlg = &dlg;
         dlg.folderWatcher = folderWatcher;
         // The run's list of the shown folder becomes the window's own at once, told to the views,

@@ -361,8 +361,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("About"), new AboutDlg(w));
     made(QStringLiteral("Contact sheet"),
          new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder(), &w->thumb_box(), &w->name_filters(), w));
-    made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, &w->thumb_folder(),
-                                                   &w->thumb_box(), &w->name_filters(), w));
+    made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
     made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
     made(QStringLiteral("Rename"),
          new RenameDlg(w, w->lji_manager_ptr, &w->thumb_box(), &w->thumb_folder(), &w->name_filters()));
@@ -753,8 +752,7 @@ private slots:
                  QStringLiteral("PDF – Portable Document Format (*.pdf)"));
         QCOMPARE(w->get_saveAsDialog()->get_format(), QStringLiteral("pdf"));
 
-        auto *convert = new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, &w->thumb_folder(), &w->thumb_box(),
-                                       &w->name_filters(), w);
+        auto *convert = new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w);
         keep.emplace_back(convert);
         // The start entry, found by its format.
         QCOMPARE(convert->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
