@@ -260,7 +260,7 @@ void MainWindow::batch_rename()
     if (moviePlayer)
         moviePlayer->load_movie(QString());
     viewerManager->unload_viewers();
-    RenameDlg dlg(this, lji_manager_ptr, &thumb_box(), &thumb_folder(), &name_filters());
+    RenameDlg dlg(this, lji_manager_ptr, browsing);
     dlg.folderWatcher = folderWatcher;
     dlg.readSettings_template();
     dlg.readSettings_find_replace();

@@ -364,7 +364,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
     made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
     made(QStringLiteral("Rename"),
-         new RenameDlg(w, w->lji_manager_ptr, &w->thumb_box(), &w->thumb_folder(), &w->name_filters()));
+         new RenameDlg(w, w->lji_manager_ptr, w->browsing));
     made(QStringLiteral("New canvas"), new InputNewDlg(w));
     made(QStringLiteral("Scaling"), new InputScaleDlg(w));
     made(QStringLiteral("Category entry"), new CategoryInputDlg(w));
