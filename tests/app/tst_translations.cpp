@@ -360,7 +360,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("Info"), new InfoDlg(w));
     made(QStringLiteral("About"), new AboutDlg(w));
     made(QStringLiteral("Contact sheet"),
-         new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder(), &w->thumb_box(), &w->name_filters(), w));
+         new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w));
     made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
     made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
     made(QStringLiteral("Rename"),
@@ -764,7 +764,7 @@ private slots:
         QCOMPARE(convert->outputType(), QStringLiteral("tif"));
 
         auto *sheet =
-            new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder(), &w->thumb_box(), &w->name_filters(), w);
+            new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w);
         keep.emplace_back(sheet);
         QCOMPARE(sheet->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
         QCOMPARE(sheet->currentFormatKey(), QStringLiteral("jpg"));
