@@ -123,12 +123,11 @@ void MainWindow::init()
         QMessageBox::warning(this, tr("Failed"), tr("Could not create %1").arg(data_dir));
     }
 
-    preferenceDlg = new PreferenceDlg(this, &data_dir, &thumb_folder);
+    preferenceDlg = new PreferenceDlg(this, &data_dir, browsing);
 
     create_actions();
     current_skin_style = 0;
 
-    list_jpginfo = new QList<JpgInfo>;
     folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
 
     slideTimer = new QTimer(this);
@@ -141,7 +140,7 @@ void MainWindow::init()
     create_mouseMovementTimer();
 
     // Only what an installed reader opens is listed.
-    name_filters = pictureformats::nameFilters();
+    browsing->setNameFilters(pictureformats::nameFilters());
 
     lji_file_name = QStringLiteral(".showInfo.lji");
     // Our list file is written through a temporary copy beside it and a rename; neither may count
@@ -150,11 +149,11 @@ void MainWindow::init()
     folderWatcher->setOwnEntries(list, list + '.');
 
     lji_manager_ptr = new Lji_manager;
-    lji_manager_ptr->current_dir_ptr = &current_dir;
-    lji_manager_ptr->list_jpginfo_ptr = list_jpginfo;
+    lji_manager_ptr->current_dir_ptr = &current_dir();
+    lji_manager_ptr->list_jpginfo_ptr = list_jpginfo();
     PreferenceDlg *prefs = preferenceDlg;
     lji_manager_ptr->saveShowInfo_on = [prefs] { return prefs->preferences().files.saveShowInfo; };
-    lji_manager_ptr->name_filters_ptr = &name_filters;
+    lji_manager_ptr->name_filters_ptr = &name_filters();
     lji_manager_ptr->lji_filename_ptr = &lji_file_name;
     lji_manager_ptr->written_dirs_ptr = &written_dirs;
     lji_manager_ptr->categories_hash_ptr = &categories_hash;

@@ -3,6 +3,7 @@
 #include "fileops/pasteplan.h"
 #include "metadata/jpegcommenteditor.h"
 #include "saveas/frommode.h"
+#include "store/browsingcontext.h"
 #include "store/jpginfo.h"
 #include "store/pastetypes.h"
 
@@ -680,10 +681,17 @@ public:
     StarSortFilterProxyModel *proxyModel = nullptr;
     StarDelegate *starDelegate = nullptr;
 
+    // The shown folder, its list and what its thumbnails need, owned by the context; the names
+    // below read it.
+    BrowsingContext *const browsing = new BrowsingContext(this);
+    const QString &current_dir() const { return browsing->folder(); }
+    const QString &thumb_folder() const { return browsing->thumbFolder(); }
+    const QStringList &name_filters() const { return browsing->nameFilters(); }
+    const QSize &thumb_box() const { return browsing->thumbBox(); }
+    QList<JpgInfo> *list_jpginfo() const { return browsing->records(); }
+
     QString slash;
-    QStringList name_filters;
     QStringList proxy_filters;
-    QList<JpgInfo> *list_jpginfo = nullptr;
     QSize item_size;
     Lji_manager *lji_manager_ptr = nullptr;
     QStringList written_dirs;
@@ -691,9 +699,6 @@ public:
     QString current_dir_saved;
     bool restore_selection = false;
     QString last_seen_fn;
-    QString current_dir;
-    QString thumb_folder;
-    QSize thumb_box{100, 70};
     int thumb_text_height = 20;
     int thumb_spacing_x = 20;
     int thumb_spacing_y = 20;

@@ -179,7 +179,7 @@ void MainWindow::thumbDblClicked(const QModelIndex &index)
 {
     const QString name = index.data(Qt::DisplayRole).toString();
     qCDebug(lcApp) << "thumbDblClicked" << index.row() << name;
-    const QString path = current_dir + slash + name;
+    const QString path = current_dir() + slash + name;
     if (!name.isEmpty() && QFileInfo(path).isDir())
         dirSelected(path);
     else
@@ -250,10 +250,10 @@ QString MainWindow::properties_path() const
             current.isValid()
                 ? proxyModel->data(current.sibling(current.row(), 0), Qt::DisplayRole).toString()
                 : QString();
-        return name.isEmpty() ? QString() : current_dir + slash + name;
+        return name.isEmpty() ? QString() : current_dir() + slash + name;
     }
     if (holds(treeView))
-        return current_dir;
+        return current_dir();
     return QString();
 }
 

@@ -7,7 +7,7 @@
 
 void MainWindow::contactSheet()
 {
-    ContactSheetDlg dialog(lji_manager_ptr, &thumb_folder, &thumb_box, &name_filters, this);
+    ContactSheetDlg dialog(lji_manager_ptr, browsing, this);
     dialog.setModal(true);
     dialog.folderWatcher = folderWatcher;
     connect(&dialog, &ContactSheetDlg::creation_finished, this, &MainWindow::open_after_contactSheetDlg);

@@ -17,18 +17,18 @@ void MainWindow::batch_convert()
     const int row = get_min_row_of_viewers();
     viewerManager->unload_viewers();
     {
-        ConvertDlg dlg(lji_manager_ptr, preferenceDlg, &thumb_folder, &thumb_box, &name_filters, this);
+        ConvertDlg dlg(lji_manager_ptr, preferenceDlg, browsing, this);
         convertDlg = &dlg;
         dlg.folderWatcher = folderWatcher;
         // The run's list of the shown folder becomes the window's own at once, told to the views,
         // and is written from there: a reload while the run's summary is read then starts from
         // what the run wrote, and a list the disk refuses is kept and marked as not saved.
         dlg.save_list = [this](const QString &dir, QList<JpgInfo> &list) {
-            if (dir != current_dir && !platform::sameFile(dir, current_dir)) {
+            if (dir != current_dir() && !platform::sameFile(dir, current_dir())) {
                 lji_manager_ptr->save_list_jpginfo(dir, list, false, Lji_manager::KeepNameMarker);
                 return;
             }
-            listModel->reset_list([this, &list] { *list_jpginfo = list; });
+            listModel->reset_list([this, &list] { browsing->setList(list); });
             save_list_jpginfo_current_dir();
         };
         dlg.setItems(get_selected_fn_list(false));

@@ -145,7 +145,7 @@ void MainWindow::delete_files()
         return;
     QStringList paths;
     for (const QModelIndex &index : sorted_unique_row_indexes(tableView->selectionModel()->selectedIndexes()))
-        paths.append(current_dir + slash + index.data(Qt::DisplayRole).toString());
+        paths.append(current_dir() + slash + index.data(Qt::DisplayRole).toString());
     delete_files(paths, delete_normal);
 }
 
@@ -203,10 +203,10 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
     QStringList dirs, files, here_names;
     for (const QString &path : dirfns) {
         const QFileInfo info(path);
-        if (info.absolutePath() == current_dir) {
+        if (info.absolutePath() == current_dir()) {
             here_names.append(info.fileName());
             for (int v = 0; v < num_viewers; ++v)
-                image_viewer[v]->get_pixmapQueue().invalidate(current_dir + slash + info.fileName());
+                image_viewer[v]->get_pixmapQueue().invalidate(current_dir() + slash + info.fileName());
         }
         if (info.isDir() && !info.isSymLink())
             dirs.append(path);
@@ -265,7 +265,7 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
             gone.insert(path);
     QList<int> rows;
     for (const QString &name : qAsConst(here_names)) {
-        if (kept_dirs.contains(name) || (option != delete_silent && stillThere(current_dir + slash + name)))
+        if (kept_dirs.contains(name) || (option != delete_silent && stillThere(current_dir() + slash + name)))
             continue;
         const QModelIndex proxy = proxy_index_of_fn(name);
         if (proxy.isValid())
@@ -277,10 +277,10 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
         save_list_jpginfo_current_dir();
 
     for (const QString &dir : qAsConst(source_dirs)) {
-        if (dir == current_dir)
+        if (dir == current_dir())
             continue;
         // Detached from the current folder, so the scan cannot touch the shown list.
-        QString *const saved = lji_manager_ptr->current_dir_ptr;
+        const QString *const saved = lji_manager_ptr->current_dir_ptr;
         lji_manager_ptr->current_dir_ptr = nullptr;
         QString last;
         lji_manager_ptr->scan_list_jpginfo(dir, last, true);
@@ -321,13 +321,13 @@ void MainWindow::remove_source_rows(QList<int> rows)
             --begin;
         const int first = rows.at(begin);
         const int count = rows.at(end - 1) - first + 1;
-        if (first >= 0 && first + count <= list_jpginfo->size())
+        if (first >= 0 && first + count <= list_jpginfo()->size())
             runs.append({first, count});
         end = begin;
     }
     auto eraseRun = [this](const QPair<int, int> &run) {
-        list_jpginfo->erase(list_jpginfo->begin() + run.first,
-                            list_jpginfo->begin() + run.first + run.second);
+        list_jpginfo()->erase(list_jpginfo()->begin() + run.first,
+                            list_jpginfo()->begin() + run.first + run.second);
     };
     // Each announcement costs the proxy and both views a pass over the rows: a scattered
     // selection (every other row of a large folder) is one reset instead.
@@ -349,7 +349,7 @@ void MainWindow::remove_source_rows(QList<int> rows)
 bool MainWindow::remove_thumbnail(const QString &path)
 {
     const QFileInfo info(path);
-    const QString thumb = thumbnailFilePath(thumb_folder, info.absolutePath(), info.fileName());
+    const QString thumb = thumbnailFilePath(thumb_folder(), info.absolutePath(), info.fileName());
     if (QFileInfo::exists(thumb))
         return QFile::remove(thumb);
     return true;

@@ -36,7 +36,7 @@ void MainWindow::deleteExif()
     // included: someone deleting a position for privacy must know before it is done.
     QStringList linked;
     for (const QString &name : names) {
-        const int others = otherNames(QDir(current_dir).filePath(name));
+        const int others = otherNames(QDir(current_dir()).filePath(name));
         if (others == 1)
             linked.append(tr("%1: This picture has 1 other name; that copy keeps its EXIF data").arg(name));
         else if (others > 1)
@@ -61,7 +61,7 @@ void MainWindow::deleteExif()
     {
         const FolderWatcher::Suspension quiet(folderWatcher);
         for (const QString &name : names) {
-            const QString path = QDir(current_dir).filePath(name);
+            const QString path = QDir(current_dir()).filePath(name);
             if (!delete_exif_keep_date(path))
                 qCDebug(lcApp) << "deleteExif: left unchanged" << path;
         }

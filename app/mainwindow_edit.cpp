@@ -111,7 +111,7 @@ void MainWindow::fill_edit_popup(QMenu *menu)
 
 void MainWindow::create_edit_window()
 {
-    edit_window = new EditWindow(&list_rectRatio, &name_filters, lji_manager_ptr, &data_dir, this);
+    edit_window = new EditWindow(&list_rectRatio, &name_filters(), lji_manager_ptr, &data_dir, this);
     if (!screen_grabber)
         screen_grabber = [](QScreen *screen, QImage *image, QString *error) {
             return platform::grabScreen(screen, image, error);
@@ -177,8 +177,8 @@ double MainWindow::current_this_size_factor() const
         return 1.0;
     double zoom = 100.0;
     const int row = row_of_fn(current_viewer->get_current_fn());
-    if (row >= 0 && row < list_jpginfo->size())
-        zoom = double(list_jpginfo->at(row).zoom);
+    if (row >= 0 && row < list_jpginfo()->size())
+        zoom = double(list_jpginfo()->at(row).zoom);
     return this_size_factor(current_viewer->get_view_mode(), double(current_viewer->get_fv_ratio3()), zoom);
 }
 
@@ -334,7 +334,7 @@ void MainWindow::shootScreen()
                              error.isEmpty() ? tr("The screen could not be captured.") : error);
         return;
     }
-    QString folder = current_dir;
+    QString folder = current_dir();
     if (current_viewer && !current_viewer->isEmpty())
         folder = QFileInfo(current_viewer->get_current_dirfn()).absolutePath();
     prepare_edit_entry(saveorigin::FromMode::ScreenShot);

@@ -49,6 +49,7 @@
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -66,7 +67,7 @@ struct DetachedStore
     }
     ~DetachedStore() { manager->current_dir_ptr = saved; }
     Lji_manager *manager;
-    QString *saved;
+    const QString *saved;
 };
 
 } // namespace
@@ -123,12 +124,12 @@ void MainWindow::fill_copy_cut_list(const QModelIndexList &indexes, bool copy)
     copy_cut_src_jpgInfo_list.clear();
     for (const QModelIndex &index : sorted_unique_row_indexes(indexes)) {
         const QString name = index.data(Qt::DisplayRole).toString();
-        const QString path = current_dir + slash + name;
+        const QString path = current_dir() + slash + name;
         if (!existsOnDisk(path))
             continue;
         copy_cut_src_dirdfn_list.append(path);
         // The store's lookup gives a new record (folder or file) when the list has none.
-        copy_cut_src_jpgInfo_list.append(lji_manager_ptr->get_jpginfo(current_dir, name));
+        copy_cut_src_jpgInfo_list.append(lji_manager_ptr->get_jpginfo(current_dir(), name));
     }
     copy_flag = copy;
 }
@@ -264,7 +265,7 @@ int MainWindow::count_picture_files(const QString &folder) const
     for (const QString &sub :
          dir.entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks))
         count += count_picture_files(folder + slash + sub);
-    return count + dir.entryList(name_filters, QDir::Files | QDir::Hidden).size();
+    return count + dir.entryList(name_filters(), QDir::Files | QDir::Hidden).size();
 }
 
 int MainWindow::ask_overwrite(OverwriteDlg *dialog, bool single)
@@ -295,10 +296,10 @@ PastePlan::Outcome MainWindow::paste_dirs(QList<FileManager *> &managers, const 
     };
     plan.ask = [&](const QString &path, const QString &existing, QString *typed) {
         OverwriteDirDlg dialog(path, existing, lji_manager_ptr, typed);
-        dialog.name_filters_ptr = &name_filters;
+        dialog.name_filters_ptr = &name_filters();
         return ask_overwrite(&dialog, paths.size() == 1);
     };
-    const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
+    const PastePlan::Outcome outcome = plan.plan(paths, current_dir());
     if (outcome == PastePlan::Outcome::Cancelled)
         return outcome;
     apv.src_dirdn_list = plan.whole;
@@ -327,7 +328,7 @@ PastePlan::Outcome MainWindow::paste_files(QList<FileManager *> &managers, const
     rename_src_dirfn_dst_dirfn_list.clear();
     QStringList src_thumbs, dst_thumbs;
     auto thumbOf = [&](const QString &path) {
-        return thumbnailFilePath(thumb_folder, folderOf(path), nameOf(path));
+        return thumbnailFilePath(thumb_folder(), folderOf(path), nameOf(path));
     };
     PastePlan plan(dest_dir, rename_src_dirfn_dst_dirfn_list, records);
     plan.planned.ignore_case = paste_dest_ignores_case;
@@ -347,7 +348,7 @@ PastePlan::Outcome MainWindow::paste_files(QList<FileManager *> &managers, const
         OverwriteFileDlg dialog(path, existing, lji_manager_ptr, typed);
         return ask_overwrite(&dialog, paths.size() == 1);
     };
-    const PastePlan::Outcome outcome = plan.plan(paths, current_dir);
+    const PastePlan::Outcome outcome = plan.plan(paths, current_dir());
     if (outcome == PastePlan::Outcome::Cancelled)
         return outcome;
     // Only once both plans stand: a cancel at a file's question moves no folder either.
@@ -401,8 +402,8 @@ void MainWindow::single_move(const QString &source, const QString &target)
         const QString src_dir = folderOf(source);
         wait_msec(10);
         if (!platform::sameFile(src_dir, apv.dest_dir)) {
-            QFile::remove(thumbnailFilePath(thumb_folder, src_dir, nameOf(source)));
-            QFile::remove(thumbnailFilePath(thumb_folder, apv.dest_dir, nameOf(target)));
+            QFile::remove(thumbnailFilePath(thumb_folder(), src_dir, nameOf(source)));
+            QFile::remove(thumbnailFilePath(thumb_folder(), apv.dest_dir, nameOf(target)));
         }
         // The source folder's list loses the entry; the destination's gains its record.
         const QStringList names = get_selected_fn_list(false);
@@ -423,10 +424,10 @@ void MainWindow::single_move(const QString &source, const QString &target)
             QString scratch;
             lji_manager_ptr->scan_list_jpginfo(src_dir, scratch, true);
             renamejournal::stepTaken();
-            fresh = lji_manager_ptr->scan_list_jpginfo(current_dir, scratch, false);
+            fresh = lji_manager_ptr->scan_list_jpginfo(current_dir(), scratch, false);
         }
         replace_current_list(fresh, names);
-        if (src_dir == current_dir)
+        if (src_dir == current_dir())
             show_rows_from(first_selected);
     } else {
         // The item stayed where it was: the destination keeps what it held.
@@ -498,11 +499,11 @@ void MainWindow::refind_viewer_rows()
 void MainWindow::replace_current_list(QList<JpgInfo> &fresh, const QStringList &selected_names)
 {
     // All old rows gone, then all new ones in: the model never sees a count it was not told of.
-    const int rows = list_jpginfo->size();
-    list_jpginfo->clear();
+    const int rows = list_jpginfo()->size();
+    list_jpginfo()->clear();
     listModel->notifyRowsRemoved(0, rows);
-    list_jpginfo->swap(fresh);
-    listModel->insertRows(0, list_jpginfo->size());
+    browsing->setList(std::move(fresh));
+    listModel->insertRows(0, list_jpginfo()->size());
     refind_viewer_rows();
     QItemSelection selection;
     for (const QString &name : selected_names) {
@@ -581,28 +582,28 @@ QString MainWindow::choose_paste_dest(Copy_move_destDir_mode dest_mode, const QS
     QString dest;
     switch (dest_mode) {
     case to_current_dir:
-        dest = current_dir;
+        dest = current_dir();
         break;
     case to_fileDialog: {
-        const QString start = existsOnDisk(paste_dest_dir_last) ? paste_dest_dir_last : current_dir;
+        const QString start = existsOnDisk(paste_dest_dir_last) ? paste_dest_dir_last : current_dir();
         const CursorPause pause;
         const QString chosen = QFileDialog::getExistingDirectory(
             this,
             tr("Choose a folder.") + QStringLiteral("  ") + tr("Current Folder") + QStringLiteral(": ") +
-                current_dir,
+                current_dir(),
             start, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
         if (chosen.isEmpty())
             return QString();
         dest = QDir(chosen).absolutePath();
         // The search dialog's items come from other folders: they may go into the current one.
-        if (dest == current_dir && !(searchDialog && searchDialog->isVisible()))
+        if (dest == current_dir() && !(searchDialog && searchDialog->isVisible()))
             return QString();
         break;
     }
     case to_favorite:
     case to_dragDrop:
         dest = dest_dir_tmp;
-        if (dest == current_dir)
+        if (dest == current_dir())
             return QString();
         break;
     case to_currentIndex:
@@ -719,7 +720,7 @@ void MainWindow::run_paste_jobs(const QList<FileManager *> &dir_jobs, const QLis
 void MainWindow::attach_paste_job(FileManager *job)
 {
     job->copy_flag = copy_flag;
-    job->thumbnail_dir_ptr = &thumb_folder;
+    job->thumbnail_dir_ptr = &thumb_folder();
     job->confirm_delete_for_good = [this](const QString &p, const QString &why) {
         return confirm_delete_for_good(p, why);
     };
@@ -871,7 +872,7 @@ bool MainWindow::after_paste_thread()
                 renamejournal::stepTaken();
             }
         }
-        fresh = lji_manager_ptr->refresh_list_jpginfo(current_dir);
+        fresh = lji_manager_ptr->refresh_list_jpginfo(current_dir());
     }
     replace_current_list(fresh, names);
 
@@ -881,10 +882,10 @@ bool MainWindow::after_paste_thread()
     QApplication::restoreOverrideCursor();
 
     // The watcher comes back when the paste's suspension ends.
-    if (current_dir == apv.dest_dir) {
+    if (current_dir() == apv.dest_dir) {
         viewerManager->unload_viewers();
         iconView_refresh();
-    } else if (!copy_flag && file_sources.contains(current_dir)) {
+    } else if (!copy_flag && file_sources.contains(current_dir())) {
         // The pictures that follow the moved ones take their places in the viewers.
         show_rows_from(first_selected);
     }

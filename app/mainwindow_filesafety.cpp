@@ -38,7 +38,7 @@ void MainWindow::init_lji_warnings()
 
 void MainWindow::show_unsaved_mark()
 {
-    const bool unsaved = unsaved_dirs.contains(current_dir);
+    const bool unsaved = unsaved_dirs.contains(current_dir());
     if (!unsaved && !unsaved_label)
         return;
     if (!unsaved_label) {
@@ -49,33 +49,33 @@ void MainWindow::show_unsaved_mark()
     unsaved_label->setText(
         unsaved
             ? platform::withReason(
-                  tr("The changes in %1 are not saved").arg(QDir::toNativeSeparators(current_dir)), reason)
+                  tr("The changes in %1 are not saved").arg(QDir::toNativeSeparators(current_dir())), reason)
             : QString());
     statusBar()->setVisible(unsaved);
 }
 
 bool MainWindow::may_leave_unsaved()
 {
-    if (current_dir.isEmpty() || !unsaved_dirs.contains(current_dir))
+    if (current_dir().isEmpty() || !unsaved_dirs.contains(current_dir()))
         return true;
     // A write that works by now keeps them after all.
-    if (save_list_jpginfo_current_dir() && !unsaved_dirs.contains(current_dir))
+    if (save_list_jpginfo_current_dir() && !unsaved_dirs.contains(current_dir()))
         return true;
-    if (may_lose_unsaved(current_dir)) {
-        unsaved_dirs.removeAll(current_dir);
+    if (may_lose_unsaved(current_dir())) {
+        unsaved_dirs.removeAll(current_dir());
         show_unsaved_mark();
         return true;
     }
     // Staying: the tree shows the folder again without loading it anew.
     const QSignalBlocker block(treeView->selectionModel());
-    treeView->setCurrentIndex(treeModel->index(current_dir));
+    treeView->setCurrentIndex(treeModel->index(current_dir()));
     return false;
 }
 
 bool MainWindow::may_lose_unsaved(const QString &dir)
 {
     // The store keeps the reason of its last failure only, which is this folder's when it is shown.
-    const QString reason = dir == current_dir ? lji_manager_ptr->last_save_reason() : QString();
+    const QString reason = dir == current_dir() ? lji_manager_ptr->last_save_reason() : QString();
     QMessageBox box(QMessageBox::Warning, tr("Not saved"),
                     platform::withReason(tr("The changes to the captions, ratings, categories and tags of %1 "
                                             "are not saved")
@@ -92,11 +92,11 @@ bool MainWindow::may_lose_unsaved(const QString &dir)
 bool MainWindow::may_quit_unsaved()
 {
     // A write that works by now keeps the shown folder's changes after all.
-    if (!current_dir.isEmpty())
+    if (!current_dir().isEmpty())
         save_list_jpginfo_current_dir();
     QStringList dirs = unsaved_dirs;
-    if (dirs.removeAll(current_dir) > 0)
-        dirs.prepend(current_dir);
+    if (dirs.removeAll(current_dir()) > 0)
+        dirs.prepend(current_dir());
     // Nothing is given up before every folder's answer is Yes: a No keeps all of them listed.
     for (const QString &dir : qAsConst(dirs))
         if (!may_lose_unsaved(dir))

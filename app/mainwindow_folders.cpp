@@ -79,7 +79,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     setWindowTitle(QString());
     save_list_jpginfo_current_dir();
 
-    current_dir = treeModel->filePath(index);
+    browsing->setFolder(treeModel->filePath(index));
     tableView->selectionModel()->clearSelection();
     for (int i = 0; i < 4; ++i) {
         ImageViewer *viewer = image_viewer[i];
@@ -87,24 +87,23 @@ void MainWindow::dirSelected(const QModelIndex &index)
         // A hidden viewer gets no row of the new folder; it must not keep the old one's picture.
         if (i >= num_viewers)
             viewerManager->unload_viewer(viewer);
-        viewer->current_dir = current_dir;
+        viewer->current_dir = current_dir();
     }
     current_viewer = image_viewer[0];
 
-    add_visited_dir(current_dir);
+    add_visited_dir(current_dir());
     // What a killed copy into this folder left behind.
-    leftovers::sweepFolder(current_dir);
+    leftovers::sweepFolder(current_dir());
     show_unsaved_mark();
 
     // Re-setting the same source model is a no-op for the proxy in Qt 5.15; one model reset tells
     // the proxy and both views, nothing row by row. The scan is inside it: its write of the list
     // file already updates the shared list of the current folder.
     listModel->reset_list([this] {
-        QList<JpgInfo> scanned = lji_manager_ptr->scan_list_jpginfo(current_dir, last_seen_fn, true);
-        list_jpginfo->swap(scanned);
+        browsing->setList(lji_manager_ptr->scan_list_jpginfo(current_dir(), last_seen_fn, true));
     });
     // A folder that cannot be listed says so in the grid's place instead of looking empty.
-    const QString unreadable = list_jpginfo->isEmpty() ? platform::folderReadError(current_dir) : QString();
+    const QString unreadable = list_jpginfo()->isEmpty() ? platform::folderReadError(current_dir()) : QString();
     FolderNotice::show_text(
         iconView, unreadable.isEmpty() ? QString() : tr("This folder cannot be read: %1").arg(unreadable));
     // A filter does not carry over to another folder (it stays only into an empty one).
@@ -113,7 +112,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     // Thumbnails of the whole folder, unless full screen or the grid is hidden.
     showHide_ThumbNail();
     check_current_favorite();
-    qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo->size() << startup_timer->elapsed() << "ms";
+    qCDebug(lcBrowse) << "dirSelected scanned" << list_jpginfo()->size() << startup_timer->elapsed() << "ms";
 
     if (restore_selection) {
         int start = first;
@@ -141,7 +140,7 @@ void MainWindow::dirSelected(const QModelIndex &index)
     if (focusWidget() != treeView)
         current_viewer->setFocus(Qt::OtherFocusReason);
 
-    watch_folders(current_dir, info.absolutePath());
+    watch_folders(current_dir(), info.absolutePath());
     qCDebug(lcBrowse) << "dirSelected done" << startup_timer->elapsed() << "ms";
 }
 
@@ -168,26 +167,26 @@ bool MainWindow::dirSelected(const QString &path)
 
 bool MainWindow::save_list_jpginfo_current_dir()
 {
-    qCDebug(lcBrowse) << "save_list_jpginfo_current_dir" << current_dir
+    qCDebug(lcBrowse) << "save_list_jpginfo_current_dir" << current_dir()
                       << (current_viewer ? current_viewer->get_current_fn() : QString());
     return save_list_jpginfo_current_dir_temporary();
 }
 
 bool MainWindow::save_list_jpginfo_current_dir_temporary()
 {
-    if (current_dir.isEmpty())
+    if (current_dir().isEmpty())
         return false;
     if (proxyModel->rowCount() == get_first_file_row())
         last_seen_fn = QStringLiteral("");
-    QList<JpgInfo> copy = *list_jpginfo;
-    return lji_manager_ptr->save_list_jpginfo(current_dir, copy, false, last_seen_fn);
+    QList<JpgInfo> copy = *list_jpginfo();
+    return lji_manager_ptr->save_list_jpginfo(current_dir(), copy, false, last_seen_fn);
 }
 
 void MainWindow::iconView_up()
 {
-    if (current_dir.isEmpty())
+    if (current_dir().isEmpty())
         return;
-    dirSelected(QFileInfo(current_dir).absolutePath());
+    dirSelected(QFileInfo(current_dir()).absolutePath());
 }
 
 void MainWindow::open_dirfn(const QString &dirfn)
@@ -211,12 +210,12 @@ void MainWindow::open_dirfn(const QString &dirfn)
                     ? !QImageReader::imageFormat(info.absoluteFilePath()).isEmpty()
                     : QImageReader::supportedImageFormats().contains(suffix.toLower().toLatin1()));
     };
-    if (!name_filters.contains(filter) && readable()) {
-        name_filters.append(filter);
+    if (!name_filters().contains(filter) && readable()) {
+        browsing->setNameFilters(name_filters() + QStringList{filter});
         // The folder is shown already: leave it first so that it loads anew with the new filter.
-        if (folder == current_dir)
+        if (folder == current_dir())
             iconView_up();
-    } else if (folder == current_dir && row_of_fn(info.fileName()) < 0) {
+    } else if (folder == current_dir() && row_of_fn(info.fileName()) < 0) {
         // A file made since the folder was read (a contact sheet, say), before the watcher
         // reloads it: read the folder anew so that the file has its row.
         iconView_up();
@@ -238,15 +237,15 @@ void MainWindow::open_dirfn(const QString &dirfn)
 
 void MainWindow::iconView_refresh()
 {
-    if (current_dir.isEmpty())
+    if (current_dir().isEmpty())
         return;
-    dirSelected(treeModel->index(current_dir));
+    dirSelected(treeModel->index(current_dir()));
 }
 
 void MainWindow::tableDblClicked(const QModelIndex &index)
 {
     const QString name = proxyModel->index(index.row(), 0).data(Qt::DisplayRole).toString();
-    const QString path = current_dir + slash + name;
+    const QString path = current_dir() + slash + name;
     if (QFileInfo(path).isDir())
         dirSelected(path);
 }
@@ -259,16 +258,16 @@ void MainWindow::returnFocus()
 
 void MainWindow::refresh_after_filesystem_watcher_timeout()
 {
-    qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir;
+    qCDebug(lcBrowse) << "refresh_after_filesystem_watcher_timeout" << current_dir();
     const QString parent = treeModel->filePath(treeView->currentIndex().parent());
     const QStringList watched = folderWatcher->folders();
     // An unwatched folder counts as changed.
-    if (QFileInfo(current_dir).isDir() && !folderWatcher->changed(current_dir)) {
+    if (QFileInfo(current_dir()).isDir() && !folderWatcher->changed(current_dir())) {
         // The parent is watched for the tree: what comes and goes beside the folder (a download,
         // another program's temporary files) must not reload the folder and drop the selection.
         bool beside = false;
         for (const QString &dir : watched) {
-            if (dir != current_dir && folderWatcher->changed(dir)) {
+            if (dir != current_dir() && folderWatcher->changed(dir)) {
                 folderWatcher->retake(dir);
                 beside = true;
             }
@@ -277,7 +276,7 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
             treeModel->refresh(treeView->currentIndex().parent());
         return;
     }
-    if (QFileInfo(current_dir).isDir()) {
+    if (QFileInfo(current_dir()).isDir()) {
         // A shown picture that another program deleted gives way to its neighbour, as the
         // program's own delete does, rather than to the folder's first picture.
         const QString shown = current_viewer ? current_viewer->get_current_dirfn() : QString();
@@ -286,7 +285,7 @@ void MainWindow::refresh_after_filesystem_watcher_timeout()
         const int min_row = get_min_row_of_viewers();
         if (shownGone)
             restore_selection = false;
-        dirSelected(treeModel->index(current_dir));
+        dirSelected(treeModel->index(current_dir()));
         restore_selection = true;
         if (shownGone && min_row != paging::NoneShown)
             show_rows_from(min_row);
@@ -320,5 +319,5 @@ void MainWindow::make_dir()
         QMessageBox::information(this, tr("Create Folder failed") + QStringLiteral("..."),
                                  tr("Failed to create folder"), QMessageBox::Ok);
     treeModel->refresh(treeModel->index(folder));
-    dirSelected(treeModel->index(current_dir));
+    dirSelected(treeModel->index(current_dir()));
 }

@@ -136,7 +136,7 @@ void MainWindow::completer_Selected(const QString &text)
 bool MainWindow::dirSelected_by_searchdialog(const QString &dir)
 {
     // The folder shown is not loaded again; a missing one is reported and dropped as any path is.
-    if (dir == current_dir)
+    if (dir == current_dir())
         return true;
     return dirSelected(dir);
 }

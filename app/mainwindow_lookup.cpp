@@ -20,7 +20,7 @@ int MainWindow::row_of_fn(const QString &fn) const
 {
     // The list keeps names in case-insensitive order with a case-sensitive tie-break, so the
     // bisection tells "IMG.JPG" from "img.jpg"; a file entry wins over a folder of the same name.
-    return folderlist::findFileThenFolder(*list_jpginfo, fn);
+    return folderlist::findFileThenFolder(*list_jpginfo(), fn);
 }
 
 QModelIndex MainWindow::source_index_of_fn(const QString &fn) const
@@ -56,7 +56,7 @@ int MainWindow::get_first_file_row() const
     const int rows = proxyModel->rowCount();
     for (int row = 0; row < rows; ++row) {
         const QString name = proxyModel->index(row, 0).data(Qt::DisplayRole).toString();
-        if (!QFileInfo(current_dir + slash + name).isDir())
+        if (!QFileInfo(current_dir() + slash + name).isDir())
             return row;
     }
     return rows;

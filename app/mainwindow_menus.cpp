@@ -337,7 +337,7 @@ void MainWindow::check_favorite_in_group(QActionGroup *group)
     if (QAction *checked = group->checkedAction())
         checked->setChecked(false);
     for (QAction *a : group->actions()) {
-        if (a->data().toString() == current_dir) {
+        if (a->data().toString() == current_dir()) {
             a->setChecked(true);
             return;
         }

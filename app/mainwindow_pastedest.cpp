@@ -226,8 +226,8 @@ bool MainWindow::paste_dirs_files_to_currentIndex()
     const QModelIndex current = tableView->selectionModel()->currentIndex();
     const QString name =
         current.isValid() ? proxyModel->index(current.row(), 0).data(Qt::DisplayRole).toString() : QString();
-    const QString path = current_dir + slash + name;
-    QString dest = current_dir;
+    const QString path = current_dir() + slash + name;
+    QString dest = current_dir();
     if (!name.isEmpty() && QFileInfo(path).isDir() && is_dir_writable(path))
         dest = path;
     return paste_dirs_files(to_currentIndex, dest);
@@ -249,7 +249,7 @@ void MainWindow::invert_selection()
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString name = model->index(row, 0).data(Qt::DisplayRole).toString();
         // Folders are never selected by this command, nor rows whose file has gone.
-        if (name.isEmpty() || !QFileInfo(current_dir + slash + name).isFile())
+        if (name.isEmpty() || !QFileInfo(current_dir() + slash + name).isFile())
             continue;
         bool any = false;
         for (int column = 0; column < columns && !any; ++column)

@@ -60,7 +60,7 @@ void MainWindow::rename_visited_dirs(const QString &oldPath, const QString &newP
 
 void MainWindow::notify_list_renamed()
 {
-    const int rows = list_jpginfo->size();
+    const int rows = list_jpginfo()->size();
     if (rows > 0)
         emit listModel->dataChanged(listModel->index(0, 0),
                                     listModel->index(rows - 1, listModel->columnCount() - 1));
@@ -90,7 +90,7 @@ bool MainWindow::rename()
         // A viewer without a picture has nothing to rename.
         if (!current_viewer || current_viewer->get_current_fn().isEmpty())
             return false;
-        return rename_file(current_dir + slash + current_viewer->get_current_fn());
+        return rename_file(current_dir() + slash + current_viewer->get_current_fn());
     }
     const QModelIndex current = tableView->selectionModel()->currentIndex();
     if (!current.isValid())
@@ -98,7 +98,7 @@ bool MainWindow::rename()
     const QString name = proxyModel->index(current.row(), 0).data(Qt::DisplayRole).toString();
     if (name.isEmpty())
         return false;
-    const QFileInfo info(current_dir + slash + name);
+    const QFileInfo info(current_dir() + slash + name);
     if (info.isDir())
         return rename_folder(info.filePath());
     if (info.isFile())
@@ -108,7 +108,7 @@ bool MainWindow::rename()
 
 bool MainWindow::rename_dir()
 {
-    return rename_folder(current_dir);
+    return rename_folder(current_dir());
 }
 
 MainWindow::RenameStep MainWindow::rename_entry(const QString &folder, const QString &oldName,
@@ -128,7 +128,7 @@ MainWindow::RenameStep MainWindow::rename_entry(const QString &folder, const QSt
 
 bool MainWindow::rename_folder(const QString &folderPath)
 {
-    // A copy: the caller may hand in current_dir, which leaving the folder changes.
+    // A copy: the caller may hand in current_dir(), which leaving the folder changes.
     const QString path = folderPath;
     const QFileInfo info(path);
     const QString parent = info.absolutePath();
@@ -157,7 +157,7 @@ bool MainWindow::rename_folder(const QString &folderPath)
         return false;
     }
 
-    const bool renamingCurrent = path == current_dir;
+    const bool renamingCurrent = path == current_dir();
     if (renamingCurrent)
         dirSelected(parent);
     const QString newPath = parent + slash + newName;
@@ -181,9 +181,9 @@ bool MainWindow::rename_folder(const QString &folderPath)
     }
 
     treeModel->refresh();
-    Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
-    QList<JpgInfo> copy = *list_jpginfo;
-    lji_manager_ptr->save_list_jpginfo(current_dir, copy, false, Lji_manager::KeepNameMarker);
+    Lji_manager::rename_list_jpginfo(*list_jpginfo(), oldName, newName);
+    QList<JpgInfo> copy = *list_jpginfo();
+    lji_manager_ptr->save_list_jpginfo(current_dir(), copy, false, Lji_manager::KeepNameMarker);
     rename_visited_dirs(path, newPath);
     if (renamingCurrent) {
         dirSelected(newPath);
@@ -203,7 +203,7 @@ bool MainWindow::rename_file(const QString &path)
         warn_impossible(tr("Folder %1 is not writable").arg(folder), reason);
         return false;
     }
-    if (folder != current_dir || !info.isFile())
+    if (folder != current_dir() || !info.isFile())
         return false;
     const QString oldName = info.fileName();
     const QString base = fileparts::beforeFirstDot(oldName);
@@ -243,9 +243,9 @@ bool MainWindow::rename_file(const QString &path)
         return false;
     }
 
-    Lji_manager::rename_list_jpginfo(*list_jpginfo, oldName, newName);
-    QList<JpgInfo> copy = *list_jpginfo;
-    lji_manager_ptr->save_list_jpginfo(current_dir, copy, false, Lji_manager::KeepNameMarker);
+    Lji_manager::rename_list_jpginfo(*list_jpginfo(), oldName, newName);
+    QList<JpgInfo> copy = *list_jpginfo();
+    lji_manager_ptr->save_list_jpginfo(current_dir(), copy, false, Lji_manager::KeepNameMarker);
     viewerManager->unload_viewers();
     notify_list_renamed();
     // The viewers show again the rows they showed; with none shown, the renamed file.
@@ -260,7 +260,7 @@ void MainWindow::batch_rename()
     if (moviePlayer)
         moviePlayer->load_movie(QString());
     viewerManager->unload_viewers();
-    RenameDlg dlg(this, lji_manager_ptr, &thumb_box, &thumb_folder, &name_filters);
+    RenameDlg dlg(this, lji_manager_ptr, browsing);
     dlg.folderWatcher = folderWatcher;
     dlg.readSettings_template();
     dlg.readSettings_find_replace();

@@ -192,7 +192,7 @@ SaveAsDialog *MainWindow::get_saveAsDialog()
     if (!saveOptionDlg)
         saveOptionDlg = new SaveOptionDlg(lji_manager_ptr, current_viewer, this);
     if (!saveAsDialog) {
-        saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder, this);
+        saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder(), this);
         saveAsDialog->folderWatcher = folderWatcher;
         connect(saveAsDialog, &SaveAsDialog::entries_changed, this, &MainWindow::saveAs_entries_changed);
     }
@@ -228,7 +228,7 @@ void MainWindow::save_edited(QImage &image_edited, const JpgInfo &jpginfo_edited
 
 void MainWindow::put_saved_record(const JpgInfo &record, bool *added, int *row)
 {
-    QList<JpgInfo> &list = *list_jpginfo;
+    QList<JpgInfo> &list = *list_jpginfo();
     const int split = folderlist::folderBlockEnd(list);
     int insertAt = 0;
     const int found = record.isFolder()
@@ -254,19 +254,19 @@ void MainWindow::saveAs_entries_changed(const QString &dir)
     if (!folderWatcher->folders().contains(dir))
         return;
     treeModel->refresh(treeModel->index(dir));
-    if (dir != current_dir)
+    if (dir != current_dir())
         return;
     // Only the names are taken from the disk: the records in memory may hold changes that could
     // not be saved yet, and a reread of the information file would lose them.
     QStringList dirs, files;
-    if (!lji_manager_ptr->list_folder(current_dir, &dirs, &files))
+    if (!lji_manager_ptr->list_folder(current_dir(), &dirs, &files))
         return;
     const QSet<QString> dirSet(dirs.begin(), dirs.end());
     const QSet<QString> fileSet(files.begin(), files.end());
     QSet<QString> listedDirs, listedFiles;
     QList<int> gone;
-    for (int row = 0; row < list_jpginfo->size(); ++row) {
-        const JpgInfo &record = list_jpginfo->at(row);
+    for (int row = 0; row < list_jpginfo()->size(); ++row) {
+        const JpgInfo &record = list_jpginfo()->at(row);
         const bool folder = record.isFolder();
         if (!(folder ? dirSet : fileSet).contains(record.filename))
             gone.append(row);
@@ -361,7 +361,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
     dialog->report_saved();
     options->clear_images();
 
-    const bool here = QDir::cleanPath(dst_info.absolutePath()) == QDir::cleanPath(current_dir);
+    const bool here = QDir::cleanPath(dst_info.absolutePath()) == QDir::cleanPath(current_dir());
     if (!isPdf) {
         if (here) {
             bool added = false;
@@ -371,7 +371,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
                 thumbnailWriter->writeThumbnail(row);
         } else if (lji_manager_ptr) {
             lji_manager_ptr->put_jpginfo(dst_info.absolutePath(), out);
-            QFile::remove(thumbnailFilePath(thumb_folder, dst_info.absolutePath(), dst_info.fileName()));
+            QFile::remove(thumbnailFilePath(thumb_folder(), dst_info.absolutePath(), dst_info.fileName()));
         }
     }
     for (int v = 0; v < num_viewers; ++v)

@@ -19,12 +19,12 @@
 
 void MainWindow::create_search_dialog()
 {
-    searchDialog = new SearchDialog(this, &name_filters, &proxy_filters, lji_manager_ptr, &thumb_box,
+    searchDialog = new SearchDialog(this, &name_filters(), &proxy_filters, lji_manager_ptr, &thumb_box(),
                                     &categories_hash, &categories_hash_keyOrder, &list_openWith, &data_dir);
     searchDialog->set_copy_cut_pointers(&copy_cut_src_dirdfn_list, &copy_cut_src_jpgInfo_list, &copy_flag);
-    searchDialog->set_current_dir_pointers(&current_dir, list_jpginfo, &last_seen_fn);
+    searchDialog->set_current_dir_pointers(&current_dir(), list_jpginfo(), &last_seen_fn);
     searchDialog->setModal(true);
-    searchDialog->thumb_folder_ptr = &thumb_folder;
+    searchDialog->thumb_folder_ptr = &thumb_folder();
     searchDialog_selected_dirfns = [this] { return searchDialog->get_selected_dirfns(); };
 
     connect(searchDialog, &SearchDialog::paste_dir_files_signal, this,
@@ -43,7 +43,7 @@ void MainWindow::create_search_dialog()
 
 void MainWindow::search()
 {
-    searchDialog->prepare(current_dir);
+    searchDialog->prepare(current_dir());
     start_search_notice();
     const CursorPause pause;
     searchDialog->exec();

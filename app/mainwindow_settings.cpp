@@ -212,7 +212,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     settings.setValue(QStringLiteral("actionMenuBar_SE"), actionMenuBar->isChecked());
     settings.setValue(QStringLiteral("actionThumb_nail_SE"), actionThumb_nail->isChecked());
     settings.setValue(QStringLiteral("scale_magnify_SE"), scale_magnify);
-    settings.setValue(QStringLiteral("current_dir_SE"), current_dir);
+    settings.setValue(QStringLiteral("current_dir_SE"), current_dir());
     settings.setValue(QStringLiteral("paste_dest_dir_last_SE"), paste_dest_dir_last);
     settings.setValue(QStringLiteral("saved_geometry_SE"), saveGeometry());
     settings.setValue(QStringLiteral("saved_state_SE"), saveState(0));

@@ -108,7 +108,7 @@ void MainWindow::set_slideShow_mode(bool on)
 
 void MainWindow::onToggleSlideShow()
 {
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     if (!timer_slideShow->isActive()) {
         set_slideShow_mode(true);
@@ -141,7 +141,7 @@ void MainWindow::onToggleSlideShow()
 
 void MainWindow::resumeSlideShow()
 {
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     set_slideShow_mode(true);
     show_next();

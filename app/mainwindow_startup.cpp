@@ -47,7 +47,7 @@ bool MainWindow::defer_start_pictures()
     QList<QPair<ImageViewer *, QString>> reads;
     for (const auto &p : viewerslots::fillPlan(rowNames, slotNames)) {
         const QString &name = rowNames.at(p.first);
-        const QString path = current_dir + QLatin1Char('/') + name;
+        const QString path = current_dir() + QLatin1Char('/') + name;
         ImageViewer *viewer = image_viewer[p.second];
         if (QFileInfo(path).isDir() || viewer->get_pixmapQueue().find(path, nullptr, nullptr))
             continue;
@@ -60,7 +60,7 @@ bool MainWindow::defer_start_pictures()
     start_pictures_pending = pending;
     run_after_first_paint([this, reads] {
         for (const auto &r : reads) {
-            const QString path = current_dir + QLatin1Char('/') + r.second;
+            const QString path = current_dir() + QLatin1Char('/') + r.second;
             // Gone when the user chose other pictures meanwhile.
             if (start_pictures_pending.contains(path) && !r.first->push_pixmap_in_queue(r.second))
                 start_picture_settled(path);

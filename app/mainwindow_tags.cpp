@@ -234,7 +234,7 @@ void MainWindow::refresh_info_after_marks()
 
 void MainWindow::write_back(int row, const JpgInfo &e)
 {
-    (*list_jpginfo)[row] = e;
+    (*list_jpginfo())[row] = e;
 }
 
 QList<int> MainWindow::selected_list_rows() const
@@ -242,7 +242,7 @@ QList<int> MainWindow::selected_list_rows() const
     QList<int> rows;
     for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
         const int row = proxyModel->mapToSource(index).row();
-        if (row >= 0 && row < list_jpginfo->size())
+        if (row >= 0 && row < list_jpginfo()->size())
             rows.append(row);
     }
     return rows;
@@ -262,9 +262,9 @@ void MainWindow::announce(const QList<int> &rows, int first, int last)
 void MainWindow::tagClicked(const QModelIndex &index)
 {
     const int row = proxyModel->mapToSource(index).row();
-    if (row < 0 || row >= list_jpginfo->size())
+    if (row < 0 || row >= list_jpginfo()->size())
         return;
-    JpgInfo e = list_jpginfo->at(row);
+    JpgInfo e = list_jpginfo()->at(row);
     marks::toggleTag(e);
     write_back(row, e);
     refresh_info_after_marks();
@@ -273,8 +273,8 @@ void MainWindow::tagClicked(const QModelIndex &index)
 void MainWindow::clear_tags()
 {
     qCDebug(lcBrowse) << "clear_tags()";
-    for (int row = 0; row < list_jpginfo->size(); ++row) {
-        const JpgInfo &e = list_jpginfo->at(row);
+    for (int row = 0; row < list_jpginfo()->size(); ++row) {
+        const JpgInfo &e = list_jpginfo()->at(row);
         // Folders keep their mark.
         if (e.isFolder() || !marks::isTagged(e))
             continue;
@@ -297,7 +297,7 @@ void MainWindow::toggle_tags()
         // The picture in front of the user, not what the table has selected.
         const QModelIndex index = proxy_index_of_viewer(current_viewer);
         const int row = proxyModel->mapToSource(index).row();
-        if (row >= 0 && row < list_jpginfo->size())
+        if (row >= 0 && row < list_jpginfo()->size())
             rows.append(row);
     } else {
         rows = selected_list_rows();
@@ -305,7 +305,7 @@ void MainWindow::toggle_tags()
     if (rows.isEmpty())
         return;
     for (int row : qAsConst(rows)) {
-        JpgInfo e = list_jpginfo->at(row);
+        JpgInfo e = list_jpginfo()->at(row);
         if (e.isFolder())
             continue;
         marks::toggleTag(e);
@@ -324,8 +324,8 @@ void MainWindow::tag_files(QAction *action)
         qCDebug(lcBrowse) << what;
         const bool tagged = what == QLatin1String("tagged");
         QList<int> proxyRows;
-        for (int row = 0; row < list_jpginfo->size(); ++row) {
-            const JpgInfo &e = list_jpginfo->at(row);
+        for (int row = 0; row < list_jpginfo()->size(); ++row) {
+            const JpgInfo &e = list_jpginfo()->at(row);
             const bool wanted = tagged ? marks::isTagged(e) : !marks::isTagged(e) && !e.isFolder();
             if (!wanted)
                 continue;
@@ -342,7 +342,7 @@ void MainWindow::tag_files(QAction *action)
         if (rows.isEmpty())
             return;
         for (int row : rows) {
-            JpgInfo e = list_jpginfo->at(row);
+            JpgInfo e = list_jpginfo()->at(row);
             if (e.isFolder())
                 continue;
             marks::setTag(e, what == QLatin1String("set"));
@@ -365,7 +365,7 @@ void MainWindow::set_category(QAction *action)
     const int row = current_viewer->current_record_index();
     if (row < 0)
         return;
-    JpgInfo e = list_jpginfo->at(row);
+    JpgInfo e = list_jpginfo()->at(row);
     marks::toggleCategory(e, id);
     write_back(row, e);
     // The row of the record edited, whatever the table's current row is.
@@ -380,8 +380,8 @@ void MainWindow::add_category(QAction *action)
     const QStringList names = get_selected_fn_list(true);
     const qint16 id = qint16(action->data().toInt());
     QList<int> changed;
-    marks::forwardPass(*list_jpginfo, names, [&](int row) {
-        JpgInfo e = list_jpginfo->at(row);
+    marks::forwardPass(*list_jpginfo(), names, [&](int row) {
+        JpgInfo e = list_jpginfo()->at(row);
         marks::addCategory(e, id);
         write_back(row, e);
         changed.append(row);
@@ -399,7 +399,7 @@ void MainWindow::remove_category(QAction *action)
     const qint16 id = qint16(action->data().toInt());
     // Asked before the rows are walked: the folder's list may be loaded anew while it is open.
     const auto found = [this, &names] {
-        return marks::forwardPass(*list_jpginfo, names, [](int) { return false; }) > 0;
+        return marks::forwardPass(*list_jpginfo(), names, [](int) { return false; }) > 0;
     };
     if (id == marks::TagId && found()) {
         QMessageBox question(QMessageBox::Question, QString(),
@@ -412,8 +412,8 @@ void MainWindow::remove_category(QAction *action)
     }
 
     QList<int> changed;
-    marks::forwardPass(*list_jpginfo, names, [&](int row) {
-        JpgInfo e = list_jpginfo->at(row);
+    marks::forwardPass(*list_jpginfo(), names, [&](int row) {
+        JpgInfo e = list_jpginfo()->at(row);
         if (id == marks::TagId)
             marks::clearCategories(e);
         else
@@ -435,7 +435,7 @@ void MainWindow::rate_file(QAction *action)
     const qint8 rating = qint8(action->data().toInt());
     const int row = current_viewer ? current_viewer->current_record_index() : -1;
     if (row >= 0) {
-        JpgInfo e = list_jpginfo->at(row);
+        JpgInfo e = list_jpginfo()->at(row);
         e.rating = rating;
         write_back(row, e);
         announce({row}, listcolumn::Rating);
@@ -459,8 +459,8 @@ void MainWindow::set_category_files(int rating)
         return;
     qCDebug(lcBrowse) << " set_category_files() : " << names;
     QList<int> changed;
-    marks::forwardPass(*list_jpginfo, names, [&](int row) {
-        JpgInfo e = list_jpginfo->at(row);
+    marks::forwardPass(*list_jpginfo(), names, [&](int row) {
+        JpgInfo e = list_jpginfo()->at(row);
         e.rating = qint8(rating);
         write_back(row, e);
         changed.append(row);
@@ -489,7 +489,7 @@ void MainWindow::unsetFilterTable()
 {
     qCDebug(lcBrowse) << "unfilterTable()";
     // Into an empty folder the filter stays until a folder with entries is opened.
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     proxy_filters.clear();
     proxyModel->setFixedFilter(QString());
@@ -506,13 +506,13 @@ void MainWindow::fileSelected(const QStringList &selected, const QStringList &de
         folder = QFileInfo(selected.first()).absolutePath();
 
     QItemSelectionModel *selection = tableView->selectionModel();
-    if (folder == current_dir) {
+    if (folder == current_dir()) {
         // Rows selected here that the dialog no longer has chosen are let go too.
         const QStringList chosenList =
             searchDialog_selected_dirfns ? searchDialog_selected_dirfns() : selected;
         const QSet<QString> chosen(chosenList.cbegin(), chosenList.cend());
         for (const QModelIndex &index : selection->selectedIndexes()) {
-            const QString path = current_dir + slash + proxyModel->index(index.row(), 0).data().toString();
+            const QString path = current_dir() + slash + proxyModel->index(index.row(), 0).data().toString();
             if (!chosen.contains(path))
                 deselected.append(path);
         }
@@ -529,7 +529,7 @@ void MainWindow::fileSelected(const QStringList &selected, const QStringList &de
 
     if (selected.isEmpty())
         return;
-    if (folder != current_dir) {
+    if (folder != current_dir()) {
         restore_selection = false;
         treeView->setCurrentIndex(treeModel->index(folder));
         restore_selection = true;

@@ -35,7 +35,7 @@ void MainWindow::size_of_Subfolders()
     if (!subDirSizeWidget->isVisible())
         fitscreen::centreOn(subDirSizeWidget, this);
     subDirSizeWidget->show();
-    subDirSizeWidget->runThread(current_dir, true);
+    subDirSizeWidget->runThread(current_dir(), true);
 }
 
 MoviePlayer *MainWindow::get_moviePlayer()

@@ -59,7 +59,7 @@ void MainWindow::usbDetected()
     qCDebug(lcApp) << "usb detected";
     // A drive that comes or goes elsewhere leaves the shown folder as it is: the new tree opens
     // the same folders at the same place, and the folder is not read again.
-    const bool keep = !current_dir.isEmpty() && QFileInfo(current_dir).isDir();
+    const bool keep = !current_dir().isEmpty() && QFileInfo(current_dir()).isDir();
     QStringList expanded;
     collectExpanded(treeView, treeModel, treeView->rootIndex(), &expanded);
     const QString currentPath = treeModel->filePath(treeView->currentIndex());
@@ -87,7 +87,7 @@ void MainWindow::usbDetected()
                 treeView->expand(index);
         }
         // Before the load is wired: the keys stay where they were, and nothing is read again.
-        const QModelIndex current = treeModel->index(currentPath.isEmpty() ? current_dir : currentPath);
+        const QModelIndex current = treeModel->index(currentPath.isEmpty() ? current_dir() : currentPath);
         treeView->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
         treeView->doItemsLayout();
         treeView->verticalScrollBar()->setValue(treeTop);
@@ -97,7 +97,7 @@ void MainWindow::usbDetected()
             QOverload<const QModelIndex &>::of(&MainWindow::dirSelected));
     if (keep)
         return;
-    dirSelected(current_dir);
+    dirSelected(current_dir());
     num_viewers_fullscreen = num_viewers;
     QTimer::singleShot(500, this, &MainWindow::scrollToCurrentIndexTableIcon);
     QTimer::singleShot(1000, this, &MainWindow::scrollToIndexTree);

@@ -196,7 +196,7 @@ bool MainWindow::set_fileInfo_text(ImageViewer *viewer)
     if (viewer && !viewer->get_current_fn().isEmpty()) {
         int z = 100;
         const int row = row_of_fn(viewer->get_current_fn());
-        const JpgInfo *record = row >= 0 ? &list_jpginfo->at(row) : nullptr;
+        const JpgInfo *record = row >= 0 ? &list_jpginfo()->at(row) : nullptr;
         if (viewer->get_view_mode() == zoommath::FitView)
             z = truncatedPercent(double(viewer->get_fv_ratio3() * 100.0f));
         else if (viewer->get_view_mode() == zoommath::ZoomView)
@@ -279,7 +279,7 @@ void MainWindow::show_cursorPos()
 void MainWindow::rotate_clockwiseClicked()
 {
     rotateCounterButton->setChecked(false);
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     if (current_viewer->rotate(90))
         transform_thumbnail(current_viewer->get_current_dirfn(), true, true, 90);
@@ -288,7 +288,7 @@ void MainWindow::rotate_clockwiseClicked()
 void MainWindow::rotate_counterClicked()
 {
     rotateClockwiseButton->setChecked(false);
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     if (current_viewer->rotate(-90))
         transform_thumbnail(current_viewer->get_current_dirfn(), true, true, -90);
@@ -296,7 +296,7 @@ void MainWindow::rotate_counterClicked()
 
 void MainWindow::flip_horizontallyClicked()
 {
-    if (list_jpginfo->isEmpty() || !current_viewer->current_record())
+    if (list_jpginfo()->isEmpty() || !current_viewer->current_record())
         return;
     current_viewer->flip(true, false);
     transform_thumbnail(current_viewer->get_current_dirfn(), false, true, 0);
@@ -304,7 +304,7 @@ void MainWindow::flip_horizontallyClicked()
 
 void MainWindow::flip_verticallyClicked()
 {
-    if (list_jpginfo->isEmpty() || !current_viewer->current_record())
+    if (list_jpginfo()->isEmpty() || !current_viewer->current_record())
         return;
     current_viewer->flip(false, true);
     transform_thumbnail(current_viewer->get_current_dirfn(), true, false, 0);
@@ -314,7 +314,7 @@ void MainWindow::transform_thumbnail(QString dirfn, bool hflip, bool vflip, qint
 {
     const int slashAt = dirfn.lastIndexOf(QLatin1Char('/'));
     const QString path =
-        ThumbnailWriter::thumbnailPath(thumb_folder, dirfn.left(slashAt), dirfn.mid(slashAt + 1));
+        ThumbnailWriter::thumbnailPath(thumb_folder(), dirfn.left(slashAt), dirfn.mid(slashAt + 1));
     QImage image;
     {
         QImageReader reader(path);
@@ -340,7 +340,7 @@ void MainWindow::fix_icons()
 {
     for (const QModelIndex &index : unique_row_indexes(tableView->selectionModel()->selectedIndexes())) {
         const int row = proxyModel->mapToSource(index).row();
-        if (row >= 0 && row < list_jpginfo->size())
+        if (row >= 0 && row < list_jpginfo()->size())
             thumbnailWriter->writeThumbnail(row);
     }
     iconView->viewport()->update();
@@ -356,10 +356,10 @@ QImage MainWindow::get_transformed_image(const QString &path) const
         return image;
     const QFileInfo info(path);
     JpgInfo record;
-    const bool here = QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(current_dir);
+    const bool here = QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(current_dir());
     const int row = here ? row_of_fn(info.fileName()) : -1;
     if (row >= 0)
-        record = list_jpginfo->at(row);
+        record = list_jpginfo()->at(row);
     else
         record = lji_manager_ptr->get_jpginfo_by_path(path);
     if (record.isFolder())
@@ -400,12 +400,12 @@ void MainWindow::open()
 {
     // Names need no suffix here, so "All files" is every file.
     const QString filter = tr("Image Files") +
-                           QStringLiteral(" (%1);;").arg(name_filters.join(QLatin1Char(' '))) +
+                           QStringLiteral(" (%1);;").arg(name_filters().join(QLatin1Char(' '))) +
                            tr("All files") + QStringLiteral(" (*)");
     QString path;
     {
         const CursorPause pause;
-        path = QFileDialog::getOpenFileName(this, tr("Open Image"), current_dir, filter);
+        path = QFileDialog::getOpenFileName(this, tr("Open Image"), current_dir(), filter);
     }
     if (!path.isEmpty())
         open_dirfn(path);
@@ -438,7 +438,7 @@ void MainWindow::set_lastModified_file()
     {
         const FolderWatcher::Suspension quiet(folderWatcher);
         for (const int row : rows) {
-            const QString path = current_dir + slash + list_jpginfo->at(row).filename;
+            const QString path = current_dir() + slash + list_jpginfo()->at(row).filename;
             QString error;
             if (!platform::setFileTimes(path, when, QDateTime(), &error))
                 failures << QStringLiteral("%1: %2").arg(path, error);
@@ -504,8 +504,8 @@ void MainWindow::select_category(QAction *action)
     QModelIndexList kept;
     for (int row = 0; row < proxyModel->rowCount(); ++row) {
         const int listRow = proxyModel->mapToSource(proxyModel->index(row, 0)).row();
-        if (listRow >= 0 && listRow < list_jpginfo->size() &&
-            list_jpginfo->at(listRow).categories.contains(id))
+        if (listRow >= 0 && listRow < list_jpginfo()->size() &&
+            list_jpginfo()->at(listRow).categories.contains(id))
             kept << proxyModel->index(row, 0);
     }
     select_whole_rows(kept);
@@ -527,7 +527,7 @@ void MainWindow::tag_show()
         return;
     }
     proxy_filters.clear();
-    for (const JpgInfo &record : *list_jpginfo)
+    for (const JpgInfo &record : *list_jpginfo())
         if (record.categories.contains(0))
             proxy_filters.append(record.filename);
     filterTable();
@@ -543,7 +543,7 @@ void MainWindow::filterTable_unCheckTagShow()
 
 void MainWindow::unsetFilterTable_and_show_fileInfo_textItem()
 {
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     proxy_filters.clear();
     proxyModel->setFixedFilter(QString());
@@ -594,7 +594,7 @@ void MainWindow::view_contextMenuRequested(const QPoint &)
     const JpgInfo *record = nullptr;
     if (!current_viewer->isEmpty()) {
         const int row = row_of_fn(current_viewer->get_current_fn());
-        record = row >= 0 ? &list_jpginfo->at(row) : nullptr;
+        record = row >= 0 ? &list_jpginfo()->at(row) : nullptr;
     }
     if (record) {
         for (QAction *a : ratingMenu->actions()) {
@@ -630,7 +630,7 @@ void MainWindow::open_folder()
     // The folder of the shown picture, which a search result may hold outside the current folder.
     const QString folder = !current_viewer->isEmpty()
                                ? QFileInfo(current_viewer->get_current_dirfn()).absolutePath()
-                               : current_dir;
+                               : current_dir();
     if (!folder.isEmpty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
 }

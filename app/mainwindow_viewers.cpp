@@ -27,7 +27,7 @@ void MainWindow::setup_viewer_management()
     viewerManager = new ViewerManager(image_viewer, &num_viewers, &current_viewer, this);
     viewerManager->set_views(proxyModel, tableView->selectionModel());
     viewerManager->set_splitters(view_splitter, view_splitter_left, view_splitter_right);
-    viewerManager->set_folder(&current_dir, list_jpginfo);
+    viewerManager->set_folder(&current_dir(), list_jpginfo());
     // An emptied current viewer leaves the EXIF panel with nothing to describe.
     viewerManager->after_current_emptied = [this] { showEXIF(); };
     for (int i = 0; i < 4; ++i) {

@@ -43,22 +43,22 @@
 void MainWindow::create_views()
 {
     PreferenceDlg *prefs = preferenceDlg;
-    thumbnailWriter = new ThumbnailWriter(&current_dir, list_jpginfo, exifInfo, &thumb_folder, &thumb_box,
+    thumbnailWriter = new ThumbnailWriter(browsing, exifInfo,
                                           [prefs] { return prefs->preferences().viewer.autoRotate; });
     is_scrolling = false;
 
     listModel = new List_jpgInfo_model;
-    listModel->list_jpginfo = list_jpginfo;
-    listModel->current_dir_ptr = &current_dir;
-    listModel->thumbnail_dir_ptr = &thumb_folder;
-    listModel->thumb_size_ptr = &thumb_box;
+    listModel->list_jpginfo = list_jpginfo();
+    listModel->current_dir_ptr = &current_dir();
+    listModel->thumbnail_dir_ptr = &thumb_folder();
+    listModel->thumb_size_ptr = &thumb_box();
     listModel->text_height_ptr = &thumb_text_height;
     listModel->smooth_thumbnail_ptr = &smooth_thumbnail;
     listModel->skin_style_ptr = &current_skin_style;
     listModel->categories_hash_ptr = &categories_hash;
     listModel->lji_manager_ptr = lji_manager_ptr;
     listModel->scrolling_flag_ptr = &is_scrolling;
-    listModel->name_filters_ptr = &name_filters;
+    listModel->name_filters_ptr = &name_filters();
     listModel->proxy_filters_ptr = &proxy_filters;
     listModel->set_cell_value_makers(gridCellValueMakers(
         [this](const QString &fileName) { return iconView ? iconView->thumbFailure(fileName) : QString(); }));
@@ -85,8 +85,7 @@ void MainWindow::create_views()
                      QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
     tableView->setPalette(palette);
 
-    iconView = new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, list_jpginfo,
-                            [prefs] { return prefs->preferences().viewer.autoRotate; }, exifInfo);
+    iconView = new IconView(browsing, [prefs] { return prefs->preferences().viewer.autoRotate; }, exifInfo);
     iconView->setObjectName(QStringLiteral("iconView"));
 
     tableView->setModel(proxyModel);
@@ -104,7 +103,7 @@ void MainWindow::create_views()
     iconView->setDefaultDropAction(Qt::CopyAction);
 
     auto *gridDelegate = new CustomItemDelegate(this);
-    gridDelegate->init_pointers(list_jpginfo, proxyModel, &item_size, iconView->skipNextSelectionFlag());
+    gridDelegate->init_pointers(list_jpginfo(), proxyModel, &item_size, iconView->skipNextSelectionFlag());
     iconView->setItemDelegate(gridDelegate);
     // Its checkBoxClicked reaches tagClicked (create_mark_menus), its mouseDblClicked
     // thumbDblClicked (setup_command_slots).
@@ -253,7 +252,7 @@ void MainWindow::create_viewers()
 {
     for (ImageViewer *&viewer : image_viewer) {
         viewer = new ImageViewer(this);
-        viewer->set_shared_list(list_jpginfo);
+        viewer->set_shared_list(list_jpginfo());
         viewer->hide();
     }
     image_viewer[0]->show();
@@ -282,7 +281,7 @@ void MainWindow::setIconSize()
     const int textHeight = t.text_height;
     const int spacing = t.spacing;
 
-    thumb_box = QSize(width, height);
+    browsing->setThumbBox(QSize(width, height));
     thumb_text_height = textHeight;
     smooth_thumbnail = t.smooth ? 1 : 0;
     item_size = QSize(width + 12, height + textHeight + 12);

@@ -35,7 +35,7 @@ void MainWindow::connect_signals()
                 &MainWindow::save_list_jpginfo_current_dir_temporary);
         // A record turned by its EXIF orientation gets its thumbnail made again, and its cell shows it.
         connect(viewer, &ImageViewer::rewrite_thumbnail_signal, this, [this](int row, int) {
-            if (row < 0 || row >= list_jpginfo->size())
+            if (row < 0 || row >= list_jpginfo()->size())
                 return;
             thumbnailWriter->writeThumbnail(row);
             iconView->update_iconView(row);

@@ -124,7 +124,7 @@ void MainWindow::set_view_mode_and_reload()
 
 void MainWindow::fit_viewers(int mode)
 {
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     if (actionSync->isChecked()) {
         for (int i = 0; i < num_viewers; ++i)
@@ -151,7 +151,7 @@ void MainWindow::fitToHeightClicked()
 
 void MainWindow::zoom_viewers(int direction, int target)
 {
-    if (list_jpginfo->isEmpty())
+    if (list_jpginfo()->isEmpty())
         return;
     if (!actionSync->isChecked()) {
         current_viewer->zoom_step(direction, float(target));

@@ -10,6 +10,7 @@
 
 #include "bench/benchstats.h"
 #include "print/contactsheetdlg.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
 #include "widgets/simpleviewdlg.h"
@@ -176,6 +177,9 @@ int main(int argc, char *argv[])
     store.saveShowInfo_on = [] { return false; };
     QString thumbFolder;
     QSize thumbBox(100, 70);
+    BrowsingContext browsing;
+    browsing.setThumbBox(thumbBox);
+    browsing.setNameFilters(filters);
     QStringList paths;
     for (const QString &n : names)
         paths << folder + QLatin1Char('/') + n;
@@ -188,7 +192,7 @@ int main(int argc, char *argv[])
                 QFile::remove(folder + QLatin1Char('/') + name);
     };
     auto makeDialog = [&](bool w, bool h, const QSize &size, int rows, int columns) {
-        auto *d = new ContactSheetDlg(&store, &thumbFolder, &thumbBox, &filters);
+        auto *d = new ContactSheetDlg(&store, &browsing);
         d->checkBox_canvas_w->setChecked(w);
         d->checkBox_canvas_h->setChecked(h);
         d->setEnableDisableWidgets();

@@ -11,6 +11,7 @@
 //                                          stage apart: median ms per picture over IN's JPEGs
 
 #include "convert/convertdlg.h"
+#include "store/browsingcontext.h"
 #include "convert/convertengine.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
@@ -142,7 +143,11 @@ int run(const QString &in, const QString &out, const QString &mode, int workers)
     lji.lji_filename_ptr = &ljiName;
     lji.written_dirs_ptr = &written;
 
-    ConvertDlg dlg(&lji, nullptr, &thumbs, &thumbSize, &filters);
+    BrowsingContext browsing;
+    browsing.setThumbFolder(thumbs);
+    browsing.setThumbBox(thumbSize);
+    browsing.setNameFilters(filters);
+    ConvertDlg dlg(&lji, nullptr, &browsing);
     const QString type = mode == QLatin1String("png") ? QStringLiteral("PNG image (*.png)")
                                                       : QStringLiteral("JPG image (*.jpg)");
     const int t = dlg.fileTypeCombo->findText(type);

@@ -77,7 +77,7 @@ struct Folder
             small.fill(Qt::darkCyan);
             small.save(&buffer, "JPEG", 85);
         }
-        QDir().mkpath(window()->thumb_folder);
+        QDir().mkpath(window()->thumb_folder());
         for (int k = 0; k < 2; ++k) {
             dirs[k] = tmp.path() + QStringLiteral("/pictures%1").arg(k);
             QDir().mkpath(dirs[k]);
@@ -94,7 +94,7 @@ struct Folder
             const QStringList names =
                 QDir(dirs[k]).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
             for (int i = 0; i < names.size() && i < 300; ++i)
-                thumb.save(thumbnailFilePath(window()->thumb_folder, dirs[k], names.at(i)), "PNG");
+                thumb.save(thumbnailFilePath(window()->thumb_folder(), dirs[k], names.at(i)), "PNG");
             // A first visit writes the information file and remembers a picture in the middle.
             window()->dirSelected(dirs[k]);
             window()->last_seen_fn = names.value(names.size() / 2);
@@ -148,8 +148,8 @@ void BM_OpenFolderLeavingARating(benchmark::State &state)
     QCoreApplication::processEvents();
     for (auto _ : state) {
         state.PauseTiming();
-        const int row = win->list_jpginfo->size() / 3;
-        (*win->list_jpginfo)[row].rating = rating;
+        const int row = win->list_jpginfo()->size() / 3;
+        (*win->list_jpginfo())[row].rating = rating;
         rating = qint8(rating % 5 + 1);
         state.ResumeTiming();
         win->dirSelected(f.dirs[next]);

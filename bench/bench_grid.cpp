@@ -8,6 +8,7 @@
 #include "browse/gridcellvalues.h"
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
+#include "store/browsingcontext.h"
 #include "store/list_jpginfo_model.h"
 #include "store/thumbnailname.h"
 
@@ -46,7 +47,8 @@ struct Folder
     bool scrolling = false;
     QStringList proxy_filters;
     QHash<int, QString> categories = {{1, "Family"}, {2, "Trips"}};
-    QList<JpgInfo> list;
+    BrowsingContext context;
+    QList<JpgInfo> &list = *context.records();
     List_jpgInfo_model model;
     StarSortFilterProxyModel proxy;
     std::unique_ptr<IconView> view;
@@ -54,6 +56,10 @@ struct Folder
 
     Folder()
     {
+        context.setFolder(current_dir);
+        context.setThumbFolder(thumb_folder);
+        context.setNameFilters(name_filters);
+        context.setThumbBox(thumb_box);
         QImage thumb(100, 70, QImage::Format_RGB32);
         for (int i = 0; i < Entries; ++i) {
             list.append(benchfolder::makeEntry(current_dir, i, Folders, 100000));
@@ -81,7 +87,7 @@ struct Folder
             proxy.random_keys[i] = std::rand();
 
         view.reset(
-            new IconView(&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, nullptr, nullptr));
+            new IconView(&context, nullptr, nullptr));
         view->set_capacity("99  MB");
         view->setGridSize(QSize(120, 110));
         view->setModel(&proxy);

@@ -11,6 +11,7 @@
 
 #include "fileops/batchrename.h"
 #include "fileops/renamedlg.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
 
@@ -80,7 +81,11 @@ int main(int argc, char *argv[])
     QList<JpgInfo> copy = list;
     lji.save_list_jpginfo(dir, copy, false, Lji_manager::KeepNameMarker);
 
-    RenameDlg dlg(nullptr, &lji, &box, &thumbs, &filters);
+    BrowsingContext browsing;
+    browsing.setThumbFolder(thumbs);
+    browsing.setThumbBox(box);
+    browsing.setNameFilters(filters);
+    RenameDlg dlg(nullptr, &lji, &browsing);
     dlg.readSettings_template();
     dlg.readSettings_find_replace();
     dlg.fileTreeWidget->setItems(names);

@@ -375,12 +375,12 @@ int runBusyPaging(const QString &dir)
     w.show();
     w.init();
     // Only the thumbnails of a private home under the temporary folder (the bench's own) are cleared.
-    if (!QDir::cleanPath(w.thumb_folder).startsWith(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/'))) {
+    if (!QDir::cleanPath(w.thumb_folder()).startsWith(QDir::cleanPath(QDir::tempPath()) + QLatin1Char('/'))) {
         std::fprintf(stderr, "busy-paging: the thumbnail folder %s is not the bench's own\n",
-                     qPrintable(w.thumb_folder));
+                     qPrintable(w.thumb_folder()));
         return 1;
     }
-    QDir(w.thumb_folder).removeRecursively();
+    QDir(w.thumb_folder()).removeRecursively();
     QList<QProcess *> busy;
     for (int i = 0, n = qEnvironmentVariableIntValue("BUSY"); i < n; ++i) {
         busy << new QProcess;
@@ -425,7 +425,7 @@ int runBusyPaging(const QString &dir)
         }
     }
     const qint64 lastPress = clock.elapsed() - kBusyPaceMs;
-    const int thumbnails = QDir(w.thumb_folder).entryList({QStringLiteral("*.png")}, QDir::Files).size();
+    const int thumbnails = QDir(w.thumb_folder()).entryList({QStringLiteral("*.png")}, QDir::Files).size();
     if (result == 0 && !waitFor([&] {
             watchScreen();
             return shows(kBusyPresses);

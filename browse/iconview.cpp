@@ -10,6 +10,7 @@
 #include "imageformats/decodecheck.h"
 #include "platform/detachedthreads.h"
 #include "platform/logging.h"
+#include "store/browsingcontext.h"
 
 #include <QDeadlineTimer>
 #include <QDropEvent>
@@ -21,18 +22,9 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-QString text(const QString *s)
-{
-    return s ? *s : QString();
-}
-} // namespace
-
-IconView::IconView(QString *current_dir, QString *thumb_folder, QStringList *name_filters, QSize *thumb_box,
-                   QList<JpgInfo> *list_jpginfo, std::function<bool()> autoRotate, ExifInfo *exifInfo,
+IconView::IconView(const BrowsingContext *context, std::function<bool()> autoRotate, ExifInfo *exifInfo,
                    QWidget *parent)
-    : QListView(parent), current_dir(current_dir), thumb_folder(thumb_folder), name_filters(name_filters),
-      thumb_box(thumb_box), list_jpginfo(list_jpginfo), autoRotateOn(std::move(autoRotate)), exifInfo(exifInfo),
+    : QListView(parent), context(context), autoRotateOn(std::move(autoRotate)), exifInfo(exifInfo),
       capacity_mib(storedCapacity()), failures(QSharedPointer<ThumbFailures>::create()),
       claims(QSharedPointer<ThumbClaims>::create())
 {
@@ -76,7 +68,7 @@ IconView::~IconView()
     qCDebug(lcBrowse) << "~IconView()";
     stopWaitDelete(producers);
     stopWaitDelete(batches);
-    thumbnailcache::trim(text(thumb_folder), capacity_mib);
+    thumbnailcache::trim(context->thumbFolder(), capacity_mib);
 }
 
 qint16 IconView::storedCapacity()
@@ -90,7 +82,7 @@ qint16 IconView::storedCapacity()
 
 QString IconView::thumbFailure(const QString &fileName) const
 {
-    return failures->reason(ThumbnailWriter::picturePath(text(current_dir), fileName));
+    return failures->reason(ThumbnailWriter::picturePath(context->folder(), fileName));
 }
 
 bool IconView::autoRotateNow() const
@@ -112,8 +104,8 @@ void IconView::start_thumb_thread()
 {
     for (ProduceThumb *p : qAsConst(producers))
         p->stop();
-    auto *producer = new ProduceThumb(text(current_dir), text(thumb_folder), thumb_box ? *thumb_box : QSize(),
-                                      list_jpginfo ? *list_jpginfo : QList<JpgInfo>(), autoRotateNow());
+    auto *producer = new ProduceThumb(context->folder(), context->thumbFolder(), context->thumbBox(),
+                                      context->list(), autoRotateNow());
     producer->setFailures(failures);
     // A new walk (new folder or box): what earlier runs took is to be made again.
     claims = QSharedPointer<ThumbClaims>::create();
@@ -130,8 +122,8 @@ void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
 {
     for (int row : qAsConst(rows))
         qCDebug(lcBrowse) << "timer_viewportThumb_timeout_slot i: " << row;
-    const QList<JpgInfo> list = list_jpginfo ? *list_jpginfo : QList<JpgInfo>();
-    QList<int> todo = failures->filterRows(rows, list, text(current_dir));
+    const QList<JpgInfo> list = context->list();
+    QList<int> todo = failures->filterRows(rows, list, context->folder());
     // A picture another run has taken is still being made there, and that run's result repaints
     // its cell.
     todo.erase(std::remove_if(todo.begin(), todo.end(),
@@ -147,8 +139,8 @@ void IconView::timer_viewportThumb_timeout_slot(QList<int> rows)
         return;
     for (ProduceThumbViewport *p : qAsConst(batches))
         p->stop();
-    auto *batch = new ProduceThumbViewport(todo, text(current_dir), text(thumb_folder),
-                                           thumb_box ? *thumb_box : QSize(), list, autoRotateNow());
+    auto *batch = new ProduceThumbViewport(todo, context->folder(), context->thumbFolder(), context->thumbBox(),
+                                           list, autoRotateNow());
     batch->setFailures(failures);
     batch->setClaims(claims);
     batches.append(batch);

@@ -5,12 +5,11 @@
 #include <QList>
 #include <QListView>
 #include <QSharedPointer>
-#include <QSize>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 
+class BrowsingContext;
 class ExifInfo;
 class ProduceThumb;
 class ProduceThumbViewport;
@@ -25,9 +24,8 @@ class IconView : public QListView
 {
     Q_OBJECT
 public:
-    // All pointers are the main window's and must outlive the grid.
-    IconView(QString *current_dir, QString *thumb_folder, QStringList *name_filters, QSize *thumb_box,
-             QList<JpgInfo> *list_jpginfo, std::function<bool()> autoRotate, ExifInfo *exifInfo,
+    // The context and the reader must outlive the grid: its end trims the context's thumbnail folder.
+    IconView(const BrowsingContext *context, std::function<bool()> autoRotate, ExifInfo *exifInfo,
              QWidget *parent = nullptr);
     ~IconView() override;
 
@@ -73,11 +71,7 @@ private:
 
     QList<ProduceThumb *> producers;
     QList<ProduceThumbViewport *> batches;
-    QString *current_dir;
-    QString *thumb_folder;
-    QStringList *name_filters;
-    QSize *thumb_box;
-    QList<JpgInfo> *list_jpginfo;
+    const BrowsingContext *context;
     std::function<bool()> autoRotateOn;
     ExifInfo *exifInfo;
     qint16 capacity_mib;

@@ -8,6 +8,7 @@
 #include "metadata/exifinfo.h"
 #include "platform/logging.h"
 #include "platform/pngread.h"
+#include "store/browsingcontext.h"
 #include "store/thumbnailname.h"
 
 #include "platform/savefile.h"
@@ -121,30 +122,28 @@ ThumbnailWriter::ThumbnailWriter(ExifInfo *exif) : exif(exif)
     reader.setAutoTransform(false);
 }
 
-ThumbnailWriter::ThumbnailWriter(QString *current_dir, QList<JpgInfo> *list_jpginfo, ExifInfo *exifInfo,
-                                 QString *thumb_folder, QSize *thumb_box, std::function<bool()> autoRotate)
-    : exif(exifInfo), current_dir(current_dir), list_jpginfo(list_jpginfo), thumb_folder(thumb_folder),
-      thumb_box(thumb_box), autoRotate(std::move(autoRotate))
+ThumbnailWriter::ThumbnailWriter(const BrowsingContext *context, ExifInfo *exifInfo,
+                                 std::function<bool()> autoRotate)
+    : exif(exifInfo), context(context), autoRotate(std::move(autoRotate))
 {
     reader.setAutoTransform(false);
 }
 
 void ThumbnailWriter::writeThumbnail(int row)
 {
-    if (!current_dir || !list_jpginfo || !thumb_folder || !thumb_box || row < 0 ||
-        row >= list_jpginfo->size()) {
+    if (!context || row < 0 || row >= context->list().size()) {
         qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: no such row" << row;
         return;
     }
     // Without the folder the thumbnail is only held in memory.
-    if (!QDir().mkpath(*thumb_folder))
-        qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: cannot create" << *thumb_folder;
+    if (!QDir().mkpath(context->thumbFolder()))
+        qCDebug(lcBrowse) << "ThumbnailWriter::writeThumbnail: cannot create" << context->thumbFolder();
     ThumbnailJob job;
-    job.folder = *current_dir;
-    job.thumbFolder = *thumb_folder;
-    job.box = *thumb_box;
+    job.folder = context->folder();
+    job.thumbFolder = context->thumbFolder();
+    job.box = context->thumbBox();
     job.autoRotate = autoRotate && autoRotate();
-    JpgInfo record = list_jpginfo->at(row);
+    JpgInfo record = context->list().at(row);
     writeThumbnail(record, job);
     releaseFile();
 }

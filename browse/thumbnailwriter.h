@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 
+class BrowsingContext;
 class ExifInfo;
 class ThumbFailures;
 class ThumbJpeg;
@@ -60,9 +61,9 @@ public:
 
     // A writer for a worker thread; exif is the thread's own reader and must outlive the writer.
     explicit ThumbnailWriter(ExifInfo *exif);
-    // The main window's writer: everything is read through these pointers at each call.
-    ThumbnailWriter(QString *current_dir, QList<JpgInfo> *list_jpginfo, ExifInfo *exifInfo,
-                    QString *thumb_folder, QSize *thumb_box, std::function<bool()> autoRotate);
+    // The main window's writer: the folder, its list, the thumbnail folder and box are read from the
+    // context at each call. Both must outlive the writer.
+    ThumbnailWriter(const BrowsingContext *context, ExifInfo *exifInfo, std::function<bool()> autoRotate);
     ThumbnailWriter(const ThumbnailWriter &) = delete;
     ThumbnailWriter &operator=(const ThumbnailWriter &) = delete;
 
@@ -116,9 +117,6 @@ private:
     QByteArray fileBytes;
     ExifInfo *exif = nullptr;
 
-    QString *current_dir = nullptr;
-    QList<JpgInfo> *list_jpginfo = nullptr;
-    QString *thumb_folder = nullptr;
-    QSize *thumb_box = nullptr;
+    const BrowsingContext *context = nullptr;
     std::function<bool()> autoRotate;
 };

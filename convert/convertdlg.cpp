@@ -24,16 +24,17 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 using outputcombos::plainBox;
 using outputcombos::rightLabel;
 
 ConvertDlg::ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preferenceDlg,
-                       const QString *thumbFolder, const QSize *thumbSize, const QStringList *nameFilters,
+                       const BrowsingContext *browsing,
                        QWidget *parent)
-    : QDialog(parent), lji_manager(lji_manager), preferenceDlg(preferenceDlg), thumbFolder(thumbFolder),
-      thumbSize(thumbSize), nameFilters(nameFilters), formats(convertengine::writerFormats())
+    : QDialog(parent), lji_manager(lji_manager), preferenceDlg(preferenceDlg), thumbFolder(&browsing->thumbFolder()),
+      thumbSize(&browsing->thumbBox()), nameFilters(&browsing->nameFilters()), formats(convertengine::writerFormats())
 {
     groupBox_files = new QGroupBox(this);
     fileTreeWidget = new FileTreeWidget(groupBox_files, lji_manager, thumbFolder, nameFilters);

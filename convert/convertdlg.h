@@ -23,6 +23,7 @@
 #include <optional>
 
 class AddSpaceWidget;
+class BrowsingContext;
 class Buttons9Widget;
 class ColorButtonWidget;
 class DeleteOptions;
@@ -58,8 +59,9 @@ class ConvertDlg : public QDialog
     Q_OBJECT
 
 public:
-    ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preferenceDlg, const QString *thumbFolder,
-               const QSize *thumbSize, const QStringList *nameFilters, QWidget *parent = nullptr);
+    // The context gives the thumbnail folder and box and the picture kinds; it must outlive the dialog.
+    ConvertDlg(Lji_manager *lji_manager, const DeleteOptions *preferenceDlg, const BrowsingContext *browsing,
+               QWidget *parent = nullptr);
 
     void setItems(const QStringList &names);
 

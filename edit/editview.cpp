@@ -59,7 +59,7 @@ EditView::EditView(QWidget *parent) : QGraphicsView(parent), myFont(QApplication
 
 void EditView::setSharedPointers(QGraphicsScene *scene, QImage *current_image,
                                  QGraphicsPixmapItem *pixmap_item_, int *what_draw_mode, bool *new_edit,
-                                 double *rect_ratio, bool *modified_flag, QStringList *name_filters,
+                                 double *rect_ratio, bool *modified_flag, const QStringList *name_filters,
                                  ImageEffects *image_effects)
 {
     edit_scene = scene;

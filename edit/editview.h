@@ -35,7 +35,7 @@ public:
 
     void setSharedPointers(QGraphicsScene *scene, QImage *current_image, QGraphicsPixmapItem *pixmap_item,
                            int *what_draw_mode, bool *new_edit, double *rect_ratio, bool *modified_flag,
-                           QStringList *name_filters, ImageEffects *image_effects);
+                           const QStringList *name_filters, ImageEffects *image_effects);
     void setupShortcuts();
     void setupContextMenu();
 
@@ -178,6 +178,6 @@ private:
     bool *new_edit_ptr = nullptr;
     double *rect_ratio_ptr = nullptr;
     bool *modified_flag_ptr = nullptr;
-    QStringList *nameFilters_ptr = nullptr;
+    const QStringList *nameFilters_ptr = nullptr;
     ImageEffects *imageEffects_ptr = nullptr;
 };

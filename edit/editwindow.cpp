@@ -43,7 +43,7 @@
 
 #include <utility>
 
-EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringList *name_filters,
+EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, const QStringList *name_filters,
                        Lji_manager *lji_manager, QString *data_dir, QWidget *parent)
     : QMainWindow(parent), list_rectRatio_ptr(list_rectRatio), nameFilters_ptr(name_filters),
       lji_manager_ptr(lji_manager), data_dir_ptr(data_dir)

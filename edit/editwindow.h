@@ -66,7 +66,7 @@ class EditWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    EditWindow(QList<QPair<QString, QString>> *list_rectRatio, QStringList *name_filters,
+    EditWindow(QList<QPair<QString, QString>> *list_rectRatio, const QStringList *name_filters,
                Lji_manager *lji_manager, QString *data_dir, QWidget *parent = nullptr);
     ~EditWindow() override;
 
@@ -124,7 +124,7 @@ public:
     int select_draw_mode = 0;
 
     QList<QPair<QString, QString>> *list_rectRatio_ptr = nullptr;
-    QStringList *nameFilters_ptr = nullptr;
+    const QStringList *nameFilters_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
     QString *data_dir_ptr = nullptr;
 

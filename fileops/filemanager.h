@@ -20,7 +20,7 @@ public:
     explicit FileManager(int step);
 
     QString separator;
-    QString *thumbnail_dir_ptr = nullptr;
+    const QString *thumbnail_dir_ptr = nullptr;
     int step;
     int count = 0;
     QString src_dirdn;

@@ -72,7 +72,7 @@ public:
 
     QString src_dirdn;
     QString dst_dirdn;
-    QStringList *name_filters_ptr = nullptr;
+    const QStringList *name_filters_ptr = nullptr;
 
 public slots:
     void src_buttonClicked();

@@ -3,6 +3,7 @@
 #include "platform/failurebox.h"
 #include "platform/folderwatcher.h"
 #include "platform/settingsarray.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
@@ -50,9 +51,8 @@ QLabel *rightLabel(const QString &text)
 
 } // namespace
 
-RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize *thumb_size_tmp,
-                     const QString *thumb_folder, const QStringList *name_filters)
-    : QDialog(parent), lji_manager(lji_manager_tmp), thumb_size(thumb_size_tmp)
+RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const BrowsingContext *browsing)
+    : QDialog(parent), lji_manager(lji_manager_tmp), thumb_size(&browsing->thumbBox())
 {
     setWindowTitle(tr("Rename"));
     resize(900, 600);
@@ -63,7 +63,7 @@ RenameDlg::RenameDlg(QWidget *parent, Lji_manager *lji_manager_tmp, const QSize 
     // The file list with its buttons.
     auto *groupBox_list = new QGroupBox;
     auto *grid = new QGridLayout(groupBox_list);
-    fileTreeWidget = new FileTreeWidget(this, lji_manager, thumb_folder, name_filters);
+    fileTreeWidget = new FileTreeWidget(this, lji_manager, &browsing->thumbFolder(), &browsing->nameFilters());
     grid->addWidget(fileTreeWidget, 0, 0, 7, 7);
     label_thumb = new QLabel;
     grid->addWidget(label_thumb, 0, 7, Qt::AlignCenter);

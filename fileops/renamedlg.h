@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QStringList>
 
+class BrowsingContext;
 class FileTreeWidget;
 class FolderWatcher;
 class Lji_manager;
@@ -33,8 +34,8 @@ class RenameDlg : public QDialog
 public:
     using PairList = QList<std::pair<QString, QString>>;
 
-    RenameDlg(QWidget *parent, Lji_manager *lji_manager, const QSize *thumb_size, const QString *thumb_folder,
-              const QStringList *name_filters);
+    // The context gives the thumbnail box and folder and the picture kinds; it must outlive the dialog.
+    RenameDlg(QWidget *parent, Lji_manager *lji_manager, const BrowsingContext *browsing);
 
     void readSettings_template();
     void readSettings_find_replace();

@@ -16,8 +16,8 @@
 #include <QMenu>
 #include <QSortFilterProxyModel>
 
-SearchDialog::SearchDialog(QWidget *parent, QStringList *name_filters, QStringList *proxy_filters,
-                           Lji_manager *lji_manager, QSize *thumb_box, QHash<int, QString> *categories_hash,
+SearchDialog::SearchDialog(QWidget *parent, const QStringList *name_filters, QStringList *proxy_filters,
+                           Lji_manager *lji_manager, const QSize *thumb_box, QHash<int, QString> *categories_hash,
                            QList<int> *categories_hash_keyOrder,
                            QList<QPair<QString, QString>> *list_openWith, QString *data_dir)
     : QDialog(parent), name_filters_ptr(name_filters), proxy_filters_ptr(proxy_filters),
@@ -46,7 +46,7 @@ SearchDialog::~SearchDialog()
     searchThread_list.clear();
 }
 
-void SearchDialog::set_current_dir_pointers(QString *current_dir, QList<JpgInfo> *current_list,
+void SearchDialog::set_current_dir_pointers(const QString *current_dir, QList<JpgInfo> *current_list,
                                             QString *last_selected_fn)
 {
     current_dir_ptr = current_dir;

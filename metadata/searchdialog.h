@@ -55,13 +55,13 @@ public:
     // Where each result row keeps its entry's full path.
     static constexpr int PathRole = Qt::UserRole + 1;
 
-    SearchDialog(QWidget *parent, QStringList *name_filters, QStringList *proxy_filters,
-                 Lji_manager *lji_manager, QSize *thumb_box, QHash<int, QString> *categories_hash,
+    SearchDialog(QWidget *parent, const QStringList *name_filters, QStringList *proxy_filters,
+                 Lji_manager *lji_manager, const QSize *thumb_box, QHash<int, QString> *categories_hash,
                  QList<int> *categories_hash_keyOrder, QList<QPair<QString, QString>> *list_openWith,
                  QString *data_dir);
     ~SearchDialog() override;
 
-    void set_current_dir_pointers(QString *current_dir, QList<JpgInfo> *current_list,
+    void set_current_dir_pointers(const QString *current_dir, QList<JpgInfo> *current_list,
                                   QString *last_selected_fn);
     void set_copy_cut_pointers(QStringList *dirdfn_list, QList<JpgInfo> *jpgInfo_list, bool *copy_flag);
 
@@ -110,21 +110,21 @@ public:
     void start_openWith_process(const QString &program, const QString &file);
 
     // Pointers into the main window (none owned).
-    QStringList *name_filters_ptr;
+    const QStringList *name_filters_ptr;
     QStringList *proxy_filters_ptr;
     Lji_manager *lji_manager_ptr;
-    QSize *thumb_box_ptr;
+    const QSize *thumb_box_ptr;
     QHash<int, QString> *categories_hash_ptr;
     QList<int> *categories_hash_keyOrder_ptr;
     QList<QPair<QString, QString>> *list_openWith_ptr;
     QString *data_dir_ptr;
-    QString *current_dir_ptr = nullptr;
+    const QString *current_dir_ptr = nullptr;
     QList<JpgInfo> *current_list_ptr = nullptr;
     QString *last_selected_fn_ptr = nullptr;
     QStringList *copy_cut_src_dirdfn_list_ptr = nullptr;
     QList<JpgInfo> *copy_cut_src_jpgInfo_list_ptr = nullptr;
     bool *copy_flag_ptr = nullptr;
-    QString *thumb_folder_ptr = nullptr;
+    const QString *thumb_folder_ptr = nullptr;
 
     QString slash = QStringLiteral("/");
     GpsPlaceList gps_list_pair_str_str;

@@ -1,6 +1,7 @@
 #include "prefs/preferencedlg.h"
 
 #include "platform/gvar.h"
+#include "store/browsingcontext.h"
 #include "widgets/fitscreen.h"
 
 #include <QCloseEvent>
@@ -13,9 +14,9 @@
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
 
-PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, QString *thumb_dir)
+PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, BrowsingContext *browsing)
     : QDialog(parent), config_dir_ptr(config_dir ? config_dir : &own_config_dir),
-      thumb_dir_ptr(thumb_dir ? thumb_dir : &own_thumb_dir)
+      browsing(browsing ? browsing : new BrowsingContext(this))
 {
     setupUi(this);
     resize(620, 430);
@@ -236,8 +237,8 @@ void PreferenceDlg::fill_slideShow(const Preferences &p)
 
 void PreferenceDlg::fill_thumbnail(const Preferences &p)
 {
-    *thumb_dir_ptr = p.thumbnail.folder;
-    lineEdit_thumbnail_folder->setText(*thumb_dir_ptr);
+    browsing->setThumbFolder(p.thumbnail.folder);
+    lineEdit_thumbnail_folder->setText(browsing->thumbFolder());
     spinBox_folderSize->setValue(p.thumbnail.folderSize);
     spinBox_thumb_width->setValue(p.thumbnail.width);
     spinBox_thumb_height->setValue(p.thumbnail.height);
@@ -524,7 +525,7 @@ void PreferenceDlg::pushButton_startFolder_clicked()
 void PreferenceDlg::set_thumb_dir()
 {
     const QString dir =
-        QFileDialog::getExistingDirectory(this, tr("Choose a thumbnail Folder"), *thumb_dir_ptr,
+        QFileDialog::getExistingDirectory(this, tr("Choose a thumbnail Folder"), browsing->thumbFolder(),
                                           QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (dir.isEmpty())
         return;
@@ -568,10 +569,10 @@ bool PreferenceDlg::accept_thumb_dir(const QString &dir)
         QMessageBox::warning(
             this, tr("Failed"),
             problem.arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') +
-                tr("The thumbnail folder stays \"%1\".").arg(QDir::toNativeSeparators(*thumb_dir_ptr)));
+                tr("The thumbnail folder stays \"%1\".").arg(QDir::toNativeSeparators(browsing->thumbFolder())));
         return false;
     }
-    *thumb_dir_ptr = path;
+    browsing->setThumbFolder(path);
     lineEdit_thumbnail_folder->setText(path);
     return true;
 }

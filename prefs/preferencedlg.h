@@ -13,6 +13,7 @@
 #include "store/deleteoptions.h"
 #include "ui_preferencedlg.h"
 
+class BrowsingContext;
 class QCloseEvent;
 class QModelIndex;
 class QPushButton;
@@ -38,7 +39,7 @@ class PreferenceDlg : public QDialog, public Ui::preferenceBox, public DeleteOpt
 public:
     // Both texts are owned by the main window and must outlive the dialog's settings reads; the
     // thumbnail folder text is replaced when the settings are read and when the user picks a folder.
-    PreferenceDlg(QWidget *parent, const QString *config_dir_ptr, QString *thumb_dir_ptr);
+    PreferenceDlg(QWidget *parent, const QString *config_dir_ptr, BrowsingContext *browsing);
     ~PreferenceDlg() override;
 
     // Outcome of checking a folder before it becomes the thumbnail folder.
@@ -76,7 +77,8 @@ public:
     static QString font_label_text(const QFont &font);
 
     const QString *config_dir_ptr;
-    QString *thumb_dir_ptr;
+    // Where the thumbnail folder is set; a dialog of its own when none is given.
+    BrowsingContext *browsing;
 
     QFont fileInfo_textItem_font;
     QColor fileInfo_textItem_color;
@@ -209,5 +211,4 @@ private:
     bool reading_settings = false;
     // Stand-ins when the owner passes no texts.
     QString own_config_dir;
-    QString own_thumb_dir;
 };

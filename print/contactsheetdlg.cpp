@@ -1,6 +1,7 @@
 #include "print/contactsheetdlg.h"
 
 #include "convert/convertengine.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
@@ -88,15 +89,14 @@ QFont storedFont(const QSettings &s, const QString &k, const QFont &fallback)
 using outputcombos::plainBox;
 using outputcombos::rightLabel;
 
-ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
-                                 QStringList *name_filters, QWidget *parent)
-    : QDialog(parent), lji_manager_ptr(lji_manager), thumb_box_ptr(thumb_box),
+ContactSheetDlg::ContactSheetDlg(Lji_manager *lji_manager, const BrowsingContext *browsing, QWidget *parent)
+    : QDialog(parent), lji_manager_ptr(lji_manager), thumb_box_ptr(&browsing->thumbBox()),
       formats(convertengine::writerFormats())
 {
     // Qt's ICNS writer squashes any picture into a square icon and reports success; a sheet is
     // hardly ever a square of a power of two.
     formats.removeAll(QStringLiteral("icns"));
-    fileTreeWidget = new FileTreeWidget(this, lji_manager, thumb_folder, name_filters);
+    fileTreeWidget = new FileTreeWidget(this, lji_manager, &browsing->thumbFolder(), &browsing->nameFilters());
     build_fileGroup();
     build_pageGroup();
     build_buttonRow();

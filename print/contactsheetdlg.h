@@ -16,6 +16,7 @@
 namespace convertengine {
 struct WriteOptions;
 }
+class BrowsingContext;
 class FileTreeWidget;
 class FolderWatcher;
 class Lji_manager;
@@ -43,8 +44,8 @@ class ContactSheetDlg : public QDialog
     Q_OBJECT
 
 public:
-    ContactSheetDlg(Lji_manager *lji_manager, QString *thumb_folder, QSize *thumb_box,
-                    QStringList *name_filters, QWidget *parent = nullptr);
+    // The context gives the thumbnail folder and box and the picture kinds; it must outlive the dialog.
+    ContactSheetDlg(Lji_manager *lji_manager, const BrowsingContext *browsing, QWidget *parent = nullptr);
     ~ContactSheetDlg() override;
 
     static QString settingsApplication() { return QStringLiteral("turva_contactSheet"); }
@@ -87,7 +88,7 @@ public:
     contactsheet::Margins margins() const;
 
     Lji_manager *lji_manager_ptr = nullptr;
-    QSize *thumb_box_ptr = nullptr;
+    const QSize *thumb_box_ptr = nullptr;
     QStringList formats; // the image writer's, sorted
 
     QColor bgColor;

@@ -16,7 +16,7 @@ QString PrintDialog::pdfEntryText()
     return tr("PDF File");
 }
 
-PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, QStringList *name_filters, QWidget *parent)
+PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, const QStringList *name_filters, QWidget *parent)
     : QDialog(parent), lji_manager(lji_manager_tmp)
 {
     for (int i = 0; i < 2; ++i) {

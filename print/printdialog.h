@@ -41,7 +41,7 @@ public:
     // Which of the two texts: the index into the *_hf arrays and the number in their settings keys.
     enum HeaderFooter { Header = 0, Footer = 1 };
 
-    PrintDialog(Lji_manager *lji_manager, QStringList *name_filters, QWidget *parent = nullptr);
+    PrintDialog(Lji_manager *lji_manager, const QStringList *name_filters, QWidget *parent = nullptr);
     ~PrintDialog() override;
 
     void setItems(const QStringList &names);

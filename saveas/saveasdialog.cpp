@@ -63,7 +63,7 @@ QStringList writerFormats()
 } // namespace
 
 SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QString>> *favorites,
-                           Lji_manager *lji_manager, QString *thumbnail_folder, QWidget *parent)
+                           Lji_manager *lji_manager, const QString *thumbnail_folder, QWidget *parent)
     : QDialog(parent), saveOptionDlg_ptr(saveOptionDlg), favorites_ptr(favorites),
       lji_manager_ptr(lji_manager), thumb_folder_ptr(thumbnail_folder)
 {

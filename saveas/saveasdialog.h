@@ -38,7 +38,7 @@ class SaveAsDialog : public QDialog
 
 public:
     SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QString>> *favorites,
-                 Lji_manager *lji_manager, QString *thumbnail_folder, QWidget *parent = nullptr);
+                 Lji_manager *lji_manager, const QString *thumbnail_folder, QWidget *parent = nullptr);
     ~SaveAsDialog() override;
 
     static QString settingsApplication() { return QStringLiteral("turva_SaveAsDlg"); }
@@ -89,7 +89,7 @@ public:
     SaveOptionDlg *saveOptionDlg_ptr = nullptr;
     QList<QPair<QString, QString>> *favorites_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
-    QString *thumb_folder_ptr = nullptr;
+    const QString *thumb_folder_ptr = nullptr;
     // The window's watcher of the shown folder, told that the folder commands here are ours; may
     // be null. entries_changed() tells the window instead.
     FolderWatcher *folderWatcher = nullptr;

@@ -68,8 +68,8 @@ BackupLji::BackupLji(const QString &dataDir, QWidget *parent)
 
 BackupLji::~BackupLji() = default;
 
-void BackupLji::init_pointers(Lji_manager *lji, QList<JpgInfo> *list, QString *currentDir,
-                              QStringList *nameFilters, QString *thumbFolder)
+void BackupLji::init_pointers(Lji_manager *lji, QList<JpgInfo> *list, const QString *currentDir,
+                              const QStringList *nameFilters, const QString *thumbFolder)
 {
     lji_manager_ptr = lji;
     list_jpginfo_ptr = list;

@@ -30,8 +30,8 @@ public:
     explicit BackupLji(const QString &dataDir, QWidget *parent = nullptr);
     ~BackupLji() override;
 
-    void init_pointers(Lji_manager *lji, QList<JpgInfo> *list, QString *currentDir, QStringList *nameFilters,
-                       QString *thumbFolder);
+    void init_pointers(Lji_manager *lji, QList<JpgInfo> *list, const QString *currentDir, const QStringList *nameFilters,
+                       const QString *thumbFolder);
     void setupUi();
     void refresh_table();
     QList<JpgInfoObj> read_jpgInfoObj_list(const QString &path) const;
@@ -77,7 +77,7 @@ private:
     QString backup_dir;
     Lji_manager *lji_manager_ptr = nullptr;
     QList<JpgInfo> *list_jpginfo_ptr = nullptr;
-    QString *current_dir_ptr = nullptr;
-    QStringList *name_filters_ptr = nullptr;
-    QString *thumb_folder_ptr = nullptr;
+    const QString *current_dir_ptr = nullptr;
+    const QStringList *name_filters_ptr = nullptr;
+    const QString *thumb_folder_ptr = nullptr;
 };

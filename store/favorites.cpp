@@ -18,7 +18,7 @@
 #include <QStyle>
 #include <QTableWidget>
 
-Favorites::Favorites(FavoriteList *favorites, QString *currentDir, QWidget *parent)
+Favorites::Favorites(FavoriteList *favorites, const QString *currentDir, QWidget *parent)
     : QDialog(parent), list_favorites_ptr(favorites), current_dir_ptr(currentDir)
 {
     // Nothing is dropped here: a folder may be missing only while its drive is away.

@@ -19,7 +19,7 @@ class Favorites : public QDialog
 public:
     using FavoriteList = QList<QPair<QString, QString>>;
 
-    Favorites(FavoriteList *favorites, QString *currentDir, QWidget *parent = nullptr);
+    Favorites(FavoriteList *favorites, const QString *currentDir, QWidget *parent = nullptr);
     ~Favorites() override;
 
     void setupUi();
@@ -59,5 +59,5 @@ private:
     void move_current(int step);
 
     FavoriteList *list_favorites_ptr;
-    QString *current_dir_ptr;
+    const QString *current_dir_ptr;
 };

@@ -83,16 +83,16 @@ public:
 
     int columns = listcolumn::Count;
     QList<JpgInfo> *list_jpginfo = nullptr;
-    QString *current_dir_ptr = nullptr;
-    QString *thumbnail_dir_ptr = nullptr;
-    QSize *thumb_size_ptr = nullptr;
+    const QString *current_dir_ptr = nullptr;
+    const QString *thumbnail_dir_ptr = nullptr;
+    const QSize *thumb_size_ptr = nullptr;
     int *text_height_ptr = nullptr;
     int *smooth_thumbnail_ptr = nullptr;
     int *skin_style_ptr = nullptr;
     QHash<int, QString> *categories_hash_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
     bool *scrolling_flag_ptr = nullptr;
-    QStringList *name_filters_ptr = nullptr;
+    const QStringList *name_filters_ptr = nullptr;
     QStringList *proxy_filters_ptr = nullptr;
 
 signals:

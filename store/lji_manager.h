@@ -22,12 +22,12 @@ public:
     // Asks the store to keep the information stored before instead of a new last-selected name.
     static const QString KeepNameMarker; // "0>0NO_FN"
 
-    QString *current_dir_ptr = nullptr;
+    const QString *current_dir_ptr = nullptr;
     QList<JpgInfo> *list_jpginfo_ptr = nullptr;
     // The "Save ShowInfo" preference; files are written and deleted only while it answers true.
     // Unset means on, the preference's default.
     std::function<bool()> saveShowInfo_on;
-    QStringList *name_filters_ptr = nullptr;
+    const QStringList *name_filters_ptr = nullptr;
     QString *lji_filename_ptr = nullptr;
     QStringList *written_dirs_ptr = nullptr;
     QHash<int, QString> *categories_hash_ptr = nullptr;

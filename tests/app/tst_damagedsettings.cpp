@@ -263,7 +263,7 @@ private slots:
             for (const auto &place : w->searchDialog->gps_list_pair_str_str)
                 shown << place.first;
         } else if (list == "templates") {
-            RenameDlg dlg(w.get(), w->lji_manager_ptr, &w->thumb_box, &w->thumb_folder, &w->name_filters);
+            RenameDlg dlg(w.get(), w->lji_manager_ptr, w->browsing);
             dlg.readSettings_template();
             for (int i = 0; i < dlg.comboBox_template->count(); ++i)
                 shown << dlg.comboBox_template->itemText(i);

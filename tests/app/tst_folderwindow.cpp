@@ -15,6 +15,7 @@
 #include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
 #include "prefs/preferencedlg.h"
+#include "store/browsingcontext.h"
 #include "store/keymap.h"
 #include "store/list_jpginfo_model.h"
 #include "store/marks.h"
@@ -91,7 +92,7 @@ class TestFolderWindow : public QObject
     static void open(MainWindow &w, const QString &dir)
     {
         QVERIFY(windowfixture::openFolder(&w, dir));
-        QTRY_COMPARE(w.current_dir, dir);
+        QTRY_COMPARE(w.current_dir(), dir);
     }
 
     // Clicks the grid's row (a picture) so that the viewer shows it, in the active window.
@@ -169,6 +170,40 @@ private slots:
         QCOMPARE(atBegin, (QStringList{"a.png", "b.png"}));
         QCOMPARE(atEnd, QStringList{"x.png"});
         QCOMPARE(removed.count(), 0);
+    }
+
+    // Whoever follows the shown folder hears of each change once, and of nothing that changes nothing.
+    void openingAFolderTellsTheBrowsingContext()
+    {
+        const QString first = makeFolder({"a.png", "b.png"});
+        const QString second = makeFolder({"x.png"});
+        auto w = startWindow();
+        open(*w, first);
+        BrowsingContext *context = windowfixture::browsing(w);
+        QSignalSpy folders(context, &BrowsingContext::folderChanged);
+        QSignalSpy lists(context, &BrowsingContext::listChanged);
+        QStringList namesAtListChange;
+        connect(context, &BrowsingContext::listChanged, this,
+                [&] { namesAtListChange = names(windowfixture::records(w)); });
+        open(*w, second);
+        QCOMPARE(folders.count(), 1);
+        QCOMPARE(folders.first().first().toString(), second);
+        QCOMPARE(lists.count(), 1);
+        QCOMPARE(namesAtListChange, QStringList{"x.png"});
+
+        folders.clear();
+        QSignalSpy thumbFolders(context, &BrowsingContext::thumbFolderChanged);
+        QSignalSpy filters(context, &BrowsingContext::nameFiltersChanged);
+        QSignalSpy boxes(context, &BrowsingContext::thumbBoxChanged);
+        context->setFolder(second);
+        context->setThumbFolder(windowfixture::thumbnailFolder(w));
+        context->setNameFilters(windowfixture::nameFilters(w));
+        context->setThumbBox(context->thumbBox());
+        QCOMPARE(folders.count(), 0);
+        QCOMPARE(thumbFolders.count(), 0);
+        QCOMPARE(filters.count(), 0);
+        QCOMPARE(boxes.count(), 0);
+        QCOMPARE(windowfixture::shownFolder(w), second);
     }
 
     void commandLineFilters_data()
@@ -374,7 +409,7 @@ private slots:
         const QString dir = makeFolder({"a.png", "b.png", "c.png"});
         auto w = startWindow();
         open(*w, dir);
-        for (JpgInfo &e : *w->list_jpginfo)
+        for (JpgInfo &e : *w->list_jpginfo())
             if (taggedBefore.contains(e.filename))
                 e.categories = {marks::TagId};
         showByClick(*w, 1);
@@ -505,7 +540,7 @@ private slots:
         open(*w, dir);
         QSignalSpy resets(windowfixture::listModel(w), &QAbstractItemModel::modelAboutToBeReset);
         QSignalSpy timeouts(windowfixture::folderWatcher(w)->timer(), &QTimer::timeout);
-        (*w->list_jpginfo)[1].rating = 4;
+        (*w->list_jpginfo())[1].rating = 4;
         QVERIFY(w->save_list_jpginfo_current_dir_temporary());
         QVERIFY(QFileInfo::exists(dir + "/.showInfo.lji"));
         QTRY_COMPARE(timeouts.count(), 1);
@@ -604,7 +639,7 @@ private slots:
         QTRY_VERIFY(QFileInfo::exists(thumb));
         QTRY_COMPARE(w->iconView->producerCount(), 0);
         QVERIFY(QFile::remove(thumb));
-        (*w->list_jpginfo)[1].rotation = 90;
+        (*w->list_jpginfo())[1].rotation = 90;
         emit w->image_viewer[0]->rewrite_thumbnail_signal(1, 0);
         QVERIFY(QFileInfo::exists(thumb));
         // Turned by 90 degrees: the 40 x 30 picture's thumbnail is upright.
@@ -670,7 +705,7 @@ private slots:
         const QString savedFolder = windowfixture::thumbnailFolder(w);
         if (full) {
             REQUIRE_TMPFS(fs);
-            w->thumb_folder = fs.path() + "/thumbnails";
+            w->browsing->setThumbFolder(fs.path() + "/thumbnails");
             QVERIFY(QDir().mkpath(windowfixture::thumbnailFolder(w)));
             QFile filler(fs.path() + "/filler");
             QVERIFY(filler.open(QIODevice::WriteOnly));
@@ -699,7 +734,7 @@ private slots:
             QTRY_COMPARE(w->iconView->viewport()->grab().toImage().pixelColor(centre), p.second);
         }
         QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        w->thumb_folder = savedFolder;
+        w->browsing->setThumbFolder(savedFolder);
         w.reset();
     }
 

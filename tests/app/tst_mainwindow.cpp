@@ -296,7 +296,7 @@ private slots:
         w->preferenceDlg->spinBox_thumb_spacing->setValue(spacing);
         w->preferenceDlg->chekBox_smooth_thumbnail->setChecked(smooth);
         w->setIconSize();
-        QCOMPARE(w->thumb_box, QSize(width, height));
+        QCOMPARE(w->thumb_box(), QSize(width, height));
         QCOMPARE(w->item_size, cell);
         QCOMPARE(w->thumb_text_height, text);
         QCOMPARE(w->thumb_spacing_x, spacing);
@@ -474,7 +474,7 @@ private slots:
             w->actionThumb_nail->setChecked(false);
             w->actionMenuBar->setChecked(false);
             w->scale_magnify = 2.5f;
-            w->current_dir = shown;
+            w->browsing->setFolder(shown);
             w->paste_dest_dir_last = QStringLiteral("/last/dest");
             w->current_skin_style = 1;
             w->list_favorites = {{Gvar::DesktopLocation, QStringLiteral("My desk")},

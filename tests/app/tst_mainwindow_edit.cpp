@@ -194,7 +194,7 @@ private slots:
         viewer()->set_view_mode(1);
         const int row = windowfixture::listRow(w, QStringLiteral("a.png"));
         QVERIFY(row >= 0);
-        (*w->list_jpginfo)[row].zoom = 50;
+        (*w->list_jpginfo())[row].zoom = 50;
         viewer()->copy_rect = QRectF(100, 60, 200, 120);
         emit viewer()->signal_selectRect_saveAs_this_size();
         QVERIFY(ew()->isVisible());
@@ -203,7 +203,7 @@ private slots:
         QCOMPARE(ew()->current_image.size(), QSize(100, 60));
         QCOMPARE(ew()->buttonGroup->checkedId(), 23);
         QCOMPARE(ew()->toolBox->currentIndex(), 4);
-        (*w->list_jpginfo)[row].zoom = 100;
+        (*w->list_jpginfo())[row].zoom = 100;
     }
 
     void selectionSaveAsCropsToTheSelection()
@@ -224,14 +224,14 @@ private slots:
     {
         viewer()->set_view_mode(1);
         const int row = windowfixture::listRow(w, QStringLiteral("a.png"));
-        (*w->list_jpginfo)[row].zoom = 20000;
+        (*w->list_jpginfo())[row].zoom = 20000;
         QString text, title;
         testmodal::ModalAnswer answer(testmodal::pressOk(&text, &title));
         w->editWindow_this_size();
         QCOMPARE(answer.answered, 1);
         QCOMPARE(title, QStringLiteral("Failed"));
         QVERIFY(!ew()->isVisible());
-        (*w->list_jpginfo)[row].zoom = 100;
+        (*w->list_jpginfo())[row].zoom = 100;
     }
 
     void recordCaptionsFollowTheTurn_data()

@@ -80,7 +80,7 @@ private slots:
         auto w = startWindow();
         const QString dir = tmp.filePath("trip");
         QVERIFY(QDir().mkpath(dir));
-        w->current_dir = dir;
+        w->browsing->setFolder(dir);
         const int before = w->list_favorites.size();
         ModalAnswers answers({ModalAnswers::text("My trip")});
         w->actionAdd_to_Favorites->trigger();

@@ -335,7 +335,7 @@ private slots:
 
         if (count >= 3) {
             // The folder shown is marked in the three groups; hints only for the viewer's menu.
-            w->current_dir = w->list_favorites.at(2).first;
+            w->browsing->setFolder(w->list_favorites.at(2).first);
             w->check_current_favorite();
             for (QActionGroup *g : {w->actionGroup_favorites, w->actionGroup_copyTo, w->actionGroup_moveTo}) {
                 QVERIFY(g->checkedAction());
@@ -346,7 +346,7 @@ private slots:
             QCOMPARE(w->actions_moveTo_favorite[2]->text(), QStringLiteral("&3 fav3 \t Shift+3"));
             w->set_favorite_actions_text(false);
             QCOMPARE(w->actions_copyTo_favorite[0]->text(), QStringLiteral("&1 fav1"));
-            w->current_dir = base.filePath(QStringLiteral("elsewhere"));
+            w->browsing->setFolder(base.filePath(QStringLiteral("elsewhere")));
             w->check_current_favorite();
             QVERIFY(!w->actionGroup_favorites->checkedAction());
         }

@@ -360,12 +360,11 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("Info"), new InfoDlg(w));
     made(QStringLiteral("About"), new AboutDlg(w));
     made(QStringLiteral("Contact sheet"),
-         new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder, &w->thumb_box, &w->name_filters, w));
-    made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, &w->thumb_folder,
-                                                   &w->thumb_box, &w->name_filters, w));
-    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters, w));
+         new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w));
+    made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
+    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
     made(QStringLiteral("Rename"),
-         new RenameDlg(w, w->lji_manager_ptr, &w->thumb_box, &w->thumb_folder, &w->name_filters));
+         new RenameDlg(w, w->lji_manager_ptr, w->browsing));
     made(QStringLiteral("New canvas"), new InputNewDlg(w));
     made(QStringLiteral("Scaling"), new InputScaleDlg(w));
     made(QStringLiteral("Category entry"), new CategoryInputDlg(w));
@@ -753,8 +752,7 @@ private slots:
                  QStringLiteral("PDF – Portable Document Format (*.pdf)"));
         QCOMPARE(w->get_saveAsDialog()->get_format(), QStringLiteral("pdf"));
 
-        auto *convert = new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, &w->thumb_folder, &w->thumb_box,
-                                       &w->name_filters, w);
+        auto *convert = new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w);
         keep.emplace_back(convert);
         // The start entry, found by its format.
         QCOMPARE(convert->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
@@ -766,14 +764,14 @@ private slots:
         QCOMPARE(convert->outputType(), QStringLiteral("tif"));
 
         auto *sheet =
-            new ContactSheetDlg(w->lji_manager_ptr, &w->thumb_folder, &w->thumb_box, &w->name_filters, w);
+            new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w);
         keep.emplace_back(sheet);
         QCOMPARE(sheet->fileTypeCombo->currentText(), QStringLiteral("JPG-Bild (*.jpg)"));
         QCOMPARE(sheet->currentFormatKey(), QStringLiteral("jpg"));
         QCOMPARE(pick(sheet->fileTypeCombo, QStringLiteral("png")), QStringLiteral("PNG-Bild (*.png)"));
         QCOMPARE(sheet->currentFormatKey(), QStringLiteral("png"));
 
-        auto *print = new PrintDialog(w->lji_manager_ptr, &w->name_filters, w);
+        auto *print = new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w);
         keep.emplace_back(print);
         QCOMPARE(print->comboBox_mmcm->itemText(2), QStringLiteral("Zoll"));
         print->comboBox_mmcm->setCurrentIndex(0);

@@ -78,7 +78,7 @@ using windowtest::selectRows;
 JpgInfo *recordOf(MainWindow *w, const QString &name)
 {
     const int row = windowfixture::listRow(w, name);
-    return row < 0 ? nullptr : &(*w->list_jpginfo)[row];
+    return row < 0 ? nullptr : &(*w->list_jpginfo())[row];
 }
 
 // Runs `trigger`; `answer` gets each modal window it opens and must close it.
@@ -554,7 +554,7 @@ private slots:
                 ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QLatin1String(name)), "PNG"));
         w->actionFix_Icons->trigger();
         const QImage remade(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp")));
-        QVERIFY(ThumbnailWriter::matchesBox(remade.size(), w->thumb_box));
+        QVERIFY(ThumbnailWriter::matchesBox(remade.size(), w->thumb_box()));
         QCOMPARE(remade.pixelColor(10, 10), QColor(Qt::darkCyan));
         const QImage untouched(
             ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("b.bmp")));

@@ -643,7 +643,9 @@ private slots:
     {
         const QString dir = makeFolder({}, {QStringLiteral("a.png")});
         testsupport::writePicture(dir, QStringLiteral("B.PNG"), QSize(8, 6), "PNG");
-        win->name_filters.removeAll(QStringLiteral("*.PNG"));
+        QStringList withoutUpper = windowfixture::nameFilters(win);
+        withoutUpper.removeAll(QStringLiteral("*.PNG"));
+        windowfixture::browsing(win)->setNameFilters(withoutUpper);
         QVERIFY(!windowfixture::nameFilters(win).contains(QStringLiteral("*.PNG")));
         win->open_dirfn(dir + QStringLiteral("/B.PNG"));
         QCOMPARE(windowfixture::shownFolder(win), dir);

@@ -6,6 +6,7 @@
 #include "browse/gridcellpaint.h"
 #include "browse/gridcellvalues.h"
 #include "browse/iconview.h"
+#include "store/browsingcontext.h"
 
 #include <QPainter>
 #include <QSignalSpy>
@@ -447,14 +448,12 @@ void TestGridCells::checkMarkPressKeepsSelection()
             Qt::DecorationRole);
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
-    QList<JpgInfo> list;
+    BrowsingContext context;
+    QList<JpgInfo> &list = *context.records();
     for (int row = 0; row < 3; ++row)
         list.append(JpgInfo::newEntry(QString("p%1.jpg").arg(row), false));
     QSize itemSize(112, 102);
-    QString dir, thumbs;
-    QStringList filters;
-    QSize box(100, 70);
-    IconView view(&dir, &thumbs, &filters, &box, &list, nullptr, nullptr);
+    IconView view(&context, nullptr, nullptr);
     view.setGridSize(QSize(120, 110));
     view.setModel(&proxy);
     CustomItemDelegate delegate;

@@ -4,6 +4,7 @@
 #include "browse/iconview.h"
 #include "browse/thumbnailcache.h"
 #include "platform/files.h"
+#include "store/browsingcontext.h"
 #include "store/thumbnailname.h"
 
 #include <QCryptographicHash>
@@ -80,17 +81,23 @@ public:
 
 Q_DECLARE_METATYPE(CacheFile)
 
-// The main window's data that the grid borrows.
+// What the window browses, as the grid reads it.
 struct GridFixture
 {
     QTemporaryDir pictures;
     QTemporaryDir cache;
     QString current_dir = pictures.path();
     QString thumb_folder = cache.path() + "/thumbnails";
-    QStringList name_filters = {"*.jpg"};
-    QSize thumb_box{100, 70};
-    QList<JpgInfo> list;
-    IconView view{&current_dir, &thumb_folder, &name_filters, &thumb_box, &list, [] { return false; }, nullptr};
+    BrowsingContext context;
+    QList<JpgInfo> &list = *context.records();
+    IconView view{&context, [] { return false; }, nullptr};
+
+    GridFixture()
+    {
+        context.setFolder(current_dir);
+        context.setThumbFolder(thumb_folder);
+        context.setNameFilters({"*.jpg"});
+    }
 
     void addPictures(const QStringList &names)
     {
@@ -229,20 +236,18 @@ void TestIconView::trimAtExit()
 {
     QTemporaryDir dir;
     const QString t0 = thumbName(0), t1 = thumbName(1);
-    QString current, thumbs = dir.path();
-    QStringList filters;
-    QSize box(100, 70);
-    QList<JpgInfo> list;
+    BrowsingContext context;
+    context.setThumbFolder(dir.path());
     for (const CacheFile &file :
          {CacheFile{t0, 1000, 0, 0}, CacheFile{t1, 1000, 9, 9}, CacheFile{"mine.png", 1000, 9, 9}})
         QVERIFY(makeCacheFile(dir.path(), file, now));
     {
-        IconView view(&current, &thumbs, &filters, &box, &list, nullptr, nullptr);
+        IconView view(&context, nullptr, nullptr);
         view.set_capacity("1  MB");
     }
     QCOMPARE(listing(dir.path()), (QStringList{t0, "mine.png"}));
     {
-        IconView view(&current, &thumbs, &filters, &box, &list, nullptr, nullptr);
+        IconView view(&context, nullptr, nullptr);
         view.set_capacity("0  MB");
     }
     QCOMPARE(listing(dir.path()), QStringList{"mine.png"});
@@ -251,9 +256,9 @@ void TestIconView::trimAtExit()
     const QString cwd = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
     QVERIFY(makeCacheFile(dir.path(), {t0, 1000, 9, 9}, now));
-    QString empty;
+    context.setThumbFolder(QString());
     {
-        IconView view(&current, &empty, &filters, &box, &list, nullptr, nullptr);
+        IconView view(&context, nullptr, nullptr);
         view.set_capacity("0  MB");
     }
     QDir::setCurrent(cwd);
@@ -264,10 +269,8 @@ void TestIconView::trimAtExit()
 void TestIconView::trimAtExitKeepsTheNewest()
 {
     QTemporaryDir dir;
-    QString current, thumbs = dir.path();
-    QStringList filters;
-    QSize box(100, 70);
-    QList<JpgInfo> list;
+    BrowsingContext context;
+    context.setThumbFolder(dir.path());
     QStringList newest;
     for (int i = 0; i < 17; ++i) {
         const QString name = thumbName(i);
@@ -281,7 +284,7 @@ void TestIconView::trimAtExitKeepsTheNewest()
             newest << name;
     }
     {
-        IconView view(&current, &thumbs, &filters, &box, &list, nullptr, nullptr);
+        IconView view(&context, nullptr, nullptr);
         view.set_capacity("16  MB");
     }
     newest.sort();

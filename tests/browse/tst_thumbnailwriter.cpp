@@ -4,6 +4,7 @@
 #include "browse/thumbnailwriter.h"
 #include "metadata/exifinfo.h"
 #include "platform/savefile.h"
+#include "store/browsingcontext.h"
 #include "thumbfixtures.h"
 #include "wildpictures.h"
 
@@ -12,6 +13,7 @@
 #include <QImageWriter>
 
 #include <atomic>
+#include <memory>
 
 #include <dlfcn.h>
 #include <zlib.h>
@@ -51,6 +53,20 @@ extern "C" int inflate(z_streamp stream, int flush)
 }
 
 using namespace thumbfixtures;
+
+namespace {
+// What the window browses, as its writer reads it.
+std::unique_ptr<BrowsingContext> browsingOf(const QString &folder, const QString &thumbFolder, const QSize &box,
+                                            const QList<JpgInfo> &list)
+{
+    auto context = std::make_unique<BrowsingContext>();
+    context->setFolder(folder);
+    context->setThumbFolder(thumbFolder);
+    context->setThumbBox(box);
+    context->setList(list);
+    return context;
+}
+} // namespace
 
 class TestThumbnailWriter : public QObject
 {
@@ -270,15 +286,16 @@ void TestThumbnailWriter::writeThumbnail()
     list[0].hflip = hflip;
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [autoRotate] { return autoRotate; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [autoRotate] { return autoRotate; });
     writer.writeThumbnail(0);
 
     const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg"));
     QCOMPARE(thumb.size(), expected);
     QCOMPARE(quadrantsOf(thumb), quadrants);
     // The EXIF turn goes only into the thumbnail, never into the list.
-    QCOMPARE(int(list[0].rotation), rotation);
-    QCOMPARE(list[0].hflip, hflip);
+    QCOMPARE(int(context->list().at(0).rotation), rotation);
+    QCOMPARE(context->list().at(0).hflip, hflip);
 }
 
 // A BMP stored top down states a negative height; it is read like any other.
@@ -308,7 +325,8 @@ void TestThumbnailWriter::topDownBmp()
     list[0].rotation = qint16(rotation);
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return true; });
     writer.writeThumbnail(0);
 
     const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "top-down.bmp"));
@@ -343,7 +361,8 @@ void TestThumbnailWriter::icnsOfUntoldSize()
     QList<JpgInfo> list{JpgInfo::newEntry("icon.icns", false)};
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return true; });
     writer.writeThumbnail(0);
 
     const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "icon.icns"));
@@ -367,7 +386,8 @@ void TestThumbnailWriter::icnsAtItsLargestIcon()
     QList<JpgInfo> list{JpgInfo::newEntry("app.icns", false)};
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return true; });
     writer.writeThumbnail(0);
     const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "app.icns"));
     QCOMPARE(thumb.size(), QSize(70, 70));
@@ -389,7 +409,8 @@ void TestThumbnailWriter::faxTiffReducedFromTheWhole()
     QList<JpgInfo> list{JpgInfo::newEntry("fax.tif", false)};
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return true; });
     writer.writeThumbnail(0);
     const QImage thumb = readBack(ThumbnailWriter::thumbnailPath(thumbFolder, folder, "fax.tif"));
     QCOMPARE(thumb.size(), ThumbnailWriter::scaledReadSize(QSize(width, height), 0, box));
@@ -415,7 +436,8 @@ void TestThumbnailWriter::bigPngTextsAreNotInflated()
     QList<JpgInfo> list{JpgInfo::newEntry("notes.png", false)};
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return true; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return true; });
     const qint64 before = inflatedBytes;
     writer.writeThumbnail(0);
     const qint64 inflated = inflatedBytes - before;
@@ -594,7 +616,8 @@ void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
     QList<JpgInfo> list{JpgInfo::newEntry("a.jpg", false)};
     QSize box(100, 70);
     ExifInfo exif;
-    ThumbnailWriter writer(&folder, &list, &exif, &thumbFolder, &box, [] { return false; });
+    const auto context = browsingOf(folder, thumbFolder, box, list);
+    ThumbnailWriter writer(context.get(), &exif, [] { return false; });
 
     writer.writeThumbnail(0);
     const QString thumbPath = ThumbnailWriter::thumbnailPath(thumbFolder, folder, "a.jpg");
@@ -608,7 +631,7 @@ void TestThumbnailWriter::writerMakesFolderAndAlwaysRewrites()
     QCOMPARE(quadrantsOf(readBack(thumbPath)), (QVector<int>{0, 1, 2, 3}));
 
     // The box is read at every call.
-    box = QSize(60, 60);
+    context->setThumbBox(QSize(60, 60));
     writer.writeThumbnail(0);
     QCOMPARE(readBack(thumbPath).size(), QSize(60, 30));
 }

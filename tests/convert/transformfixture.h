@@ -5,6 +5,7 @@
 #include "convert/convertdlg.h"
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QCheckBox>
@@ -31,6 +32,7 @@ struct Fixture
     QSize thumbSize{100, 70};
     QList<JpgInfo> list;
     Lji_manager lji;
+    BrowsingContext browsing;
     std::unique_ptr<ConvertDlg> dlg;
 
     // Each dialog starts from the defaults unless told to keep what earlier dialogs stored.
@@ -46,7 +48,10 @@ struct Fixture
         lji.name_filters_ptr = &filters;
         lji.lji_filename_ptr = &ljiName;
         lji.written_dirs_ptr = &written;
-        dlg = std::make_unique<ConvertDlg>(&lji, nullptr, &thumbs, &thumbSize, &filters);
+        browsing.setThumbFolder(thumbs);
+        browsing.setThumbBox(thumbSize);
+        browsing.setNameFilters(filters);
+        dlg = std::make_unique<ConvertDlg>(&lji, nullptr, &browsing);
     }
 
     Ui::TransformDlg &ui() { return dlg->transformDialog->ui; }

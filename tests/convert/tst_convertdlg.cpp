@@ -10,6 +10,7 @@
 #include "convert/transformdlg.h"
 #include "convert/transformtablewidget.h"
 #include "metadata/exifsegment.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
@@ -57,6 +58,7 @@ struct Fixture
     QSize thumbSize{100, 70};
     QList<JpgInfo> list;
     Lji_manager lji;
+    BrowsingContext browsing;
     std::unique_ptr<ConvertDlg> dlg;
 
     Fixture()
@@ -71,7 +73,10 @@ struct Fixture
         lji.name_filters_ptr = &filters;
         lji.lji_filename_ptr = &ljiName;
         lji.written_dirs_ptr = &written;
-        dlg = std::make_unique<ConvertDlg>(&lji, nullptr, &thumbs, &thumbSize, &filters);
+        browsing.setThumbFolder(thumbs);
+        browsing.setThumbBox(thumbSize);
+        browsing.setNameFilters(filters);
+        dlg = std::make_unique<ConvertDlg>(&lji, nullptr, &browsing);
     }
 
     QString path(const QString &relative) const { return pics + QLatin1Char('/') + relative; }

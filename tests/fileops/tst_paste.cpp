@@ -1104,7 +1104,7 @@ private slots:
         windowfixture::changeRecord(w, "q.jpg").rating = 5;
         open("A");
         for (int i = 1; i <= 4; ++i)
-            (*w->list_jpginfo)[windowfixture::listRow(w, QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);
+            (*w->list_jpginfo())[windowfixture::listRow(w, QStringLiteral("p%1.jpg").arg(i))].rating = qint8(i);
         select(moved);
         w->actionCut->trigger();
         if (fromDestination)

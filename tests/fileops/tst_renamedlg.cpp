@@ -6,6 +6,7 @@
 #include "modalanswers.h"
 
 #include "fileops/renamedlg.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
 
@@ -57,9 +58,13 @@ struct Folder
     QString thumbs = tmp.path() + "/.thumbs";
     QSize box{40, 30};
     Lji_manager lji;
+    BrowsingContext browsing;
 
     Folder()
     {
+        browsing.setThumbFolder(thumbs);
+        browsing.setThumbBox(box);
+        browsing.setNameFilters(filters);
         lji.current_dir_ptr = &current;
         lji.list_jpginfo_ptr = &list;
         lji.name_filters_ptr = &filters;
@@ -83,7 +88,7 @@ struct Folder
 
 std::unique_ptr<RenameDlg> openDialog(Folder &f, const QStringList &names)
 {
-    auto dlg = std::make_unique<RenameDlg>(nullptr, &f.lji, &f.box, &f.thumbs, &f.filters);
+    auto dlg = std::make_unique<RenameDlg>(nullptr, &f.lji, &f.browsing);
     dlg->readSettings_template();
     dlg->readSettings_find_replace();
     dlg->fileTreeWidget->setItems(names);

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "prefs/preferencedlg.h"
+#include "store/browsingcontext.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
@@ -296,11 +297,11 @@ class TestPreferenceDlg : public QObject
 
     QTemporaryDir tmp;
     QString configDir;
-    QString thumbDir;
+    BrowsingContext browsing;
 
     std::unique_ptr<PreferenceDlg> make()
     {
-        return std::make_unique<PreferenceDlg>(nullptr, &configDir, &thumbDir);
+        return std::make_unique<PreferenceDlg>(nullptr, &configDir, &browsing);
     }
 
     static QByteArray storeFileOnDisk()
@@ -324,7 +325,7 @@ private slots:
         s.clear();
         s.sync();
         QFile::remove(s.fileName());
-        thumbDir.clear();
+        browsing.setThumbFolder(QString());
     }
 
     void defaults_data()
@@ -372,8 +373,8 @@ private slots:
     void defaultLooks()
     {
         auto d = make();
-        QCOMPARE(thumbDir, configDir + QStringLiteral("/thumbnails"));
-        QCOMPARE(d->lineEdit_thumbnail_folder->text(), thumbDir);
+        QCOMPARE(browsing.thumbFolder(), configDir + QStringLiteral("/thumbnails"));
+        QCOMPARE(d->lineEdit_thumbnail_folder->text(), browsing.thumbFolder());
         QCOMPARE(d->label_fileInfo_text->text(), QStringLiteral("  Arial  8 "));
         QCOMPARE(d->label_captionDetail_font->text(), QStringLiteral("  Arial  12 "));
         QCOMPARE(d->bgColorComboBox->currentText(), QStringLiteral("lightslategray"));
@@ -461,12 +462,12 @@ private slots:
             setHolder(*d, holder, value);
             QVERIFY2(sameValue(holderValue(*d, checkHolder), expected), "value not taken");
         }
-        thumbDir.clear();
+        browsing.setThumbFolder(QString());
         auto d = make();
         const QVariant back = holderValue(*d, checkHolder);
         QVERIFY2(sameValue(back, expected), qPrintable(show(back) + " != " + show(expected)));
         if (holder == QLatin1String("lineEdit_thumbnail_folder"))
-            QCOMPARE(thumbDir, value.toString());
+            QCOMPARE(browsing.thumbFolder(), value.toString());
         // Both star colours keep sharing the slider's alpha after a read.
         QCOMPARE(d->star_color.alpha(), d->horizontalSlider_star_alpha->value());
         QCOMPARE(d->star_shadow_color.alpha(), d->horizontalSlider_star_alpha->value());
@@ -502,7 +503,7 @@ private slots:
             }
             set = d->preferences();
         }
-        thumbDir.clear();
+        browsing.setThumbFolder(QString());
         QVERIFY(Preferences::load(configDir) == set);
         QVERIFY(make()->preferences() == set);
     }
@@ -710,7 +711,7 @@ private slots:
             QCOMPARE(log.names.mid(log.names.size() - tail.size()), tail);
         }
         if (group == QLatin1String("thumbnail")) {
-            QCOMPARE(thumbDir, configDir + QStringLiteral("/thumbnails"));
+            QCOMPARE(browsing.thumbFolder(), configDir + QStringLiteral("/thumbnails"));
             QCOMPARE(log.names, QStringList{QStringLiteral("reIconSize_sig")});
         } else {
             QCOMPARE(log.count(QStringLiteral("reIconSize_sig")), 0);
@@ -1006,7 +1007,7 @@ private slots:
     void refusedThumbDirKeepsFolder()
     {
         auto d = make();
-        const QString before = thumbDir;
+        const QString before = browsing.thumbFolder();
         QFile file(tmp.path() + QStringLiteral("/plainfile"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
@@ -1020,7 +1021,7 @@ private slots:
         });
         QVERIFY(!d->accept_thumb_dir(file.fileName() + QStringLiteral("/thumbs")));
         QCOMPARE(title, QStringLiteral("Failed"));
-        QCOMPARE(thumbDir, before);
+        QCOMPARE(browsing.thumbFolder(), before);
         QCOMPARE(d->lineEdit_thumbnail_folder->text(), before);
         QVERIFY(!store().contains(QStringLiteral("thumbnail/lineEdit_thumbnail_folder_SE")));
     }

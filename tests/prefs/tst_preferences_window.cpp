@@ -143,7 +143,7 @@ private slots:
         QVERIFY(s.autoRotate);
         QVERIFY(!s.transitionEffect);
         QCOMPARE(windowfixture::thumbnailFolder(w), thumbs);
-        QCOMPARE(w->thumb_box, QSize(150, 90));
+        QCOMPARE(w->thumb_box(), QSize(150, 90));
         QCOMPARE(w->iconView->gridSize(), QSize(10 + 150, 10 + 90 + 25));
         QCOMPARE(viewerBackground(w.get()), QColor(Qt::black));
         QVERIFY(w->actionShow_fileInfo->isChecked());
@@ -191,7 +191,7 @@ private slots:
         startWindow(true);
         QVERIFY(w->preferenceDlg->preferences() == before);
         QCOMPARE(w->image_viewer[0]->get_settings().zoomMax, 4000);
-        QCOMPARE(w->thumb_box.width(), 130);
+        QCOMPARE(w->thumb_box().width(), 130);
         QVERIFY(w->preferenceDlg->radioButton_backward->isChecked());
     }
 
@@ -218,7 +218,7 @@ private slots:
             QVERIFY(w->iconView->gridSize().width() != 140 + spacing);
             typeInto(d->spinBox_thumb_width, 140);
             QCOMPARE(w->iconView->gridSize().width(), 140 + spacing);
-            QCOMPARE(w->thumb_box.width(), 140);
+            QCOMPARE(w->thumb_box().width(), 140);
         } else if (change == QLatin1String("zoom max")) {
             d->tabWidget_preference->setCurrentWidget(d->tab_options);
             typeInto(d->spinBox_zoomMax, 2500);

@@ -6,6 +6,7 @@
 #include "convert/convertengine.h"
 #include "print/contactsheet.h"
 #include "print/contactsheetdlg.h"
+#include "store/browsingcontext.h"
 #include "print/printpicture.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
@@ -148,6 +149,7 @@ private:
     QString thumbFolder;
     QSize thumbBox{100, 70};
     Lji_manager store;
+    BrowsingContext browsing;
 
     // A folder of its own for each test, as the main window's current folder.
     QString freshFolder(const QString &name = QStringLiteral("Trip"))
@@ -161,7 +163,10 @@ private:
 
     std::unique_ptr<ContactSheetDlg> dialog()
     {
-        auto d = std::make_unique<ContactSheetDlg>(&store, &thumbFolder, &thumbBox, &filters);
+        browsing.setThumbFolder(thumbFolder);
+        browsing.setThumbBox(thumbBox);
+        browsing.setNameFilters(filters);
+        auto d = std::make_unique<ContactSheetDlg>(&store, &browsing);
         d->caption_screen_size = QSize(1000, 800);
         return d;
     }

@@ -199,8 +199,8 @@ private slots:
         QCOMPARE(orientationOf(path), 6);
         QCOMPARE(showPicture(QStringLiteral("pic.jpg")), QStringLiteral("pic.jpg"));
         const int row = windowfixture::listRow(w, QStringLiteral("pic.jpg"));
-        (*w->list_jpginfo)[row].rotation = 90;
-        (*w->list_jpginfo)[row].hflip = false;
+        (*w->list_jpginfo())[row].rotation = 90;
+        (*w->list_jpginfo())[row].hflip = false;
         SaveAsDialog *dlg = w->get_saveAsDialog();
         QSignalSpy saved(dlg, &SaveAsDialog::savedSuccessfully);
         ModalAnswers answers({fillAndSave(QString(), QString()), clickText(QStringLiteral("Yes"))});
@@ -275,9 +275,9 @@ private slots:
         QVERIFY(addExif(path, 6));
         QCOMPARE(showPicture(QStringLiteral("cam.jpg")), QStringLiteral("cam.jpg"));
         const int row = windowfixture::listRow(w, QStringLiteral("cam.jpg"));
-        (*w->list_jpginfo)[row].rotation = 0;
-        (*w->list_jpginfo)[row].hflip = true;
-        (*w->list_jpginfo)[row].vflip = true;
+        (*w->list_jpginfo())[row].rotation = 0;
+        (*w->list_jpginfo())[row].hflip = true;
+        (*w->list_jpginfo())[row].vflip = true;
         ModalAnswers answers({fillAndSave(QStringLiteral("jpg"), QStringLiteral("copy.jpg"))});
         w->saveAs();
         QCOMPARE(answers.titles, QStringList{"Save As"});

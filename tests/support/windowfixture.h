@@ -173,7 +173,13 @@ inline bool openFolder(WindowRef w, const QString &path)
 // The folder the window shows.
 inline const QString &shownFolder(WindowRef w)
 {
-    return w->current_dir;
+    return w->current_dir();
+}
+
+// What the window browses, as the views and dialogs see it.
+inline BrowsingContext *browsing(WindowRef w)
+{
+    return w->browsing;
 }
 
 // The viewer named, or the current one.
@@ -197,13 +203,13 @@ inline QString shownPath(WindowRef w, int index = -1)
 // Where the window keeps its thumbnails.
 inline const QString &thumbnailFolder(WindowRef w)
 {
-    return w->thumb_folder;
+    return w->thumb_folder();
 }
 
 // The picture kinds the folder's list takes.
 inline const QStringList &nameFilters(WindowRef w)
 {
-    return w->name_filters;
+    return w->name_filters();
 }
 
 // The rows of the shown folder: in the list's order, and as the table and grid show them.
@@ -243,7 +249,7 @@ inline FolderWatcher *folderWatcher(WindowRef w)
 // The shown folder's records in the window's list, in its order.
 inline const QList<JpgInfo> &records(WindowRef w)
 {
-    return *w->list_jpginfo;
+    return *w->list_jpginfo();
 }
 
 // The names in the window's list, in its order (not the table's).
@@ -264,7 +270,7 @@ inline const JpgInfo &record(WindowRef w, const QString &name)
         QTest::qFail(qPrintable(QStringLiteral("no record named \"%1\"").arg(name)), __FILE__, __LINE__);
         return none;
     }
-    return w->list_jpginfo->at(row);
+    return w->list_jpginfo()->at(row);
 }
 
 // A record to change behind the window's back, as another part of the program would.
@@ -273,7 +279,7 @@ inline JpgInfo &changeRecord(WindowRef w, const QString &name)
     const int row = w->row_of_fn(name);
     if (row < 0)
         qFatal("no record named %s", qPrintable(name));
-    return (*w->list_jpginfo)[row];
+    return (*w->list_jpginfo())[row];
 }
 
 inline QStringList shownNames(WindowRef w)

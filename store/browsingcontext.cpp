@@ -1,0 +1,44 @@
+#include "store/browsingcontext.h"
+
+#include <utility>
+
+BrowsingContext::BrowsingContext(QObject *parent) : QObject(parent) {}
+
+void BrowsingContext::setFolder(const QString &folder)
+{
+    if (folder == m_folder)
+        return;
+    m_folder = folder;
+    emit folderChanged(m_folder);
+}
+
+void BrowsingContext::setThumbFolder(const QString &folder)
+{
+    if (folder == m_thumbFolder)
+        return;
+    m_thumbFolder = folder;
+    emit thumbFolderChanged(m_thumbFolder);
+}
+
+void BrowsingContext::setNameFilters(const QStringList &filters)
+{
+    if (filters == m_nameFilters)
+        return;
+    m_nameFilters = filters;
+    emit nameFiltersChanged(m_nameFilters);
+}
+
+void BrowsingContext::setThumbBox(const QSize &box)
+{
+    if (box == m_thumbBox)
+        return;
+    m_thumbBox = box;
+    emit thumbBoxChanged(m_thumbBox);
+}
+
+// A list read again is news even when it holds the same records.
+void BrowsingContext::setList(QList<JpgInfo> list)
+{
+    m_list.swap(list);
+    emit listChanged();
+}

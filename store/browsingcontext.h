@@ -1,0 +1,54 @@
+#pragma once
+
+#include "store/jpginfo.h"
+
+#include <QList>
+#include <QObject>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// What the window browses: the shown folder and its list of records, where thumbnails are kept, the
+// picture kinds a folder lists and the box thumbnails fit into. It is the one owner of each; the
+// views, the thumbnail writer and the dialogs read it here and hear of changes by its signals.
+// A setter that changes nothing says nothing.
+class BrowsingContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit BrowsingContext(QObject *parent = nullptr);
+
+    const QString &folder() const { return m_folder; }
+    void setFolder(const QString &folder);
+
+    const QString &thumbFolder() const { return m_thumbFolder; }
+    void setThumbFolder(const QString &folder);
+
+    const QStringList &nameFilters() const { return m_nameFilters; }
+    void setNameFilters(const QStringList &filters);
+
+    const QSize &thumbBox() const { return m_thumbBox; }
+    void setThumbBox(const QSize &box);
+
+    // The shown folder's records. A new list (a folder read or read again) comes through
+    // setList; records() is for changes to records in place, which the folder's model announces.
+    const QList<JpgInfo> &list() const { return m_list; }
+    QList<JpgInfo> *records() { return &m_list; }
+    void setList(QList<JpgInfo> list);
+
+signals:
+    // Sent before the new folder's list arrives; listChanged follows once it has.
+    void folderChanged(const QString &folder);
+    void listChanged();
+    void thumbFolderChanged(const QString &folder);
+    void nameFiltersChanged(const QStringList &filters);
+    void thumbBoxChanged(const QSize &box);
+
+private:
+    QString m_folder;
+    QString m_thumbFolder;
+    QStringList m_nameFilters;
+    QSize m_thumbBox{100, 70};
+    QList<JpgInfo> m_list;
+};
