@@ -129,8 +129,6 @@ public:
     // Adds the files below the current row, skipping names already listed; what insert() does
     // with the files chosen in its dialog.
     void insert_files(const QStringList &paths);
-    // The slide interval as a timer period (SlideShowPrefs::interval_msec()).
-    int slideShow_interval_msec() const;
 
     QList<QPair<QString, QString>> list_dir_fn_pair_mp3;
     int volume_mp3s = 50;

@@ -39,11 +39,6 @@ QIcon iconOr(const QString &path, QStyle::StandardPixmap fallback, const QWidget
 }
 } // namespace
 
-int PreferenceDlg::slideShow_interval_msec() const
-{
-    return applied.slideShow.interval_msec();
-}
-
 void PreferenceDlg::initMusicPlayer()
 {
     if (tableWidget_mp3s)

@@ -744,7 +744,7 @@ private slots:
         PreferenceDlg d(nullptr, nullptr, nullptr);
         d.hSlider_interval->setValue(seconds);
         QCOMPARE(d.hSlider_interval->value(), seconds);
-        QCOMPARE(d.slideShow_interval_msec(), msec);
+        QCOMPARE(d.preferences().slideShow.interval_msec(), msec);
     }
 
     void pageBuiltOnce()
