@@ -625,6 +625,7 @@ QString takeReason()
 namespace {
 thread_local const std::atomic_bool *stopFlag = nullptr;
 thread_local bool stopFlagValue = true;
+thread_local bool stopSeen = false;
 std::atomic_bool everything{false};
 thread_local int limitMs = 0;
 } // namespace
@@ -645,22 +646,31 @@ int timeLimit(int longest)
 }
 
 StopScope::StopScope(const std::atomic_bool *flag, bool stopValue)
-    : previous(stopFlag), previousValue(stopFlagValue)
+    : previous(stopFlag), previousValue(stopFlagValue), previousSeen(stopSeen)
 {
     stopFlag = flag;
     stopFlagValue = stopValue;
+    stopSeen = false;
 }
 
 StopScope::~StopScope()
 {
     stopFlag = previous;
     stopFlagValue = previousValue;
+    stopSeen = previousSeen;
+}
+
+bool StopScope::seen() const
+{
+    return stopSeen;
 }
 
 bool stopRequested()
 {
-    return everything.load(std::memory_order_relaxed) ||
-           (stopFlag && stopFlag->load(std::memory_order_relaxed) == stopFlagValue);
+    const bool stop = everything.load(std::memory_order_relaxed) ||
+                      (stopFlag && stopFlag->load(std::memory_order_relaxed) == stopFlagValue);
+    stopSeen = stopSeen || stop;
+    return stop;
 }
 
 void stopAll()

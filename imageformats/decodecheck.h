@@ -80,9 +80,14 @@ public:
     StopScope(const StopScope &) = delete;
     StopScope &operator=(const StopScope &) = delete;
 
+    // A decode under this scope was told to stop and may have given up part way: what it gave
+    // is not the picture, even should the stop be taken back afterwards.
+    bool seen() const;
+
 private:
     const std::atomic_bool *previous;
     bool previousValue;
+    bool previousSeen;
 };
 // While a scope lives, a decode on this thread that can be timed (the camera-raw helper) gives up
 // after `ms` milliseconds: a thumbnail is not worth the wait a viewer accepts.

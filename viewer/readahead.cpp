@@ -150,7 +150,21 @@ void ReadAhead::queue(QObject *owner, const ViewDecodeRequest &req, Done done, b
         for (Job &j : jobs) {
             if (j.request != req)
                 continue;
+            // Given up while running (the user paged away and back, or the size flickered):
+            // wanted again, it is the new asker's. One its loader released is not taken back.
+            const bool givenUp = j.state == State::Running && j.stop->load();
+            if (givenUp && j.claimed)
+                continue;
             queued = true;
+            if (givenUp) {
+                j.stop->store(false);
+                j.key = owner;
+                j.owner = owner;
+                j.done = std::move(done);
+                j.held = held;
+                j.asked = asked;
+                break;
+            }
             if (held)
                 break;
             // One a loader waits for reaches the ring through the loader.
@@ -212,12 +226,14 @@ void ReadAhead::work(const std::shared_ptr<Core> &core)
         const std::shared_ptr<std::atomic_bool> stop = it->stop;
         lock.unlock();
         ViewDecodeResult result;
+        bool gaveUp = false;
         {
             // The thumbnail workers hold back until the picture is ready to show.
             const viewerdecodes::Scope viewing;
             {
                 const decodecheck::StopScope scope(stop.get());
                 result = decode(req);
+                gaveUp = scope.seen();
             }
             if (!stop->load())
                 result.image = inDisplayFormat(std::move(result.image));
@@ -228,6 +244,12 @@ void ReadAhead::work(const std::shared_ptr<Core> &core)
                 continue;
             if (stop->load()) {
                 core->jobs.erase(j); // nobody wants it any more
+                break;
+            }
+            if (gaveUp) {
+                // Wanted again after its reader had given up part way: read it again.
+                j->state = State::Waiting;
+                j->stop = std::make_shared<std::atomic_bool>(false);
                 break;
             }
             j->result = std::move(result);
@@ -289,6 +311,7 @@ ReadAhead::Taken ReadAhead::take(const ViewDecodeRequest &req, ViewDecodeResult 
         return Taken::No;
     case State::Running:
         it->claimed = true;
+        it->stop->store(false); // given up a moment ago, as when the size flickered: wanted again
         return Taken::Running;
     case State::Finished:
         if (result)

@@ -33,7 +33,8 @@ public:
     void set_decoder(Decoder decoder);
 
     // Queues a decode for owner; done runs later on owner's thread unless the result was taken or
-    // the owner is gone. A request equal to one waiting or running is not queued twice.
+    // the owner is gone. A request equal to one waiting or running is not queued twice; one that
+    // was given up while running is taken back, and read again should its reader have stopped.
     void request(QObject *owner, const ViewDecodeRequest &request, Done done);
 
     // The same for a loader: the decode is the loader's until it is over, and a read-ahead of the
@@ -49,7 +50,8 @@ public:
     enum class Taken { No, Yes, Running };
     // What a loader calls before decoding the picture itself: a finished result is handed over
     // (Yes), a waiting one is dropped (No: decode it yourself), a running one is kept for the
-    // loader (Running: call again after DecodeEvents::decoded, or release() it).
+    // loader (Running: call again after DecodeEvents::decoded, or release() it). A running one
+    // that was given up is taken back as in request().
     Taken take(const ViewDecodeRequest &request, ViewDecodeResult *result);
     // The loader no longer wants what take() kept for it.
     void release(const ViewDecodeRequest &request);

@@ -425,6 +425,88 @@ private slots:
         QCOMPARE(v.get_pixmapQueue().count(), 1);
     }
 
+    // The viewer's size flickers while its picture is read (scroll bars come and go as the
+    // layout settles): the read given up for the passing size is taken back, not read twice.
+    void sizeFlickerDuringAReadReadsThePictureOnce()
+    {
+        HeldViewer held(&list, tmp.path());
+        ImageViewer &v = held.viewer;
+        QVERIFY(v.request_file("c.png"));
+        held.started.acquire();
+        v.resize(98, 78);
+        QTRY_COMPARE(v.size(), QSize(98, 78));
+        v.resize(100, 80);
+        QTRY_COMPARE(v.size(), QSize(100, 80));
+        held.gate.release(10);
+        QVERIFY(settled(v));
+        QCOMPARE(v.get_current_fn(), QString("c.png"));
+        QCOMPARE(v.get_current_pixmap().size(), QSize(100, 50));
+        held.ra.wait_idle();
+        QCOMPARE(held.decoded(), QStringList{tmp.path() + "/c.png"});
+    }
+
+    void decodeGivenUpAndWantedAgain_data()
+    {
+        QTest::addColumn<bool>("readerStopped");
+        QTest::addColumn<bool>("byTake");
+        QTest::newRow("asked again before the reader saw the stop") << false << false;
+        QTest::newRow("taken before the reader saw the stop") << false << true;
+        QTest::newRow("asked again after the reader stopped") << true << false;
+        QTest::newRow("taken after the reader stopped") << true << true;
+    }
+
+    // A running decode given up and then wanted again is handed over whole: the one under way
+    // when its reader never saw the stop, else a new read, never what a stopped reader left.
+    void decodeGivenUpAndWantedAgain()
+    {
+        QFETCH(bool, readerStopped);
+        QFETCH(bool, byTake);
+        QSemaphore started, sawStop, gate;
+        std::atomic_int reads{0};
+        ReadAhead ra(1);
+        ra.set_decoder([&](const ViewDecodeRequest &) {
+            const int n = ++reads;
+            started.release();
+            ViewDecodeResult result;
+            if (n == 1 && readerStopped) {
+                while (!decodecheck::stopRequested())
+                    QThread::yieldCurrentThread();
+                sawStop.release();
+                gate.acquire();
+                result.image = QImage(QSize(7, 1), QImage::Format_RGB32); // all it read
+                return result;
+            }
+            gate.acquire();
+            result.image = QImage(QSize(7, 5), QImage::Format_RGB32);
+            return result;
+        });
+        QObject owner;
+        QList<QSize> delivered;
+        auto done = [&](const ViewDecodeRequest &, const ViewDecodeResult &r) { delivered << r.image.size(); };
+        const ViewDecodeRequest wanted = requestFor("W");
+        ra.ask(&owner, wanted, done);
+        started.acquire();
+        ra.drop(&owner);
+        if (readerStopped)
+            sawStop.acquire();
+        ViewDecodeResult result;
+        if (byTake)
+            QCOMPARE(ra.take(wanted, &result), ReadAhead::Taken::Running);
+        else
+            ra.ask(&owner, wanted, done);
+        gate.release(2);
+        ra.wait_idle();
+        QCoreApplication::processEvents();
+        if (byTake) {
+            QCOMPARE(ra.take(wanted, &result), ReadAhead::Taken::Yes);
+            QCOMPARE(result.image.size(), QSize(7, 5));
+            QVERIFY(delivered.isEmpty());
+        } else {
+            QCOMPARE(delivered, QList<QSize>{QSize(7, 5)});
+        }
+        QCOMPARE(reads.load(), readerStopped ? 2 : 1);
+    }
+
     void goneViewerLeavesNothingWaiting()
     {
         HeldDecoder held;
