@@ -1,5 +1,5 @@
-#include "app/dockshares.h"
 #include "app/mainwindow.h"
+#include "app/dockshares.h"
 #include "app/pngiconengine.h"
 
 #include "browse/iconview.h"
@@ -156,7 +156,7 @@ void MainWindow::init()
     lji_manager_ptr->name_filters_ptr = &name_filters();
     lji_manager_ptr->lji_filename_ptr = &lji_file_name;
     lji_manager_ptr->written_dirs_ptr = &written_dirs;
-    lji_manager_ptr->categories_hash_ptr = &categories_hash;
+    lji_manager_ptr->categories_hash_ptr = &browsing->categories();
     lji_manager_ptr->slash = QStringLiteral("/");
     init_lji_warnings();
 

@@ -689,9 +689,11 @@ public:
     const QStringList &name_filters() const { return browsing->nameFilters(); }
     const QSize &thumb_box() const { return browsing->thumbBox(); }
     QList<JpgInfo> *list_jpginfo() const { return browsing->records(); }
+    const QHash<int, QString> &categories_hash() const { return browsing->categories(); }
+    const QList<int> &categories_hash_keyOrder() const { return browsing->categoryOrder(); }
+    const QStringList &proxy_filters() const { return browsing->filterNames(); }
 
     QString slash;
-    QStringList proxy_filters;
     QSize item_size;
     Lji_manager *lji_manager_ptr = nullptr;
     QStringList written_dirs;
@@ -715,8 +717,6 @@ public:
 
     QString paste_dest_dir_last;
     QList<QPair<QString, QString>> list_favorites;
-    QHash<int, QString> categories_hash;
-    QList<int> categories_hash_keyOrder;
     QList<QPair<QString, QString>> list_rectRatio;
     QList<QPair<QString, QString>> list_openWith;
     double selectRect_ratio = -1.0;

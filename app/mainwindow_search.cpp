@@ -19,8 +19,9 @@
 
 void MainWindow::create_search_dialog()
 {
-    searchDialog = new SearchDialog(this, &name_filters(), &proxy_filters, lji_manager_ptr, &thumb_box(),
-                                    &categories_hash, &categories_hash_keyOrder, &list_openWith, &data_dir);
+    searchDialog =
+        new SearchDialog(this, &name_filters(), browsing, lji_manager_ptr, &thumb_box(),
+                         &browsing->categories(), &browsing->categoryOrder(), &list_openWith, &data_dir);
     searchDialog->set_copy_cut_pointers(&copy_cut_src_dirdfn_list, &copy_cut_src_jpgInfo_list, &copy_flag);
     searchDialog->set_current_dir_pointers(&current_dir(), list_jpginfo(), &last_seen_fn);
     searchDialog->setModal(true);

@@ -144,21 +144,23 @@ void MainWindow::readSettings()
 
     DataFiles::readPairList(dir + QLatin1String(OpenWithFile), list_openWith);
 
-    DataFiles::readCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash);
+    QHash<int, QString> categories;
+    QList<int> order;
+    DataFiles::readCategoryHash(dir + QLatin1String(CategoriesFile), categories);
     const QString orderPath = dir + QLatin1String(CategoriesOrderFile);
-    DataFiles::readIdList(orderPath, categories_hash_keyOrder);
-    qCDebug(lcApp) << "categories_hash_keyOrder_dirfn : " << orderPath
-                   << " categories_hash_keyOrder.size(): " << categories_hash_keyOrder.size();
-    if (categories_hash.isEmpty()) {
+    DataFiles::readIdList(orderPath, order);
+    qCDebug(lcApp) << "categories order file:" << orderPath << "ids:" << order.size();
+    if (categories.isEmpty()) {
         const QStringList names{tr("Family"), tr("Friends"), tr("Travel"), tr("Birthday"),
                                 tr("Events"), tr("Pet"),     tr("Animal"), tr("Nature")};
         for (int id = 1; id <= names.size(); ++id) {
-            categories_hash.insert(id, names.at(id - 1));
+            categories.insert(id, names.at(id - 1));
             // The order file may have outlived a damaged name file: each id stays listed once.
-            if (!categories_hash_keyOrder.contains(id))
-                categories_hash_keyOrder.append(id);
+            if (!order.contains(id))
+                order.append(id);
         }
     }
+    browsing->setCategories(std::move(categories), std::move(order));
 
     QFont defaultFont(QStringLiteral("Arial"), 12, QFont::Normal, false);
     const QVariant font = settings.value(QStringLiteral("tiption_font_SE"), defaultFont);
@@ -171,8 +173,8 @@ void MainWindow::write_data_files()
     // Every file is written, also after one failed.
     bool ok = DataFiles::writePairList(dir + QLatin1String(RectRatioFile), list_rectRatio);
     ok = DataFiles::writePairList(dir + QLatin1String(OpenWithFile), list_openWith) && ok;
-    ok = DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash) && ok;
-    ok = DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder) && ok;
+    ok = DataFiles::writeCategoryHash(dir + QLatin1String(CategoriesFile), categories_hash()) && ok;
+    ok = DataFiles::writeIdList(dir + QLatin1String(CategoriesOrderFile), categories_hash_keyOrder()) && ok;
     if (!ok)
         qCDebug(lcApp) << "MainWindow: a data file could not be written in" << data_dir;
 }

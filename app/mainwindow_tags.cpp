@@ -200,25 +200,25 @@ void rebuild(QObject *owner, QList<QAction *> &list, QMenu *menu, QActionGroup *
 void MainWindow::reload_set_category_actions()
 {
     rebuild(this, set_category_actionList, assignCategoryMenu, actionGroup_category, tr("None"), true,
-            categories_hash_keyOrder, categories_hash);
+            categories_hash_keyOrder(), categories_hash());
 }
 
 void MainWindow::reload_add_category_actions()
 {
     rebuild(this, add_category_actionList, categoryAddMenu, actionGroup_addCategory, QString(), false,
-            categories_hash_keyOrder, categories_hash);
+            categories_hash_keyOrder(), categories_hash());
 }
 
 void MainWindow::reload_remove_category_actions()
 {
     rebuild(this, remove_category_actionList, categoryRemoveMenu, actionGroup_removeCategory, tr("Clear"),
-            false, categories_hash_keyOrder, categories_hash);
+            false, categories_hash_keyOrder(), categories_hash());
 }
 
 void MainWindow::reload_select_category_actions()
 {
     rebuild(this, select_category_actionList, categorySelectMenu, actionGroup_selectCategory, QString(),
-            false, categories_hash_keyOrder, categories_hash);
+            false, categories_hash_keyOrder(), categories_hash());
 }
 
 // ---- common steps ----
@@ -476,9 +476,9 @@ void MainWindow::set_category_files(int rating)
 
 void MainWindow::filterTable()
 {
-    qCDebug(lcBrowse) << "proxy_filters: " << proxy_filters;
+    qCDebug(lcBrowse) << "filtered to:" << proxy_filters();
     viewerManager->unload_viewers();
-    // The column reads "yes" exactly for the names in proxy_filters.
+    // The column reads "yes" exactly for the names filtered to.
     proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
     if (proxyModel->filterKeyColumn() != listcolumn::InFilter)
         proxyModel->setFilterKeyColumn(listcolumn::InFilter);
@@ -491,7 +491,7 @@ void MainWindow::unsetFilterTable()
     // Into an empty folder the filter stays until a folder with entries is opened.
     if (list_jpginfo()->isEmpty())
         return;
-    proxy_filters.clear();
+    browsing->setFilterNames({});
     proxyModel->setFixedFilter(QString());
     actionShow_Tagged_Only->setChecked(false);
 }

@@ -526,10 +526,11 @@ void MainWindow::tag_show()
         unsetFilterTable_and_show_fileInfo_textItem();
         return;
     }
-    proxy_filters.clear();
+    QStringList tagged;
     for (const JpgInfo &record : *list_jpginfo())
         if (record.categories.contains(0))
-            proxy_filters.append(record.filename);
+            tagged.append(record.filename);
+    browsing->setFilterNames(std::move(tagged));
     filterTable();
     show_fileInfo_textItem();
 }
@@ -545,7 +546,7 @@ void MainWindow::unsetFilterTable_and_show_fileInfo_textItem()
 {
     if (list_jpginfo()->isEmpty())
         return;
-    proxy_filters.clear();
+    browsing->setFilterNames({});
     proxyModel->setFixedFilter(QString());
     actionShow_Tagged_Only->setChecked(false);
     show_fileInfo_textItem();

@@ -43,8 +43,8 @@
 void MainWindow::create_views()
 {
     PreferenceDlg *prefs = preferenceDlg;
-    thumbnailWriter = new ThumbnailWriter(browsing, exifInfo,
-                                          [prefs] { return prefs->preferences().viewer.autoRotate; });
+    thumbnailWriter =
+        new ThumbnailWriter(browsing, exifInfo, [prefs] { return prefs->preferences().viewer.autoRotate; });
     is_scrolling = false;
 
     listModel = new List_jpgInfo_model;
@@ -55,11 +55,11 @@ void MainWindow::create_views()
     listModel->text_height_ptr = &thumb_text_height;
     listModel->smooth_thumbnail_ptr = &smooth_thumbnail;
     listModel->skin_style_ptr = &current_skin_style;
-    listModel->categories_hash_ptr = &categories_hash;
+    listModel->categories_hash_ptr = &browsing->categories();
     listModel->lji_manager_ptr = lji_manager_ptr;
     listModel->scrolling_flag_ptr = &is_scrolling;
     listModel->name_filters_ptr = &name_filters();
-    listModel->proxy_filters_ptr = &proxy_filters;
+    listModel->proxy_filters_ptr = &browsing->filterNames();
     listModel->set_cell_value_makers(gridCellValueMakers(
         [this](const QString &fileName) { return iconView ? iconView->thumbFailure(fileName) : QString(); }));
 
@@ -85,7 +85,8 @@ void MainWindow::create_views()
                      QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
     tableView->setPalette(palette);
 
-    iconView = new IconView(browsing, [prefs] { return prefs->preferences().viewer.autoRotate; }, exifInfo);
+    iconView = new IconView(
+        browsing, [prefs] { return prefs->preferences().viewer.autoRotate; }, exifInfo);
     iconView->setObjectName(QStringLiteral("iconView"));
 
     tableView->setModel(proxyModel);

@@ -11,6 +11,7 @@
 // be interleaved over one tree.
 #include "metadata/searchdialog.h"
 #include "metadata/searchthread.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QApplication>
@@ -160,7 +161,7 @@ int runDialog(const QString &root, int pictures, int runs)
     QTemporaryDir data;
     QStringList filters{QStringLiteral("*.jpg")};
     QString lji = QStringLiteral(".showInfo.lji");
-    QStringList proxy;
+    BrowsingContext browsing;
     Lji_manager store;
     QString current = root;
     QList<JpgInfo> list;
@@ -177,7 +178,7 @@ int runDialog(const QString &root, int pictures, int runs)
     QString dataDir = data.path();
     QString thumbs = data.path() + QStringLiteral("/thumbs");
     QDir().mkpath(thumbs);
-    SearchDialog dialog(nullptr, &filters, &proxy, &store, &thumbBox, &categories, &order, &programs,
+    SearchDialog dialog(nullptr, &filters, &browsing, &store, &thumbBox, &categories, &order, &programs,
                         &dataDir);
     dialog.set_current_dir_pointers(&current, &list, &last);
     dialog.thumb_folder_ptr = &thumbs;

@@ -16,12 +16,13 @@
 #include <QMenu>
 #include <QSortFilterProxyModel>
 
-SearchDialog::SearchDialog(QWidget *parent, const QStringList *name_filters, QStringList *proxy_filters,
-                           Lji_manager *lji_manager, const QSize *thumb_box, QHash<int, QString> *categories_hash,
-                           QList<int> *categories_hash_keyOrder,
+SearchDialog::SearchDialog(QWidget *parent, const QStringList *name_filters, BrowsingContext *browsing,
+                           Lji_manager *lji_manager, const QSize *thumb_box,
+                           const QHash<int, QString> *categories_hash,
+                           const QList<int> *categories_hash_keyOrder,
                            QList<QPair<QString, QString>> *list_openWith, QString *data_dir)
-    : QDialog(parent), name_filters_ptr(name_filters), proxy_filters_ptr(proxy_filters),
-      lji_manager_ptr(lji_manager), thumb_box_ptr(thumb_box), categories_hash_ptr(categories_hash),
+    : QDialog(parent), name_filters_ptr(name_filters), browsing(browsing), lji_manager_ptr(lji_manager),
+      thumb_box_ptr(thumb_box), categories_hash_ptr(categories_hash),
       categories_hash_keyOrder_ptr(categories_hash_keyOrder), list_openWith_ptr(list_openWith),
       data_dir_ptr(data_dir)
 {

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class BrowsingContext;
 class GpsTableDlg;
 class GpsTreeDlg;
 class Lji_manager;
@@ -55,9 +56,9 @@ public:
     // Where each result row keeps its entry's full path.
     static constexpr int PathRole = Qt::UserRole + 1;
 
-    SearchDialog(QWidget *parent, const QStringList *name_filters, QStringList *proxy_filters,
-                 Lji_manager *lji_manager, const QSize *thumb_box, QHash<int, QString> *categories_hash,
-                 QList<int> *categories_hash_keyOrder, QList<QPair<QString, QString>> *list_openWith,
+    SearchDialog(QWidget *parent, const QStringList *name_filters, BrowsingContext *browsing,
+                 Lji_manager *lji_manager, const QSize *thumb_box, const QHash<int, QString> *categories_hash,
+                 const QList<int> *categories_hash_keyOrder, QList<QPair<QString, QString>> *list_openWith,
                  QString *data_dir);
     ~SearchDialog() override;
 
@@ -111,11 +112,11 @@ public:
 
     // Pointers into the main window (none owned).
     const QStringList *name_filters_ptr;
-    QStringList *proxy_filters_ptr;
+    BrowsingContext *browsing;
     Lji_manager *lji_manager_ptr;
     const QSize *thumb_box_ptr;
-    QHash<int, QString> *categories_hash_ptr;
-    QList<int> *categories_hash_keyOrder_ptr;
+    const QHash<int, QString> *categories_hash_ptr;
+    const QList<int> *categories_hash_keyOrder_ptr;
     QList<QPair<QString, QString>> *list_openWith_ptr;
     QString *data_dir_ptr;
     const QString *current_dir_ptr = nullptr;

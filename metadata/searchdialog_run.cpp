@@ -5,6 +5,7 @@
 
 #include "metadata/searchthread.h"
 #include "platform/failurebox.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QCheckBox>
@@ -63,7 +64,7 @@ void SearchDialog::begin_search()
         return;
     }
     emit dirSelectedSignal(dir_init);
-    proxy_filters_ptr->clear();
+    browsing->setFilterNames({});
     save_current_list();
     if (recursiveCheckBox->isChecked()) {
         current_page = 0;
@@ -167,11 +168,13 @@ void SearchDialog::take_in_matches()
         for (SearchThread *thread : qAsConst(searchThread_list))
             thread->announcement_taken();
         n = searchResult_list.size();
+        QStringList found = browsing->filterNames();
         for (int i = proxy_count; i < n; ++i) {
             const QFileInfo info(searchResult_list.at(i).first);
             if (info.absolutePath() == dir_init)
-                proxy_filters_ptr->append(info.fileName());
+                found.append(info.fileName());
         }
+        browsing->setFilterNames(std::move(found));
         proxy_count = n;
         for (int i = handled_count; i < n; ++i)
             if (i < pageSize * (current_page + 1) && i >= pageSize * current_page)

@@ -42,3 +42,20 @@ void BrowsingContext::setList(QList<JpgInfo> list)
     m_list.swap(list);
     emit listChanged();
 }
+
+void BrowsingContext::setCategories(QHash<int, QString> names, QList<int> order)
+{
+    if (names == m_categories && order == m_categoryOrder)
+        return;
+    m_categories.swap(names);
+    m_categoryOrder.swap(order);
+    emit categoriesChanged();
+}
+
+void BrowsingContext::setFilterNames(QStringList names)
+{
+    if (names == m_filterNames)
+        return;
+    m_filterNames.swap(names);
+    emit filterNamesChanged();
+}

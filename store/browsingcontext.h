@@ -2,6 +2,7 @@
 
 #include "store/jpginfo.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -9,7 +10,8 @@
 #include <QStringList>
 
 // What the window browses: the shown folder and its list of records, where thumbnails are kept, the
-// picture kinds a folder lists and the box thumbnails fit into. It is the one owner of each; the
+// picture kinds a folder lists, the box thumbnails fit into, the names of the categories records
+// carry and the names the list is filtered to. It is the one owner of each; the
 // views, the thumbnail writer and the dialogs read it here and hear of changes by its signals.
 // A setter that changes nothing says nothing.
 class BrowsingContext : public QObject
@@ -37,6 +39,15 @@ public:
     QList<JpgInfo> *records() { return &m_list; }
     void setList(QList<JpgInfo> list);
 
+    // The category names by id, and the order the menus and dialogs list them in.
+    const QHash<int, QString> &categories() const { return m_categories; }
+    const QList<int> &categoryOrder() const { return m_categoryOrder; }
+    void setCategories(QHash<int, QString> names, QList<int> order);
+
+    // The names the list shows alone (a search's finds, the tagged pictures); empty for all.
+    const QStringList &filterNames() const { return m_filterNames; }
+    void setFilterNames(QStringList names);
+
 signals:
     // Sent before the new folder's list arrives; listChanged follows once it has.
     void folderChanged(const QString &folder);
@@ -44,6 +55,8 @@ signals:
     void thumbFolderChanged(const QString &folder);
     void nameFiltersChanged(const QStringList &filters);
     void thumbBoxChanged(const QSize &box);
+    void categoriesChanged();
+    void filterNamesChanged();
 
 private:
     QString m_folder;
@@ -51,4 +64,7 @@ private:
     QStringList m_nameFilters;
     QSize m_thumbBox{100, 70};
     QList<JpgInfo> m_list;
+    QHash<int, QString> m_categories;
+    QList<int> m_categoryOrder;
+    QStringList m_filterNames;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/appicons.h"
 #include "platform/savefile.h"
+#include "store/browsingcontext.h"
 #include "store/categories_stream.h"
 #include "widgets/fitscreen.h"
 
@@ -43,8 +44,7 @@ CategoryInputDlg::CategoryInputDlg(QWidget *parent) : QDialog(parent)
     lineEdit_name->setFocus();
 }
 
-Categories::Categories(QHash<int, QString> *hash, QList<int> *keyOrder, QWidget *parent)
-    : QDialog(parent), categories_hash_ptr(hash), categories_hash_keyOrder_ptr(keyOrder)
+Categories::Categories(BrowsingContext *browsing, QWidget *parent) : QDialog(parent), browsing(browsing)
 {
     fitscreen::keepOnScreen(this);
 }
@@ -106,9 +106,9 @@ void Categories::refresh_table()
     setupUi();
     for (int row = tableWidget->rowCount() - 1; row >= 0; --row)
         tableWidget->removeRow(row);
-    const QList<int> order = *categories_hash_keyOrder_ptr;
+    const QList<int> order = browsing->categoryOrder();
     for (int i = 0; i < order.size(); ++i)
-        put_row(i, order.at(i), categories_hash_ptr->value(order.at(i)));
+        put_row(i, order.at(i), browsing->categories().value(order.at(i)));
 }
 
 void Categories::put_row(int row, int id, const QString &name)
@@ -120,8 +120,11 @@ void Categories::put_row(int row, int id, const QString &name)
 
 bool Categories::remove_category(int id)
 {
-    categories_hash_ptr->remove(id);
-    categories_hash_keyOrder_ptr->removeAll(id);
+    QHash<int, QString> names = browsing->categories();
+    QList<int> order = browsing->categoryOrder();
+    names.remove(id);
+    order.removeAll(id);
+    browsing->setCategories(std::move(names), std::move(order));
     tableWidget->removeRow(tableWidget->currentRow());
     emit categories_edited();
     return true;
@@ -130,7 +133,7 @@ bool Categories::remove_category(int id)
 int Categories::proposed_id() const
 {
     for (int id = CategoryStream::MinId; id <= CategoryStream::MaxId; ++id)
-        if (!categories_hash_ptr->contains(id))
+        if (!browsing->categories().contains(id))
             return id;
     return 0;
 }
@@ -172,7 +175,7 @@ bool Categories::insert()
             warn(tr("Please enter a key between 1 and 9999."));
         else if (name.isEmpty())
             warn(tr("Please enter a category"));
-        else if (categories_hash_ptr->contains(key))
+        else if (browsing->categories().contains(key))
             warn(tr("Key %1 is already in use. Please try another key.").arg(key));
         else
             break;
@@ -181,8 +184,7 @@ bool Categories::insert()
     put_row(row, key, name);
     tableWidget->setCurrentCell(row, 1);
     tableWidget->selectRow(row);
-    categories_hash_ptr->insert(key, name);
-    categories_hash_keyOrder_ptr->insert(qBound(0, row, categories_hash_keyOrder_ptr->size()), key);
+    place(key, name, row);
     emit categories_edited();
     return true;
 }
@@ -206,15 +208,22 @@ void Categories::move_current(int step)
         return;
     const QTableWidgetItem *idItem = tableWidget->item(r, 0);
     const int id = idItem ? idItem->text().toInt() : 0;
-    const QString name = categories_hash_ptr->value(id);
-    categories_hash_ptr->remove(id);
-    categories_hash_keyOrder_ptr->removeAll(id);
+    const QString name = browsing->categories().value(id);
     tableWidget->removeRow(r);
-    categories_hash_ptr->insert(id, name);
-    categories_hash_keyOrder_ptr->insert(qBound(0, to, categories_hash_keyOrder_ptr->size()), id);
+    place(id, name, to);
     put_row(to, id, name);
     tableWidget->setCurrentCell(to, 1);
     emit categories_edited();
+}
+
+void Categories::place(int id, const QString &name, int at)
+{
+    QHash<int, QString> names = browsing->categories();
+    QList<int> order = browsing->categoryOrder();
+    order.removeAll(id);
+    names.insert(id, name);
+    order.insert(qBound(0, at, order.size()), id);
+    browsing->setCategories(std::move(names), std::move(order));
 }
 
 void Categories::up()
@@ -240,7 +249,7 @@ bool Categories::export_categories()
 bool Categories::export_to(const QString &path)
 {
     if (!platform::saveFile(path,
-                            CategoryStream::encodeCtg(*categories_hash_ptr, *categories_hash_keyOrder_ptr))) {
+                            CategoryStream::encodeCtg(browsing->categories(), browsing->categoryOrder()))) {
         warn(tr("Could not open %1").arg(path));
         return false;
     }
@@ -271,8 +280,7 @@ bool Categories::import_from(const QString &path)
              tr("The file is damaged or holds keys outside 1 to 9999."));
         return false;
     }
-    *categories_hash_ptr = hash;
-    *categories_hash_keyOrder_ptr = order;
+    browsing->setCategories(std::move(hash), std::move(order));
     setupUi();
     refresh_table();
     emit categories_edited();

@@ -25,12 +25,15 @@ public:
 // Editor of the main window's category table: a hash from id (1..9999; 0 is the tag mark) to
 // name and the display order of the ids. It changes both in place and announces every change
 // with categories_edited(). The widgets are built on first use by setupUi().
+class BrowsingContext;
+
 class Categories : public QDialog
 {
     Q_OBJECT
 
 public:
-    Categories(QHash<int, QString> *hash, QList<int> *keyOrder, QWidget *parent = nullptr);
+    // Edits the context's category names and their order; each change is made there at once.
+    explicit Categories(BrowsingContext *browsing, QWidget *parent = nullptr);
     ~Categories() override;
 
     void setupUi();
@@ -68,6 +71,8 @@ private:
     void warn(const QString &text);
     void move_current(int step);
 
-    QHash<int, QString> *categories_hash_ptr;
-    QList<int> *categories_hash_keyOrder_ptr;
+    // Puts the id at `at` in the order (clamped); an id already listed moves there.
+    void place(int id, const QString &name, int at);
+
+    BrowsingContext *browsing;
 };

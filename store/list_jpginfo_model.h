@@ -89,11 +89,11 @@ public:
     int *text_height_ptr = nullptr;
     int *smooth_thumbnail_ptr = nullptr;
     int *skin_style_ptr = nullptr;
-    QHash<int, QString> *categories_hash_ptr = nullptr;
+    const QHash<int, QString> *categories_hash_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
     bool *scrolling_flag_ptr = nullptr;
     const QStringList *name_filters_ptr = nullptr;
-    QStringList *proxy_filters_ptr = nullptr;
+    const QStringList *proxy_filters_ptr = nullptr;
 
 signals:
     void drop(const QList<int> &rows, const QString &target, const Qt::DropAction &action);

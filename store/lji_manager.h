@@ -30,7 +30,7 @@ public:
     const QStringList *name_filters_ptr = nullptr;
     QString *lji_filename_ptr = nullptr;
     QStringList *written_dirs_ptr = nullptr;
-    QHash<int, QString> *categories_hash_ptr = nullptr;
+    const QHash<int, QString> *categories_hash_ptr = nullptr;
     QString slash = QStringLiteral("/");
     // Runs with a folder just before its information file is first replaced or deleted in this
     // run, so that what it held can be kept as a backup.

@@ -6,12 +6,12 @@
 #include "browse/iconview.h"
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
-#include "windowfixture.h"
 #include "platform/folderwatcher.h"
 #include "platform/gvar.h"
 #include "prefs/preferencedlg.h"
 #include "store/keymap.h"
 #include "viewer/imageviewer.h"
+#include "windowfixture.h"
 
 #include <QActionGroup>
 #include <QComboBox>
@@ -113,15 +113,15 @@ private slots:
         QCOMPARE(ratios, (QStringList{"Free Ratio", "Same as the original", "Screen Size", "1366 x 768",
                                       "1024 x 768", "800 x 600", "1:1", "3:2", "4:3", "16:9"}));
         QVERIFY(w->list_openWith.isEmpty());
-        QCOMPARE(w->categories_hash, (QHash<int, QString>{{1, "Family"},
-                                                          {2, "Friends"},
-                                                          {3, "Travel"},
-                                                          {4, "Birthday"},
-                                                          {5, "Events"},
-                                                          {6, "Pet"},
-                                                          {7, "Animal"},
-                                                          {8, "Nature"}}));
-        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(w->categories_hash(), (QHash<int, QString>{{1, "Family"},
+                                                            {2, "Friends"},
+                                                            {3, "Travel"},
+                                                            {4, "Birthday"},
+                                                            {5, "Events"},
+                                                            {6, "Pet"},
+                                                            {7, "Animal"},
+                                                            {8, "Nature"}}));
+        QCOMPARE(w->categories_hash_keyOrder(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
         QCOMPARE(w->tiption_font.family(), QStringLiteral("Arial"));
         QCOMPARE(w->tiption_font.pointSize(), 12);
         QCOMPARE(w->tiption_font.weight(), int(QFont::Normal));
@@ -483,8 +483,11 @@ private slots:
                 w->visitedComboBox->addItem(QStringLiteral("/visited/%1").arg(i));
             w->list_rectRatio.append({QStringLiteral("5:4"), QStringLiteral("kept")});
             w->list_openWith = {{QStringLiteral("Editor"), QStringLiteral("/usr/bin/editor")}};
-            w->categories_hash.insert(9, QStringLiteral("Sea"));
-            w->categories_hash_keyOrder = {9, 2, 1};
+            {
+                QHash<int, QString> names = w->categories_hash();
+                names.insert(9, QStringLiteral("Sea"));
+                windowfixture::browsing(w)->setCategories(names, {9, 2, 1});
+            }
             w->tiption_font = QFont(QStringLiteral("Serif"), 17, QFont::Bold, true);
             w->resize(900, 640);
             w->dock_exif->hide();
@@ -512,9 +515,9 @@ private slots:
         QCOMPARE(w->list_rectRatio.at(0).first, QStringLiteral("Free Ratio"));
         QCOMPARE(w->list_rectRatio.last(), qMakePair(QStringLiteral("5:4"), QStringLiteral("kept")));
         QCOMPARE(w->list_openWith, (QList<QPair<QString, QString>>{{"Editor", "/usr/bin/editor"}}));
-        QCOMPARE(w->categories_hash.value(9), QStringLiteral("Sea"));
-        QCOMPARE(w->categories_hash.size(), 9);
-        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{9, 2, 1}));
+        QCOMPARE(w->categories_hash().value(9), QStringLiteral("Sea"));
+        QCOMPARE(w->categories_hash().size(), 9);
+        QCOMPARE(w->categories_hash_keyOrder(), (QList<int>{9, 2, 1}));
         QCOMPARE(w->tiption_font.family(), QStringLiteral("Serif"));
         QCOMPARE(w->tiption_font.pointSize(), 17);
         QVERIFY(w->tiption_font.italic());
@@ -599,8 +602,8 @@ private slots:
         QVERIFY(QDir().mkpath(MainWindow::dataFolder()));
         QVERIFY(DataFiles::writeIdList(dataFile(MainWindow::CategoriesOrderFile), {12, 3}));
         auto w = startWindow();
-        QCOMPARE(w->categories_hash.size(), 8);
-        QCOMPARE(w->categories_hash_keyOrder, (QList<int>{12, 3, 1, 2, 4, 5, 6, 7, 8}));
+        QCOMPARE(w->categories_hash().size(), 8);
+        QCOMPARE(w->categories_hash_keyOrder(), (QList<int>{12, 3, 1, 2, 4, 5, 6, 7, 8}));
     }
 
     // A cut category file brings the defaults back; the order file keeps each id once, run
@@ -618,7 +621,7 @@ private slots:
         for (int run = 0; run < 2; ++run) {
             QVERIFY(QFile::resize(hashPath, 10));
             auto w = startWindow();
-            QCOMPARE(w->categories_hash.size(), 8);
+            QCOMPARE(w->categories_hash().size(), 8);
             w->reload_add_category_actions();
             QCOMPARE(w->categoryAddMenu->actions().size(), 8);
             QVERIFY(w->close());
@@ -642,7 +645,7 @@ private slots:
         hashFile.close();
         {
             auto w = startWindow();
-            QCOMPARE(w->categories_hash.size(), 8);
+            QCOMPARE(w->categories_hash().size(), 8);
             QCOMPARE(w->list_rectRatio.size(), 10);
             QVERIFY(w->close());
         }

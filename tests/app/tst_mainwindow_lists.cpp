@@ -1,5 +1,5 @@
-#include "windowfixture.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "app/mainwindow.h"
 #include "browse/iconview.h"
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(backups);
         QCOMPARE(answers.unexpected, 0);
         // Each was refilled from the window's data before it ran.
-        QCOMPARE(w->categoriesDlg->tableWidget->rowCount(), w->categories_hash_keyOrder.size());
+        QCOMPARE(w->categoriesDlg->tableWidget->rowCount(), w->categories_hash_keyOrder().size());
         QCOMPARE(w->favoritesDlg->tableWidget->rowCount(), w->list_favorites.size());
     }
 

@@ -57,17 +57,25 @@ class TestMainWindowMenus : public QObject
     // Named entries the enabling table speaks of.
     static QObject *entry(MainWindow *w, const QString &name)
     {
-        const QHash<QString, QObject *> entries{
-            {"rotate", w->actionRotate_ClockWise},   {"copy", w->actionCopy},
-            {"cut", w->actionCut},                   {"delete", w->actionDelete},
-            {"rename", w->actionRename},             {"properties", w->actionProperties},
-            {"category", w->categoryMenu},           {"filesRating", w->filesRatingMenu},
-            {"timestamp", w->actionSet_Timestamp},   {"compare", w->actionCompare_Images},
-            {"fixIcons", w->actionFix_Icons},        {"wallpaper", w->wallpaperMenu},
-            {"rating", w->ratingMenu},               {"assignCategory", w->assignCategoryMenu},
-            {"copyText", w->actionCopy_Text},        {"copyToMenu", w->copyToMenu},
-            {"saveAs", w->actionSave_as},            {"print", w->actionPrint},
-            {"contactSheet", w->actionContact_Sheet}};
+        const QHash<QString, QObject *> entries{{"rotate", w->actionRotate_ClockWise},
+                                                {"copy", w->actionCopy},
+                                                {"cut", w->actionCut},
+                                                {"delete", w->actionDelete},
+                                                {"rename", w->actionRename},
+                                                {"properties", w->actionProperties},
+                                                {"category", w->categoryMenu},
+                                                {"filesRating", w->filesRatingMenu},
+                                                {"timestamp", w->actionSet_Timestamp},
+                                                {"compare", w->actionCompare_Images},
+                                                {"fixIcons", w->actionFix_Icons},
+                                                {"wallpaper", w->wallpaperMenu},
+                                                {"rating", w->ratingMenu},
+                                                {"assignCategory", w->assignCategoryMenu},
+                                                {"copyText", w->actionCopy_Text},
+                                                {"copyToMenu", w->copyToMenu},
+                                                {"saveAs", w->actionSave_as},
+                                                {"print", w->actionPrint},
+                                                {"contactSheet", w->actionContact_Sheet}};
         return entries.value(name);
     }
 
@@ -92,13 +100,14 @@ private slots:
         QTest::addColumn<bool>("picked");
         QTest::addColumn<QStringList>("on");
         QTest::addColumn<QStringList>("off");
-        const QStringList tableEntries{"copy",     "cut",         "delete",    "rename",  "properties",
-                                       "category", "filesRating", "timestamp", "compare", "fixIcons",
-                                       "copyText", "copyToMenu"};
-        QTest::newRow("table menu, nothing selected") << -1 << 3 << false << QStringList{}
-                                                      << (tableEntries + QStringList{"rotate", "wallpaper"});
+        const QStringList tableEntries{"copy",       "cut",      "delete",      "rename",
+                                       "properties", "category", "filesRating", "timestamp",
+                                       "compare",    "fixIcons", "copyText",    "copyToMenu"};
+        QTest::newRow("table menu, nothing selected")
+            << -1 << 3 << false << QStringList{} << (tableEntries + QStringList{"rotate", "wallpaper"});
         QTest::newRow("table menu, a file selected")
-            << -1 << 3 << true << (tableEntries + QStringList{"rotate", "wallpaper", "rating"}) << QStringList{};
+            << -1 << 3 << true << (tableEntries + QStringList{"rotate", "wallpaper", "rating"})
+            << QStringList{};
         QTest::newRow("viewer menu, a file shown")
             << -1 << 1 << true << QStringList{"rotate", "delete", "rename", "properties", "rating"}
             << QStringList{};
@@ -178,21 +187,20 @@ private slots:
         windowfixture::openFolder(w, dir);
         QCoreApplication::processEvents();
         QCOMPARE(texts(w->dirContextMenu->actions()),
-                 (QStringList{"Copy", "Cut", "Paste", "Delete", "Create New Folder...", "Rename...", "Refresh",
-                              "Size of Subfolders...", "Open Folder", "Properties"}));
+                 (QStringList{"Copy", "Cut", "Paste", "Delete", "Create New Folder...", "Rename...",
+                              "Refresh", "Size of Subfolders...", "Open Folder", "Properties"}));
         const QList<QAction *> file = w->fileContextMenu->actions();
         const QList<QAction *> grid = w->iconContextMenu->actions();
         for (QAction *a : {w->actionCopy, w->actionCut, w->actionCopy_Text})
             QVERIFY(file.contains(a) && !grid.contains(a));
         QVERIFY(grid.contains(w->actionFix_Icons) && !file.contains(w->actionFix_Icons));
-        for (QMenu *m : {w->copyToMenu, w->moveToMenu, w->batchMenu, w->categoryMenu, w->filesRatingMenu,
-                         w->tagMenu}) {
+        for (QMenu *m :
+             {w->copyToMenu, w->moveToMenu, w->batchMenu, w->categoryMenu, w->filesRatingMenu, w->tagMenu}) {
             QVERIFY(file.contains(m->menuAction()));
             QVERIFY(grid.contains(m->menuAction()));
         }
         // The table's request pops its menu up and builds the category entries.
-        w->categories_hash = {{4, "Four"}};
-        w->categories_hash_keyOrder = {4};
+        windowfixture::browsing(w)->setCategories({{4, "Four"}}, {4});
         w->category_actions_built = false;
         emit w->tableView->customContextMenuRequested(QPoint());
         QVERIFY(w->fileContextMenu->isVisible());

@@ -256,7 +256,7 @@ private slots:
         const QString dir = makeFolder(tmp, files({"a.png", "b.png", "c.png"}));
         auto w = startWindow();
         QVERIFY(windowfixture::openFolder(w, dir));
-        w->proxy_filters = QStringList{"b.png", "c.png"};
+        windowfixture::browsing(w)->setFilterNames(QStringList{"b.png", "c.png"});
         w->filterTable();
         w->fileSelected(QStringList{dir + "/a.png", dir + "/c.png"}, QStringList());
         QVERIFY(!w->tableView->currentIndex().isValid());
@@ -265,7 +265,7 @@ private slots:
         // A new search drops the filter and the selection.
         w->setSelected_fn_list();
         QCOMPARE(shownNames(w.get()).size(), 3);
-        QVERIFY(w->proxy_filters.isEmpty());
+        QVERIFY(w->proxy_filters().isEmpty());
         QVERIFY(selectedNames(w.get()).isEmpty());
     }
 };

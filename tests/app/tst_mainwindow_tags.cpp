@@ -213,8 +213,7 @@ private slots:
     {
         auto w = startWindow();
         QVERIFY(!w->category_actions_built);
-        w->categories_hash = {{7, "Trips"}, {3, "Family"}};
-        w->categories_hash_keyOrder = {7, 3, 9};
+        windowfixture::browsing(w)->setCategories({{7, "Trips"}, {3, "Family"}}, {7, 3, 9});
         emit w->categoryMenu->aboutToShow();
         QVERIFY(w->category_actions_built);
         auto texts = [](const QList<QAction *> &actions) {
@@ -234,8 +233,7 @@ private slots:
         QVERIFY(!w->actionGroup_category->isExclusive());
 
         // The editor's signal rebuilds the lists from the table as it is now.
-        w->categories_hash = {};
-        w->categories_hash_keyOrder = {};
+        windowfixture::browsing(w)->setCategories({}, {});
         emit w->categoriesDlg->categories_edited();
         QCOMPARE(texts(w->set_category_actionList), QStringList{"None=0"});
         QCOMPARE(texts(w->remove_category_actionList), QStringList{"Clear=0"});
@@ -311,8 +309,11 @@ private slots:
 
         showInViewer(w.get(), "IMG.PNG");
         emit w->assignCategoryMenu->aboutToShow();
-        w->categories_hash.insert(12, "Twelve");
-        w->categories_hash_keyOrder.append(12);
+        {
+            QHash<int, QString> names = w->categories_hash();
+            names.insert(12, "Twelve");
+            windowfixture::browsing(w)->setCategories(names, w->categories_hash_keyOrder() + QList<int>{12});
+        }
         w->reload_category_actions();
         entryWithData(w->set_category_actionList, 12)->trigger();
 
@@ -433,7 +434,7 @@ private slots:
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
         QCOMPARE(shownNames(w.get()).size(), 5);
         QCOMPARE(selectedNames(w.get()), (QStringList{"a.png", "c.png"}));
-        QVERIFY(w->proxy_filters.isEmpty());
+        QVERIFY(w->proxy_filters().isEmpty());
 
         // Unchecking the entry lifts the filter too.
         w->actionShow_Tagged_Only->trigger();
@@ -447,16 +448,15 @@ private slots:
         const QString dir = makeFolder(tmp, files({"a.png", "A.png", "b.png"}));
         auto w = startWindow();
         QVERIFY(windowfixture::openFolder(w, dir));
-        w->proxy_filters = QStringList{"A.png"};
+        windowfixture::browsing(w)->setFilterNames(QStringList{"A.png"});
         w->filterTable_unCheckTagShow();
         QCOMPARE(shownNames(w.get()), QStringList{"A.png"});
-        // A new list of names, filled in place as the search dialog does.
-        w->proxy_filters.clear();
-        w->proxy_filters << "a.png"
-                         << "b.png";
+        // A new list of names, as the search dialog gives it while it finds more.
+        windowfixture::browsing(w)->setFilterNames({"a.png"});
+        windowfixture::browsing(w)->setFilterNames({"a.png", "b.png"});
         w->filterTable();
         QCOMPARE(shownNames(w.get()), (QStringList{"a.png", "b.png"}));
-        w->proxy_filters.clear();
+        windowfixture::browsing(w)->setFilterNames({});
         w->filterTable();
         QVERIFY(shownNames(w.get()).isEmpty());
         QCOMPARE(w->iconView->model()->rowCount(), 0);

@@ -1,8 +1,7 @@
 #include "heldpicture.h"
-#include "windowfixture.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
-#include "store/keymap.h"
 #include "app/lastmodifieddialog.h"
 #include "app/mainwindow.h"
 #include "app/timerdownbutton.h"
@@ -11,6 +10,7 @@
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
 #include "prefs/preferencedlg.h"
+#include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 
@@ -484,8 +484,8 @@ private slots:
 
         auto w = openFolder(false);
         selectRows(w.get(), {0});
-        const QString thumb =
-            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
+        const QString thumb = ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder,
+                                                             QStringLiteral("a.bmp"));
         QDir().mkpath(windowfixture::thumbnailFolder(w));
         QVERIFY(markedThumbnail().save(thumb, "PNG"));
 
@@ -522,8 +522,8 @@ private slots:
     {
         auto w = openFolder(false);
         selectRows(w.get(), {0});
-        const QString thumb =
-            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
+        const QString thumb = ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder,
+                                                             QStringLiteral("a.bmp"));
         QDir().mkpath(windowfixture::thumbnailFolder(w));
         QVERIFY(markedThumbnail().save(thumb, "PNG"));
         w->actionFlip_Horizontally->trigger();
@@ -550,14 +550,16 @@ private slots:
         selectRows(w.get(), {0});
         QDir().mkpath(windowfixture::thumbnailFolder(w));
         for (const char *name : {"a.bmp", "b.bmp"})
-            QVERIFY(markedThumbnail().save(
-                ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QLatin1String(name)), "PNG"));
+            QVERIFY(markedThumbnail().save(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w),
+                                                                          folder, QLatin1String(name)),
+                                           "PNG"));
         w->actionFix_Icons->trigger();
-        const QImage remade(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp")));
+        const QImage remade(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder,
+                                                           QStringLiteral("a.bmp")));
         QVERIFY(ThumbnailWriter::matchesBox(remade.size(), w->thumb_box()));
         QCOMPARE(remade.pixelColor(10, 10), QColor(Qt::darkCyan));
-        const QImage untouched(
-            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("b.bmp")));
+        const QImage untouched(ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder,
+                                                              QStringLiteral("b.bmp")));
         QCOMPARE(untouched.size(), QSize(4, 2));
     }
 
@@ -577,8 +579,8 @@ private slots:
     {
         auto w = openFolder(false);
         selectRows(w.get(), {0});
-        const QString thumb =
-            ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder, QStringLiteral("a.bmp"));
+        const QString thumb = ThumbnailWriter::thumbnailPath(windowfixture::thumbnailFolder(w), folder,
+                                                             QStringLiteral("a.bmp"));
         QFile::remove(thumb);
         w->actionRotate_ClockWise->trigger();
         QCOMPARE(int(recordOf(w.get(), QStringLiteral("a.bmp"))->rotation), 90);
@@ -609,8 +611,7 @@ private slots:
         QVERIFY(!writeGif(folder, QStringLiteral("still.gif"), 1).isEmpty());
         QCOMPARE(QImageReader(folder + "/anim.gif").imageCount(), 2);
         auto w = startWindow();
-        w->categories_hash = {{2, "Two"}, {5, "Five"}, {7, "Seven"}};
-        w->categories_hash_keyOrder = {2, 5, 7};
+        windowfixture::browsing(w)->setCategories({{2, "Two"}, {5, "Five"}, {7, "Seven"}}, {2, 5, 7});
         windowfixture::openFolder(w, folder);
         QCoreApplication::processEvents();
         if (picture.isEmpty()) {
@@ -646,8 +647,8 @@ private slots:
             QVERIFY(w->viewerContextMenu->actions().contains(a));
             QCOMPARE(a->isEnabled(), picked);
         }
-        for (QAction *a : {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder,
-                           w->actionEdit_Window})
+        for (QAction *a :
+             {w->actionOpen, w->actionPreference, w->actionQuit, w->actionOpen_Folder, w->actionEdit_Window})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 
         QStringList checked;
@@ -739,8 +740,7 @@ private slots:
     void selectCategoryMatchesIds()
     {
         auto w = openFolder(false);
-        w->categories_hash = {{1, "Art"}, {2, "Art Deco"}};
-        w->categories_hash_keyOrder = {1, 2};
+        windowfixture::browsing(w)->setCategories({{1, "Art"}, {2, "Art Deco"}}, {1, 2});
         recordOf(w.get(), "a.bmp")->categories = {1};
         recordOf(w.get(), "b.bmp")->categories = {2};
         recordOf(w.get(), "c.bmp")->categories = {2, 1};
@@ -773,7 +773,7 @@ private slots:
         for (const QString &name : tagged)
             recordOf(w.get(), name)->categories << 0;
         w->actionShow_Tagged_Only->trigger();
-        QCOMPARE(w->proxy_filters, tagged);
+        QCOMPARE(w->proxy_filters(), tagged);
         QCOMPARE(windowfixture::tableModel(w)->rowCount(), tagged.size());
         for (int i = 0; i < w->num_viewers; ++i)
             QVERIFY(w->image_viewer[i]->isEmpty());
@@ -784,10 +784,10 @@ private slots:
         w->actionShow_Tagged_Only->trigger();
         w->actionUnset_Filter->trigger();
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());
-        QVERIFY(w->proxy_filters.isEmpty());
+        QVERIFY(w->proxy_filters().isEmpty());
         QCOMPARE(windowfixture::tableModel(w)->rowCount(), 5);
 
-        w->proxy_filters = QStringList{"e.bmp"};
+        windowfixture::browsing(w)->setFilterNames(QStringList{"e.bmp"});
         w->actionShow_Tagged_Only->setChecked(true);
         w->filterTable_unCheckTagShow();
         QVERIFY(!w->actionShow_Tagged_Only->isChecked());

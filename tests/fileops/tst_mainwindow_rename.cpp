@@ -172,12 +172,16 @@ private slots:
         QVERIFY(windowfixture::listRow(w, "beach.2018.jpg") < 0);
         QVERIFY(storedNames(album).contains("sea.2018.jpg"));
         QVERIFY(!storedNames(album).contains("beach.2018.jpg"));
-        QVERIFY(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), album, "sea.2018.jpg")));
+        QVERIFY(
+            QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), album, "sea.2018.jpg")));
         // The viewers were reloaded and none holds the old name.
         for (ImageViewer *v : w->image_viewer)
             QVERIFY(v->get_current_fn() != QStringLiteral("beach.2018.jpg"));
         QVERIFY(!windowfixture::shownPicture(w, 0).isEmpty());
-        QCOMPARE(windowfixture::tableModel(w)->index(windowfixture::tableRow(w, "sea.2018.jpg"), 0).data().toString(),
+        QCOMPARE(windowfixture::tableModel(w)
+                     ->index(windowfixture::tableRow(w, "sea.2018.jpg"), 0)
+                     .data()
+                     .toString(),
                  QStringLiteral("sea.2018.jpg"));
     }
 
@@ -205,7 +209,7 @@ private slots:
         QCOMPARE(player->get_dirfn(), QString());
 
         player->load_movie(album + "/kept.jpg");
-        w->proxy_filters = QStringList{QStringLiteral("sea.jpg")};
+        windowfixture::browsing(w)->setFilterNames(QStringList{QStringLiteral("sea.jpg")});
         w->filterTable();
         QCOMPARE(windowfixture::tableModel(w)->rowCount(), 1);
         selectRow(w.get(), "sea.jpg");
@@ -379,7 +383,8 @@ private slots:
             const QString kill = points.kept.last();
             if (entry.endsWith(".jpg")) {
                 QVERIFY(QFileInfo::exists(kill + "/" + renamed));
-                const QList<JpgInfo> records = testsupport::recordsAfterRestart(kill, windowfixture::nameFilters(w));
+                const QList<JpgInfo> records =
+                    testsupport::recordsAfterRestart(kill, windowfixture::nameFilters(w));
                 const int i = Lji_manager::find_jpginfo_index(records, renamed);
                 QVERIFY(i >= 0);
                 QCOMPARE(int(records.at(i).rating), 4);
@@ -552,7 +557,8 @@ private slots:
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})
-            sel->select(windowfixture::tableIndex(w, n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(windowfixture::tableIndex(w, n),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QStringList listed;
         testmodal::ModalAnswer answer([&listed](QWidget *widget) {
             auto *dlg = qobject_cast<RenameDlg *>(widget);
@@ -571,8 +577,9 @@ private slots:
         QVERIFY(QFileInfo::exists(album + "/beach.2018.jpg"));
         QCOMPARE(int(windowfixture::records(w).at(windowfixture::listRow(w, "pic02.jpg")).rating), 2);
         QVERIFY(storedNames(album).contains("pic01.jpg"));
-        QCOMPARE(windowfixture::tableModel(w)->index(windowfixture::tableRow(w, "pic02.jpg"), 0).data().toString(),
-                 QStringLiteral("pic02.jpg"));
+        QCOMPARE(
+            windowfixture::tableModel(w)->index(windowfixture::tableRow(w, "pic02.jpg"), 0).data().toString(),
+            QStringLiteral("pic02.jpg"));
     }
 
     // A name that appears between Preview and Rename is not overwritten: the file takes another
@@ -584,7 +591,8 @@ private slots:
         QItemSelectionModel *sel = w->tableView->selectionModel();
         sel->clearSelection();
         for (const char *n : {"other.jpg", "taken.jpg"})
-            sel->select(windowfixture::tableIndex(w, n), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            sel->select(windowfixture::tableIndex(w, n),
+                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         QStringList previewed;
         QString note;
         int notes = 0;

@@ -1,7 +1,7 @@
 #include "exiffixtures.h"
 #include "filemodes.h"
-#include "windowfixture.h"
 #include "testsupport.h"
+#include "windowfixture.h"
 
 #include "../support/modalanswers.h"
 #include "modalhelpers.h"
@@ -134,7 +134,7 @@ private slots:
         // The dialog closes itself when the search ends; the table then shows the matches only.
         QVERIFY(filterByName(w.get(), QStringLiteral("beach")));
         QCOMPARE(shownNames(w.get()), (QStringList{"beach1.jpg", "beach2.jpg"}));
-        QCOMPARE(w->proxy_filters, (QStringList{"beach1.jpg", "beach2.jpg"}));
+        QCOMPARE(w->proxy_filters(), (QStringList{"beach1.jpg", "beach2.jpg"}));
     }
 
     // The filter empties the viewers; the EXIF panel then shows nothing either, so no Map

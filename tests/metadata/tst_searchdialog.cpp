@@ -9,6 +9,7 @@
 #include "metadata/gpstreemodel.h"
 #include "metadata/searchdialog.h"
 #include "metadata/searchthread.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QAction>
@@ -58,7 +59,7 @@ struct Host
     QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png"),
                         QStringLiteral("*.bmp")};
     QString lji = QStringLiteral(".showInfo.lji");
-    QStringList proxy_filters;
+    BrowsingContext browsing;
     Lji_manager store;
     QSize thumb_box{100, 70};
     QHash<int, QString> categories{{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}};
@@ -83,8 +84,8 @@ struct Host
         store.current_dir_ptr = &current_dir;
         store.list_jpginfo_ptr = &current_list;
         store.categories_hash_ptr = &categories;
-        dlg = std::make_unique<SearchDialog>(nullptr, &filters, &proxy_filters, &store, &thumb_box,
-                                             &categories, &order, &programs, &data_dir);
+        dlg = std::make_unique<SearchDialog>(nullptr, &filters, &browsing, &store, &thumb_box, &categories,
+                                             &order, &programs, &data_dir);
         dlg->set_current_dir_pointers(&current_dir, &current_list, &last_fn);
         dlg->set_copy_cut_pointers(&clip, &clip_records, &copy_flag);
         dlg->thumb_folder_ptr = &thumbs;
@@ -577,14 +578,14 @@ private slots:
         QCOMPARE(dir.count(), 1);
         QCOMPARE(dir.first().first().toString(), tmp.path());
         QVERIFY(!d.isVisible());
-        QCOMPARE(h.proxy_filters, QStringList{"beach1.jpg"});
+        QCOMPARE(h.browsing.filterNames(), QStringList{"beach1.jpg"});
         QCOMPARE(d.search_pushButton->text(), QStringLiteral("Filter"));
 
         // In search mode the sub-folder's match is listed, but only the start folder's is filtered.
         d.recursiveCheckBox->setChecked(true);
         h.search();
         QCOMPARE(h.rowNames(), (QStringList{"beach2.jpg", "beach1.jpg"}));
-        QCOMPARE(h.proxy_filters, QStringList{"beach1.jpg"});
+        QCOMPARE(h.browsing.filterNames(), QStringList{"beach1.jpg"});
     }
 
     // The dialog goes for good while its search is inside a read that does not end: it goes at
@@ -623,7 +624,7 @@ private slots:
         QTRY_VERIFY(worker.isNull());
         QCoreApplication::processEvents();
         QCOMPARE(hold.ended(), 1);
-        QVERIFY(h.proxy_filters.isEmpty());
+        QVERIFY(h.browsing.filterNames().isEmpty());
         QCOMPARE(filter.count(), 0);
     }
 

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "modalanswers.h"
+#include "store/browsingcontext.h"
 #include "store/categories.h"
 #include "store/categories_stream.h"
 
@@ -64,11 +65,16 @@ Hash defaults()
 // The main window's table and an editor on it.
 struct Editor
 {
-    Hash hash = defaults();
-    Order order{1, 2, 3, 4, 5, 6, 7, 8};
-    Categories dlg{&hash, &order};
+    BrowsingContext context;
+    Categories dlg{&context};
     QSignalSpy edited{&dlg, &Categories::categories_edited};
-    Editor() { dlg.refresh_table(); }
+    Editor()
+    {
+        context.setCategories(defaults(), {1, 2, 3, 4, 5, 6, 7, 8});
+        dlg.refresh_table();
+    }
+    const Hash &hash() const { return context.categories(); }
+    const Order &order() const { return context.categoryOrder(); }
 };
 
 class TestCategories : public QObject
@@ -88,9 +94,9 @@ private slots:
 
     void exportWritesTheLayout()
     {
-        Hash hash{{2, QStringLiteral("Bé")}, {1, QStringLiteral("A")}};
-        Order order{2, 1};
-        Categories dlg(&hash, &order);
+        BrowsingContext context;
+        context.setCategories({{2, QStringLiteral("Bé")}, {1, QStringLiteral("A")}}, {2, 1});
+        Categories dlg(&context);
         const QString path = tmp.filePath("layout.ctg");
         QVERIFY(dlg.export_to(path));
         const QByteArray expected =
@@ -120,8 +126,8 @@ private slots:
         ModalAnswers answers;
         QVERIFY(e.dlg.import_from(path));
         QCOMPARE(answers.unexpected, 0);
-        QCOMPARE(e.hash, (Hash{{9999, "Sea"}, {4, "Dogs"}, {5, QString()}}));
-        QCOMPARE(e.order, (Order{4, 12, 9999}));
+        QCOMPARE(e.hash(), (Hash{{9999, "Sea"}, {4, "Dogs"}, {5, QString()}}));
+        QCOMPARE(e.order(), (Order{4, 12, 9999}));
         QCOMPARE(rows(e.dlg.tableWidget), (QStringList{"4=Dogs", "12=", "9999=Sea"}));
         QCOMPARE(e.edited.count(), 1);
     }
@@ -129,17 +135,17 @@ private slots:
     void roundTrip()
     {
         Editor e;
-        e.hash.insert(42, QStringLiteral("Mountains — Alps"));
-        e.order = {42, 8, 1};
+        Hash added = e.hash();
+        added.insert(42, QStringLiteral("Mountains — Alps"));
+        e.context.setCategories(added, {42, 8, 1});
         const QString path = tmp.filePath("round.ctg");
         QVERIFY(e.dlg.export_to(path));
-        const Hash hash = e.hash;
-        const Order order = e.order;
-        e.hash = {{1, "x"}};
-        e.order = {1};
+        const Hash hash = e.hash();
+        const Order order = e.order();
+        e.context.setCategories({{1, "x"}}, {1});
         QVERIFY(e.dlg.import_from(path));
-        QCOMPARE(e.hash, hash);
-        QCOMPARE(e.order, order);
+        QCOMPARE(e.hash(), hash);
+        QCOMPARE(e.order(), order);
         QCOMPARE(rows(e.dlg.tableWidget).first(), QStringLiteral("42=Mountains — Alps"));
     }
 
@@ -173,8 +179,8 @@ private slots:
         QVERIFY(!e.dlg.import_from(path));
         QCOMPARE(answers.titles, QStringList{"Failed"});
         QVERIFY(answers.texts.first().startsWith(QStringLiteral("Could not read %1\n").arg(path)));
-        QCOMPARE(e.hash, defaults());
-        QCOMPARE(e.order, (Order{1, 2, 3, 4, 5, 6, 7, 8}));
+        QCOMPARE(e.hash(), defaults());
+        QCOMPARE(e.order(), (Order{1, 2, 3, 4, 5, 6, 7, 8}));
         QCOMPARE(rows(e.dlg.tableWidget), before);
         QCOMPARE(e.edited.count(), 0);
     }
@@ -187,7 +193,7 @@ private slots:
         QVERIFY(!e.dlg.import_from(path));
         QVERIFY(answers.texts.first().startsWith(QStringLiteral("Could not read %1\n").arg(path)));
         QVERIFY(!QFileInfo::exists(path));
-        QCOMPARE(e.hash, defaults());
+        QCOMPARE(e.hash(), defaults());
     }
 
     void exportToUnwritablePlaceWarns()
@@ -208,7 +214,7 @@ private slots:
         QCOMPARE(answers.titles, (QStringList{"Export Category File", "Import Category File"}));
         QVERIFY(!QFileInfo::exists(QDir::home().filePath("categories.ctg")));
         QCOMPARE(e.edited.count(), 0);
-        QCOMPARE(e.hash, defaults());
+        QCOMPARE(e.hash(), defaults());
     }
 
     void insertPlacesTheNewRow_data()
@@ -236,9 +242,9 @@ private slots:
         }});
         QVERIFY(e.dlg.insert());
         QCOMPARE(proposed, QStringLiteral("9"));
-        QCOMPARE(e.hash.value(9), QStringLiteral("Sea"));
-        QCOMPARE(e.order.indexOf(9), newRow);
-        QCOMPARE(e.order.size(), 9);
+        QCOMPARE(e.hash().value(9), QStringLiteral("Sea"));
+        QCOMPARE(e.order().indexOf(9), newRow);
+        QCOMPARE(e.order().size(), 9);
         QCOMPARE(e.dlg.tableWidget->item(newRow, 0)->text(), QStringLiteral("9"));
         QCOMPARE(e.dlg.tableWidget->currentRow(), newRow);
         QCOMPARE(e.edited.count(), 1);
@@ -257,7 +263,7 @@ private slots:
         }});
         QVERIFY(!e.dlg.insert());
         QCOMPARE(proposed, QStringLiteral("3"));
-        QVERIFY(!e.hash.contains(3));
+        QVERIFY(!e.hash().contains(3));
     }
 
     void insertChecksAndAsksAgain()
@@ -280,22 +286,23 @@ private slots:
             answers.texts,
             (QStringList{"Please enter a key between 1 and 9999.", "Please enter a key between 1 and 9999.",
                          "Please enter a category", "Key 2 is already in use. Please try another key."}));
-        QCOMPARE(e.hash, defaults());
+        QCOMPARE(e.hash(), defaults());
         QCOMPARE(e.edited.count(), 0);
     }
 
     void fullTable()
     {
         Hash hash;
-        Order order;
         for (int id = 1; id <= 9999; ++id)
             hash.insert(id, QString::number(id));
-        Categories dlg(&hash, &order);
+        BrowsingContext context;
+        context.setCategories(hash, {});
+        Categories dlg(&context);
         dlg.setupUi();
         ModalAnswers answers({ModalAnswers::accept()});
         QVERIFY(!dlg.insert());
         QCOMPARE(answers.texts, QStringList{"Category is full."});
-        QCOMPARE(hash.size(), 9999);
+        QCOMPARE(context.categories().size(), 9999);
     }
 
     void removeTakesEveryOccurrence()
@@ -303,12 +310,12 @@ private slots:
         Editor e;
         QVERIFY(!e.dlg.remove());
         QCOMPARE(e.edited.count(), 0);
-        e.order.append(2);
+        e.context.setCategories(e.hash(), e.order() + Order{2});
         e.dlg.refresh_table();
         e.dlg.tableWidget->setCurrentCell(1, 0);
         QVERIFY(e.dlg.remove());
-        QVERIFY(!e.hash.contains(2));
-        QVERIFY(!e.order.contains(2));
+        QVERIFY(!e.hash().contains(2));
+        QVERIFY(!e.order().contains(2));
         QCOMPARE(e.edited.count(), 1);
     }
 
@@ -333,8 +340,8 @@ private slots:
         Editor e;
         e.dlg.tableWidget->setCurrentCell(row, 1);
         up ? e.dlg.up() : e.dlg.down();
-        QCOMPARE(e.order, order);
-        QCOMPARE(e.hash, defaults());
+        QCOMPARE(e.order(), order);
+        QCOMPARE(e.hash(), defaults());
         QCOMPARE(e.dlg.tableWidget->currentRow(), current);
         const bool moved = order != Order({1, 2, 3, 4, 5, 6, 7, 8});
         QCOMPARE(e.edited.count(), moved ? 1 : 0);
