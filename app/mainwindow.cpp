@@ -133,7 +133,6 @@ void MainWindow::init()
     slideTimer = new QTimer(this);
     scrollTimer = new QTimer(this);
     scrollTimer->setSingleShot(true);
-    folderWatcher = new FolderWatcher(this);
 
     create_notice_request();
     // The viewers connect to the cursor timer when made.

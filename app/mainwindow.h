@@ -710,8 +710,8 @@ public:
     QString lji_file_name;
     QString data_dir;
     QElapsedTimer *startup_timer = nullptr;
-    // The shown folder and its parent.
-    FolderWatcher *folderWatcher = nullptr;
+    // Watches the shown folder and its parent; the context's.
+    FolderWatcher *const folderWatcher = browsing->watcher();
     QTimer *slideTimer = nullptr;
     QTimer *scrollTimer = nullptr;
 

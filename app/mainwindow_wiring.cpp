@@ -4,6 +4,7 @@
 #include "app/mainwindow.h"
 
 #include "browse/iconview.h"
+#include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "browse/thumbnailwriter.h"
 #include "platform/folderwatcher.h"
@@ -29,6 +30,18 @@ void MainWindow::connect_signals()
     connect(visitedComboBox, &QComboBox::textActivated, this, &MainWindow::completer_Selected);
     connect(folderWatcher->timer(), &QTimer::timeout, this,
             &MainWindow::refresh_after_filesystem_watcher_timeout);
+    // The context hears of the views' selection once per pass of the event loop (a drag over the
+    // grid changes it at every row), also when sorting reorders it or a new list clears it unsaid.
+    auto *selectionNews = new QTimer(this);
+    selectionNews->setSingleShot(true);
+    selectionNews->setInterval(0);
+    connect(selectionNews, &QTimer::timeout, this,
+            [this] { browsing->setSelection(get_selected_fn_list(false)); });
+    auto soon = qOverload<>(&QTimer::start);
+    connect(tableView->selectionModel(), &QItemSelectionModel::selectionChanged, selectionNews, soon);
+    connect(proxyModel, &QAbstractItemModel::modelReset, selectionNews, soon);
+    connect(proxyModel, &QAbstractItemModel::layoutChanged, selectionNews, soon);
+    connect(proxyModel, &QAbstractItemModel::rowsRemoved, selectionNews, soon);
 
     for (ImageViewer *viewer : image_viewer) {
         connect(viewer, &ImageViewer::tiption_changed, this,

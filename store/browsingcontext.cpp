@@ -1,8 +1,10 @@
 #include "store/browsingcontext.h"
 
+#include "platform/folderwatcher.h"
+
 #include <utility>
 
-BrowsingContext::BrowsingContext(QObject *parent) : QObject(parent) {}
+BrowsingContext::BrowsingContext(QObject *parent) : QObject(parent), m_watcher(new FolderWatcher(this)) {}
 
 void BrowsingContext::setFolder(const QString &folder)
 {
@@ -10,6 +12,7 @@ void BrowsingContext::setFolder(const QString &folder)
         return;
     m_folder = folder;
     emit folderChanged(m_folder);
+    setSelection({});
 }
 
 void BrowsingContext::setThumbFolder(const QString &folder)
@@ -58,4 +61,12 @@ void BrowsingContext::setFilterNames(QStringList names)
         return;
     m_filterNames.swap(names);
     emit filterNamesChanged();
+}
+
+void BrowsingContext::setSelection(QStringList names)
+{
+    if (names == m_selection)
+        return;
+    m_selection.swap(names);
+    emit selectionChanged();
 }

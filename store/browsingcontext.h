@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+class FolderWatcher;
+
 // What the window browses: the shown folder and its list of records, where thumbnails are kept, the
 // picture kinds a folder lists, the box thumbnails fit into, the names of the categories records
-// carry and the names the list is filtered to. It is the one owner of each; the
+// carry, the names the list is filtered to, the names selected in it and the watcher of the shown
+// folder. It is the one owner of each; the
 // views, the thumbnail writer and the dialogs read it here and hear of changes by its signals.
 // A setter that changes nothing says nothing.
 class BrowsingContext : public QObject
@@ -48,6 +51,14 @@ public:
     const QStringList &filterNames() const { return m_filterNames; }
     void setFilterNames(QStringList names);
 
+    // The names selected in the views, in their order (folders first). The window hands them on
+    // from its views; a folder read anew starts with none.
+    const QStringList &selection() const { return m_selection; }
+    void setSelection(QStringList names);
+
+    // Watches the shown folder and its parent for changes made by others; made with the context.
+    FolderWatcher *watcher() const { return m_watcher; }
+
 signals:
     // Sent before the new folder's list arrives; listChanged follows once it has.
     void folderChanged(const QString &folder);
@@ -57,6 +68,7 @@ signals:
     void thumbBoxChanged(const QSize &box);
     void categoriesChanged();
     void filterNamesChanged();
+    void selectionChanged();
 
 private:
     QString m_folder;
@@ -67,4 +79,6 @@ private:
     QHash<int, QString> m_categories;
     QList<int> m_categoryOrder;
     QStringList m_filterNames;
+    QStringList m_selection;
+    FolderWatcher *m_watcher;
 };

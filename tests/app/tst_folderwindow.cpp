@@ -10,7 +10,6 @@
 #include "browse/treemodel.h"
 #include "filemodes.h"
 #include "gifwriter.h"
-#include "windowfixture.h"
 #include "modalanswers.h"
 #include "platform/folderwatcher.h"
 #include "prefs/movieplayer.h"
@@ -21,6 +20,7 @@
 #include "store/marks.h"
 #include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
+#include "windowfixture.h"
 
 #include <QGroupBox>
 #include <QImageReader>
@@ -128,7 +128,8 @@ private slots:
         w->iconView->resize(150, 120);
         open(*w, dir);
         for (const QString &name : qAsConst(pictures))
-            QTRY_VERIFY2(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, name)), qPrintable(name));
+            QTRY_VERIFY2(QFileInfo::exists(thumbnailFilePath(windowfixture::thumbnailFolder(w), dir, name)),
+                         qPrintable(name));
     }
 
     void storedThumbnailSwitchOffHidesTheGrid()
@@ -204,6 +205,27 @@ private slots:
         QCOMPARE(filters.count(), 0);
         QCOMPARE(boxes.count(), 0);
         QCOMPARE(windowfixture::shownFolder(w), second);
+    }
+
+    // What the user selects reaches the context in the views' order; a sort from the menu
+    // reorders it, and another folder starts with nothing selected.
+    void selectionReachesTheBrowsingContext()
+    {
+        const QString first = makeFolder({"a.png", "b.png", "c.png"});
+        const QString second = makeFolder({"x.png"});
+        auto w = startWindow();
+        open(*w, first);
+        BrowsingContext *context = windowfixture::browsing(w);
+        QSignalSpy changes(context, &BrowsingContext::selectionChanged);
+        windowfixture::selectNames(w, {"c.png", "a.png"});
+        QTRY_COMPARE(context->selection(), (QStringList{"a.png", "c.png"}));
+        QCOMPARE(changes.count(), 1);
+        w->actionDescending->trigger();
+        QTRY_COMPARE(context->selection(), (QStringList{"c.png", "a.png"}));
+        open(*w, second);
+        QTRY_VERIFY(context->selection().isEmpty());
+        windowfixture::selectNames(w, {"x.png"});
+        QTRY_COMPARE(context->selection(), QStringList{"x.png"});
     }
 
     void commandLineFilters_data()
@@ -596,8 +618,10 @@ private slots:
     {
         QTest::addColumn<QString>("shown");
         QTest::addColumn<QString>("after");
-        QTest::newRow("in the middle") << "c.png" << "d.png";
-        QTest::newRow("the last") << "d.png" << "c.png";
+        QTest::newRow("in the middle") << "c.png"
+                                       << "d.png";
+        QTest::newRow("the last") << "d.png"
+                                  << "c.png";
     }
     void shownPictureDeletedElsewhereGivesWayToItsNeighbour()
     {
@@ -654,7 +678,8 @@ private slots:
     {
         auto w = startWindow();
         for (const QByteArray &format : QImageReader::supportedImageFormats())
-            QVERIFY2(windowfixture::nameFilters(w).contains("*." + QString::fromLatin1(format)), format.constData());
+            QVERIFY2(windowfixture::nameFilters(w).contains("*." + QString::fromLatin1(format)),
+                     format.constData());
     }
 
     void photoshopDocumentsAreRows()
@@ -715,7 +740,8 @@ private slots:
         } else {
             QVERIFY(modes.active());
             QVERIFY(QDir().mkpath(windowfixture::thumbnailFolder(w)));
-            QVERIFY(QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(
+                QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::ExeOwner));
         }
         open(*w, dir);
         for (const auto &p : pictures) {
@@ -733,7 +759,8 @@ private slots:
                     .center();
             QTRY_COMPARE(w->iconView->viewport()->grab().toImage().pixelColor(centre), p.second);
         }
-        QFile::setPermissions(windowfixture::thumbnailFolder(w), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(windowfixture::thumbnailFolder(w),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         w->browsing->setThumbFolder(savedFolder);
         w.reset();
     }

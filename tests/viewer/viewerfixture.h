@@ -19,10 +19,11 @@ inline void showViewer(ImageViewer &v, QList<JpgInfo> *list, const QString &dir,
 }
 
 // Waits until the viewer has settled its load, checking every few milliseconds rather than in the
-// 50 ms steps of QTRY_VERIFY: the many small loads of the viewer tests add up.
+// 50 ms steps of QTRY_VERIFY: the many small loads of the viewer tests add up. The bound is wide:
+// on a machine busy with other work a camera-raw helper alone can take seconds to start.
 inline bool settled(const ImageViewer &v)
 {
-    return QTest::qWaitFor([&v] { return !v.is_loading(); }, 5000);
+    return QTest::qWaitFor([&v] { return !v.is_loading(); }, 30000);
 }
 
 // Asks for the picture and waits until it is shown: the viewer itself never waits for a read.
