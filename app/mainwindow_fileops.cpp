@@ -296,7 +296,7 @@ PastePlan::Outcome MainWindow::paste_dirs(QList<FileManager *> &managers, const 
     };
     plan.ask = [&](const QString &path, const QString &existing, QString *typed) {
         OverwriteDirDlg dialog(path, existing, lji_manager_ptr, typed);
-        dialog.name_filters_ptr = &name_filters();
+        dialog.name_filters = name_filters();
         return ask_overwrite(&dialog, paths.size() == 1);
     };
     const PastePlan::Outcome outcome = plan.plan(paths, current_dir());
@@ -720,7 +720,7 @@ void MainWindow::run_paste_jobs(const QList<FileManager *> &dir_jobs, const QLis
 void MainWindow::attach_paste_job(FileManager *job)
 {
     job->copy_flag = copy_flag;
-    job->thumbnail_dir_ptr = &thumb_folder();
+    job->thumbnail_dir = thumb_folder();
     job->confirm_delete_for_good = [this](const QString &p, const QString &why) {
         return confirm_delete_for_good(p, why);
     };

@@ -22,12 +22,29 @@
 #include <QSpinBox>
 #include <QTimer>
 
+#include <algorithm>
+#include <iterator>
+
 void MainWindow::setup_viewer_management()
 {
-    viewerManager = new ViewerManager(image_viewer, &num_viewers, &current_viewer, this);
+    // The viewer state stays the window's; the manager reads it and hands back what it changes.
+    viewerManager = new ViewerManager(
+        [this] {
+            ViewerManager::State state;
+            std::copy(std::begin(image_viewer), std::end(image_viewer), state.viewers.begin());
+            state.count = num_viewers;
+            state.current = current_viewer;
+            return state;
+        },
+        [this](const ViewerManager::State &state) {
+            std::copy(state.viewers.begin(), state.viewers.end(), std::begin(image_viewer));
+            num_viewers = state.count;
+            current_viewer = state.current;
+        },
+        this);
     viewerManager->set_views(proxyModel, tableView->selectionModel());
     viewerManager->set_splitters(view_splitter, view_splitter_left, view_splitter_right);
-    viewerManager->set_folder(&current_dir(), list_jpginfo());
+    viewerManager->set_browsing(browsing);
     // An emptied current viewer leaves the EXIF panel with nothing to describe.
     viewerManager->after_current_emptied = [this] { showEXIF(); };
     for (int i = 0; i < 4; ++i) {

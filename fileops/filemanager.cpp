@@ -725,10 +725,10 @@ bool FileManager::remove_file(const QString &path)
 
 bool FileManager::remove_thumbnail(const QString &path)
 {
-    if (!thumbnail_dir_ptr || thumbnail_dir_ptr->isEmpty())
+    if (thumbnail_dir.isEmpty())
         return true;
     const QString thumb =
-        *thumbnail_dir_ptr + separator +
+        thumbnail_dir + separator +
         QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
         QStringLiteral(".png");
     if (!QFileInfo::exists(thumb))

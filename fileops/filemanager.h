@@ -20,7 +20,8 @@ public:
     explicit FileManager(int step);
 
     QString separator;
-    const QString *thumbnail_dir_ptr = nullptr;
+    // Where the thumbnails of removed files are removed from; none when empty.
+    QString thumbnail_dir;
     int step;
     int count = 0;
     QString src_dirdn;

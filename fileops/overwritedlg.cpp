@@ -171,9 +171,8 @@ void OverwriteDirDlg::browse(const QString &caption, const QString &dir)
 {
     QFileDialog dialog(this, caption, dir);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (name_filters_ptr)
-        dialog.setNameFilter(tr("All Image files") +
-                             QStringLiteral(" (%1)").arg(name_filters_ptr->join(' ')));
+    if (!name_filters.isEmpty())
+        dialog.setNameFilter(tr("All Image files") + QStringLiteral(" (%1)").arg(name_filters.join(' ')));
     for (const char *name : {"fileNameEdit", "fileNameLabel", "buttonBox"})
         if (QWidget *child = dialog.findChild<QWidget *>(QLatin1String(name)))
             child->hide();

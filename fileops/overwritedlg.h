@@ -72,7 +72,8 @@ public:
 
     QString src_dirdn;
     QString dst_dirdn;
-    const QStringList *name_filters_ptr = nullptr;
+    // The picture kinds the folder browsers offer; all files when empty.
+    QStringList name_filters;
 
 public slots:
     void src_buttonClicked();

@@ -1,5 +1,6 @@
 #include "viewer/viewermanager.h"
 
+#include "store/browsingcontext.h"
 #include "store/folderlist.h"
 #include "viewer/fileinfotextitem.h"
 #include "viewer/imageviewer.h"
@@ -18,9 +19,9 @@
 #include <QTimer>
 #include <QVector>
 
-ViewerManager::ViewerManager(ImageViewer **image_viewer, int *num_viewers, ImageViewer **current_viewer,
+ViewerManager::ViewerManager(std::function<State()> read, std::function<void(const State &)> write,
                              QObject *parent)
-    : QObject(parent), image_viewer(image_viewer), num_viewers(num_viewers), current_viewer(current_viewer)
+    : QObject(parent), read(std::move(read)), write(std::move(write))
 {
 }
 
@@ -37,16 +38,22 @@ void ViewerManager::set_splitters(QSplitter *main, QSplitter *left, QSplitter *r
     splitter_column_right = right;
 }
 
-void ViewerManager::set_folder(const QString *dir, QList<JpgInfo> *l)
+void ViewerManager::set_browsing(const BrowsingContext *b)
 {
-    current_dir = dir;
-    list = l;
+    browsing = b;
+}
+
+void ViewerManager::set_current(ImageViewer *viewer)
+{
+    State s = read();
+    s.current = viewer;
+    write(s);
 }
 
 int ViewerManager::slot_of(const ImageViewer *viewer) const
 {
     for (int i = 0; i < 4; ++i)
-        if (image_viewer[i] == viewer)
+        if (viewer_at(i) == viewer)
             return i;
     return -1;
 }
@@ -54,8 +61,8 @@ int ViewerManager::slot_of(const ImageViewer *viewer) const
 bool ViewerManager::are_viewers_empty() const
 {
     // A viewer whose picture is still on its way names it already: it pages on from there.
-    for (int i = 0; i < *num_viewers; ++i)
-        if (!image_viewer[i]->get_current_fn().isEmpty())
+    for (int i = 0; i < shown_count(); ++i)
+        if (!viewer_at(i)->get_current_fn().isEmpty())
             return false;
     return true;
 }
@@ -91,8 +98,8 @@ int ViewerManager::get_first_file_row() const
     int r = 0;
     for (; r < rows; ++r) {
         const QString name = name_of_row(r);
-        const int i = list ? folderlist::findFileThenFolder(*list, name) : -1;
-        if (i < 0 || !list->at(i).isFolder())
+        const int i = browsing ? folderlist::findFileThenFolder(browsing->list(), name) : -1;
+        if (i < 0 || !browsing->list().at(i).isFolder())
             break;
     }
     return r;
@@ -123,8 +130,8 @@ QModelIndex ViewerManager::get_selected_index_of_viewer(const ImageViewer *viewe
 int ViewerManager::get_min_row_of_viewers() const
 {
     int m = paging::NoneShown;
-    for (int i = 0; i < *num_viewers; ++i) {
-        const int r = get_selected_row_of_viewer(image_viewer[i]);
+    for (int i = 0; i < shown_count(); ++i) {
+        const int r = get_selected_row_of_viewer(viewer_at(i));
         if (r >= 0)
             m = qMin(m, r);
     }
@@ -134,8 +141,8 @@ int ViewerManager::get_min_row_of_viewers() const
 int ViewerManager::get_max_row_of_viewers() const
 {
     int m = -1;
-    for (int i = 0; i < *num_viewers; ++i)
-        m = qMax(m, get_selected_row_of_viewer(image_viewer[i]));
+    for (int i = 0; i < shown_count(); ++i)
+        m = qMax(m, get_selected_row_of_viewer(viewer_at(i)));
     return m;
 }
 
@@ -158,7 +165,7 @@ void ViewerManager::deselect_viewer_cell(int slot)
     if (!selection || !proxy)
         return;
     // The whole row: a row left half selected would load the picture straight back.
-    const int row = get_selected_row_of_viewer(image_viewer[slot]);
+    const int row = get_selected_row_of_viewer(viewer_at(slot));
     const QModelIndex cell = proxy->index(row, 0);
     if (cell.isValid())
         selection->select(cell, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -174,16 +181,16 @@ void ViewerManager::rebuild_splitters(int count)
     splitter_column_right->setParent(nullptr);
     // Taking a widget out of a splitter drops its handle with it.
     for (int i = 0; i < 4; ++i) {
-        image_viewer[i]->hide();
-        image_viewer[i]->setParent(nullptr);
+        viewer_at(i)->hide();
+        viewer_at(i)->setParent(nullptr);
     }
     if (count == 4) {
-        splitter_column_left->insertWidget(0, image_viewer[0]);
-        splitter_column_left->insertWidget(1, image_viewer[2]);
-        splitter_column_right->insertWidget(0, image_viewer[1]);
-        splitter_column_right->insertWidget(1, image_viewer[3]);
+        splitter_column_left->insertWidget(0, viewer_at(0));
+        splitter_column_left->insertWidget(1, viewer_at(2));
+        splitter_column_right->insertWidget(0, viewer_at(1));
+        splitter_column_right->insertWidget(1, viewer_at(3));
         for (int i = 0; i < 4; ++i)
-            image_viewer[i]->show();
+            viewer_at(i)->show();
         for (QSplitter *s : {splitter_column_left, splitter_column_right})
             s->setSizes({1000, 1000});
         splitter_viewers->insertWidget(0, splitter_column_left);
@@ -192,8 +199,8 @@ void ViewerManager::rebuild_splitters(int count)
         splitter_column_right->show();
     } else {
         for (int i = 0; i < count; ++i) {
-            splitter_viewers->insertWidget(i, image_viewer[i]);
-            image_viewer[i]->show();
+            splitter_viewers->insertWidget(i, viewer_at(i));
+            viewer_at(i)->show();
         }
     }
     splitter_viewers->setSizes(QVector<int>(count == 4 ? 2 : count, 1000).toList());
@@ -201,33 +208,34 @@ void ViewerManager::rebuild_splitters(int count)
 
 void ViewerManager::unload_viewer(ImageViewer *viewer)
 {
-    if (viewer->unload() && viewer == *current_viewer && after_current_emptied)
+    if (viewer->unload() && viewer == current() && after_current_emptied)
         after_current_emptied();
 }
 
 void ViewerManager::unload_viewers()
 {
-    for (int i = 0; i < *num_viewers; ++i)
-        unload_viewer(image_viewer[i]);
+    for (int i = 0; i < shown_count(); ++i)
+        unload_viewer(viewer_at(i));
 }
 
 void ViewerManager::alter_multiView(int count)
 {
     count = qBound(1, count, 4);
-    int n = *num_viewers;
+    const int n = shown_count();
     if (count == n)
         return;
     if (count < n) {
-        viewerslots::rotateLeft(image_viewer, n,
-                                viewerslots::shrinkRotation(n, count, slot_of(*current_viewer)));
+        State s = read();
+        viewerslots::rotateLeft(s.viewers.data(), n, viewerslots::shrinkRotation(n, count, slot_of(s.current)));
+        write(s);
         // The pictures leaving the layout leave the selection too, from the last slot down.
         for (int slot = n - 1; slot >= count; --slot)
             deselect_viewer_cell(slot);
         if (count == 1) { // a single viewer carries no highlight
-            image_viewer[0]->get_fileInfo_textItem()->setDefaultTextColor(
-                image_viewer[0]->get_overlay_looks().fileInfo_color);
+            viewer_at(0)->get_fileInfo_textItem()->setDefaultTextColor(
+                viewer_at(0)->get_overlay_looks().fileInfo_color);
             for (int i = 0; i < 4; ++i)
-                image_viewer[i]->clear_current_mark();
+                viewer_at(i)->clear_current_mark();
         }
     }
     if (splitter_viewers && splitter_column_left && splitter_column_right)
@@ -235,22 +243,24 @@ void ViewerManager::alter_multiView(int count)
     if (count == 4)
         QTimer::singleShot(2, this, &ViewerManager::refresh_transform);
 
-    *num_viewers = count;
-    *current_viewer = image_viewer[0];
+    State s = read();
+    s.count = count;
+    s.current = s.viewers[0];
+    write(s);
     if (count > 1) {
         for (int i = 0; i < count; ++i)
-            image_viewer[i]->multiView_mode = true;
+            viewer_at(i)->multiView_mode = true;
     } else {
-        image_viewer[0]->multiView_mode = false;
+        viewer_at(0)->multiView_mode = false;
     }
     for (int i = 1; i < 4; ++i) {
-        image_viewer[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        image_viewer[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewer_at(i)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        viewer_at(i)->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     if (update_scrollBarPolicy)
         update_scrollBarPolicy();
     for (int i = 0; i < 4; ++i)
-        image_viewer[i]->setSceneRect(image_viewer[i]->get_pixmapItem()->sceneBoundingRect());
+        viewer_at(i)->setSceneRect(viewer_at(i)->get_pixmapItem()->sceneBoundingRect());
     QTimer::singleShot(2, this, &ViewerManager::showRating);
 }
 
@@ -262,10 +272,10 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
         return;
     const quint64 pass = ++selection_pass;
     const QModelIndexList rows = unique_row_indexes(selection->selectedIndexes());
-    const int n = *num_viewers;
+    const int n = shown_count();
     if (!rows.isEmpty() && set_zoom_mode) {
         for (int i = 0; i < n; ++i) {
-            if (image_viewer[i]->is_fitted_to_zoom()) {
+            if (viewer_at(i)->is_fitted_to_zoom()) {
                 set_zoom_mode();
                 break;
             }
@@ -279,7 +289,7 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
     QVector<bool> leaving(n, false);
     QStringList slotNames;
     for (int i = 0; i < n; ++i) {
-        const QString fn = image_viewer[i]->get_current_fn();
+        const QString fn = viewer_at(i)->get_current_fn();
         leaving[i] = !fn.isEmpty() && gone.contains(fn, Qt::CaseSensitive);
         slotNames << (leaving[i] ? QString() : fn);
     }
@@ -296,9 +306,9 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
         leaving[p.second] = false;
     for (int i = 0; i < n; ++i)
         if (leaving[i])
-            unload_viewer(image_viewer[i]);
+            unload_viewer(viewer_at(i));
     for (const auto &p : plan) {
-        ImageViewer *v = image_viewer[p.second];
+        ImageViewer *v = viewer_at(p.second);
         fileSelected(rows.at(p.first).row(), v);
         if (pass != selection_pass)
             return;
@@ -308,8 +318,8 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
     }
 
     for (int i = 0; i < n; ++i) {
-        if (!image_viewer[i]->get_current_fn().isEmpty()) {
-            *current_viewer = image_viewer[i];
+        if (!viewer_at(i)->get_current_fn().isEmpty()) {
+            set_current(viewer_at(i));
             break;
         }
     }
@@ -318,9 +328,9 @@ void ViewerManager::fileSelected(const QModelIndexList &deselected)
 void ViewerManager::fileSelected(int row, ImageViewer *viewer)
 {
     const QString name = name_of_row(row);
-    if (name.isEmpty() || !current_dir)
+    if (name.isEmpty() || !browsing)
         return;
-    if (QFileInfo(*current_dir + QLatin1Char('/') + name).isDir())
+    if (QFileInfo(browsing->folder() + QLatin1Char('/') + name).isDir())
         return;
     viewer->request_file(name);
     if (after_load)
@@ -331,7 +341,7 @@ void ViewerManager::change_current_viewer_current_index(ImageViewer *viewer)
 {
     if (slot_of(viewer) < 0)
         return;
-    *current_viewer = viewer;
+    set_current(viewer);
     if (!selection || !proxy)
         return;
     const int row = get_selected_row_of_viewer(viewer);
@@ -343,20 +353,20 @@ void ViewerManager::change_current_viewer_current_index(ImageViewer *viewer)
 ImageViewer *ViewerManager::next_viewer() const
 {
     QVector<bool> empty;
-    for (int i = 0; i < *num_viewers; ++i)
-        empty << image_viewer[i]->get_current_fn().isEmpty(); // one on its way counts
-    const int j = qMax(0, slot_of(*current_viewer));
-    return image_viewer[viewerslots::nextViewerSlot(j, empty)];
+    for (int i = 0; i < shown_count(); ++i)
+        empty << viewer_at(i)->get_current_fn().isEmpty(); // one on its way counts
+    const int j = qMax(0, slot_of(current()));
+    return viewer_at(viewerslots::nextViewerSlot(j, empty));
 }
 
 void ViewerManager::highlight_current_viewer(const QColor &fileInfoColor)
 {
     const QColor h = overlaymath::highlightColor(fileInfoColor);
     for (int i = 0; i < 4; ++i) {
-        const bool current = image_viewer[i] == *current_viewer;
-        image_viewer[i]->get_fileInfo_textItem()->setDefaultTextColor(current ? h : fileInfoColor);
+        const bool is_current = viewer_at(i) == current();
+        viewer_at(i)->get_fileInfo_textItem()->setDefaultTextColor(is_current ? h : fileInfoColor);
         // The line may be hidden: a frame in its colour shows the current one of several viewers.
-        image_viewer[i]->set_current_mark(current && *num_viewers > 1 ? h : QColor());
+        viewer_at(i)->set_current_mark(is_current && shown_count() > 1 ? h : QColor());
     }
 }
 
@@ -368,25 +378,25 @@ void ViewerManager::pre_read_images(int count)
         return;
     const int last = proxy->rowCount() - 1;
     const int first = get_first_file_row();
-    const int n = *num_viewers;
+    const int n = shown_count();
     const QList<QPair<int, int>> plan =
         count > 0 ? viewerslots::readAheadForward(get_max_row_of_viewers(), first, last, n)
                   : viewerslots::readAheadBackward(get_min_row_of_viewers(), first, last, n);
     for (const auto &p : plan)
-        image_viewer[p.first]->push_pixmap_in_queue(name_of_row(p.second));
+        viewer_at(p.first)->push_pixmap_in_queue(name_of_row(p.second));
 }
 
 QString ViewerManager::mark_direction_in_title(int direction)
 {
-    for (int i = 0; i < *num_viewers; ++i) {
-        ImageViewer *v = image_viewer[i];
+    for (int i = 0; i < shown_count(); ++i) {
+        ImageViewer *v = viewer_at(i);
         if (v->get_current_fn().isEmpty())
             v->fileNum_text.clear();
         else
             v->fileNum_text += direction > 0 ? QLatin1String("  >>") : QLatin1String("  <<");
         v->show_fileInfo_textItem();
     }
-    const ImageViewer *c = *current_viewer;
+    const ImageViewer *c = current();
     return c && !c->get_current_fn().isEmpty() ? c->fileInfo_text + c->fileNum_text : QString();
 }
 
@@ -398,10 +408,10 @@ void ViewerManager::connect_sync_scrollBar()
         for (int b = 0; b < 4; ++b) {
             if (a == b)
                 continue;
-            connect(image_viewer[a]->horizontalScrollBar(), &QScrollBar::valueChanged,
-                    image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
-            connect(image_viewer[a]->verticalScrollBar(), &QScrollBar::valueChanged,
-                    image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+            connect(viewer_at(a)->horizontalScrollBar(), &QScrollBar::valueChanged,
+                    viewer_at(b)->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+            connect(viewer_at(a)->verticalScrollBar(), &QScrollBar::valueChanged,
+                    viewer_at(b)->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
         }
     }
 }
@@ -412,20 +422,20 @@ void ViewerManager::disconnect_sync_scrollBar()
         for (int b = 0; b < 4; ++b) {
             if (a == b)
                 continue;
-            disconnect(image_viewer[a]->horizontalScrollBar(), &QScrollBar::valueChanged,
-                       image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue);
-            disconnect(image_viewer[a]->verticalScrollBar(), &QScrollBar::valueChanged,
-                       image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue);
+            disconnect(viewer_at(a)->horizontalScrollBar(), &QScrollBar::valueChanged,
+                       viewer_at(b)->horizontalScrollBar(), &QScrollBar::setValue);
+            disconnect(viewer_at(a)->verticalScrollBar(), &QScrollBar::valueChanged,
+                       viewer_at(b)->verticalScrollBar(), &QScrollBar::setValue);
         }
     }
 }
 
 namespace {
 
-int last_shown(ImageViewer *const *viewers, int count)
+int last_shown(const ViewerManager::State &state)
 {
-    for (int i = count - 1; i >= 0; --i)
-        if (!viewers[i]->isEmpty())
+    for (int i = state.count - 1; i >= 0; --i)
+        if (!state.viewers[i]->isEmpty())
             return i;
     return -1;
 }
@@ -434,31 +444,31 @@ int last_shown(ImageViewer *const *viewers, int count)
 
 void ViewerManager::connect_scrollBars_from_last_viewer()
 {
-    const int source = last_shown(image_viewer, *num_viewers);
+    const int source = last_shown(read());
     if (source < 0)
         return;
     for (int b = 0; b < 4; ++b) {
         if (b == source)
             continue;
-        connect(image_viewer[source]->horizontalScrollBar(), &QScrollBar::valueChanged,
-                image_viewer[b]->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
-        connect(image_viewer[source]->verticalScrollBar(), &QScrollBar::valueChanged,
-                image_viewer[b]->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+        connect(viewer_at(source)->horizontalScrollBar(), &QScrollBar::valueChanged,
+                viewer_at(b)->horizontalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
+        connect(viewer_at(source)->verticalScrollBar(), &QScrollBar::valueChanged,
+                viewer_at(b)->verticalScrollBar(), &QScrollBar::setValue, Qt::UniqueConnection);
     }
 }
 
 void ViewerManager::follow_last_viewer()
 {
-    const int source = last_shown(image_viewer, *num_viewers);
+    const int source = last_shown(read());
     if (source < 0)
         return;
-    const int x = image_viewer[source]->horizontalScrollBar()->value();
-    const int y = image_viewer[source]->verticalScrollBar()->value();
+    const int x = viewer_at(source)->horizontalScrollBar()->value();
+    const int y = viewer_at(source)->verticalScrollBar()->value();
     for (int b = 0; b < 4; ++b) {
         if (b == source)
             continue;
-        image_viewer[b]->horizontalScrollBar()->setValue(x);
-        image_viewer[b]->verticalScrollBar()->setValue(y);
+        viewer_at(b)->horizontalScrollBar()->setValue(x);
+        viewer_at(b)->verticalScrollBar()->setValue(y);
     }
 }
 
@@ -467,17 +477,17 @@ void ViewerManager::follow_last_viewer()
 void ViewerManager::set_background(const QColor &color)
 {
     for (int i = 0; i < 4; ++i)
-        image_viewer[i]->QGraphicsView::scene()->setBackgroundBrush(QBrush(color, Qt::SolidPattern));
+        viewer_at(i)->QGraphicsView::scene()->setBackgroundBrush(QBrush(color, Qt::SolidPattern));
 }
 
 void ViewerManager::showRating()
 {
-    for (int i = 0; i < *num_viewers; ++i)
-        image_viewer[i]->showRating();
+    for (int i = 0; i < shown_count(); ++i)
+        viewer_at(i)->showRating();
 }
 
 void ViewerManager::refresh_transform()
 {
-    for (int i = 0; i < *num_viewers; ++i)
-        image_viewer[i]->refresh_transform();
+    for (int i = 0; i < shown_count(); ++i)
+        viewer_at(i)->refresh_transform();
 }

@@ -1,33 +1,44 @@
 #pragma once
 
-#include "store/jpginfo.h"
-
 #include <QColor>
 #include <QList>
 #include <QModelIndexList>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 
+class BrowsingContext;
 class ImageViewer;
 class QAbstractItemModel;
 class QItemSelectionModel;
 class QSplitter;
 
 // Arranges the main window's four viewers in one to four splitter cells and keeps them in step
-// with the shared table/grid selection. It works on the main window's own viewer state
-// (image_viewer, num_viewers, current_viewer), which the rest of the window reads directly.
+// with the shared table/grid selection. The viewer state it works on stays the window's, which the
+// rest of the window reads directly; the manager reads it and hands its changes back through the
+// two functions it is made with, at the time of use.
 class ViewerManager : public QObject
 {
     Q_OBJECT
 
 public:
-    ViewerManager(ImageViewer **image_viewer, int *num_viewers, ImageViewer **current_viewer,
+    // The four viewers in layout order, how many of them are shown (slots 0 to count - 1) and the
+    // one that single-viewer commands act on.
+    struct State
+    {
+        std::array<ImageViewer *, 4> viewers{};
+        int count = 1;
+        ImageViewer *current = nullptr;
+    };
+
+    ViewerManager(std::function<State()> read, std::function<void(const State &)> write,
                   QObject *parent = nullptr);
 
     void set_views(QAbstractItemModel *proxy, QItemSelectionModel *selection);
     void set_splitters(QSplitter *main, QSplitter *left, QSplitter *right);
-    void set_folder(const QString *current_dir, QList<JpgInfo> *list);
+    // The shown folder and its records, read where a row's name is looked up.
+    void set_browsing(const BrowsingContext *browsing);
 
     // Hooks into the main window's zoom commands and tool bar; unset ones are skipped.
     std::function<void()> set_zoom_mode;           // before filling, when a viewer was fitted to zoom
@@ -85,9 +96,15 @@ private:
     void deselect_viewer_cell(int slot);
     void rebuild_splitters(int count);
 
-    ImageViewer **image_viewer;
-    int *num_viewers;
-    ImageViewer **current_viewer;
+    // The window's state as it stands now: a selection pass may wait for a picture while the
+    // layout or the current viewer change.
+    ImageViewer *viewer_at(int slot) const { return read().viewers[slot]; }
+    int shown_count() const { return read().count; }
+    ImageViewer *current() const { return read().current; }
+    void set_current(ImageViewer *viewer);
+
+    std::function<State()> read;
+    std::function<void(const State &)> write;
     QAbstractItemModel *proxy = nullptr;
     QItemSelectionModel *selection = nullptr;
     // Counts selection passes: a viewer waiting for its picture lets a newer pass run meanwhile,
@@ -96,6 +113,5 @@ private:
     QSplitter *splitter_viewers = nullptr;
     QSplitter *splitter_column_left = nullptr;
     QSplitter *splitter_column_right = nullptr;
-    const QString *current_dir = nullptr;
-    QList<JpgInfo> *list = nullptr;
+    const BrowsingContext *browsing = nullptr;
 };

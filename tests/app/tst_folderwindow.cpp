@@ -654,6 +654,24 @@ private slots:
         QVERIFY(!w->image_viewer[1]->current_record());
     }
 
+    // The viewers take their pictures from the folder opened last; a folder row of it shows nothing.
+    void viewersFollowTheOpenedFolder()
+    {
+        const QString first = makeFolder({"a.png", "b.png"});
+        const QString second = makeFolder({"c.png", "d.png"});
+        QVERIFY(QDir(second).mkdir("inner"));
+        auto w = startWindow();
+        w->alter_multiView(2);
+        open(*w, first);
+        open(*w, second);
+        windowfixture::selectNames(w, {"inner", "d.png"});
+        QVERIFY(windowfixture::shownPicture(w, 0).isEmpty());
+        QCOMPARE(windowfixture::shownPath(w, 1), second + "/d.png");
+        QCOMPARE(windowfixture::viewer(w), windowfixture::viewer(w, 1));
+        windowfixture::selectNames(w, {"c.png"});
+        QCOMPARE(windowfixture::shownPath(w), second + "/c.png");
+    }
+
     void exifTurnRenewsTheThumbnail()
     {
         const QString dir = makeFolder({"a.png", "b.png"});

@@ -40,7 +40,7 @@ private:
     {
         auto m = std::make_unique<FileManager>(step);
         m->copy_flag = copy;
-        m->thumbnail_dir_ptr = &thumbs;
+        m->thumbnail_dir = thumbs;
         return m;
     }
 

@@ -18,11 +18,13 @@
 #include "prefs/movieplayer.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
+#include "store/thumbnailname.h"
 #include "viewer/imageviewer.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -612,6 +614,62 @@ private slots:
         QCOMPARE(readFile(trashed + "/only_in_target.txt"), QByteArray("only mine"));
         QCOMPARE(readFile(trashed + "/x.jpg"), QByteArray("old x"));
         QCOMPARE(readFile(trashed + "/.hid/h.txt"), QByteArray("old h"));
+    }
+
+    // The replaced folder's thumbnails go with it; another folder's stay.
+    void folder_overwrite_forgets_the_replaced_thumbnails()
+    {
+        QVERIFY(writeFile(path("src/sub/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("dst/sub/x.jpg"), "old x"));
+        QVERIFY(writeFile(path("dst/sub/old.jpg"), "old"));
+        QVERIFY(writeFile(path("dst/other/y.jpg"), "y"));
+        const QString thumbs = windowfixture::thumbnailFolder(w);
+        QVERIFY(!thumbs.isEmpty());
+        const auto thumbOf = [&](const QString &folder, const QString &name) {
+            return thumbnailFilePath(thumbs, path(folder), name);
+        };
+        for (const QString &thumb : {thumbOf("dst/sub", "old.jpg"), thumbOf("dst/other", "y.jpg")})
+            QVERIFY(writeFile(thumb, "thumb"));
+        open("src");
+        select({"sub"});
+        w->actionCopy->trigger();
+        open("dst");
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([](QWidget *d) { click(d, QDialogButtonBox::Yes); });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(readFile(path("dst/sub/x.jpg")), QByteArray("new x"));
+        QVERIFY(!QFileInfo::exists(thumbOf("dst/sub", "old.jpg")));
+        QCOMPARE(readFile(thumbOf("dst/other", "y.jpg")), QByteArray("thumb"));
+    }
+
+    // The question's folder buttons browse with the picture kinds the window lists.
+    void folder_question_browses_with_the_picture_kinds()
+    {
+        QVERIFY(writeFile(path("src/sub/x.jpg"), "new x"));
+        QVERIFY(writeFile(path("dst/sub/x.jpg"), "old x"));
+        open("src");
+        select({"sub"});
+        w->actionCopy->trigger();
+        open("dst");
+        QStringList offered;
+        DialogAnswerer answerer(questionsOnly);
+        answerer.add([&](QWidget *d) {
+            QVERIFY(qobject_cast<OverwriteDirDlg *>(d));
+            // The source's button comes first, the target's second.
+            const QList<QPushButton *> folders = d->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly);
+            QCOMPARE(folders.size(), 2);
+            modaltest::onNext<QFileDialog>([&](QFileDialog *browser) {
+                offered = browser->nameFilters();
+                browser->reject();
+            });
+            folders.first()->click();
+            click(d, QDialogButtonBox::No);
+        });
+        w->actionPaste->trigger();
+        QCOMPARE(answerer.answered(), 1);
+        QCOMPARE(offered, QStringList{"All Image files (" + windowfixture::nameFilters(w).join(' ') + ")"});
+        QCOMPARE(readFile(path("dst/sub/x.jpg")), QByteArray("old x"));
     }
 
     void folder_overwrite_asks_when_the_trash_refuses_data()

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "store/browsingcontext.h"
 #include "store/folderlist.h"
 #include "store/jpginfo.h"
 #include "viewer/fileinfotextitem.h"
@@ -13,6 +14,8 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using Plan = QList<QPair<int, int>>;
@@ -36,7 +39,9 @@ class TestViewerManager : public QObject
 
     QTemporaryDir tmp;
     QString dir;
-    QList<JpgInfo> list;
+    // The folder and its records, as the window browses them.
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
     QStandardItemModel model;
     std::unique_ptr<QItemSelectionModel> selection;
     ImageViewer *image_viewer[4] = {};
@@ -79,6 +84,7 @@ private slots:
     {
         QVERIFY(tmp.isValid());
         dir = tmp.path();
+        browsing.setFolder(dir);
         QVERIFY(QDir(dir).mkdir("sub"));
         list.append(JpgInfo::newEntry("sub", true));
         for (int i = 1; i < names.size(); ++i) {
@@ -108,10 +114,22 @@ private slots:
         main->insertWidget(0, image_viewer[0]);
         num_viewers = 1;
         current_viewer = image_viewer[0];
-        manager.reset(new ViewerManager(image_viewer, &num_viewers, &current_viewer));
+        manager.reset(new ViewerManager(
+            [this] {
+                ViewerManager::State state;
+                std::copy(std::begin(image_viewer), std::end(image_viewer), state.viewers.begin());
+                state.count = num_viewers;
+                state.current = current_viewer;
+                return state;
+            },
+            [this](const ViewerManager::State &state) {
+                std::copy(state.viewers.begin(), state.viewers.end(), std::begin(image_viewer));
+                num_viewers = state.count;
+                current_viewer = state.current;
+            }));
         manager->set_views(&model, selection.get());
         manager->set_splitters(main.get(), left, right);
-        manager->set_folder(&dir, &list);
+        manager->set_browsing(&browsing);
         connect(selection.get(), &QItemSelectionModel::selectionChanged, manager.get(),
                 [this](const QItemSelection &, const QItemSelection &deselected) {
                     manager->fileSelected(deselected.indexes());
