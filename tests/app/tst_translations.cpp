@@ -362,7 +362,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("Contact sheet"),
          new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w));
     made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
-    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
+    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, w->browsing, w));
     made(QStringLiteral("Rename"),
          new RenameDlg(w, w->lji_manager_ptr, w->browsing));
     made(QStringLiteral("New canvas"), new InputNewDlg(w));
@@ -771,7 +771,7 @@ private slots:
         QCOMPARE(pick(sheet->fileTypeCombo, QStringLiteral("png")), QStringLiteral("PNG-Bild (*.png)"));
         QCOMPARE(sheet->currentFormatKey(), QStringLiteral("png"));
 
-        auto *print = new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w);
+        auto *print = new PrintDialog(w->lji_manager_ptr, w->browsing, w);
         keep.emplace_back(print);
         QCOMPARE(print->comboBox_mmcm->itemText(2), QStringLiteral("Zoll"));
         print->comboBox_mmcm->setCurrentIndex(0);
