@@ -326,6 +326,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     walker.window(QStringLiteral("Preferences"), w->preferenceDlg);
     w->categoriesDlg->setupUi();
     w->categoriesDlg->refresh_table();
+    w->favoritesDlg->set_favorites(w->list_favorites);
     w->favoritesDlg->setupUi();
     w->favoritesDlg->refresh_table();
     w->backupLji->setupUi();
