@@ -22,7 +22,8 @@ void MainWindow::create_list_editors()
 {
     categoriesDlg = new Categories(&categories_hash, &categories_hash_keyOrder, this);
     favoritesDlg = new Favorites(browsing, this);
-    // The editor works on a copy: each change comes back here before favorites_edited rebuilds the menus.
+    // The editor works on a copy; each change comes back here before favorites_edited rebuilds
+    // the menus.
     connect(favoritesDlg, &Favorites::favorites_changed, this,
             [this](const Favorites::FavoriteList &favorites) { list_favorites = favorites; });
     backupLji = new BackupLji(data_dir, this);
