@@ -111,7 +111,7 @@ void MainWindow::fill_edit_popup(QMenu *menu)
 
 void MainWindow::create_edit_window()
 {
-    edit_window = new EditWindow(&list_rectRatio, &name_filters(), lji_manager_ptr, &data_dir, this);
+    edit_window = new EditWindow(list_rectRatio, browsing, lji_manager_ptr, data_dir, this);
     if (!screen_grabber)
         screen_grabber = [](QScreen *screen, QImage *image, QString *error) {
             return platform::grabScreen(screen, image, error);
@@ -147,6 +147,8 @@ void MainWindow::attach_saveAsDialog(SaveAsDialog *dialog)
 
 void MainWindow::prepare_edit_entry(saveorigin::FromMode fromMode)
 {
+    // The ratios as the Selection Rectangles editor left them; init() rebuilds the choices.
+    edit_window->list_rectRatio = list_rectRatio;
     edit_window->init(prepare_saveAsDialog(fromMode));
     edit_window->setSaveAsEnabled(true);
 }

@@ -21,7 +21,11 @@
 void MainWindow::create_list_editors()
 {
     categoriesDlg = new Categories(browsing, this);
-    favoritesDlg = new Favorites(&list_favorites, &current_dir(), this);
+    favoritesDlg = new Favorites(browsing, this);
+    // The editor works on a copy; each change comes back here before favorites_edited rebuilds
+    // the menus.
+    connect(favoritesDlg, &Favorites::favorites_changed, this,
+            [this](const Favorites::FavoriteList &favorites) { list_favorites = favorites; });
     backupLji = new BackupLji(data_dir, this);
     backupLji->init_pointers(lji_manager_ptr, list_jpginfo(), &current_dir(), &name_filters(),
                              &thumb_folder());
@@ -35,7 +39,10 @@ void MainWindow::create_list_editors()
             qCDebug(lcApp) << "backup of the information file failed:" << dir;
     };
 
-    connect(actionAdd_to_Favorites, &QAction::triggered, favoritesDlg, &Favorites::add);
+    connect(actionAdd_to_Favorites, &QAction::triggered, this, [this] {
+        favoritesDlg->set_favorites(list_favorites);
+        favoritesDlg->add();
+    });
     connect(actionEdit_Favorites, &QAction::triggered, this, &MainWindow::edit_favorites);
     connect(preferenceDlg, &PreferenceDlg::restore_lji_sig, this, &MainWindow::restore_lji);
     connect(backupLji, &BackupLji::reload_viewers_signal, this,
@@ -63,6 +70,7 @@ void MainWindow::edit_categories()
 
 void MainWindow::edit_favorites()
 {
+    favoritesDlg->set_favorites(list_favorites);
     favoritesDlg->setupUi();
     favoritesDlg->refresh_table();
     const CursorPause pause;

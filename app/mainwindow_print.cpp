@@ -15,7 +15,7 @@ void MainWindow::print()
     const bool viewers_showed = first >= 0 && first < proxyModel->rowCount();
     viewerManager->unload_viewers();
 
-    PrintDialog dialog(lji_manager_ptr, &name_filters(), this);
+    PrintDialog dialog(lji_manager_ptr, browsing, this);
     dialog.setItems(get_selected_fn_list(false));
     {
         const CursorPause pause;

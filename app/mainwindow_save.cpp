@@ -192,7 +192,7 @@ SaveAsDialog *MainWindow::get_saveAsDialog()
     if (!saveOptionDlg)
         saveOptionDlg = new SaveOptionDlg(lji_manager_ptr, current_viewer, this);
     if (!saveAsDialog) {
-        saveAsDialog = new SaveAsDialog(saveOptionDlg, &list_favorites, lji_manager_ptr, &thumb_folder(), this);
+        saveAsDialog = new SaveAsDialog(saveOptionDlg, lji_manager_ptr, browsing, this);
         saveAsDialog->folderWatcher = folderWatcher;
         connect(saveAsDialog, &SaveAsDialog::entries_changed, this, &MainWindow::saveAs_entries_changed);
     }
@@ -305,6 +305,7 @@ void MainWindow::FromEditorMode(JpgInfo jpginfo, const QString &dirfn_src)
     options->imageViewer_ptr = current_viewer;
     prepareExifCarry(options, mode, dirfn_src, src_record);
 
+    dialog->favorites = list_favorites;
     dialog->prepare(dirfn_src);
     if (!fromAFile)
         dialog->show_checkBox_keep_last_embed_tiption(false);

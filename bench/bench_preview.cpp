@@ -15,6 +15,7 @@
 #include "edit/editwindow.h"
 #include "edit/pathitems.h"
 #include "edit/selectionmask.h"
+#include "store/browsingcontext.h"
 #include "widgets/sliderspinwidget.h"
 
 #include <QApplication>
@@ -133,10 +134,8 @@ int main(int argc, char **argv)
     const QString mask = argValue(args, QStringLiteral("--mask"), QStringLiteral("whole"));
     const int moves = std::max(1, argValue(args, QStringLiteral("--moves"), QStringLiteral("20")).toInt());
 
-    QList<QPair<QString, QString>> ratios;
-    QStringList filters;
-    QString dataDir;
-    EditWindow window(&ratios, &filters, nullptr, &dataDir);
+    BrowsingContext browsing;
+    EditWindow window({}, &browsing, nullptr, QString());
     window.init(nullptr);
     const QImage picture = makePicture();
     window.setImage(picture, EditWindow::defaultRecord(QStringLiteral("bench.png")), QString());

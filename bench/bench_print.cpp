@@ -10,6 +10,7 @@
 
 #include "bench/benchstats.h"
 #include "print/printdialog.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/buttons9widget.h"
 
@@ -77,6 +78,8 @@ int main(int argc, char *argv[])
     store.current_dir_ptr = &current;
     store.list_jpginfo_ptr = &list;
     store.name_filters_ptr = &filters;
+    BrowsingContext browsing;
+    browsing.setNameFilters(filters);
 
     std::vector<double> first, anchor, header, zoom, gamma, ours, peer;
     // Debian's ImageMagick, ahead of any other "convert" on the path.
@@ -86,7 +89,7 @@ int main(int argc, char *argv[])
     const bool haveConvert = !convert.isEmpty();
     bool peerWrote = true;
     for (int run = 0; run < runs; ++run) {
-        PrintDialog dialog(&store, &filters);
+        PrintDialog dialog(&store, &browsing);
         dialog.printer->setPageSize(QPageSize(QPageSize::A4));
         dialog.printer->setResolution(600);
         dialog.resize(1200, 900);

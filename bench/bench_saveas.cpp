@@ -8,6 +8,7 @@
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QApplication>
@@ -66,9 +67,8 @@ int main(int argc, char *argv[])
 
     Lji_manager lji;
     SaveOptionDlg options(&lji, nullptr);
-    QList<QPair<QString, QString>> favorites;
-    QString thumbs;
-    SaveAsDialog dlg(&options, &favorites, &lji, &thumbs);
+    BrowsingContext browsing;
+    SaveAsDialog dlg(&options, &lji, &browsing);
     dlg.resize(900, 700);
     dlg.show();
     QCoreApplication::processEvents();

@@ -9,6 +9,7 @@
 #include "edit/resizedpiwidget.h"
 #include "edit/resizepixelwidget.h"
 #include "platform/logging.h"
+#include "store/browsingcontext.h"
 #include "widgets/comparetwo.h"
 #include "widgets/handleitem.h"
 #include "widgets/resizingitem.h"
@@ -43,10 +44,10 @@
 
 #include <utility>
 
-EditWindow::EditWindow(QList<QPair<QString, QString>> *list_rectRatio, const QStringList *name_filters,
-                       Lji_manager *lji_manager, QString *data_dir, QWidget *parent)
-    : QMainWindow(parent), list_rectRatio_ptr(list_rectRatio), nameFilters_ptr(name_filters),
-      lji_manager_ptr(lji_manager), data_dir_ptr(data_dir)
+EditWindow::EditWindow(QList<QPair<QString, QString>> list_rectRatio, const BrowsingContext *browsing,
+                       Lji_manager *lji_manager, QString data_dir, QWidget *parent)
+    : QMainWindow(parent), list_rectRatio(std::move(list_rectRatio)), browsing(browsing),
+      lji_manager_ptr(lji_manager), data_dir(std::move(data_dir))
 {
     // The interface is built by the first init().
 }
@@ -149,8 +150,8 @@ void EditWindow::setupViews()
     compareTwo->insert_groupBox(1, groupBox_after, 1);
 
     editView->setSharedPointers(compareTwo->rightScene(), &current_image, compareTwo->rightPixmapItem(),
-                                &select_draw_mode, &new_edit, &rect_ratio, &modified_flag, nameFilters_ptr,
-                                imageEffects);
+                                &select_draw_mode, &new_edit, &rect_ratio, &modified_flag,
+                                browsing ? &browsing->nameFilters() : nullptr, imageEffects);
 }
 
 void EditWindow::showSide(const QImage &image, int side)

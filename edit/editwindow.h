@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class BrowsingContext;
 class CompareTwo;
 class CompareTwoView;
 class EditView;
@@ -66,8 +67,10 @@ class EditWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    EditWindow(QList<QPair<QString, QString>> *list_rectRatio, const QStringList *name_filters,
-               Lji_manager *lji_manager, QString *data_dir, QWidget *parent = nullptr);
+    // The context gives the picture kinds a picture is pasted from and must outlive the window;
+    // the data folder keeps the presets file.
+    EditWindow(QList<QPair<QString, QString>> list_rectRatio, const BrowsingContext *browsing,
+               Lji_manager *lji_manager, QString data_dir, QWidget *parent = nullptr);
     ~EditWindow() override;
 
     // Nothing larger than this is made from a size the user or a zoom gives.
@@ -123,10 +126,12 @@ public:
     bool apply_set_flag = true;
     int select_draw_mode = 0;
 
-    QList<QPair<QString, QString>> *list_rectRatio_ptr = nullptr;
-    const QStringList *nameFilters_ptr = nullptr;
+    // The selection ratios the menu and the Crop panel offer: a copy of the main window's list,
+    // given again before each init(), which rebuilds the choices. Only the first texts are shown.
+    QList<QPair<QString, QString>> list_rectRatio;
+    const BrowsingContext *browsing = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
-    QString *data_dir_ptr = nullptr;
+    QString data_dir;
 
     JpgInfo original_record;
     JpgInfo current_record;

@@ -119,16 +119,14 @@ void EditWindow::setupRatioCombo()
         actionGroup_rectRatio->removeAction(action);
         delete action;
     }
-    const QList<QPair<QString, QString>> empty;
-    const QList<QPair<QString, QString>> &list = list_rectRatio_ptr ? *list_rectRatio_ptr : empty;
-    for (const auto &entry : list) {
+    for (const auto &entry : qAsConst(list_rectRatio)) {
         auto *action = new QAction(entry.first, actionGroup_rectRatio);
         action->setCheckable(true);
         menu_rectRatio->addAction(action);
     }
     disconnect(comboBox_rectRatio, nullptr, this, nullptr);
     comboBox_rectRatio->clear();
-    for (const auto &entry : list)
+    for (const auto &entry : qAsConst(list_rectRatio))
         comboBox_rectRatio->addItem(entry.first);
     connect(comboBox_rectRatio, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &EditWindow::combo_rectRatio_selected);

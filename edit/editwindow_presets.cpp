@@ -19,9 +19,9 @@
 bool EditWindow::loadPresets()
 {
     // Without a data folder there is no presets file to read.
-    if (!data_dir_ptr || data_dir_ptr->isEmpty())
+    if (data_dir.isEmpty())
         return false;
-    const QString path = presetfile::path(data_dir_ptr ? *data_dir_ptr : QString());
+    const QString path = presetfile::path(data_dir);
     QList<EditWindowSettings> list;
     const presetfile::LoadResult result = presetfile::load(path, list);
     presets_unreadable = result == presetfile::LoadResult::Unreadable;
@@ -37,9 +37,9 @@ bool EditWindow::loadPresets()
 bool EditWindow::savePresets()
 {
     // Never a file at the root of the disk for want of a data folder.
-    if (!data_dir_ptr || data_dir_ptr->isEmpty())
+    if (data_dir.isEmpty())
         return false;
-    const QString path = presetfile::path(data_dir_ptr ? *data_dir_ptr : QString());
+    const QString path = presetfile::path(data_dir);
     // What could not be read is still the user's: never replace it with what this run holds.
     if (presets_unreadable) {
         qCDebug(lcEdit) << "savePresets: keeping the unreadable file" << path;

@@ -3,6 +3,7 @@
 
 #include "print/printdialog.h"
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/fieldreturn.h"
 #include "widgets/filetreewidget.h"
@@ -16,14 +17,14 @@ QString PrintDialog::pdfEntryText()
     return tr("PDF File");
 }
 
-PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, const QStringList *name_filters, QWidget *parent)
+PrintDialog::PrintDialog(Lji_manager *lji_manager_tmp, const BrowsingContext *browsing, QWidget *parent)
     : QDialog(parent), lji_manager(lji_manager_tmp)
 {
     for (int i = 0; i < 2; ++i) {
         current_font_hf[i] = defaultFont();
         current_color_hf[i] = QColor(Qt::black);
     }
-    fileTreeWidget = new FileTreeWidget(this, lji_manager, nullptr, name_filters);
+    fileTreeWidget = new FileTreeWidget(this, lji_manager, nullptr, &browsing->nameFilters());
     fileTreeWidget->setColumnHidden(FileTreeWidget::PathColumn, true);
     buildWidgets();
     // Return confirms a typed value; only the Print button prints.

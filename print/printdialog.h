@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class BrowsingContext;
 class Buttons9Widget;
 class FileTreeWidget;
 class Lji_manager;
@@ -41,7 +42,8 @@ public:
     // Which of the two texts: the index into the *_hf arrays and the number in their settings keys.
     enum HeaderFooter { Header = 0, Footer = 1 };
 
-    PrintDialog(Lji_manager *lji_manager, const QStringList *name_filters, QWidget *parent = nullptr);
+    // The context gives the picture kinds a listed folder shows; it must outlive the dialog.
+    PrintDialog(Lji_manager *lji_manager, const BrowsingContext *browsing, QWidget *parent = nullptr);
     ~PrintDialog() override;
 
     void setItems(const QStringList &names);

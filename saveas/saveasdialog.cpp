@@ -62,10 +62,9 @@ QStringList writerFormats()
 
 } // namespace
 
-SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QString>> *favorites,
-                           Lji_manager *lji_manager, const QString *thumbnail_folder, QWidget *parent)
-    : QDialog(parent), saveOptionDlg_ptr(saveOptionDlg), favorites_ptr(favorites),
-      lji_manager_ptr(lji_manager), thumb_folder_ptr(thumbnail_folder)
+SaveAsDialog::SaveAsDialog(SaveOptionDlg *saveOptionDlg, Lji_manager *lji_manager,
+                           const BrowsingContext *browsing, QWidget *parent)
+    : QDialog(parent), saveOptionDlg_ptr(saveOptionDlg), lji_manager_ptr(lji_manager), browsing(browsing)
 {
     saveOptionDlg_ptr->buildWidgets();
     proxyModel = new SortFilterProxyModel;

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+class BrowsingContext;
 class FolderWatcher;
 class Lji_manager;
 class QAction;
@@ -37,8 +38,10 @@ class SaveAsDialog : public QDialog
     Q_OBJECT
 
 public:
-    SaveAsDialog(SaveOptionDlg *saveOptionDlg, QList<QPair<QString, QString>> *favorites,
-                 Lji_manager *lji_manager, const QString *thumbnail_folder, QWidget *parent = nullptr);
+    // The context gives the thumbnail folder, read when a thumbnail is shown; it must outlive the
+    // dialog.
+    SaveAsDialog(SaveOptionDlg *saveOptionDlg, Lji_manager *lji_manager, const BrowsingContext *browsing,
+                 QWidget *parent = nullptr);
     ~SaveAsDialog() override;
 
     static QString settingsApplication() { return QStringLiteral("turva_SaveAsDlg"); }
@@ -87,9 +90,8 @@ public:
     QPushButton *pushButton_cancel = nullptr;
 
     SaveOptionDlg *saveOptionDlg_ptr = nullptr;
-    QList<QPair<QString, QString>> *favorites_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
-    const QString *thumb_folder_ptr = nullptr;
+    const BrowsingContext *browsing = nullptr;
     // The window's watcher of the shown folder, told that the folder commands here are ours; may
     // be null. entries_changed() tells the window instead.
     FolderWatcher *folderWatcher = nullptr;
@@ -103,6 +105,8 @@ public:
     // Set by the caller before each prepare().
     using FromMode = saveorigin::FromMode;
     FromMode fromMode = FromMode::Viewer;
+    // The places list: a copy of the caller's favourite folders as (path, name), in its order.
+    QList<QPair<QString, QString>> favorites;
 
 signals:
     void savedSuccessfully();

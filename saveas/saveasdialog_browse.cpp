@@ -9,6 +9,7 @@
 #include "platform/gvar.h"
 #include "platform/trash.h"
 #include "saveas/tablemodelsaveas.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QComboBox>
@@ -154,9 +155,7 @@ void SaveAsDialog::refill_places()
 {
     const QSignalBlocker blocker(listWidget);
     listWidget->clear();
-    if (!favorites_ptr)
-        return;
-    for (const auto &favorite : *favorites_ptr) {
+    for (const auto &favorite : qAsConst(favorites)) {
         if (!QFileInfo::exists(favorite.first))
             continue;
         auto *item = new QListWidgetItem(place_icon(favorite.first, folderIcon), favorite.second, listWidget);
@@ -217,9 +216,10 @@ void SaveAsDialog::showThumb()
 
 QString SaveAsDialog::thumb_path(const QString &path) const
 {
-    if (!thumb_folder_ptr || thumb_folder_ptr->isEmpty())
+    const QString folder = browsing ? browsing->thumbFolder() : QString();
+    if (folder.isEmpty())
         return QString();
-    return *thumb_folder_ptr + QLatin1Char('/') +
+    return folder + QLatin1Char('/') +
            QString::fromLatin1(QCryptographicHash::hash(path.toUtf8(), QCryptographicHash::Md5).toHex()) +
            QStringLiteral(".png");
 }
@@ -269,7 +269,7 @@ QImage SaveAsDialog::get_current_thumb(const QString &path)
     const QImage image = decode_thumb(path, thumb_record(path));
     if (image.isNull())
         return QImage();
-    QDir().mkpath(*thumb_folder_ptr);
+    QDir().mkpath(browsing->thumbFolder());
     ThumbnailWriter::savePng(image, thumb_path(path));
     return image;
 }

@@ -1,6 +1,7 @@
 #include "store/favorites.h"
 
 #include "platform/appicons.h"
+#include "store/browsingcontext.h"
 #include "widgets/fitscreen.h"
 
 #include <QDialogButtonBox>
@@ -18,14 +19,24 @@
 #include <QStyle>
 #include <QTableWidget>
 
-Favorites::Favorites(FavoriteList *favorites, const QString *currentDir, QWidget *parent)
-    : QDialog(parent), list_favorites_ptr(favorites), current_dir_ptr(currentDir)
+Favorites::Favorites(const BrowsingContext *browsing, QWidget *parent) : QDialog(parent), browsing(browsing)
 {
     // Nothing is dropped here: a folder may be missing only while its drive is away.
     fitscreen::keepOnScreen(this);
 }
 
 Favorites::~Favorites() = default;
+
+void Favorites::set_favorites(const FavoriteList &favorites)
+{
+    list_favorites = favorites;
+}
+
+void Favorites::announce()
+{
+    emit favorites_changed(list_favorites);
+    emit favorites_edited();
+}
 
 void Favorites::setupUi()
 {
@@ -79,8 +90,8 @@ void Favorites::refresh_table()
 {
     setupUi();
     tableWidget->setRowCount(0);
-    for (int i = 0; i < list_favorites_ptr->size(); ++i)
-        put_row(i, list_favorites_ptr->at(i).second, list_favorites_ptr->at(i).first);
+    for (int i = 0; i < list_favorites.size(); ++i)
+        put_row(i, list_favorites.at(i).second, list_favorites.at(i).first);
 }
 
 void Favorites::put_row(int row, const QString &name, const QString &path)
@@ -96,7 +107,7 @@ void Favorites::put_row(int row, const QString &name, const QString &path)
 
 bool Favorites::contains_path(const QString &path) const
 {
-    for (const auto &f : qAsConst(*list_favorites_ptr))
+    for (const auto &f : qAsConst(list_favorites))
         if (f.first == path)
             return true;
     return false;
@@ -110,24 +121,24 @@ QString Favorites::ask_name(const QString &title, const QString &label, const QS
 bool Favorites::remove_favorite(const QString &path)
 {
     setupUi();
-    for (int i = 0; i < list_favorites_ptr->size(); ++i) {
-        if (list_favorites_ptr->at(i).first == path) {
-            list_favorites_ptr->removeAt(i);
+    for (int i = 0; i < list_favorites.size(); ++i) {
+        if (list_favorites.at(i).first == path) {
+            list_favorites.removeAt(i);
             if (i < tableWidget->rowCount())
                 tableWidget->removeRow(i);
             break;
         }
     }
-    emit favorites_edited();
+    announce();
     return true;
 }
 
 void Favorites::remove_unexisting()
 {
-    for (int i = list_favorites_ptr->size() - 1; i >= 0; --i) {
-        if (i >= list_favorites_ptr->size())
+    for (int i = list_favorites.size() - 1; i >= 0; --i) {
+        if (i >= list_favorites.size())
             continue;
-        const QString path = list_favorites_ptr->at(i).first;
+        const QString path = list_favorites.at(i).first;
         if (!QFileInfo(path).isDir())
             remove_favorite(path);
     }
@@ -141,9 +152,9 @@ bool Favorites::removeUnexistingClicked()
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return false;
-    const int before = list_favorites_ptr->size();
+    const int before = list_favorites.size();
     remove_unexisting();
-    return list_favorites_ptr->size() != before;
+    return list_favorites.size() != before;
 }
 
 void Favorites::setButtonsEnableDisable(const QItemSelection &, const QItemSelection &)
@@ -156,7 +167,7 @@ void Favorites::setButtonsEnableDisable(const QItemSelection &, const QItemSelec
 bool Favorites::add()
 {
     setupUi();
-    const QString dir = current_dir_ptr ? *current_dir_ptr : QString();
+    const QString dir = browsing ? browsing->folder() : QString();
     if (dir.isEmpty() || contains_path(dir))
         return false;
     bool ok = false;
@@ -164,16 +175,16 @@ bool Favorites::add()
         ask_name(tr("Name"), tr("Name of Favorite") + QStringLiteral(":"), QFileInfo(dir).fileName(), &ok);
     if (!ok || name.isEmpty())
         return false;
-    list_favorites_ptr->append({dir, name});
+    list_favorites.append({dir, name});
     put_row(tableWidget->rowCount(), name, dir);
-    emit favorites_edited();
+    announce();
     return true;
 }
 
 bool Favorites::insert()
 {
     setupUi();
-    const QString current = current_dir_ptr ? *current_dir_ptr : QString();
+    const QString current = browsing ? browsing->folder() : QString();
     const QString caption = tr("Choose Favorite Folder.") + QStringLiteral("  ") + tr("Current Folder") +
                             QStringLiteral(": %1").arg(current);
     const QString chosen = QFileDialog::getExistingDirectory(
@@ -195,11 +206,11 @@ bool Favorites::insert_folder(const QString &folder)
     if (!ok || name.isEmpty())
         return false;
     const int p = tableWidget->currentRow() + 1;
-    const int at = qBound(0, p, list_favorites_ptr->size());
-    list_favorites_ptr->insert(at, {path, name});
+    const int at = qBound(0, p, list_favorites.size());
+    list_favorites.insert(at, {path, name});
     put_row(at, name, path);
     tableWidget->setCurrentCell(at, 0);
-    emit favorites_edited();
+    announce();
     return true;
 }
 
@@ -208,9 +219,9 @@ bool Favorites::remove()
     if (!tableWidget || !tableWidget->currentItem())
         return false;
     const int r = tableWidget->currentRow();
-    if (r < 0 || r >= list_favorites_ptr->size())
+    if (r < 0 || r >= list_favorites.size())
         return false;
-    return remove_favorite(list_favorites_ptr->at(r).first);
+    return remove_favorite(list_favorites.at(r).first);
 }
 
 bool Favorites::rename()
@@ -218,19 +229,19 @@ bool Favorites::rename()
     if (!tableWidget || tableWidget->currentRow() < 0)
         return false;
     const int r = tableWidget->currentRow();
-    if (r >= list_favorites_ptr->size())
+    if (r >= list_favorites.size())
         return false;
     bool ok = false;
     const QString name =
-        ask_name(tr("Rename"), tr("New Name") + QStringLiteral(":"), list_favorites_ptr->at(r).second, &ok);
+        ask_name(tr("Rename"), tr("New Name") + QStringLiteral(":"), list_favorites.at(r).second, &ok);
     if (!ok || name.isEmpty())
         return false;
-    const QString path = list_favorites_ptr->at(r).first;
-    (*list_favorites_ptr)[r] = {path, name};
+    const QString path = list_favorites.at(r).first;
+    list_favorites[r] = {path, name};
     tableWidget->removeRow(r);
     put_row(r, name, path);
     tableWidget->setCurrentCell(r, 0);
-    emit favorites_edited();
+    announce();
     return true;
 }
 
@@ -240,14 +251,14 @@ void Favorites::move_current(int step)
         return;
     const int r = tableWidget->currentRow();
     const int to = r + step;
-    if (r >= list_favorites_ptr->size() || to < 0 || to >= tableWidget->rowCount())
+    if (r >= list_favorites.size() || to < 0 || to >= tableWidget->rowCount())
         return;
-    const auto favorite = list_favorites_ptr->takeAt(r);
+    const auto favorite = list_favorites.takeAt(r);
     tableWidget->removeRow(r);
-    list_favorites_ptr->insert(to, favorite);
+    list_favorites.insert(to, favorite);
     put_row(to, favorite.second, favorite.first);
     tableWidget->setCurrentCell(to, 0);
-    emit favorites_edited();
+    announce();
 }
 
 void Favorites::up()

@@ -5,13 +5,16 @@
 #include <QPair>
 #include <QString>
 
+class BrowsingContext;
 class QItemSelection;
 class QPushButton;
 class QTableWidget;
 
-// Editor of the main window's favourite folders, an ordered list of (path, name) pairs that it
-// changes in place; every change is announced with favorites_edited(). A favourite whose folder
-// is missing (a drive not plugged in, say) stays until the user asks to remove missing ones.
+// Editor of the main window's favourite folders, an ordered list of (path, name) pairs. It works on
+// a copy its owner gives it and hands the whole list back after every change, with
+// favorites_changed() and then favorites_edited(); the owner keeps and stores the list. A favourite
+// whose folder is missing (a drive not plugged in, say) stays until the user asks to remove
+// missing ones.
 class Favorites : public QDialog
 {
     Q_OBJECT
@@ -19,8 +22,13 @@ class Favorites : public QDialog
 public:
     using FavoriteList = QList<QPair<QString, QString>>;
 
-    Favorites(FavoriteList *favorites, const QString *currentDir, QWidget *parent = nullptr);
+    // The context gives the current folder, read when one is added; it must outlive the dialog.
+    explicit Favorites(const BrowsingContext *browsing, QWidget *parent = nullptr);
     ~Favorites() override;
+
+    // The owner's list, given before the dialog opens and before add().
+    void set_favorites(const FavoriteList &favorites);
+    const FavoriteList &favorites() const { return list_favorites; }
 
     void setupUi();
     void refresh_table();
@@ -40,6 +48,8 @@ public:
     QPushButton *pushButton_removeUnexisting = nullptr;
 
 signals:
+    // The whole list after a change, for the owner to keep; favorites_edited() follows.
+    void favorites_changed(const Favorites::FavoriteList &favorites);
     void favorites_edited();
 
 public slots:
@@ -57,7 +67,8 @@ private:
     bool contains_path(const QString &path) const;
     QString ask_name(const QString &title, const QString &label, const QString &initial, bool *ok);
     void move_current(int step);
+    void announce();
 
-    FavoriteList *list_favorites_ptr;
-    const QString *current_dir_ptr;
+    FavoriteList list_favorites;
+    const BrowsingContext *browsing;
 };

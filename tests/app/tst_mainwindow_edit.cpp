@@ -6,18 +6,25 @@
 #include "browse/tableview.h"
 #include "edit/editview.h"
 #include "edit/editwindow.h"
-#include "windowfixture.h"
+#include "modalanswers.h"
 #include "saveas/saveasdialog.h"
 #include "store/keymap.h"
 #include "store/lji_manager.h"
 #include "viewer/imageviewer.h"
 #include "widgets/comparetwo.h"
 #include "widgets/sliderspinwidget.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtableeditdlg.h"
+#include "windowfixture.h"
 
 #include <QActionGroup>
 #include <QButtonGroup>
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
@@ -54,6 +61,36 @@ class TestMainWindowEdit : public QObject
         }
     }
 
+    // The window as the program starts it, on the test's folder, with the edit window built.
+    void startWindowOnThePicture()
+    {
+        w = windowtest::startWindow();
+        QVERIFY(windowfixture::openFolder(w, dir.path()));
+        QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
+        QTRY_VERIFY(!viewer()->is_loading());
+        QVERIFY(ew());
+        // Built by the first opening; the tool buttons join with the tool box.
+        ew()->init(nullptr);
+        addTools();
+    }
+
+    QStringList ratioTexts() const
+    {
+        QStringList texts;
+        for (int i = 0; i < ew()->comboBox_rectRatio->count(); ++i)
+            texts << ew()->comboBox_rectRatio->itemText(i);
+        return texts;
+    }
+
+    QStringList presetNames() const
+    {
+        QStringList names;
+        for (QAction *a : ew()->menu_reloadSettings->actions())
+            if (!a->isSeparator())
+                names << a->text();
+        return names;
+    }
+
     void closeEditWindow()
     {
         ew()->modified_flag = false;
@@ -68,14 +105,7 @@ private slots:
         QSettings(QStringLiteral("turvanelo"), QStringLiteral("editwin")).clear();
         picture = testsupport::writePicture(dir.path(), QStringLiteral("a.png"), QSize(640, 480), "PNG");
         QVERIFY(!picture.isEmpty());
-        w = windowtest::startWindow();
-        QVERIFY(windowfixture::openFolder(w, dir.path()));
-        QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
-        QTRY_VERIFY(!viewer()->is_loading());
-        QVERIFY(ew());
-        // Built by the first opening; the tool buttons join with the tool box.
-        ew()->init(nullptr);
-        addTools();
+        startWindowOnThePicture();
     }
 
     void cleanupTestCase() { w.reset(); }
@@ -394,6 +424,74 @@ private slots:
         QCOMPARE(text, QStringLiteral("no picture from the desktop"));
         QVERIFY(w->isVisible());
         QVERIFY(!ew()->isVisible());
+    }
+
+    // The file a picture is pasted from is chosen among the kinds of picture the window lists.
+    void pasteFromFileOffersTheWindowsKinds()
+    {
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        QStringList filters;
+        {
+            testmodal::ModalAnswer choose([&filters](QWidget *m) {
+                if (auto *files = qobject_cast<QFileDialog *>(m))
+                    filters = files->nameFilters();
+                static_cast<QDialog *>(m)->reject();
+            });
+            ew()->editView->paste_from_file();
+            QCOMPARE(choose.answered, 1);
+        }
+        QVERIFY(windowfixture::nameFilters(w).contains(QStringLiteral("*.png")));
+        QCOMPARE(filters, QStringList{QStringLiteral("Image Files (%1)")
+                                          .arg(windowfixture::nameFilters(w).join(QLatin1Char(' ')))});
+    }
+
+    // A ratio added in the window's Selection Rectangles editor is offered at the edit window's
+    // next opening; it and a preset added in the edit window are both there after a restart, the
+    // preset in the window's data folder.
+    void ratiosAndPresetsReachTheEditWindowAndOutliveARestart()
+    {
+        QAction *editRatios = w->actionGroup_selectRect->actions().last();
+        QCOMPARE(editRatios->text(), QStringLiteral("Edit..."));
+        editRatios->trigger();
+        QVERIFY(w->udTableDlg_rectRatio->isVisible());
+        modaltest::onNext<UdTableEditDlg>([](UdTableEditDlg *entry) {
+            entry->lineEdit_first->setText(QStringLiteral("5:4"));
+            entry->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        w->udTableDlg_rectRatio->pushButton_insert->click();
+        w->udTableDlg_rectRatio->hide();
+
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ratioTexts().mid(0, 4),
+                 (QStringList{QStringLiteral("Free Ratio"), QStringLiteral("Same as the original"),
+                              QStringLiteral("Screen Size"), QStringLiteral("5:4")}));
+        QCOMPARE(ew()->menu_rectRatio->actions().at(3)->text(), QStringLiteral("5:4"));
+        ew()->comboBox_rectRatio->setCurrentIndex(3);
+        QCOMPARE(ew()->rect_ratio, double(4.0f / 5.0f));
+        {
+            testmodal::ModalAnswer name([](QWidget *m) {
+                auto *input = qobject_cast<QInputDialog *>(m);
+                QVERIFY(input);
+                input->setTextValue(QStringLiteral("kept"));
+                input->accept();
+            });
+            ew()->action_add_current_settings->trigger();
+            QCOMPARE(name.answered, 1);
+        }
+        const QStringList ratios = ratioTexts();
+        QCOMPARE(presetNames().mid(2), QStringList{QStringLiteral("kept")});
+        closeEditWindow();
+        QVERIFY(QFileInfo(MainWindow::dataFolder() + QStringLiteral("/editWindowSettings.ews")).isFile());
+
+        w->close();
+        w.reset();
+        startWindowOnThePicture();
+        w->actionEdit_Window->trigger();
+        QVERIFY(ew()->isVisible());
+        QCOMPARE(ratioTexts(), ratios);
+        QCOMPARE(presetNames().mid(2), QStringList{QStringLiteral("kept")});
     }
 };
 

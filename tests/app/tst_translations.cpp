@@ -326,6 +326,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     walker.window(QStringLiteral("Preferences"), w->preferenceDlg);
     w->categoriesDlg->setupUi();
     w->categoriesDlg->refresh_table();
+    w->favoritesDlg->set_favorites(w->list_favorites);
     w->favoritesDlg->setupUi();
     w->favoritesDlg->refresh_table();
     w->backupLji->setupUi();
@@ -362,7 +363,7 @@ void walkWindow(MainWindow *w, Walker &walker, std::vector<std::unique_ptr<QWidg
     made(QStringLiteral("Contact sheet"),
          new ContactSheetDlg(w->lji_manager_ptr, w->browsing, w));
     made(QStringLiteral("Convert"), new ConvertDlg(w->lji_manager_ptr, w->preferenceDlg, w->browsing, w));
-    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w));
+    made(QStringLiteral("Print"), new PrintDialog(w->lji_manager_ptr, w->browsing, w));
     made(QStringLiteral("Rename"),
          new RenameDlg(w, w->lji_manager_ptr, w->browsing));
     made(QStringLiteral("New canvas"), new InputNewDlg(w));
@@ -771,7 +772,7 @@ private slots:
         QCOMPARE(pick(sheet->fileTypeCombo, QStringLiteral("png")), QStringLiteral("PNG-Bild (*.png)"));
         QCOMPARE(sheet->currentFormatKey(), QStringLiteral("png"));
 
-        auto *print = new PrintDialog(w->lji_manager_ptr, &w->name_filters(), w);
+        auto *print = new PrintDialog(w->lji_manager_ptr, w->browsing, w);
         keep.emplace_back(print);
         QCOMPARE(print->comboBox_mmcm->itemText(2), QStringLiteral("Zoll"));
         print->comboBox_mmcm->setCurrentIndex(0);

@@ -2,6 +2,7 @@
 
 #include "edit/editview.h"
 #include "edit/editwindow.h"
+#include "store/browsingcontext.h"
 #include "store/jpginfo.h"
 #include "widgets/comparetwo.h"
 
@@ -16,19 +17,18 @@
 
 #include <memory>
 
-// One edit window built and shown, with what the main window lends it. Tool buttons are added on
-// demand, as the tool box would hold them.
+// One edit window built and shown, with what the main window gives it: no selection ratios, two
+// picture kinds. Tool buttons are added on demand, as the tool box would hold them.
 struct EditWindowFixture
 {
-    QList<QPair<QString, QString>> ratios;
-    QStringList filters{QStringLiteral("*.png"), QStringLiteral("*.jpg")};
-    QString data_dir;
+    BrowsingContext browsing;
     std::unique_ptr<EditWindow> window;
 
     // `dir` is the data folder the window keeps its presets in.
-    explicit EditWindowFixture(const QString &dir = QString()) : data_dir(dir)
+    explicit EditWindowFixture(const QString &dir = QString())
     {
-        window = std::make_unique<EditWindow>(&ratios, &filters, nullptr, &data_dir);
+        browsing.setNameFilters({QStringLiteral("*.png"), QStringLiteral("*.jpg")});
+        window = std::make_unique<EditWindow>(QList<QPair<QString, QString>>(), &browsing, nullptr, dir);
         window->init(nullptr);
         window->resize(900, 700);
         window->show();

@@ -127,10 +127,8 @@ private slots:
 
     void builtWindowTakesItsScreensFullGeometry()
     {
-        QList<QPair<QString, QString>> ratios;
-        QStringList filters;
-        QString dir;
-        EditWindow fresh(&ratios, &filters, nullptr, &dir);
+        BrowsingContext browsing;
+        EditWindow fresh({}, &browsing, nullptr, QString());
         fresh.init(nullptr);
         QCOMPARE(fresh.geometry(), EditWindow::windowGeometryFor(fresh.screen()->geometry()));
         QCOMPARE(fresh.windowTitle(), QStringLiteral("Edit Window"));

@@ -108,7 +108,7 @@ private slots:
     void init()
     {
         f = std::make_unique<EditWindowFixture>();
-        f->ratios = defaultRatios();
+        w()->list_rectRatio = defaultRatios();
         w()->setupRatioCombo();
     }
     void cleanup() { f.reset(); }
@@ -130,8 +130,8 @@ private slots:
         QFETCH(double, ratio);
         open(QSize(300, 200));
         QComboBox *combo = w()->comboBox_rectRatio;
-        QCOMPARE(combo->count(), f->ratios.size());
-        QCOMPARE(w()->menu_rectRatio->actions().size(), f->ratios.size());
+        QCOMPARE(combo->count(), defaultRatios().size());
+        QCOMPARE(w()->menu_rectRatio->actions().size(), defaultRatios().size());
         const int index = combo->findText(text);
         QVERIFY(index >= 0);
         combo->setCurrentIndex(index == 0 ? 1 : 0);
@@ -167,7 +167,7 @@ private slots:
 
     void emptyComboIsFree()
     {
-        f->ratios.clear();
+        w()->list_rectRatio.clear();
         w()->setupRatioCombo();
         w()->rect_ratio = 0.5;
         w()->applyRectRatio();

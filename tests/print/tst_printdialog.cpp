@@ -4,6 +4,7 @@
 #include "layoutcheck.h"
 #include "modalanswers.h"
 #include "print/printdialog.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/buttons9widget.h"
 #include "widgets/filetreewidget.h"
@@ -143,10 +144,12 @@ private:
     QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.png")};
     Lji_manager store;
+    BrowsingContext browsing;
 
     std::unique_ptr<PrintDialog> dialog()
     {
-        auto d = std::make_unique<PrintDialog>(&store, &filters);
+        browsing.setNameFilters(filters);
+        auto d = std::make_unique<PrintDialog>(&store, &browsing);
         d->caption_screen_size = QSize(1000, 800);
         return d;
     }

@@ -10,11 +10,14 @@
 #include "widgets/filetreewidget.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDockWidget>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSettings>
 #include <QToolBar>
+#include <QTreeWidgetItem>
 
 #include <memory>
 
@@ -114,6 +117,38 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(w->tableView->selectionModel()->selectedRows().isEmpty());
         QVERIFY(windowfixture::shownPicture(w).isEmpty());
+    }
+
+    // A folder in the selection comes with the pictures in it, and only with those: the kinds are
+    // the window's.
+    void aSelectedFolderBringsItsPictures()
+    {
+        const QString top = tmp.filePath(QStringLiteral("with-folder"));
+        QVERIFY(QDir().mkpath(top + QStringLiteral("/sub")));
+        QVERIFY(!testsupport::writePicture(top + QStringLiteral("/sub"), QStringLiteral("x.png"),
+                                           QSize(40, 30), "PNG")
+                     .isEmpty());
+        QFile notes(top + QStringLiteral("/sub/notes.txt"));
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write("not a picture") > 0);
+        notes.close();
+        auto w = startWindow();
+        QVERIFY(windowfixture::openFolder(w, top));
+        QCoreApplication::processEvents();
+        windowfixture::selectNames(w, {QStringLiteral("sub")});
+        QStringList listed;
+        ModalAnswers answers({[&listed](QWidget *m) {
+            if (auto *dialog = qobject_cast<PrintDialog *>(m))
+                for (int i = 0; i < dialog->fileTreeWidget->topLevelItemCount(); ++i) {
+                    const QTreeWidgetItem *item = dialog->fileTreeWidget->topLevelItem(i);
+                    listed << item->text(0);
+                    for (int c = 0; c < item->childCount(); ++c)
+                        listed << item->text(0) + QLatin1Char('/') + item->child(c)->text(0);
+                }
+            static_cast<QDialog *>(m)->reject();
+        }});
+        w->actionPrint->trigger();
+        QCOMPARE(answers.titles.size(), 1);
+        QCOMPARE(listed, (QStringList{QStringLiteral("sub"), QStringLiteral("sub/x.png")}));
     }
 };
 

@@ -7,6 +7,7 @@
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QAction>
@@ -56,7 +57,7 @@ struct Fixture
 {
     Fixture()
     {
-        dlg = std::make_unique<SaveAsDialog>(&options, &favorites, &lji, &thumbs);
+        dlg = std::make_unique<SaveAsDialog>(&options, &lji, &browsing);
         lji.current_dir_ptr = &currentDir;
         lji.list_jpginfo_ptr = &list;
     }
@@ -64,8 +65,7 @@ struct Fixture
     QList<JpgInfo> list;
     Lji_manager lji;
     SaveOptionDlg options{&lji, nullptr};
-    QList<QPair<QString, QString>> favorites;
-    QString thumbs;
+    BrowsingContext browsing;
     std::unique_ptr<SaveAsDialog> dlg;
 
     int typeIndex(const QString &key) const { return dlg->comboBox_type->findData(key); }
@@ -676,7 +676,7 @@ private slots:
         const QString a = folder(QStringLiteral("PlA"));
         const QString b = folder(QStringLiteral("PlB"));
         Fixture f;
-        f.favorites = {{a, "First"}, {tmp.path() + "/gone", "Gone"}, {b, "Second"}};
+        f.dlg->favorites = {{a, "First"}, {tmp.path() + "/gone", "Gone"}, {b, "Second"}};
         f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(a + QStringLiteral("/x.jpg"));
         QCOMPARE(f.dlg->listWidget->count(), 2);
@@ -803,7 +803,7 @@ private slots:
         if (older.isValid())
             QVERIFY(testsupport::makePicture(older).save(thumbPath, "PNG"));
         Fixture f;
-        f.thumbs = thumbs;
+        f.browsing.setThumbFolder(thumbs);
         f.currentDir = d;
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("pic.jpg"), false);
         record.rotation = rotation;
@@ -821,7 +821,7 @@ private slots:
         const QString thumbs = folder(QStringLiteral("thumbs2"));
         QVERIFY(touch(d + QStringLiteral("/broken.jpg"), 100));
         Fixture f;
-        f.thumbs = thumbs;
+        f.browsing.setThumbFolder(thumbs);
         f.dlg->fromMode = SaveAsDialog::FromMode::Viewer;
         f.dlg->prepare(d + QStringLiteral("/broken.jpg"));
         QVERIFY(f.dlg->get_current_thumb(d + QStringLiteral("/broken.jpg")).isNull());

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "modalanswers.h"
+#include "store/browsingcontext.h"
 #include "store/favorites.h"
 
 #include <QSignalSpy>
@@ -28,12 +29,20 @@ private:
     QTemporaryDir tmp;
     QString a, b, c;
 
-    // Three folders that exist, as the editor starts from the main window's list.
+    // The editor as the main window holds it: given the window's list and current folder, every
+    // change taken back into the list.
     struct Editor
     {
+        explicit Editor(const List &favorites = {}, const QString &current = QString()) : list(favorites)
+        {
+            browsing.setFolder(current);
+            dlg.set_favorites(list);
+            QObject::connect(&dlg, &Favorites::favorites_changed,
+                             [this](const List &changed) { list = changed; });
+        }
         List list;
-        QString current;
-        Favorites dlg{&list, &current};
+        BrowsingContext browsing;
+        Favorites dlg{&browsing};
         QSignalSpy edited{&dlg, &Favorites::favorites_edited};
     };
 
@@ -53,9 +62,7 @@ private slots:
 
     void addAppendsTheCurrentFolder()
     {
-        Editor e;
-        e.list = three();
-        e.current = tmp.filePath("Photos");
+        Editor e(three(), tmp.filePath("Photos"));
         QString proposed;
         ModalAnswers answers({ModalAnswers::text("Trip", &proposed)});
         QVERIFY(e.dlg.add());
@@ -63,6 +70,22 @@ private slots:
         QCOMPARE(proposed, QStringLiteral("Photos"));
         QCOMPARE(e.list.last(), qMakePair(tmp.filePath("Photos"), QStringLiteral("Trip")));
         QCOMPARE(e.list.size(), 4);
+        QCOMPARE(e.edited.count(), 1);
+    }
+
+    // The editor works on the list it was given last: what the owner changed in between is kept.
+    void aListGivenAgainReplacesTheCopy()
+    {
+        Editor e(three(), tmp.filePath("Photos"));
+        e.dlg.refresh_table();
+        e.dlg.set_favorites({{c, "C"}});
+        e.dlg.refresh_table();
+        QCOMPARE(rows(e.dlg.tableWidget), QStringList{QStringLiteral("C|") + c});
+        ModalAnswers answers({ModalAnswers::text("Trip")});
+        QVERIFY(e.dlg.add());
+        QCOMPARE(e.list, (List{{c, "C"}, {tmp.filePath("Photos"), "Trip"}}));
+        QCOMPARE(e.dlg.favorites(), e.list);
+        QCOMPARE(rows(e.dlg.tableWidget).size(), 2);
         QCOMPARE(e.edited.count(), 1);
     }
 
@@ -86,9 +109,7 @@ private slots:
         QFETCH(QString, current);
         QFETCH(QString, answer);
         QFETCH(int, prompts);
-        Editor e;
-        e.list = three();
-        e.current = current.isEmpty() ? QString() : tmp.filePath(current);
+        Editor e(three(), current.isEmpty() ? QString() : tmp.filePath(current));
         ModalAnswers answers({answer.isEmpty() ? ModalAnswers::reject() : ModalAnswers::text(QString())});
         QVERIFY(!e.dlg.add());
         QCOMPARE(answers.titles.size(), prompts);
@@ -109,8 +130,7 @@ private slots:
     {
         QFETCH(int, currentRow);
         QFETCH(int, at);
-        Editor e;
-        e.list = three();
+        Editor e(three());
         e.dlg.refresh_table();
         if (currentRow >= 0)
             e.dlg.tableWidget->setCurrentCell(currentRow, 0);
@@ -129,8 +149,7 @@ private slots:
 
     void insertRefuses()
     {
-        Editor e;
-        e.list = three();
+        Editor e(three());
         e.dlg.refresh_table();
         {
             ModalAnswers answers;
@@ -144,7 +163,7 @@ private slots:
         }
         {
             // The folder chooser cancelled.
-            e.current = a;
+            e.browsing.setFolder(a);
             ModalAnswers answers({ModalAnswers::reject()});
             QVERIFY(!e.dlg.insert());
             QCOMPARE(answers.titles.size(), 1);
@@ -157,8 +176,7 @@ private slots:
 
     void pathsAreComparedExactly()
     {
-        Editor e;
-        e.list = {{tmp.filePath("Photos"), "P"}};
+        Editor e({{tmp.filePath("Photos"), "P"}});
         ModalAnswers answers({ModalAnswers::text("P")});
         QVERIFY(e.dlg.insert_folder(tmp.filePath("photos")));
         QCOMPARE(e.list.size(), 2);
@@ -173,8 +191,7 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        Editor e;
-        e.list = {{a, "A"}, {gone, "Gone"}, {file, "File"}};
+        Editor e({{a, "A"}, {gone, "Gone"}, {file, "File"}});
         e.dlg.setupUi();
         e.dlg.refresh_table();
         QCOMPARE(e.list.size(), 3);
@@ -196,8 +213,7 @@ private slots:
 
     void removeAndButtons()
     {
-        Editor e;
-        e.list = three();
+        Editor e(three());
         e.dlg.refresh_table();
         QVERIFY(!e.dlg.remove());
         QVERIFY(!e.dlg.pushButton_remove->isEnabled());
@@ -232,8 +248,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, changed);
-        Editor e;
-        e.list = three();
+        Editor e(three());
         e.dlg.refresh_table();
         e.dlg.tableWidget->setCurrentCell(1, 0);
         QString proposed;
@@ -263,8 +278,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(bool, up);
         QFETCH(QStringList, names);
-        Editor e;
-        e.list = three();
+        Editor e(three());
         e.dlg.refresh_table();
         e.dlg.tableWidget->setCurrentCell(row, 0);
         up ? e.dlg.up() : e.dlg.down();
