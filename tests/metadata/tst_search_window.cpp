@@ -443,9 +443,9 @@ private slots:
     {
         QFETCH(bool, copy);
         QTemporaryDir tmp;
-        const QString source = windowfixture::makeFolder(
-            tmp, {{QStringLiteral("x1.jpg"), false, {}, 3}, {QStringLiteral("x2.jpg"), false, {5}, 0},
-                  {QStringLiteral("y.jpg"), false, {}, 0}});
+        const QString source = windowfixture::makeFolder(tmp, {{QStringLiteral("x1.jpg"), false, {}, 3},
+                                                               {QStringLiteral("x2.jpg"), false, {5}, 0},
+                                                               {QStringLiteral("y.jpg"), false, {}, 0}});
         const QString target = tmp.filePath(QStringLiteral("target"));
         QVERIFY(QDir().mkpath(target));
         QHash<QString, QByteArray> bytes;
@@ -495,6 +495,65 @@ private slots:
         QCOMPARE(arrived.value(QStringLiteral("x2.jpg")).categories, QList<qint16>{5});
         QCOMPARE(windowfixture::stored(source).contains(QStringLiteral("x1.jpg")), copy);
         QVERIFY(windowfixture::listedNames(w).contains(QStringLiteral("x2.jpg")));
+    }
+
+    // A search writes the shown folder's list before reading the folders; the file keeps the
+    // picture the user looked at last, even one chosen while the dialog was up.
+    void search_writes_the_folder_with_the_last_seen_picture()
+    {
+        QTemporaryDir tmp;
+        const QString folder =
+            windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg", "c.jpg"}));
+        auto w = startWindow();
+        windowfixture::openFolder(w, folder);
+        QCoreApplication::processEvents();
+        windowfixture::selectNames(w, {QStringLiteral("b.jpg")});
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.jpg"));
+        const auto storedLast = [&folder] {
+            QList<JpgInfo> list;
+            QString last;
+            ljifile::readFile(folder + QStringLiteral("/.showInfo.lji"), &list, &last);
+            return last;
+        };
+        QVERIFY(storedLast() != QLatin1String("b.jpg"));
+
+        SearchDialog *d = w->searchDialog;
+        d->prepare(windowfixture::shownFolder(w));
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(QStringLiteral("jpg"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(storedLast(), QStringLiteral("b.jpg"));
+
+        windowfixture::selectNames(w, {QStringLiteral("c.jpg")});
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("c.jpg"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(storedLast(), QStringLiteral("c.jpg"));
+    }
+
+    // The dialog's "Open With" menu lists the window's programs as they are at each opening.
+    void open_with_menu_follows_the_window_programs()
+    {
+        auto w = startWindow();
+        const auto menuTexts = [&w] {
+            QStringList texts;
+            ModalAnswer answer([&texts](QWidget *m) {
+                auto *d = qobject_cast<SearchDialog *>(m);
+                QVERIFY(d);
+                for (QAction *a : d->openWithMenu->actions())
+                    texts << a->text() + QLatin1Char('=') + a->data().toString();
+                m->close();
+            });
+            w->actionSearch_Filter->trigger();
+            return answer.answered == 1 ? texts : QStringList{QStringLiteral("not shown")};
+        };
+        w->list_openWith = {{QStringLiteral("Show"), QStringLiteral("/usr/bin/show")}};
+        QCOMPARE(menuTexts(), QStringList{"Show=/usr/bin/show"});
+        w->list_openWith.append({QStringLiteral("Edit"), QStringLiteral("/usr/bin/edit")});
+        QCOMPARE(menuTexts(), (QStringList{"Show=/usr/bin/show", "Edit=/usr/bin/edit"}));
+        w->list_openWith.clear();
+        QCOMPARE(menuTexts(), QStringList());
     }
 
     void clear_categories_finds_records_after_the_question_data()
