@@ -1,6 +1,6 @@
-// The search-and-filter dialog as the main window uses it: made once with pointers into the
-// window's data, shown modally for the current folder, and the hand-over of its results to the
-// file table (selection mirroring, filter, paste and delete requests).
+// The search-and-filter dialog as the main window uses it: made once on the window's browsing
+// context, shown modally for the current folder, and the hand-over of its results to the file
+// table and the clipboard (selection mirroring, filter, copy and cut, paste and delete requests).
 
 #include "app/mainwindow.h"
 
@@ -19,15 +19,17 @@
 
 void MainWindow::create_search_dialog()
 {
-    searchDialog =
-        new SearchDialog(this, &name_filters(), browsing, lji_manager_ptr, &thumb_box(),
-                         &browsing->categories(), &browsing->categoryOrder(), &list_openWith, &data_dir);
-    searchDialog->set_copy_cut_pointers(&copy_cut_src_dirdfn_list, &copy_cut_src_jpgInfo_list, &copy_flag);
-    searchDialog->set_current_dir_pointers(&current_dir(), list_jpginfo(), &last_seen_fn);
+    searchDialog = new SearchDialog(this, browsing, lji_manager_ptr, data_dir);
     searchDialog->setModal(true);
-    searchDialog->thumb_folder_ptr = &thumb_folder();
+    searchDialog->last_selected_fn = [this] { return last_seen_fn; };
     searchDialog_selected_dirfns = [this] { return searchDialog->get_selected_dirfns(); };
 
+    connect(searchDialog, &SearchDialog::copy_cut_list_signal, this,
+            [this](const QStringList &dirfns, const QList<JpgInfo> &records, bool copy) {
+                copy_cut_src_dirdfn_list = dirfns;
+                copy_cut_src_jpgInfo_list = records;
+                copy_flag = copy;
+            });
     connect(searchDialog, &SearchDialog::paste_dir_files_signal, this,
             [this](Copy_move_destDir_mode mode) { paste_dirs_files(mode); });
     connect(searchDialog, &SearchDialog::delete_filesSignal, this,
@@ -44,6 +46,7 @@ void MainWindow::create_search_dialog()
 
 void MainWindow::search()
 {
+    searchDialog->set_openWith_list(list_openWith);
     searchDialog->prepare(current_dir());
     start_search_notice();
     const CursorPause pause;

@@ -164,7 +164,7 @@ int runDialog(const QString &root, int pictures, int runs)
     BrowsingContext browsing;
     Lji_manager store;
     QString current = root;
-    QList<JpgInfo> list;
+    QList<JpgInfo> &list = *browsing.records(); // the window's list is the context's
     QString last;
     store.name_filters_ptr = &filters;
     store.lji_filename_ptr = &lji;
@@ -173,15 +173,15 @@ int runDialog(const QString &root, int pictures, int runs)
     QSize thumbBox(100, 70);
     QHash<int, QString> categories;
     store.categories_hash_ptr = &categories;
-    QList<int> order;
-    QList<QPair<QString, QString>> programs;
     QString dataDir = data.path();
     QString thumbs = data.path() + QStringLiteral("/thumbs");
     QDir().mkpath(thumbs);
-    SearchDialog dialog(nullptr, &filters, &browsing, &store, &thumbBox, &categories, &order, &programs,
-                        &dataDir);
-    dialog.set_current_dir_pointers(&current, &list, &last);
-    dialog.thumb_folder_ptr = &thumbs;
+    browsing.setNameFilters(filters);
+    browsing.setThumbFolder(thumbs);
+    browsing.setThumbBox(thumbBox);
+    browsing.setFolder(current);
+    SearchDialog dialog(nullptr, &browsing, &store, dataDir);
+    dialog.last_selected_fn = [&last] { return last; };
     list = store.scan_list_jpginfo(root, last, false);
     dialog.prepare(root);
     dialog.recursiveCheckBox->setChecked(true);

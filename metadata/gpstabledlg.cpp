@@ -13,8 +13,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-GpsTableDlg::GpsTableDlg(GpsPlaceList *gps_list, QString *data_dir, QWidget *parent)
-    : QDialog(parent), gps_list(gps_list), data_dir(data_dir)
+GpsTableDlg::GpsTableDlg(GpsPlaceList *gps_list, QString data_dir, QWidget *parent)
+    : QDialog(parent), gps_list(gps_list), data_dir(std::move(data_dir))
 {
 }
 
@@ -167,7 +167,7 @@ void GpsTableDlg::showMap()
 void GpsTableDlg::exportGps()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export My GPS"), *data_dir + QStringLiteral("/myGPS.gpd"),
+        QFileDialog::getSaveFileName(this, tr("Export My GPS"), data_dir + QStringLiteral("/myGPS.gpd"),
                                      tr("GPS File") + QStringLiteral(" (*.gpd)"));
     if (!path.isEmpty())
         export_to(path);
@@ -185,7 +185,7 @@ bool GpsTableDlg::export_to(const QString &path)
 
 void GpsTableDlg::importGps()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Import My GPS"), *data_dir,
+    const QString path = QFileDialog::getOpenFileName(this, tr("Import My GPS"), data_dir,
                                                       tr("GPS File") + QStringLiteral(" (*.gpd)"));
     if (!path.isEmpty())
         import_from(path);

@@ -14,7 +14,7 @@ class GpsTableDlg : public QDialog
     Q_OBJECT
 
 public:
-    GpsTableDlg(GpsPlaceList *gps_list, QString *data_dir, QWidget *parent = nullptr);
+    GpsTableDlg(GpsPlaceList *gps_list, QString data_dir, QWidget *parent = nullptr);
 
     // Builds the table and the buttons on first use; later calls do nothing.
     void setupUi();
@@ -24,7 +24,7 @@ public:
     bool import_from(const QString &path);
 
     GpsPlaceList *gps_list;
-    QString *data_dir;
+    QString data_dir;
     GpsTableWidget *tableWidget = nullptr;
     QPushButton *pushButton_insert = nullptr;
     QPushButton *pushButton_remove = nullptr;

@@ -1,5 +1,5 @@
-// The search dialog made and readied: its pointers into the main window, the form built on
-// first use and refreshed at every opening, and its settings kept when it closes.
+// The search dialog made and readied: the form built on first use and refreshed at every
+// opening, and its settings kept when it closes.
 
 #include "metadata/searchdialog.h"
 
@@ -16,17 +16,11 @@
 #include <QMenu>
 #include <QSortFilterProxyModel>
 
-SearchDialog::SearchDialog(QWidget *parent, const QStringList *name_filters, BrowsingContext *browsing,
-                           Lji_manager *lji_manager, const QSize *thumb_box,
-                           const QHash<int, QString> *categories_hash,
-                           const QList<int> *categories_hash_keyOrder,
-                           QList<QPair<QString, QString>> *list_openWith, QString *data_dir)
-    : QDialog(parent), name_filters_ptr(name_filters), browsing(browsing), lji_manager_ptr(lji_manager),
-      thumb_box_ptr(thumb_box), categories_hash_ptr(categories_hash),
-      categories_hash_keyOrder_ptr(categories_hash_keyOrder), list_openWith_ptr(list_openWith),
-      data_dir_ptr(data_dir)
+SearchDialog::SearchDialog(QWidget *parent, BrowsingContext *browsing, Lji_manager *lji_manager,
+                           const QString &data_dir)
+    : QDialog(parent), browsing(browsing), lji_manager_ptr(lji_manager)
 {
-    gpsTableDlg = new GpsTableDlg(&gps_list_pair_str_str, data_dir_ptr, this);
+    gpsTableDlg = new GpsTableDlg(&gps_list_pair_str_str, data_dir, this);
     gpsTreeDlg = new GpsTreeDlg(this);
     count_timer.setSingleShot(true);
     connect(&count_timer, &QTimer::timeout, this, &SearchDialog::show_count);
@@ -45,22 +39,6 @@ SearchDialog::~SearchDialog()
         }
     }
     searchThread_list.clear();
-}
-
-void SearchDialog::set_current_dir_pointers(const QString *current_dir, QList<JpgInfo> *current_list,
-                                            QString *last_selected_fn)
-{
-    current_dir_ptr = current_dir;
-    current_list_ptr = current_list;
-    last_selected_fn_ptr = last_selected_fn;
-}
-
-void SearchDialog::set_copy_cut_pointers(QStringList *dirdfn_list, QList<JpgInfo> *jpgInfo_list,
-                                         bool *copy_flag)
-{
-    copy_cut_src_dirdfn_list_ptr = dirdfn_list;
-    copy_cut_src_jpgInfo_list_ptr = jpgInfo_list;
-    copy_flag_ptr = copy_flag;
 }
 
 void SearchDialog::closeEvent(QCloseEvent *event)

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMutex>
@@ -16,6 +15,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+
+#include <functional>
 
 class BrowsingContext;
 class GpsTableDlg;
@@ -56,15 +57,14 @@ public:
     // Where each result row keeps its entry's full path.
     static constexpr int PathRole = Qt::UserRole + 1;
 
-    SearchDialog(QWidget *parent, const QStringList *name_filters, BrowsingContext *browsing,
-                 Lji_manager *lji_manager, const QSize *thumb_box, const QHash<int, QString> *categories_hash,
-                 const QList<int> *categories_hash_keyOrder, QList<QPair<QString, QString>> *list_openWith,
-                 QString *data_dir);
+    // What the window browses (folder, list, picture kinds, thumbnail folder and box, categories)
+    // is read from the context when it is wanted; the data folder is fixed for the program's run.
+    SearchDialog(QWidget *parent, BrowsingContext *browsing, Lji_manager *lji_manager,
+                 const QString &data_dir);
     ~SearchDialog() override;
 
-    void set_current_dir_pointers(const QString *current_dir, QList<JpgInfo> *current_list,
-                                  QString *last_selected_fn);
-    void set_copy_cut_pointers(QStringList *dirdfn_list, QList<JpgInfo> *jpgInfo_list, bool *copy_flag);
+    // The window's programs for "Open With"; the menu is made from them at every preparation.
+    void set_openWith_list(const QList<QPair<QString, QString>> &programs) { list_openWith = programs; }
 
     // Before every show: builds the form on first use, then takes the start folder.
     void prepare(const QString &current_dir);
@@ -110,22 +110,13 @@ public:
     void refresh_tooltips();
     void start_openWith_process(const QString &program, const QString &file);
 
-    // Pointers into the main window (none owned).
-    const QStringList *name_filters_ptr;
+    // Not owned: the window's browsing context and store.
     BrowsingContext *browsing;
     Lji_manager *lji_manager_ptr;
-    const QSize *thumb_box_ptr;
-    const QHash<int, QString> *categories_hash_ptr;
-    const QList<int> *categories_hash_keyOrder_ptr;
-    QList<QPair<QString, QString>> *list_openWith_ptr;
-    QString *data_dir_ptr;
-    const QString *current_dir_ptr = nullptr;
-    QList<JpgInfo> *current_list_ptr = nullptr;
-    QString *last_selected_fn_ptr = nullptr;
-    QStringList *copy_cut_src_dirdfn_list_ptr = nullptr;
-    QList<JpgInfo> *copy_cut_src_jpgInfo_list_ptr = nullptr;
-    bool *copy_flag_ptr = nullptr;
-    const QString *thumb_folder_ptr = nullptr;
+    // The name of the window's last-selected file when asked: the current folder's list is
+    // written with it before a search reads the folder's information file.
+    std::function<QString()> last_selected_fn;
+    QList<QPair<QString, QString>> list_openWith;
 
     QString slash = QStringLiteral("/");
     GpsPlaceList gps_list_pair_str_str;
@@ -239,6 +230,9 @@ signals:
     void fileSelectedSignal(const QStringList &selected, const QStringList &deselected);
     void setSelected_fn_list_signal();
     void filterTable_signal();
+    // The selected results for the window's clipboard: their paths, their records (one each,
+    // same order) and whether they were copied (true) or cut.
+    void copy_cut_list_signal(const QStringList &dirfns, const QList<JpgInfo> &records, bool copy);
     void paste_dir_files_signal(Copy_move_destDir_mode mode);
     void delete_filesSignal(const QStringList &dirfns, Delete_option option);
 

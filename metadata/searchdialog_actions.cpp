@@ -4,6 +4,7 @@
 #include "metadata/searchdialog.h"
 
 #include "platform/fileproperties.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QAction>
@@ -89,24 +90,21 @@ void SearchDialog::search_contextMenuRequested()
 
 void SearchDialog::fill_copy_cut_list(bool copy)
 {
-    if (!copy_cut_src_dirdfn_list_ptr || !copy_cut_src_jpgInfo_list_ptr || !copy_flag_ptr)
-        return;
-    if (current_dir_ptr && !current_dir_ptr->isEmpty()) {
+    if (!browsing->folder().isEmpty()) {
         QString last = Lji_manager::KeepNameMarker;
-        lji_manager_ptr->scan_list_jpginfo(*current_dir_ptr, last, true);
+        lji_manager_ptr->scan_list_jpginfo(browsing->folder(), last, true);
     }
-    copy_cut_src_dirdfn_list_ptr->clear();
-    copy_cut_src_jpgInfo_list_ptr->clear();
+    QStringList dirfns;
+    QList<JpgInfo> records;
     for (const QModelIndex &index : listView->selectionModel()->selectedIndexes()) {
         const QString path = index.data(PathRole).toString();
         const QFileInfo info(path);
         if (!info.exists() || info.isDir())
             continue;
-        copy_cut_src_dirdfn_list_ptr->append(path);
-        copy_cut_src_jpgInfo_list_ptr->append(
-            lji_manager_ptr->get_jpginfo(info.absolutePath(), info.fileName()));
+        dirfns.append(path);
+        records.append(lji_manager_ptr->get_jpginfo(info.absolutePath(), info.fileName()));
     }
-    *copy_flag_ptr = copy;
+    emit copy_cut_list_signal(dirfns, records, copy);
 }
 
 void SearchDialog::copy_files()
@@ -194,9 +192,7 @@ void SearchDialog::change_records(RecordChange kind, int value)
     // Paths, not records, outlive the question: its event loop may reload the window's list (a
     // drive change, a folder rebuild) or leave the folder, so records are found once it is answered.
     const QList<QStringList> groups = group_by_folder(get_selected_dirfns());
-    const auto in_current = [this](const QString &folder) {
-        return current_dir_ptr && current_list_ptr && folder == *current_dir_ptr;
-    };
+    const auto in_current = [this](const QString &folder) { return folder == browsing->folder(); };
     const auto find_record = [](QList<JpgInfo> &list, const QString &name) -> JpgInfo * {
         for (JpgInfo &r : list)
             if (r.filename == name)
@@ -210,7 +206,7 @@ void SearchDialog::change_records(RecordChange kind, int value)
             QList<JpgInfo> loaded;
             if (!in_current(folder))
                 loaded = lji_manager_ptr->load_list_jpginfo(folder);
-            QList<JpgInfo> &list = in_current(folder) ? *current_list_ptr : loaded;
+            QList<JpgInfo> &list = in_current(folder) ? *browsing->records() : loaded;
             for (const QString &path : group)
                 any = any || find_record(list, QFileInfo(path).fileName());
             if (any)
@@ -228,7 +224,7 @@ void SearchDialog::change_records(RecordChange kind, int value)
         const QString folder = QFileInfo(group.first()).absolutePath();
         const bool current = in_current(folder);
         QList<JpgInfo> loaded;
-        QList<JpgInfo> &list = current ? *current_list_ptr : loaded;
+        QList<JpgInfo> &list = current ? *browsing->records() : loaded;
         if (!current)
             loaded = lji_manager_ptr->load_list_jpginfo(folder);
         for (const QString &path : group) {

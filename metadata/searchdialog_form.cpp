@@ -7,6 +7,7 @@
 #include "metadata/gpstablewidget.h"
 #include "metadata/gpstreedlg.h"
 #include "metadata/maplink.h"
+#include "store/browsingcontext.h"
 #include "widgets/fitscreen.h"
 
 #include <QAction>
@@ -237,7 +238,7 @@ void SearchDialog::build_type_group()
 {
     hGroupBox_type = make_group(tr("Type"), "hGroupBox_type");
     QStringList suffixes;
-    for (const QString &filter : *name_filters_ptr) {
+    for (const QString &filter : browsing->nameFilters()) {
         const QString lower = filter.toLower();
         if (!suffixes.contains(lower))
             suffixes.append(lower);
@@ -509,8 +510,8 @@ void SearchDialog::reload_categories()
 void SearchDialog::reload_category_comboBox()
 {
     comboBox_category->clear();
-    for (int id : *categories_hash_keyOrder_ptr)
-        comboBox_category->addItem(categories_hash_ptr->value(id));
+    for (int id : browsing->categoryOrder())
+        comboBox_category->addItem(browsing->categories().value(id));
 }
 
 void SearchDialog::reload_add_category_actions()
@@ -519,8 +520,8 @@ void SearchDialog::reload_add_category_actions()
         return;
     qDeleteAll(addCategory_actions);
     addCategory_actions.clear();
-    for (int id : *categories_hash_keyOrder_ptr) {
-        auto *a = new QAction(QStringLiteral("%1").arg(categories_hash_ptr->value(id)), this);
+    for (int id : browsing->categoryOrder()) {
+        auto *a = new QAction(QStringLiteral("%1").arg(browsing->categories().value(id)), this);
         a->setData(id);
         actionGroup_addCategory->addAction(a);
         addCategoryMenu->addAction(a);
@@ -539,8 +540,8 @@ void SearchDialog::reload_remove_category_actions()
     actionGroup_removeCategory->addAction(clear);
     removeCategoryMenu->addAction(clear);
     removeCategory_actions.append(clear);
-    for (int id : *categories_hash_keyOrder_ptr) {
-        auto *a = new QAction(QStringLiteral("%1").arg(categories_hash_ptr->value(id)), this);
+    for (int id : browsing->categoryOrder()) {
+        auto *a = new QAction(QStringLiteral("%1").arg(browsing->categories().value(id)), this);
         a->setData(id);
         actionGroup_removeCategory->addAction(a);
         removeCategoryMenu->addAction(a);
@@ -555,7 +556,7 @@ void SearchDialog::reload_openWith_menu()
         actionGroup_openWith->removeAction(a);
         delete a;
     }
-    for (const auto &entry : *list_openWith_ptr) {
+    for (const auto &entry : qAsConst(list_openWith)) {
         auto *a = new QAction(entry.first, actionGroup_openWith);
         a->setData(entry.second);
         openWithMenu->addAction(a);

@@ -4,6 +4,7 @@
 
 #include "imageformats/decodecheck.h"
 #include "platform/logging.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/brokenmark.h"
 
@@ -44,8 +45,7 @@ QString SearchDialog::icon_cache_file(const QString &path) const
                             ? path + iconSizeComboBox->currentText()
                             : path;
     const QByteArray md5 = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Md5).toHex();
-    return (thumb_folder_ptr ? *thumb_folder_ptr : QString()) + slash + QString::fromLatin1(md5) +
-           QStringLiteral(".png");
+    return browsing->thumbFolder() + slash + QString::fromLatin1(md5) + QStringLiteral(".png");
 }
 
 QIcon SearchDialog::result_icon(const QString &path, const JpgInfo &record)
@@ -75,7 +75,7 @@ QIcon SearchDialog::result_icon(const QString &path, const JpgInfo &record)
     const QImage turned = decoded.transformed(viewTransform(record), Qt::FastTransformation);
     const QPixmap pixmap =
         QPixmap::fromImage(turned).scaled(iconSize, Qt::KeepAspectRatio, Qt::FastTransformation);
-    if (!thumb_folder_ptr || !turned.save(cache, "PNG"))
+    if (browsing->thumbFolder().isEmpty() || !turned.save(cache, "PNG"))
         qCDebug(lcMetadata) << "SearchDialog::result_icon: not cached" << cache;
     return QIcon(pixmap);
 }
@@ -155,7 +155,7 @@ void SearchDialog::setIconSize(int index)
     if (index >= 1 && index <= 4)
         iconSize = sizes[index - 1];
     else
-        iconSize = thumb_box_ptr ? *thumb_box_ptr : QSize(100, 70);
+        iconSize = browsing->thumbBox();
     if (!listView)
         return;
     listView->setIconSize(iconSize);

@@ -46,11 +46,12 @@ void SearchDialog::search_pushButtonClicked()
 
 void SearchDialog::save_current_list()
 {
-    if (!current_dir_ptr || !current_list_ptr || current_dir_ptr->isEmpty())
+    const QString &folder = browsing->folder();
+    if (folder.isEmpty())
         return;
-    QList<JpgInfo> copy = *current_list_ptr;
-    lji_manager_ptr->save_list_jpginfo(*current_dir_ptr, copy, false,
-                                       last_selected_fn_ptr ? *last_selected_fn_ptr : QString());
+    QList<JpgInfo> copy = browsing->list();
+    lji_manager_ptr->save_list_jpginfo(folder, copy, false,
+                                       last_selected_fn ? last_selected_fn() : QString());
 }
 
 void SearchDialog::begin_search()
@@ -106,7 +107,7 @@ void SearchDialog::stop_search()
 void SearchDialog::fill_criteria(SearchThread *thread)
 {
     SearchCriteria &c = thread->criteria;
-    c.start_dir = current_dir_ptr && !current_dir_ptr->isEmpty() ? *current_dir_ptr : dir_init;
+    c.start_dir = browsing->folder().isEmpty() ? dir_init : browsing->folder();
     c.recursive = recursiveCheckBox->isChecked();
     c.dirfile_on = hGroupBox_dirfile->isChecked();
     c.dirfile_index = comboBox_dirfile->currentIndex();
@@ -127,8 +128,8 @@ void SearchDialog::fill_criteria(SearchThread *thread)
     c.category_on = hGroupBox_category->isChecked();
     // No category chosen: an id no record carries, so nothing passes.
     const int ci = comboBox_category->currentIndex();
-    c.category_id =
-        ci >= 0 && ci < categories_hash_keyOrder_ptr->size() ? categories_hash_keyOrder_ptr->at(ci) : -1;
+    const QList<int> &order = browsing->categoryOrder();
+    c.category_id = ci >= 0 && ci < order.size() ? order.at(ci) : -1;
     c.ratings_on = hGroupBox_ratings->isChecked();
     for (int i = 0; i < 6; ++i)
         c.ratings[i] = ratingCheckBox[i]->isChecked();
@@ -151,7 +152,7 @@ void SearchDialog::fill_criteria(SearchThread *thread)
     c.gps_distance = spinBox_gps_distance->value();
 
     thread->set_scan(lji_manager_ptr->name_filters_ptr ? *lji_manager_ptr->name_filters_ptr
-                                                       : *name_filters_ptr,
+                                                       : browsing->nameFilters(),
                      lji_manager_ptr->lji_filename_ptr ? *lji_manager_ptr->lji_filename_ptr
                                                        : QStringLiteral(".showInfo.lji"));
     thread->searchResult_list = &searchResult_list;

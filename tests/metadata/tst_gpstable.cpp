@@ -179,7 +179,7 @@ private slots:
         QFETCH(int, expected);
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         if (current >= 0)
             dlg.tableWidget->selectRow(current);
@@ -198,7 +198,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         QString warning, title = QStringLiteral("unset");
         ModalAnswer answer({fillEdit({"new york", "1", "2"}), pressOk(&warning, &title)});
@@ -213,7 +213,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         ModalAnswer answer(fillEdit({}));
         dlg.insert();
@@ -226,7 +226,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         dlg.tableWidget->selectRow(1);
         QVERIFY(dlg.pushButton_edit->isEnabled());
@@ -243,7 +243,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         dlg.tableWidget->selectRow(0);
         QString warning;
@@ -271,7 +271,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         QVERIFY(!dlg.tableWidget);
         dlg.setupUi();
         GpsTableWidget *table = dlg.tableWidget;
@@ -325,7 +325,7 @@ private slots:
         QFETCH(QString, message);
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         if (editing)
             dlg.tableWidget->selectRow(0);
@@ -367,7 +367,7 @@ private slots:
         QFETCH(QString, longitude);
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         ModalAnswer answer(typeAndPressOk({"Edge", latitude, longitude}));
         dlg.insert();
@@ -382,7 +382,7 @@ private slots:
         GpsPlaceList list = defaultPlaces();
         list.append(GpsPlace{"Far", "-77.84628234,-166.66803588"});
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
@@ -407,7 +407,7 @@ private slots:
     {
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         for (QPushButton *b :
              {dlg.pushButton_remove, dlg.pushButton_edit, dlg.pushButton_up, dlg.pushButton_down})
@@ -505,7 +505,7 @@ private slots:
             .setValue(QStringLiteral("map_base_address_SE"), QStringLiteral("https://maps.example.org"));
         GpsPlaceList list = defaultPlaces();
         QString data_dir;
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         UrlCatcher catcher;
         dlg.showMap();
@@ -527,7 +527,7 @@ private slots:
         GpsPlaceList list{
             {"Zürich", "47.36667,8.55"}, {"Tokyo", "35.6895,139.69171"}, {"dup", "1,2"}, {"dup", "3,4"}};
         QString data_dir = dir.path();
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         dlg.setupUi();
         QVERIFY(dlg.export_to(path));
 
@@ -596,7 +596,7 @@ private slots:
         f.close();
         GpsPlaceList list = defaultPlaces();
         QString data_dir = dir.path();
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         QVERIFY(dlg.import_from(path));
         QCOMPARE(listNames(list), names);
         QCOMPARE(tableNames(dlg.tableWidget), names);
@@ -609,7 +609,7 @@ private slots:
         QTemporaryDir dir;
         GpsPlaceList list = defaultPlaces();
         QString data_dir = dir.path();
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         QString warning, title;
         ModalAnswer answer(pressOk(&warning, &title));
         const QString path = dir.filePath("missing.gpd");
@@ -626,7 +626,7 @@ private slots:
         QTemporaryDir dir;
         GpsPlaceList list = defaultPlaces();
         QString data_dir = dir.path();
-        GpsTableDlg dlg(&list, &data_dir);
+        GpsTableDlg dlg(&list, data_dir);
         QString warning, title;
         ModalAnswer answer(pressOk(&warning, &title));
         const QString path = dir.filePath("no/such/folder/x.gpd");

@@ -429,6 +429,133 @@ private slots:
         QCOMPARE(listed, QStringList{b});
     }
 
+    void copy_or_cut_results_then_paste_in_the_window_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copy") << true;
+        QTest::newRow("cut") << false;
+    }
+
+    // The user searches a tree, copies or cuts two of the results from the dialog's menu, closes
+    // it, opens another folder in the window and pastes there: the pictures and their records
+    // arrive, and a cut takes them out of their folder.
+    void copy_or_cut_results_then_paste_in_the_window()
+    {
+        QFETCH(bool, copy);
+        QTemporaryDir tmp;
+        const QString source = windowfixture::makeFolder(tmp, {{QStringLiteral("x1.jpg"), false, {}, 3},
+                                                               {QStringLiteral("x2.jpg"), false, {5}, 0},
+                                                               {QStringLiteral("y.jpg"), false, {}, 0}});
+        const QString target = tmp.filePath(QStringLiteral("target"));
+        QVERIFY(QDir().mkpath(target));
+        QHash<QString, QByteArray> bytes;
+        for (const QString &name : {QStringLiteral("x1.jpg"), QStringLiteral("x2.jpg")}) {
+            QFile file(source + QLatin1Char('/') + name);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            bytes.insert(name, file.readAll());
+        }
+        auto w = startWindow();
+        windowfixture::openFolder(w, tmp.path());
+        QCoreApplication::processEvents();
+
+        ModalAnswer answer([copy](QWidget *m) {
+            auto *d = qobject_cast<SearchDialog *>(m);
+            QVERIFY(d);
+            d->recursiveCheckBox->setChecked(true);
+            d->gGroupBox_pattern->setChecked(true);
+            d->patternLineEdit->setText(QStringLiteral("x"));
+            d->search_pushButton->click();
+            waitForSearch(d);
+            QCOMPARE(d->searchResult_proxy->rowCount(), 2);
+            QItemSelection both(d->searchResult_proxy->index(0, 0), d->searchResult_proxy->index(1, 0));
+            d->listView->selectionModel()->select(both, QItemSelectionModel::ClearAndSelect);
+            QCoreApplication::processEvents();
+            QVERIFY(d->prepare_context_menu());
+            (copy ? d->actionCopy : d->actionCut)->trigger();
+            d->close();
+        });
+        w->actionSearch_Filter->trigger();
+        QCOMPARE(answer.answered, 1);
+
+        windowfixture::openFolder(w, target);
+        QCoreApplication::processEvents();
+        QCOMPARE(windowfixture::shownFolder(w), target);
+        w->actionPaste->trigger();
+
+        for (const QString &name : {QStringLiteral("x1.jpg"), QStringLiteral("x2.jpg")}) {
+            QFile pasted(target + QLatin1Char('/') + name);
+            QVERIFY2(pasted.open(QIODevice::ReadOnly), qPrintable(name));
+            QCOMPARE(pasted.readAll(), bytes.value(name));
+            QCOMPARE(QFileInfo::exists(source + QLatin1Char('/') + name), copy);
+        }
+        QVERIFY(QFileInfo::exists(source + QStringLiteral("/y.jpg")));
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("/y.jpg")));
+        const QHash<QString, JpgInfo> arrived = windowfixture::stored(target);
+        QCOMPARE(arrived.value(QStringLiteral("x1.jpg")).rating, qint8(3));
+        QCOMPARE(arrived.value(QStringLiteral("x2.jpg")).categories, QList<qint16>{5});
+        QCOMPARE(windowfixture::stored(source).contains(QStringLiteral("x1.jpg")), copy);
+        QVERIFY(windowfixture::listedNames(w).contains(QStringLiteral("x2.jpg")));
+    }
+
+    // A search writes the shown folder's list before reading the folders; the file keeps the
+    // picture the user looked at last, even one chosen while the dialog was up.
+    void search_writes_the_folder_with_the_last_seen_picture()
+    {
+        QTemporaryDir tmp;
+        const QString folder =
+            windowfixture::makeFolder(tmp, windowfixture::files({"a.jpg", "b.jpg", "c.jpg"}));
+        auto w = startWindow();
+        windowfixture::openFolder(w, folder);
+        QCoreApplication::processEvents();
+        windowfixture::selectNames(w, {QStringLiteral("b.jpg")});
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("b.jpg"));
+        const auto storedLast = [&folder] {
+            QList<JpgInfo> list;
+            QString last;
+            ljifile::readFile(folder + QStringLiteral("/.showInfo.lji"), &list, &last);
+            return last;
+        };
+        QVERIFY(storedLast() != QLatin1String("b.jpg"));
+
+        SearchDialog *d = w->searchDialog;
+        d->prepare(windowfixture::shownFolder(w));
+        d->gGroupBox_pattern->setChecked(true);
+        d->patternLineEdit->setText(QStringLiteral("jpg"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(storedLast(), QStringLiteral("b.jpg"));
+
+        windowfixture::selectNames(w, {QStringLiteral("c.jpg")});
+        QCOMPARE(windowfixture::shownPicture(w), QStringLiteral("c.jpg"));
+        d->search_pushButtonClicked();
+        waitForSearch(d);
+        QCOMPARE(storedLast(), QStringLiteral("c.jpg"));
+    }
+
+    // The dialog's "Open With" menu lists the window's programs as they are at each opening.
+    void open_with_menu_follows_the_window_programs()
+    {
+        auto w = startWindow();
+        const auto menuTexts = [&w] {
+            QStringList texts;
+            ModalAnswer answer([&texts](QWidget *m) {
+                auto *d = qobject_cast<SearchDialog *>(m);
+                QVERIFY(d);
+                for (QAction *a : d->openWithMenu->actions())
+                    texts << a->text() + QLatin1Char('=') + a->data().toString();
+                m->close();
+            });
+            w->actionSearch_Filter->trigger();
+            return answer.answered == 1 ? texts : QStringList{QStringLiteral("not shown")};
+        };
+        w->list_openWith = {{QStringLiteral("Show"), QStringLiteral("/usr/bin/show")}};
+        QCOMPARE(menuTexts(), QStringList{"Show=/usr/bin/show"});
+        w->list_openWith.append({QStringLiteral("Edit"), QStringLiteral("/usr/bin/edit")});
+        QCOMPARE(menuTexts(), (QStringList{"Show=/usr/bin/show", "Edit=/usr/bin/edit"}));
+        w->list_openWith.clear();
+        QCOMPARE(menuTexts(), QStringList());
+    }
+
     void clear_categories_finds_records_after_the_question_data()
     {
         QTest::addColumn<bool>("leave");

@@ -52,22 +52,22 @@ void clearSettings()
     QSettings(QStringLiteral("turvanelo"), QStringLiteral("turva_search")).clear();
 }
 
-// What the main window lends the dialog.
+// What the main window lends the dialog: its browsing context (the names below are the
+// context's values, as the window's are), its store, its programs and its clipboard.
 struct Host
 {
     QTemporaryDir dataTmp; // first: the members below are made from it
-    QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png"),
-                        QStringLiteral("*.bmp")};
-    QString lji = QStringLiteral(".showInfo.lji");
     BrowsingContext browsing;
+    const QStringList &filters = browsing.nameFilters();
+    QString lji = QStringLiteral(".showInfo.lji");
     Lji_manager store;
-    QSize thumb_box{100, 70};
-    QHash<int, QString> categories{{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}};
-    QList<int> order{5, 3};
+    const QSize &thumb_box = browsing.thumbBox();
+    const QHash<int, QString> &categories = browsing.categories();
+    const QList<int> &order = browsing.categoryOrder();
     QList<QPair<QString, QString>> programs;
     QString data_dir;
-    QString current_dir;
-    QList<JpgInfo> current_list;
+    const QString &current_dir = browsing.folder();
+    QList<JpgInfo> &current_list = *browsing.records();
     QString last_fn;
     QStringList clip;
     QList<JpgInfo> clip_records;
@@ -79,22 +79,31 @@ struct Host
         : data_dir(dataTmp.path()), thumbs(dataTmp.path() + QStringLiteral("/thumbs"))
     {
         QDir().mkpath(thumbs);
+        browsing.setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png"),
+                                 QStringLiteral("*.bmp")});
+        browsing.setThumbFolder(thumbs);
+        browsing.setThumbBox(QSize(100, 70));
+        browsing.setCategories({{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}}, {5, 3});
         store.name_filters_ptr = &filters;
         store.lji_filename_ptr = &lji;
         store.current_dir_ptr = &current_dir;
         store.list_jpginfo_ptr = &current_list;
         store.categories_hash_ptr = &categories;
-        dlg = std::make_unique<SearchDialog>(nullptr, &filters, &browsing, &store, &thumb_box, &categories,
-                                             &order, &programs, &data_dir);
-        dlg->set_current_dir_pointers(&current_dir, &current_list, &last_fn);
-        dlg->set_copy_cut_pointers(&clip, &clip_records, &copy_flag);
-        dlg->thumb_folder_ptr = &thumbs;
+        dlg = std::make_unique<SearchDialog>(nullptr, &browsing, &store, data_dir);
+        dlg->last_selected_fn = [this] { return last_fn; };
+        QObject::connect(dlg.get(), &SearchDialog::copy_cut_list_signal, dlg.get(),
+                         [this](const QStringList &dirfns, const QList<JpgInfo> &records, bool copy) {
+                             clip = dirfns;
+                             clip_records = records;
+                             copy_flag = copy;
+                         });
     }
     void open(const QString &dir)
     {
-        current_dir = dir;
+        browsing.setFolder(dir);
         QString last;
         current_list = store.scan_list_jpginfo(dir, last, false);
+        dlg->set_openWith_list(programs);
         dlg->prepare(dir);
     }
     // Runs the search and lets the event loop deliver its matches and its end.
@@ -599,7 +608,7 @@ private slots:
         QVERIFY(heldpicture::writeSizeHeld(pics + QStringLiteral("/held.dds"), QSize(8, 8), hold));
         write(pics, QStringLiteral("later.jpg"));
         Host h(pics);
-        h.filters << QStringLiteral("*.dds");
+        h.browsing.setNameFilters(h.filters + QStringList{QStringLiteral("*.dds")});
         h.open(pics);
         SearchDialog *d = h.dlg.get();
         d->hGroupBox_dimension->setChecked(true);
@@ -819,8 +828,9 @@ private slots:
         // The menus follow the category table.
         QCOMPARE(d.addCategoryMenu->actions().size(), 2);
         QCOMPARE(d.removeCategoryMenu->actions().first()->text(), QStringLiteral("Clear"));
-        h.categories.insert(9, QStringLiteral("New"));
-        h.order.append(9);
+        QHash<int, QString> names = h.categories;
+        names.insert(9, QStringLiteral("New"));
+        h.browsing.setCategories(names, h.order + QList<int>{9});
         d.reload_categories();
         QCOMPARE(d.addCategoryMenu->actions().size(), 3);
         QCOMPARE(d.comboBox_category->count(), 3);
