@@ -12,6 +12,7 @@
 #include "browse/tableview.h"
 #include "platform/fileproperties.h"
 #include "platform/logging.h"
+#include "store/list_jpginfo_model.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
@@ -216,12 +217,14 @@ void MainWindow::wheelEvent_zoom_in_out(int delta)
 void MainWindow::thumbNail_scrolling(int)
 {
     is_scrolling = true;
+    listModel->set_scrolling(true);
     scrollTimer->start(200);
 }
 
 void MainWindow::thumbNail_scrolling_finished()
 {
     is_scrolling = false;
+    listModel->set_scrolling(false);
     iconView->refresh_layout();
 }
 

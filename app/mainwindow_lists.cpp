@@ -22,9 +22,7 @@ void MainWindow::create_list_editors()
 {
     categoriesDlg = new Categories(browsing, this);
     favoritesDlg = new Favorites(&list_favorites, &current_dir(), this);
-    backupLji = new BackupLji(data_dir, this);
-    backupLji->init_pointers(lji_manager_ptr, list_jpginfo(), &current_dir(), &name_filters(),
-                             &thumb_folder());
+    backupLji = new BackupLji(data_dir, lji_manager_ptr, browsing, this);
 
     // With "Backup ShowInfo" on, what a folder's file held when the program first rewrites it in a
     // run is kept as a backup.

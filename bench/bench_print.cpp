@@ -10,6 +10,7 @@
 
 #include "bench/benchstats.h"
 #include "print/printdialog.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/buttons9widget.h"
 
@@ -70,13 +71,11 @@ int main(int argc, char *argv[])
         return 1;
     picture = QImage();
 
-    QString current = folder;
-    QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg")};
-    Lji_manager store;
-    store.current_dir_ptr = &current;
-    store.list_jpginfo_ptr = &list;
-    store.name_filters_ptr = &filters;
+    BrowsingContext browsing;
+    browsing.setFolder(folder);
+    browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
 
     std::vector<double> first, anchor, header, zoom, gamma, ours, peer;
     // Debian's ImageMagick, ahead of any other "convert" on the path.

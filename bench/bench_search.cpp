@@ -162,17 +162,15 @@ int runDialog(const QString &root, int pictures, int runs)
     QStringList filters{QStringLiteral("*.jpg")};
     QString lji = QStringLiteral(".showInfo.lji");
     BrowsingContext browsing;
-    Lji_manager store;
-    QString current = root;
-    QList<JpgInfo> list;
+    browsing.setFolder(root);
+    browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
+    store.set_lji_file_name(lji);
+    const QString &current = browsing.folder();
+    QList<JpgInfo> &list = *browsing.records();
     QString last;
-    store.name_filters_ptr = &filters;
-    store.lji_filename_ptr = &lji;
-    store.current_dir_ptr = &current;
-    store.list_jpginfo_ptr = &list;
     QSize thumbBox(100, 70);
     QHash<int, QString> categories;
-    store.categories_hash_ptr = &categories;
     QList<int> order;
     QList<QPair<QString, QString>> programs;
     QString dataDir = data.path();
@@ -234,9 +232,10 @@ int main(int argc, char *argv[])
     const QByteArray picture = gpsJpeg();
     QStringList filters{QStringLiteral("*.jpg")};
     QString lji = QStringLiteral(".showInfo.lji");
-    Lji_manager store;
-    store.name_filters_ptr = &filters;
-    store.lji_filename_ptr = &lji;
+    BrowsingContext browsing;
+    browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
+    store.set_lji_file_name(lji);
     for (int f = 0; f < kFolders; ++f) {
         const QString dir = root + QStringLiteral("/folder%1").arg(f, 2, 10, QLatin1Char('0'));
         QDir().mkpath(dir);

@@ -60,14 +60,14 @@ struct Host
                         QStringLiteral("*.bmp")};
     QString lji = QStringLiteral(".showInfo.lji");
     BrowsingContext browsing;
-    Lji_manager store;
+    Lji_manager store{&browsing};
     QSize thumb_box{100, 70};
     QHash<int, QString> categories{{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}};
     QList<int> order{5, 3};
     QList<QPair<QString, QString>> programs;
     QString data_dir;
-    QString current_dir;
-    QList<JpgInfo> current_list;
+    const QString &current_dir = browsing.folder();
+    QList<JpgInfo> &current_list = *browsing.records();
     QString last_fn;
     QStringList clip;
     QList<JpgInfo> clip_records;
@@ -79,11 +79,9 @@ struct Host
         : data_dir(dataTmp.path()), thumbs(dataTmp.path() + QStringLiteral("/thumbs"))
     {
         QDir().mkpath(thumbs);
-        store.name_filters_ptr = &filters;
-        store.lji_filename_ptr = &lji;
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &current_list;
-        store.categories_hash_ptr = &categories;
+        browsing.setNameFilters(filters);
+        browsing.setCategories(categories, order);
+        store.set_lji_file_name(lji);
         dlg = std::make_unique<SearchDialog>(nullptr, &filters, &browsing, &store, &thumb_box, &categories,
                                              &order, &programs, &data_dir);
         dlg->set_current_dir_pointers(&current_dir, &current_list, &last_fn);
@@ -92,7 +90,8 @@ struct Host
     }
     void open(const QString &dir)
     {
-        current_dir = dir;
+        browsing.setNameFilters(filters);
+        browsing.setFolder(dir);
         QString last;
         current_list = store.scan_list_jpginfo(dir, last, false);
         dlg->prepare(dir);

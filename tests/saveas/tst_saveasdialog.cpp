@@ -7,6 +7,7 @@
 #include "saveas/saveasdialog.h"
 #include "saveas/saveoptiondlg.h"
 #include "saveas/tablemodelsaveas.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QAction>
@@ -57,12 +58,10 @@ struct Fixture
     Fixture()
     {
         dlg = std::make_unique<SaveAsDialog>(&options, &favorites, &lji, &thumbs);
-        lji.current_dir_ptr = &currentDir;
-        lji.list_jpginfo_ptr = &list;
     }
-    QString currentDir;
-    QList<JpgInfo> list;
-    Lji_manager lji;
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager lji{&browsing};
     SaveOptionDlg options{&lji, nullptr};
     QList<QPair<QString, QString>> favorites;
     QString thumbs;
@@ -804,7 +803,7 @@ private slots:
             QVERIFY(testsupport::makePicture(older).save(thumbPath, "PNG"));
         Fixture f;
         f.thumbs = thumbs;
-        f.currentDir = d;
+        f.browsing.setFolder(d);
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("pic.jpg"), false);
         record.rotation = rotation;
         f.list = {record};
