@@ -115,8 +115,7 @@ QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
     int *const skin = &skin_style;
     if (e.isFolder()) {
         if (cell_makers.folder)
-            return cell_makers.folder(e.filename, box.width(), box.height(), textHeight, mode,
-                                      skin);
+            return cell_makers.folder(e.filename, box.width(), box.height(), textHeight, mode, skin);
         return QVariant();
     }
     const QString thumbPath = thumbnailFilePath(browsing->thumbFolder(), browsing->folder(), e.filename);
@@ -150,8 +149,8 @@ QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (!lji_manager_ptr)
             return QVariant();
-        return lji_manager_ptr->make_tooltip_html(
-            QFileInfo(browsing->folder()).absoluteFilePath(), e.filename);
+        return lji_manager_ptr->make_tooltip_html(QFileInfo(browsing->folder()).absoluteFilePath(),
+                                                  e.filename);
     case Qt::ForegroundRole:
         if (e.isFolder())
             return QColor(QStringLiteral("blue"));

@@ -154,7 +154,8 @@ private:
     // A folder of its own for each test, as the main window's current folder.
     QString freshFolder(const QString &name = QStringLiteral("Trip"))
     {
-        browsing.setFolder(tmp->path() + QLatin1Char('/') + QString::number(++serial) + QLatin1Char('/') + name);
+        browsing.setFolder(tmp->path() + QLatin1Char('/') + QString::number(++serial) + QLatin1Char('/') +
+                           name);
         QDir().mkpath(current);
         list.clear();
         return current;

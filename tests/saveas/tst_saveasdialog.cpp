@@ -55,10 +55,7 @@ bool touch(const QString &path, int bytes = 10)
 
 struct Fixture
 {
-    Fixture()
-    {
-        dlg = std::make_unique<SaveAsDialog>(&options, &favorites, &lji, &thumbs);
-    }
+    Fixture() { dlg = std::make_unique<SaveAsDialog>(&options, &favorites, &lji, &thumbs); }
     BrowsingContext browsing;
     QList<JpgInfo> &list = *browsing.records();
     Lji_manager lji{&browsing};
