@@ -104,6 +104,16 @@ MainWindow::~MainWindow()
     delete subDirSizeWidget;
 }
 
+const QStringList &MainWindow::written_dirs() const
+{
+    return lji_manager_ptr->written_dirs();
+}
+
+const QString &MainWindow::lji_file_name() const
+{
+    return lji_manager_ptr->lji_file_name();
+}
+
 void MainWindow::log_startup_time(const char *checkpoint) const
 {
     qCDebug(lcApp) << "start-up" << checkpoint << startup_timer->elapsed() << "ms";
@@ -141,22 +151,15 @@ void MainWindow::init()
     // Only what an installed reader opens is listed.
     browsing->setNameFilters(pictureformats::nameFilters());
 
-    lji_file_name = QStringLiteral(".showInfo.lji");
-    // Our list file is written through a temporary copy beside it and a rename; neither may count
-    // as a change of the folder, or every rating would reload it.
-    const QByteArray list = QFile::encodeName(lji_file_name);
-    folderWatcher->setOwnEntries(list, list + '.');
-
-    lji_manager_ptr = new Lji_manager;
-    lji_manager_ptr->current_dir_ptr = &current_dir();
-    lji_manager_ptr->list_jpginfo_ptr = list_jpginfo();
+    lji_manager_ptr = new Lji_manager(browsing);
+    lji_manager_ptr->set_lji_file_name(QStringLiteral(".showInfo.lji"));
     PreferenceDlg *prefs = preferenceDlg;
     lji_manager_ptr->saveShowInfo_on = [prefs] { return prefs->preferences().files.saveShowInfo; };
-    lji_manager_ptr->name_filters_ptr = &name_filters();
-    lji_manager_ptr->lji_filename_ptr = &lji_file_name;
-    lji_manager_ptr->written_dirs_ptr = &written_dirs;
-    lji_manager_ptr->categories_hash_ptr = &browsing->categories();
     lji_manager_ptr->slash = QStringLiteral("/");
+    // Our list file is written through a temporary copy beside it and a rename; neither may count
+    // as a change of the folder, or every rating would reload it.
+    const QByteArray list = QFile::encodeName(lji_file_name());
+    folderWatcher->setOwnEntries(list, list + '.');
     init_lji_warnings();
 
     create_list_editors();

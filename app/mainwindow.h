@@ -696,7 +696,9 @@ public:
     QString slash;
     QSize item_size;
     Lji_manager *lji_manager_ptr = nullptr;
-    QStringList written_dirs;
+    // The store's: the folders whose information file was written in this run, and that file's name.
+    const QStringList &written_dirs() const;
+    const QString &lji_file_name() const;
     ExifInfo *exifInfo = nullptr;
     QString current_dir_saved;
     bool restore_selection = false;
@@ -707,7 +709,6 @@ public:
     int smooth_thumbnail = 0;
     ThumbnailWriter *thumbnailWriter = nullptr;
     bool is_scrolling = false;
-    QString lji_file_name;
     QString data_dir;
     QElapsedTimer *startup_timer = nullptr;
     // Watches the shown folder and its parent; the context's.

@@ -13,6 +13,7 @@
 #include "platform/fileproperties.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
+#include "store/list_jpginfo_model.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 #include "viewer/viewermanager.h"
@@ -216,12 +217,14 @@ void MainWindow::wheelEvent_zoom_in_out(int delta)
 void MainWindow::thumbNail_scrolling(int)
 {
     is_scrolling = true;
+    listModel->set_scrolling(true);
     scrollTimer->start(200);
 }
 
 void MainWindow::thumbNail_scrolling_finished()
 {
     is_scrolling = false;
+    listModel->set_scrolling(false);
     iconView->refresh_layout();
 }
 

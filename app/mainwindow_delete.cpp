@@ -280,11 +280,9 @@ void MainWindow::delete_files(const QStringList &dirfns, Delete_option option)
         if (dir == current_dir())
             continue;
         // Detached from the current folder, so the scan cannot touch the shown list.
-        const QString *const saved = lji_manager_ptr->current_dir_ptr;
-        lji_manager_ptr->current_dir_ptr = nullptr;
+        const Lji_manager::Detached detached(lji_manager_ptr);
         QString last;
         lji_manager_ptr->scan_list_jpginfo(dir, last, true);
-        lji_manager_ptr->current_dir_ptr = saved;
     }
 
     bool all_empty = true;

@@ -59,16 +59,7 @@ using renamerules::nameOf;
 
 // While a paste rewrites information files, the store must not swap the shown folder's list
 // behind the views' back; the list is replaced once at the end, with notice to the views.
-struct DetachedStore
-{
-    explicit DetachedStore(Lji_manager *m) : manager(m), saved(m->current_dir_ptr)
-    {
-        m->current_dir_ptr = nullptr;
-    }
-    ~DetachedStore() { manager->current_dir_ptr = saved; }
-    Lji_manager *manager;
-    const QString *saved;
-};
+using DetachedStore = Lji_manager::Detached;
 
 } // namespace
 

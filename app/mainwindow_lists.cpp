@@ -26,9 +26,7 @@ void MainWindow::create_list_editors()
     // the menus.
     connect(favoritesDlg, &Favorites::favorites_changed, this,
             [this](const Favorites::FavoriteList &favorites) { list_favorites = favorites; });
-    backupLji = new BackupLji(data_dir, this);
-    backupLji->init_pointers(lji_manager_ptr, list_jpginfo(), &current_dir(), &name_filters(),
-                             &thumb_folder());
+    backupLji = new BackupLji(data_dir, lji_manager_ptr, browsing, this);
 
     // With "Backup ShowInfo" on, what a folder's file held when the program first rewrites it in a
     // run is kept as a backup.

@@ -3,6 +3,7 @@
 #include "app/programstyle.h"
 #include "browse/iconview.h"
 #include "browse/tableview.h"
+#include "store/list_jpginfo_model.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -78,6 +79,7 @@ void MainWindow::apply_program_style(bool fresh)
 
 void MainWindow::setSkin(int index)
 {
+    listModel->set_skin_style(index);
     treeView->viewport()->setStyleSheet(QStringLiteral("background: none"));
     tableView->viewport()->setStyleSheet(
         QStringLiteral("alternate-background-color: none ; background: none;"));

@@ -47,19 +47,12 @@ void MainWindow::create_views()
         new ThumbnailWriter(browsing, exifInfo, [prefs] { return prefs->preferences().viewer.autoRotate; });
     is_scrolling = false;
 
-    listModel = new List_jpgInfo_model;
-    listModel->list_jpginfo = list_jpginfo();
-    listModel->current_dir_ptr = &current_dir();
-    listModel->thumbnail_dir_ptr = &thumb_folder();
-    listModel->thumb_size_ptr = &thumb_box();
-    listModel->text_height_ptr = &thumb_text_height;
-    listModel->smooth_thumbnail_ptr = &smooth_thumbnail;
-    listModel->skin_style_ptr = &current_skin_style;
-    listModel->categories_hash_ptr = &browsing->categories();
+    listModel = new List_jpgInfo_model(browsing);
+    listModel->set_text_height(thumb_text_height);
+    listModel->set_smooth_thumbnails(smooth_thumbnail != 0);
+    listModel->set_skin_style(current_skin_style);
+    listModel->set_scrolling(is_scrolling);
     listModel->lji_manager_ptr = lji_manager_ptr;
-    listModel->scrolling_flag_ptr = &is_scrolling;
-    listModel->name_filters_ptr = &name_filters();
-    listModel->proxy_filters_ptr = &browsing->filterNames();
     listModel->set_cell_value_makers(gridCellValueMakers(
         [this](const QString &fileName) { return iconView ? iconView->thumbFailure(fileName) : QString(); }));
 
@@ -285,6 +278,8 @@ void MainWindow::setIconSize()
     browsing->setThumbBox(QSize(width, height));
     thumb_text_height = textHeight;
     smooth_thumbnail = t.smooth ? 1 : 0;
+    listModel->set_text_height(thumb_text_height);
+    listModel->set_smooth_thumbnails(t.smooth);
     item_size = QSize(width + 12, height + textHeight + 12);
     thumb_spacing_x = spacing;
     thumb_spacing_y = spacing;

@@ -167,17 +167,13 @@ int main(int argc, char *argv[])
 
     // Sheets go into the current folder, the pictures' own (the list takes only files below it);
     // they are removed after each run.
-    QString current = folder;
-    QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg")};
-    Lji_manager store;
-    store.current_dir_ptr = &current;
-    store.list_jpginfo_ptr = &list;
-    store.name_filters_ptr = &filters;
+    BrowsingContext browsing;
+    browsing.setFolder(folder);
+    Lji_manager store(&browsing);
     store.saveShowInfo_on = [] { return false; };
     QString thumbFolder;
     QSize thumbBox(100, 70);
-    BrowsingContext browsing;
     browsing.setThumbBox(thumbBox);
     browsing.setNameFilters(filters);
     QStringList paths;

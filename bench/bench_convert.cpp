@@ -128,22 +128,14 @@ bool checkTransform(ConvertDlg &dlg, const QString &name)
 
 int run(const QString &in, const QString &out, const QString &mode, int workers)
 {
-    QString current = QDir(in).absolutePath();
-    QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg")};
-    QString ljiName = QStringLiteral(".showInfo.lji");
-    QStringList written;
     QTemporaryDir thumbDir;
     QString thumbs = thumbDir.path();
     QSize thumbSize(100, 70);
-    Lji_manager lji;
-    lji.current_dir_ptr = &current;
-    lji.list_jpginfo_ptr = &list;
-    lji.name_filters_ptr = &filters;
-    lji.lji_filename_ptr = &ljiName;
-    lji.written_dirs_ptr = &written;
-
     BrowsingContext browsing;
+    browsing.setFolder(QDir(in).absolutePath());
+    Lji_manager lji(&browsing);
+
     browsing.setThumbFolder(thumbs);
     browsing.setThumbBox(thumbSize);
     browsing.setNameFilters(filters);
@@ -180,7 +172,7 @@ int run(const QString &in, const QString &out, const QString &mode, int workers)
     dlg.convert_workers = workers;
     std::fprintf(stderr, "bench_convert: %d workers\n", dlg.workerCount());
 
-    dlg.setItems(QDir(current).entryList(filters, QDir::Files, QDir::Name));
+    dlg.setItems(QDir(browsing.folder()).entryList(filters, QDir::Files, QDir::Name));
     dlg.convert();
     if (!dlg.failed_files.isEmpty() || !dlg.skipped_files.isEmpty())
         return fail("some pictures were not converted");

@@ -6,6 +6,7 @@
 //   bench_filetree thumbs DIR THUMBDIR     one preview in the 100 x 70 box for every picture of
 //                                          DIR, written to THUMBDIR (the run timed from outside)
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/filetreewidget.h"
 
@@ -51,10 +52,9 @@ QStringList topNames(const QString &dir)
 int setItemsRuns(QString dir, int runs)
 {
     QStringList filters{"*.jpg", "*.jpeg", "*.png", "*.gif", "*.bmp", "*.tif", "*.tiff", "*.webp"};
-    QList<JpgInfo> list;
-    Lji_manager lji;
-    lji.current_dir_ptr = &dir;
-    lji.list_jpginfo_ptr = &list;
+    BrowsingContext browsing;
+    browsing.setFolder(dir);
+    Lji_manager lji(&browsing);
     const QStringList names = topNames(dir);
     std::vector<double> ms;
     int rows = 0;
@@ -77,10 +77,9 @@ int setItemsRuns(QString dir, int runs)
 int thumbs(QString dir, QString thumbDir)
 {
     QStringList filters{"*.jpg"};
-    QList<JpgInfo> list;
-    Lji_manager lji;
-    lji.current_dir_ptr = &dir;
-    lji.list_jpginfo_ptr = &list;
+    BrowsingContext browsing;
+    browsing.setFolder(dir);
+    Lji_manager lji(&browsing);
     FileTreeWidget tree(nullptr, &lji, &thumbDir, &filters);
     tree.setItems(QDir(dir).entryList(filters, QDir::Files, QDir::Name));
     int made = 0;

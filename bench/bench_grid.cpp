@@ -41,15 +41,9 @@ struct Folder
     QStringList name_filters = {"*.jpg"};
     QSize thumb_box{100, 70};
     QSize item_size{112, 102};
-    int text_height = 20;
-    int smooth = 0;
-    int skin = 0;
-    bool scrolling = false;
-    QStringList proxy_filters;
-    QHash<int, QString> categories = {{1, "Family"}, {2, "Trips"}};
     BrowsingContext context;
     QList<JpgInfo> &list = *context.records();
-    List_jpgInfo_model model;
+    List_jpgInfo_model model{&context};
     StarSortFilterProxyModel proxy;
     std::unique_ptr<IconView> view;
     CustomItemDelegate delegate;
@@ -68,17 +62,8 @@ struct Folder
                 thumb.save(thumbnailFilePath(thumb_folder, current_dir, list.last().filename), "PNG");
             }
         }
-        model.list_jpginfo = &list;
-        model.current_dir_ptr = &current_dir;
-        model.thumbnail_dir_ptr = &thumb_folder;
-        model.thumb_size_ptr = &thumb_box;
-        model.text_height_ptr = &text_height;
-        model.smooth_thumbnail_ptr = &smooth;
-        model.skin_style_ptr = &skin;
-        model.categories_hash_ptr = &categories;
-        model.scrolling_flag_ptr = &scrolling;
-        model.name_filters_ptr = &name_filters;
-        model.proxy_filters_ptr = &proxy_filters;
+        context.setCategories({{1, "Family"}, {2, "Trips"}}, {1, 2});
+        model.set_text_height(20);
         model.set_cell_value_makers(gridCellValueMakers());
         proxy.setDynamicSortFilter(true);
         proxy.setSourceModel(&model);

@@ -1,5 +1,6 @@
 // Scan + merge + save of a large folder, with and without a stored information file, and reading
 // that file back.
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 
@@ -19,24 +20,14 @@ struct Folder
 {
     QTemporaryDir tmp;
     QString dir;
-    QString current_dir;
-    QList<JpgInfo> shared;
-    QStringList filters = {"*.jpg", "*.png", "*.nef"};
-    QString lji = QStringLiteral(".showInfo.lji");
-    QStringList written;
-    QHash<int, QString> categories;
-    Lji_manager store;
+    BrowsingContext browsing;
+    Lji_manager store{&browsing};
     QByteArray storedFile; // the information file with captions on 10 % of the records
 
     explicit Folder(int entries)
     {
         dir = tmp.path();
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &shared;
-        store.name_filters_ptr = &filters;
-        store.lji_filename_ptr = &lji;
-        store.written_dirs_ptr = &written;
-        store.categories_hash_ptr = &categories;
+        browsing.setNameFilters({"*.jpg", "*.png", "*.nef"});
         for (int i = 0; i < entries / 100; ++i)
             QDir(dir).mkdir(QStringLiteral("Folder %1").arg(i));
         for (int i = 0; i < entries - entries / 100; ++i) {

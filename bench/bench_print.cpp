@@ -71,15 +71,11 @@ int main(int argc, char *argv[])
         return 1;
     picture = QImage();
 
-    QString current = folder;
-    QList<JpgInfo> list;
     QStringList filters{QStringLiteral("*.jpg")};
-    Lji_manager store;
-    store.current_dir_ptr = &current;
-    store.list_jpginfo_ptr = &list;
-    store.name_filters_ptr = &filters;
     BrowsingContext browsing;
+    browsing.setFolder(folder);
     browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
 
     std::vector<double> first, anchor, header, zoom, gamma, ours, peer;
     // Debian's ImageMagick, ahead of any other "convert" on the path.

@@ -74,14 +74,13 @@ int main(int argc, char *argv[])
         list.append(JpgInfo::newEntry(n, false));
     QString thumbs = tmp.path() + "/.thumbs";
     QSize box(100, 70);
-    Lji_manager lji;
-    lji.current_dir_ptr = &dir;
-    lji.list_jpginfo_ptr = &list;
-    lji.name_filters_ptr = &filters;
+    BrowsingContext browsing;
+    browsing.setFolder(dir);
+    browsing.setList(list);
+    Lji_manager lji(&browsing);
     QList<JpgInfo> copy = list;
     lji.save_list_jpginfo(dir, copy, false, Lji_manager::KeepNameMarker);
 
-    BrowsingContext browsing;
     browsing.setThumbFolder(thumbs);
     browsing.setThumbBox(box);
     browsing.setNameFilters(filters);

@@ -162,24 +162,21 @@ int runDialog(const QString &root, int pictures, int runs)
     QStringList filters{QStringLiteral("*.jpg")};
     QString lji = QStringLiteral(".showInfo.lji");
     BrowsingContext browsing;
-    Lji_manager store;
-    QString current = root;
-    QList<JpgInfo> &list = *browsing.records(); // the window's list is the context's
+    browsing.setFolder(root);
+    browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
+    store.set_lji_file_name(lji);
+    const QString &current = browsing.folder();
+    QList<JpgInfo> &list = *browsing.records();
     QString last;
-    store.name_filters_ptr = &filters;
-    store.lji_filename_ptr = &lji;
-    store.current_dir_ptr = &current;
-    store.list_jpginfo_ptr = &list;
     QSize thumbBox(100, 70);
     QHash<int, QString> categories;
-    store.categories_hash_ptr = &categories;
     QString dataDir = data.path();
     QString thumbs = data.path() + QStringLiteral("/thumbs");
     QDir().mkpath(thumbs);
     browsing.setNameFilters(filters);
     browsing.setThumbFolder(thumbs);
     browsing.setThumbBox(thumbBox);
-    browsing.setFolder(current);
     SearchDialog dialog(nullptr, &browsing, &store, dataDir);
     dialog.last_selected_fn = [&last] { return last; };
     list = store.scan_list_jpginfo(root, last, false);
@@ -234,9 +231,10 @@ int main(int argc, char *argv[])
     const QByteArray picture = gpsJpeg();
     QStringList filters{QStringLiteral("*.jpg")};
     QString lji = QStringLiteral(".showInfo.lji");
-    Lji_manager store;
-    store.name_filters_ptr = &filters;
-    store.lji_filename_ptr = &lji;
+    BrowsingContext browsing;
+    browsing.setNameFilters(filters);
+    Lji_manager store(&browsing);
+    store.set_lji_file_name(lji);
     for (int f = 0; f < kFolders; ++f) {
         const QString dir = root + QStringLiteral("/folder%1").arg(f, 2, 10, QLatin1Char('0'));
         QDir().mkpath(dir);

@@ -6,6 +6,7 @@
 #include "bench/benchfolder.h"
 #include "browse/gridcellvalues.h"
 #include "browse/starsortfilterproxymodel.h"
+#include "store/browsingcontext.h"
 #include "store/list_jpginfo_model.h"
 #include "store/listcolumns.h"
 
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,14 +33,9 @@ struct Folder
     QString thumb_folder = pictures.path();
     QStringList name_filters = {"*.jpg"};
     QSize thumb_box{100, 70};
-    int text_height = 20;
-    int smooth = 0;
-    int skin = 0;
-    bool scrolling = false;
-    QStringList proxy_filters;
-    QHash<int, QString> categories = {{1, "Family"}, {2, "Trips"}};
-    QList<JpgInfo> list;
-    List_jpgInfo_model model;
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    List_jpgInfo_model model{&browsing};
     StarSortFilterProxyModel proxy;
     QTableView table;
 
@@ -47,22 +44,23 @@ struct Folder
         const int folders = entries / 100;
         for (int i = 0; i < entries; ++i)
             list.append(benchfolder::makeEntry(current_dir, i, folders, 1000003));
-        model.list_jpginfo = &list;
-        model.current_dir_ptr = &current_dir;
-        model.thumbnail_dir_ptr = &thumb_folder;
-        model.thumb_size_ptr = &thumb_box;
-        model.text_height_ptr = &text_height;
-        model.smooth_thumbnail_ptr = &smooth;
-        model.skin_style_ptr = &skin;
-        model.categories_hash_ptr = &categories;
-        model.scrolling_flag_ptr = &scrolling;
-        model.name_filters_ptr = &name_filters;
-        model.proxy_filters_ptr = &proxy_filters;
+        browsing.setFolder(current_dir);
+        browsing.setThumbFolder(thumb_folder);
+        browsing.setNameFilters(name_filters);
+        browsing.setThumbBox(thumb_box);
+        browsing.setCategories({{1, "Family"}, {2, "Trips"}}, {1, 2});
+        model.set_text_height(20);
         model.set_cell_value_makers(gridCellValueMakers());
         proxy.setDynamicSortFilter(true);
         proxy.setSourceModel(&model);
         table.setModel(&proxy);
         table.setSortingEnabled(true);
+    }
+    // A new list of names, as a search hands over.
+    void showOnly(QStringList names)
+    {
+        names.detach();
+        browsing.setFilterNames(std::move(names));
     }
 };
 
@@ -121,12 +119,11 @@ void BM_FilterByNames(benchmark::State &state)
     f.proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     f.proxy.setFilterKeyColumn(8);
     for (auto _ : state) {
-        f.proxy_filters = names;
-        f.proxy_filters.detach();
+        f.showOnly(names);
         f.proxy.setFixedFilter(QStringLiteral("yes"));
         benchmark::DoNotOptimize(f.proxy.rowCount());
         state.PauseTiming();
-        f.proxy_filters.clear();
+        f.browsing.setFilterNames({});
         f.proxy.setFixedFilter(QString());
         state.ResumeTiming();
     }
@@ -146,11 +143,10 @@ void BM_UnsetFilter(benchmark::State &state)
     f.proxy.setFilterKeyColumn(8);
     for (auto _ : state) {
         state.PauseTiming();
-        f.proxy_filters = names;
-        f.proxy_filters.detach();
+        f.showOnly(names);
         f.proxy.setFixedFilter(QStringLiteral("yes"));
         state.ResumeTiming();
-        f.proxy_filters.clear();
+        f.browsing.setFilterNames({});
         f.proxy.setFixedFilter(QString());
         benchmark::DoNotOptimize(f.proxy.rowCount());
     }

@@ -219,7 +219,7 @@ void ConvertDlg::build_previewDlg()
 
 QString ConvertDlg::currentDir() const
 {
-    return lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
+    return lji_manager ? lji_manager->shown_folder() : QString();
 }
 
 void ConvertDlg::setItems(const QStringList &names)

@@ -151,10 +151,8 @@ void SearchDialog::fill_criteria(SearchThread *thread)
     c.gps_unit_factor = gps_unit_factor;
     c.gps_distance = spinBox_gps_distance->value();
 
-    thread->set_scan(lji_manager_ptr->name_filters_ptr ? *lji_manager_ptr->name_filters_ptr
-                                                       : browsing->nameFilters(),
-                     lji_manager_ptr->lji_filename_ptr ? *lji_manager_ptr->lji_filename_ptr
-                                                       : QStringLiteral(".showInfo.lji"));
+    thread->set_scan(lji_manager_ptr->browsing() ? lji_manager_ptr->name_filters() : browsing->nameFilters(),
+                     lji_manager_ptr->lji_file_name());
     thread->searchResult_list = &searchResult_list;
     thread->searchResult_mutex = &searchResult_mutex;
 }

@@ -44,11 +44,10 @@ void SearchThread::set_scan(const QStringList &name_filters, const QString &lji_
 {
     scan_filters = name_filters;
     scan_lji_name = lji_file_name;
-    own_store.name_filters_ptr = &scan_filters;
-    own_store.lji_filename_ptr = &scan_lji_name;
-    // No folder is "on show" for the worker: every list comes from its file.
-    own_store.current_dir_ptr = nullptr;
-    own_store.list_jpginfo_ptr = nullptr;
+    scan_context.setNameFilters(scan_filters);
+    own_store.set_browsing(&scan_context);
+    own_store.set_lji_file_name(scan_lji_name);
+    // The worker's context shows no folder: every list comes from its file.
 }
 
 void SearchThread::stop()

@@ -2,6 +2,7 @@
 
 #include "metadata/exifinfo.h"
 #include "metadata/searchcriteria.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QElapsedTimer>
@@ -90,6 +91,7 @@ private:
     // it touches them, so once leave() has it they are never touched again.
     QMutex receiver_lock;
     bool left = false;
+    BrowsingContext scan_context;
     Lji_manager own_store;
     QStringList scan_filters;
     QString scan_lji_name;

@@ -124,8 +124,7 @@ void ContactSheetDlg::setItems(const QStringList &names)
 
 QString ContactSheetDlg::currentFolder() const
 {
-    return lji_manager_ptr && lji_manager_ptr->current_dir_ptr ? *lji_manager_ptr->current_dir_ptr
-                                                               : QString();
+    return lji_manager_ptr ? lji_manager_ptr->shown_folder() : QString();
 }
 
 int ContactSheetDlg::sheetDpi() const

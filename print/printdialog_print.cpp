@@ -155,8 +155,7 @@ void PrintDialog::printToPdf(const QList<QTreeWidgetItem *> &rows,
     if (ask_pdf_file_name) {
         target = ask_pdf_file_name();
     } else {
-        const QString folder =
-            lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
+        const QString folder = lji_manager ? lji_manager->shown_folder() : QString();
         // Named after the first picture, in the browsed folder.
         const QString name =
             fileparts::beforeLastDot(QFileInfo(good.first()->text(FileTreeWidget::NameColumn)).fileName()) +

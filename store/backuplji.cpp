@@ -2,6 +2,7 @@
 #include "platform/logging.h"
 
 #include "platform/savefile.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
@@ -60,23 +61,14 @@ QString firstFolderOf(const QString &path)
 
 } // namespace
 
-BackupLji::BackupLji(const QString &dataDir, QWidget *parent)
-    : QDialog(parent), backup_dir(dataDir + QStringLiteral("/backupLji"))
+BackupLji::BackupLji(const QString &dataDir, Lji_manager *store, BrowsingContext *browsing, QWidget *parent)
+    : QDialog(parent), backup_dir(dataDir + QStringLiteral("/backupLji")), lji_manager_ptr(store),
+      browsing(browsing)
 {
     fitscreen::keepOnScreen(this);
 }
 
 BackupLji::~BackupLji() = default;
-
-void BackupLji::init_pointers(Lji_manager *lji, QList<JpgInfo> *list, const QString *currentDir,
-                              const QStringList *nameFilters, const QString *thumbFolder)
-{
-    lji_manager_ptr = lji;
-    list_jpginfo_ptr = list;
-    current_dir_ptr = currentDir;
-    name_filters_ptr = nameFilters;
-    thumb_folder_ptr = thumbFolder;
-}
 
 void BackupLji::setupUi()
 {
@@ -235,13 +227,13 @@ QString BackupLji::backup_file_name(const QString &folder)
 
 void BackupLji::delete_folder_thumbnails(const QString &folder)
 {
-    if (!thumb_folder_ptr || !QFileInfo(folder).isDir())
+    if (!browsing || !QFileInfo(folder).isDir())
         return;
-    const QStringList filters = name_filters_ptr ? *name_filters_ptr : QStringList();
+    const QStringList filters = browsing->nameFilters();
     const QStringList names =
         QDir(folder).entryList(filters, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : names) {
-        const QString thumb = thumbnailFilePath(*thumb_folder_ptr, folder, name);
+        const QString thumb = thumbnailFilePath(browsing->thumbFolder(), folder, name);
         if (QFileInfo::exists(thumb))
             QFile::remove(thumb);
     }
@@ -391,9 +383,8 @@ void BackupLji::restoreClicked()
             lji_manager_ptr->save_list_jpginfo(folder, records, false, Lji_manager::KeepNameMarker);
             QString last_fn;
             const QList<JpgInfo> rescanned = lji_manager_ptr->scan_list_jpginfo(folder, last_fn, true);
-            if (current_dir_ptr && folder == *current_dir_ptr) {
-                if (list_jpginfo_ptr)
-                    *list_jpginfo_ptr = rescanned;
+            if (browsing && folder == browsing->folder()) {
+                *browsing->records() = rescanned;
                 emit reload_viewers_signal();
             }
         }

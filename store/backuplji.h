@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class BrowsingContext;
 class Lji_manager;
 class QItemSelection;
 class QPushButton;
@@ -18,7 +19,9 @@ class QTreeView;
 // Backups of the folders' information files in <data>/backupLji: one file per folder, named by
 // backup_file_name(), holding a count and that many JpgInfoObj entries (data stream version 17).
 // The dialog lists them, removes chosen ones or those of vanished folders, and restores a
-// folder's information from one. backup_folder() is the writer that adds them.
+// folder's information from one. backup_folder() is the writer that adds them. The store reads and
+// writes the folders' files; the browsing context tells the shown folder, whose list a restore
+// replaces, the picture kinds and the thumbnail folder. Both are borrowed.
 class BackupLji : public QDialog
 {
     Q_OBJECT
@@ -27,11 +30,9 @@ public:
     // Older backups of a folder beyond this many are dropped when a new one is added.
     static constexpr int MaxBackupsPerFolder = 20;
 
-    explicit BackupLji(const QString &dataDir, QWidget *parent = nullptr);
+    BackupLji(const QString &dataDir, Lji_manager *store, BrowsingContext *browsing, QWidget *parent = nullptr);
     ~BackupLji() override;
 
-    void init_pointers(Lji_manager *lji, QList<JpgInfo> *list, const QString *currentDir, const QStringList *nameFilters,
-                       const QString *thumbFolder);
     void setupUi();
     void refresh_table();
     QList<JpgInfoObj> read_jpgInfoObj_list(const QString &path) const;
@@ -75,9 +76,6 @@ private:
     void remove_source_rows(QList<int> rows);
 
     QString backup_dir;
-    Lji_manager *lji_manager_ptr = nullptr;
-    QList<JpgInfo> *list_jpginfo_ptr = nullptr;
-    const QString *current_dir_ptr = nullptr;
-    const QStringList *name_filters_ptr = nullptr;
-    const QString *thumb_folder_ptr = nullptr;
+    Lji_manager *const lji_manager_ptr;
+    BrowsingContext *const browsing;
 };

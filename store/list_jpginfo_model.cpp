@@ -4,6 +4,7 @@
 #include "store/richtext.h"
 
 #include "platform/files.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 
@@ -18,8 +19,8 @@
 
 const QString List_jpgInfo_model::RowsMimeType = QStringLiteral("application/copy_cut_row.list");
 
-List_jpgInfo_model::List_jpgInfo_model(QObject *parent)
-    : QAbstractTableModel(parent), timer_viewportThumb(new QTimer(this))
+List_jpgInfo_model::List_jpgInfo_model(BrowsingContext *browsing, QObject *parent)
+    : QAbstractTableModel(parent), browsing(browsing), timer_viewportThumb(new QTimer(this))
 {
     timer_viewportThumb->setSingleShot(true);
     connect(timer_viewportThumb, &QTimer::timeout, this, &List_jpgInfo_model::timer_viewportThumb_timeout);
@@ -29,7 +30,7 @@ List_jpgInfo_model::~List_jpgInfo_model() = default;
 
 int List_jpgInfo_model::rowCount(const QModelIndex &) const
 {
-    return list_jpginfo ? list_jpginfo->size() : 0;
+    return browsing->list().size();
 }
 
 int List_jpgInfo_model::columnCount(const QModelIndex &) const
@@ -39,7 +40,7 @@ int List_jpgInfo_model::columnCount(const QModelIndex &) const
 
 QString List_jpgInfo_model::entryPath(const JpgInfo &e) const
 {
-    return (current_dir_ptr ? *current_dir_ptr : QString()) + QLatin1Char('/') + e.filename;
+    return browsing->folder() + QLatin1Char('/') + e.filename;
 }
 
 QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
@@ -71,7 +72,7 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
         for (qint16 id : e.categories) {
             if (id == 0)
                 continue;
-            text += (categories_hash_ptr ? categories_hash_ptr->value(id) : QString()) + QStringLiteral("; ");
+            text += browsing->categories().value(id) + QStringLiteral("; ");
         }
         return text;
     }
@@ -94,12 +95,13 @@ QVariant List_jpgInfo_model::displayValue(const JpgInfo &e, int column) const
 
 bool List_jpgInfo_model::in_proxy_filters(const QString &name) const
 {
-    if (!proxy_filters_ptr || proxy_filters_ptr->isEmpty())
+    const QStringList &filters = browsing->filterNames();
+    if (filters.isEmpty())
         return false;
     // The filter asks once per row: a list search per row is too slow for thousands of names.
     // The copy shares the list's data until the list is written to, which tells it went stale.
-    if (!proxy_filters_seen.isSharedWith(*proxy_filters_ptr)) {
-        proxy_filters_seen = *proxy_filters_ptr;
+    if (!proxy_filters_seen.isSharedWith(filters)) {
+        proxy_filters_seen = filters;
         proxy_filter_set = QSet<QString>(proxy_filters_seen.cbegin(), proxy_filters_seen.cend());
     }
     return proxy_filter_set.contains(name);
@@ -107,19 +109,18 @@ bool List_jpgInfo_model::in_proxy_filters(const QString &name) const
 
 QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
 {
-    const QSize box = thumb_size_ptr ? *thumb_size_ptr : QSize();
-    const int textHeight = text_height_ptr ? *text_height_ptr : 0;
-    const int mode = smooth_thumbnail_ptr && *smooth_thumbnail_ptr ? 1 : 0;
+    const QSize box = browsing->thumbBox();
+    const int textHeight = text_height;
+    const int mode = smooth_thumbnails ? 1 : 0;
+    int *const skin = &skin_style;
     if (e.isFolder()) {
         if (cell_makers.folder)
-            return cell_makers.folder(e.filename, box.width(), box.height(), textHeight, mode,
-                                      skin_style_ptr);
+            return cell_makers.folder(e.filename, box.width(), box.height(), textHeight, mode, skin);
         return QVariant();
     }
-    const QString thumbPath = thumbnailFilePath(thumbnail_dir_ptr ? *thumbnail_dir_ptr : QString(),
-                                                current_dir_ptr ? *current_dir_ptr : QString(), e.filename);
+    const QString thumbPath = thumbnailFilePath(browsing->thumbFolder(), browsing->folder(), e.filename);
     const bool hasThumbnail = QFile::exists(thumbPath) || (cell_makers.held && cell_makers.held(thumbPath));
-    if (!hasThumbnail && (!scrolling_flag_ptr || !*scrolling_flag_ptr) && !rows_waiting.contains(row)) {
+    if (!hasThumbnail && !scrolling && !rows_waiting.contains(row)) {
         rows_waiting.insert(row);
         rows_viewportItems.append(row);
         // The first cells of a folder go out after this paint pass; later ones (scrolling) wait
@@ -130,15 +131,16 @@ QVariant List_jpgInfo_model::decoration(const JpgInfo &e, int row) const
     // must stay visible, to be selected, renamed or deleted.
     if (cell_makers.file)
         return cell_makers.file(hasThumbnail ? thumbPath : QString(), e.filename, box.width(), box.height(),
-                                textHeight, mode, skin_style_ptr);
+                                textHeight, mode, skin);
     return QVariant();
 }
 
 QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || !list_jpginfo || index.row() < 0 || index.row() >= list_jpginfo->size())
+    const QList<JpgInfo> &list = browsing->list();
+    if (!index.isValid() || index.row() < 0 || index.row() >= list.size())
         return QVariant();
-    const JpgInfo &e = list_jpginfo->at(index.row());
+    const JpgInfo &e = list.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
         return displayValue(e, index.column());
@@ -147,8 +149,8 @@ QVariant List_jpgInfo_model::data(const QModelIndex &index, int role) const
     case Qt::ToolTipRole:
         if (!lji_manager_ptr)
             return QVariant();
-        return lji_manager_ptr->make_tooltip_html(
-            QFileInfo(current_dir_ptr ? *current_dir_ptr : QString()).absoluteFilePath(), e.filename);
+        return lji_manager_ptr->make_tooltip_html(QFileInfo(browsing->folder()).absoluteFilePath(),
+                                                  e.filename);
     case Qt::ForegroundRole:
         if (e.isFolder())
             return QColor(QStringLiteral("blue"));
@@ -235,7 +237,7 @@ bool List_jpgInfo_model::dropMimeData(const QMimeData *data, Qt::DropAction acti
     if (row < 0 || row >= count)
         return false;
     // Only a folder row takes a drop; on a picture nothing would happen, so the drop is refused.
-    if (!list_jpginfo->at(row).isFolder())
+    if (!browsing->list().at(row).isFolder())
         return false;
 
     const QByteArray bytes = data->data(RowsMimeType);
@@ -249,7 +251,7 @@ bool List_jpgInfo_model::dropMimeData(const QMimeData *data, Qt::DropAction acti
     }
     if (rows.isEmpty())
         return false;
-    emit drop(rows, entryPath(list_jpginfo->at(row)), action);
+    emit drop(rows, entryPath(browsing->list().at(row)), action);
     return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+class BrowsingContext;
 class Lji_manager;
 
 // Drag payload of the model's rows. Its own class, so a drop can tell a drag that began in this
@@ -41,8 +42,10 @@ struct ListCellValueMakers
     std::function<bool(const QString &thumbPath)> held;
 };
 
-// The current folder's list as a table of ten columns. The list belongs to the main window; the
-// model reads it through the pointer on every call and is told of rows that came or went.
+// The current folder's list as a table of ten columns. The list belongs to the browsing context;
+// the model reads it there on every call and is told of rows that came or went. The folder, the
+// thumbnail folder and box, the category names and the filter's names are the context's too; the
+// look of the cells and whether the view scrolls are given by the window as they change.
 class List_jpgInfo_model : public QAbstractTableModel
 {
     Q_OBJECT
@@ -53,7 +56,7 @@ public:
     // Sizes and dates as plain numbers (KB, ms since the epoch), for sorting; other columns none.
     static constexpr int SortKeyRole = Qt::UserRole + 2;
 
-    explicit List_jpgInfo_model(QObject *parent = nullptr);
+    explicit List_jpgInfo_model(BrowsingContext *browsing, QObject *parent = nullptr);
     ~List_jpgInfo_model() override;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -81,19 +84,16 @@ public:
 
     void set_cell_value_makers(const ListCellValueMakers &makers) { cell_makers = makers; }
 
+    // The height of a thumbnail cell's name line, whether thumbnails are scaled smoothly, and the
+    // skin: read when a cell is made (the skin also when a cell is painted).
+    void set_text_height(int height) { text_height = height; }
+    void set_smooth_thumbnails(bool smooth) { smooth_thumbnails = smooth; }
+    void set_skin_style(int style) { skin_style = style; }
+    // While the view scrolls, cells ask for no thumbnails.
+    void set_scrolling(bool on) { scrolling = on; }
+
     int columns = listcolumn::Count;
-    QList<JpgInfo> *list_jpginfo = nullptr;
-    const QString *current_dir_ptr = nullptr;
-    const QString *thumbnail_dir_ptr = nullptr;
-    const QSize *thumb_size_ptr = nullptr;
-    int *text_height_ptr = nullptr;
-    int *smooth_thumbnail_ptr = nullptr;
-    int *skin_style_ptr = nullptr;
-    const QHash<int, QString> *categories_hash_ptr = nullptr;
     Lji_manager *lji_manager_ptr = nullptr;
-    bool *scrolling_flag_ptr = nullptr;
-    const QStringList *name_filters_ptr = nullptr;
-    const QStringList *proxy_filters_ptr = nullptr;
 
 signals:
     void drop(const QList<int> &rows, const QString &target, const Qt::DropAction &action);
@@ -110,6 +110,13 @@ private:
     // Whether the table filter's names hold `name` (exact, case-sensitive).
     bool in_proxy_filters(const QString &name) const;
 
+    BrowsingContext *const browsing;
+    int text_height = 0;
+    bool smooth_thumbnails = false;
+    // The cells keep its address, to paint with the skin of the moment; mutable as they take it
+    // from the const data().
+    mutable int skin_style = 0;
+    bool scrolling = false;
     QTimer *timer_viewportThumb;
     // Rows waiting for a thumbnail; changed from data(), which is const.
     mutable QList<int> rows_viewportItems;

@@ -2,6 +2,7 @@
 
 #include "platform/failurereason.h"
 #include "platform/logging.h"
+#include "store/browsingcontext.h"
 #include "store/folderlist.h"
 #include "store/ljifile.h"
 #include "store/ljiquarantine.h"
@@ -155,15 +156,30 @@ QString dateText(const QFileInfo &info)
 
 } // namespace
 
+QString Lji_manager::shown_folder() const
+{
+    return context && detached == 0 ? context->folder() : QString();
+}
+
+QStringList Lji_manager::name_filters() const
+{
+    return context ? context->nameFilters() : QStringList();
+}
+
+bool Lji_manager::is_current_dir(const QString &dir) const
+{
+    return context && detached == 0 && dir == context->folder();
+}
+
 QString Lji_manager::lji_path(const QString &dir) const
 {
-    return dir + slash + (lji_filename_ptr ? *lji_filename_ptr : QStringLiteral(".showInfo.lji"));
+    return dir + slash + lji_name;
 }
 
 QList<JpgInfo> Lji_manager::take_list(const QString &dir) const
 {
-    if (is_current_dir(dir) && list_jpginfo_ptr)
-        return *list_jpginfo_ptr;
+    if (is_current_dir(dir))
+        return context->list();
     return stored_list(dir);
 }
 
@@ -205,7 +221,7 @@ QString Lji_manager::make_tooltip_html(const QString &dir, const QString &fn) co
             categories += QStringLiteral("[Tag]");
         else
             categories += QLatin1Char('[') +
-                          (categories_hash_ptr ? categories_hash_ptr->value(id).toHtmlEscaped() : QString()) +
+                          (context ? context->categories().value(id).toHtmlEscaped() : QString()) +
                           QStringLiteral("] ");
     }
     QString stars;
@@ -398,7 +414,7 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
         return held;
     };
     const auto firstWrite = [&] {
-        if (before_first_write && written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive))
+        if (before_first_write && !written_folders.contains(dir, Qt::CaseSensitive))
             before_first_write(dir);
     };
     const int split = folderlist::folderBlockEnd(list);
@@ -458,11 +474,12 @@ bool Lji_manager::save_list_jpginfo(const QString &dir, QList<JpgInfo> &list, bo
     written.records = list;
     written.last_fn = name;
     remember(path, written);
-    if (is_current_dir(dir) && list_jpginfo_ptr && &list != list_jpginfo_ptr)
-        *list_jpginfo_ptr = list;
+    // The shown folder's list follows its file, in place: no new list is announced.
+    if (is_current_dir(dir) && &list != context->records())
+        *context->records() = list;
     // The leading dot hides the file here; there is no attribute to set.
-    if (written_dirs_ptr && !written_dirs_ptr->contains(dir, Qt::CaseSensitive))
-        written_dirs_ptr->append(dir);
+    if (!written_folders.contains(dir, Qt::CaseSensitive))
+        written_folders.append(dir);
     return true;
 }
 
@@ -489,8 +506,8 @@ bool Lji_manager::plan_renames(const QString &dir, const QStringList &from, cons
     if (renamejournal::exists(path)) {
         // An earlier plan is carried into the file first: the new one replaces it.
         QList<JpgInfo> list = stored_list(dir);
-        if (is_current_dir(dir) && list_jpginfo_ptr)
-            list = *list_jpginfo_ptr;
+        if (is_current_dir(dir))
+            list = context->list();
         if (!save_list_jpginfo(dir, list, false, KeepNameMarker) && renamejournal::exists(path)) {
             if (reason)
                 *reason = last_save_reason();
@@ -540,7 +557,7 @@ bool Lji_manager::list_folder(const QString &dir, QStringList *dirs, QStringList
 {
     if (dir.isEmpty())
         return false;
-    const NameMatcher matcher(name_filters_ptr ? *name_filters_ptr : QStringList());
+    const NameMatcher matcher(name_filters());
     // readdir() rather than QDirIterator: a listing that breaks off must show as a failure, not
     // as a folder with fewer entries.
     DIR *handle = ::opendir(QFile::encodeName(dir).constData());

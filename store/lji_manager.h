@@ -11,26 +11,51 @@
 
 #include <functional>
 
+class BrowsingContext;
+
 // The store of folder lists: scans folders, merges and writes their ".showInfo.lji" files, and
 // fetches, stores, renames and removes single entries. For the folder on show it works on the
-// main window's list, so the views and the file agree.
-//
-// The pointers are borrowed from the main window, which sets them once and outlives the store.
+// browsing context's list, so the views and the file agree; the context also gives the picture
+// kinds a scan lists and the category names. Without a context no folder is on show and a scan
+// lists folders only. The context is borrowed and must outlive the store.
 class Lji_manager
 {
 public:
     // Asks the store to keep the information stored before instead of a new last-selected name.
     static const QString KeepNameMarker; // "0>0NO_FN"
 
-    const QString *current_dir_ptr = nullptr;
-    QList<JpgInfo> *list_jpginfo_ptr = nullptr;
+    explicit Lji_manager(BrowsingContext *browsing = nullptr) : context(browsing) {}
+    void set_browsing(BrowsingContext *browsing) { context = browsing; }
+    BrowsingContext *browsing() const { return context; }
+
+    // The folder whose records are the context's list: empty with no context or while detached.
+    QString shown_folder() const;
+    // The picture kinds a scan lists: the context's.
+    QStringList name_filters() const;
+
+    // While one of these lives, no folder is on show for the store: what it reads and writes goes
+    // to and from the files only, and the context's list is left as it is.
+    class Detached
+    {
+    public:
+        explicit Detached(Lji_manager *manager) : store(manager) { ++store->detached; }
+        ~Detached() { --store->detached; }
+        Detached(const Detached &) = delete;
+        Detached &operator=(const Detached &) = delete;
+
+    private:
+        Lji_manager *store;
+    };
+
+    // The name of the hidden information file each folder keeps.
+    const QString &lji_file_name() const { return lji_name; }
+    void set_lji_file_name(const QString &name) { lji_name = name; }
+    // The folders whose information file was written in this run.
+    const QStringList &written_dirs() const { return written_folders; }
+
     // The "Save ShowInfo" preference; files are written and deleted only while it answers true.
     // Unset means on, the preference's default.
     std::function<bool()> saveShowInfo_on;
-    const QStringList *name_filters_ptr = nullptr;
-    QString *lji_filename_ptr = nullptr;
-    QStringList *written_dirs_ptr = nullptr;
-    const QHash<int, QString> *categories_hash_ptr = nullptr;
     QString slash = QStringLiteral("/");
     // Runs with a folder just before its information file is first replaced or deleted in this
     // run, so that what it held can be kept as a backup.
@@ -76,8 +101,8 @@ public:
 
 private:
     bool saving_on() const { return !saveShowInfo_on || saveShowInfo_on(); }
-    bool is_current_dir(const QString &dir) const { return current_dir_ptr && dir == *current_dir_ptr; }
-    // The folder's list: a copy of the main window's for the folder on show, else its file's.
+    bool is_current_dir(const QString &dir) const;
+    // The folder's list: a copy of the context's for the folder on show, else its file's.
     QList<JpgInfo> take_list(const QString &dir) const;
     // The records of the folder's information file as the disk stands: renames planned and carried
     // out are given their new names.
@@ -100,6 +125,11 @@ private:
     bool keep_damaged(const QString &dir, const QString &path, const QByteArray &bytes);
     void report_failure(const QString &dir, const QList<JpgInfo> &list, const QString &reason);
     void report_success(const QString &dir);
+
+    BrowsingContext *context = nullptr;
+    int detached = 0; // Detached objects alive
+    QString lji_name = QStringLiteral(".showInfo.lji");
+    QStringList written_folders;
 
     mutable QMutex state_lock;   // the search thread scans too
     QSet<QString> unlisted_dirs; // folders whose last saving scan could not list them

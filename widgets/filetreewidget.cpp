@@ -94,7 +94,7 @@ bool FileTreeWidget::isInside(const QString &path, const QString &folder)
 
 QString FileTreeWidget::baseFolder() const
 {
-    return lji_manager && lji_manager->current_dir_ptr ? *lji_manager->current_dir_ptr : QString();
+    return lji_manager ? lji_manager->shown_folder() : QString();
 }
 
 FileTreeWidgetItem *FileTreeWidget::makeRow(const QFileInfo &info) const

@@ -131,7 +131,7 @@ private slots:
         QVERIFY(windowfixture::nameFilters(w).contains(QStringLiteral("*.cr3")));
         QCOMPARE(windowfixture::nameFilters(w).contains(QStringLiteral("*.dds")),
                  QImageReader::supportedImageFormats().contains("dds"));
-        QCOMPARE(w->lji_file_name, QStringLiteral(".showInfo.lji"));
+        QCOMPARE(w->lji_file_name(), QStringLiteral(".showInfo.lji"));
 
         // Reading wrote nothing: no main store, no data file.
         QVERIFY(!QFile::exists(mainStorePath()));

@@ -6,6 +6,7 @@
 #include "browse/starsortfilterproxymodel.h"
 #include "browse/tableview.h"
 #include "platform/files.h"
+#include "store/browsingcontext.h"
 #include "store/list_jpginfo_model.h"
 
 #include <QClipboard>
@@ -47,19 +48,15 @@ struct Row
 
 } // namespace
 
-// A folder of real files behind the list model, the way the main window lends them.
+// A folder of real files behind the list model, through a browsing context as the main window has.
 struct ListFixture
 {
     QTemporaryDir tmp;
     QString dir = tmp.path();
     QString thumbDir = tmp.path() + "/thumbs";
-    QList<JpgInfo> list;
-    QSize box{100, 70};
-    int textHeight = 20;
-    int smooth = 0;
-    int skin = 0;
-    bool scrolling = true; // no thumbnail batches
-    List_jpgInfo_model model;
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    List_jpgInfo_model model{&browsing};
     StarSortFilterProxyModel proxy;
 
     explicit ListFixture(const QList<Row> &rows)
@@ -77,14 +74,11 @@ struct ListFixture
                     f.resize(qint64(r.kilobytes) * 1024);
             }
         }
-        model.list_jpginfo = &list;
-        model.current_dir_ptr = &dir;
-        model.thumbnail_dir_ptr = &thumbDir;
-        model.thumb_size_ptr = &box;
-        model.text_height_ptr = &textHeight;
-        model.smooth_thumbnail_ptr = &smooth;
-        model.skin_style_ptr = &skin;
-        model.scrolling_flag_ptr = &scrolling;
+        browsing.setFolder(dir);
+        browsing.setThumbFolder(thumbDir);
+        browsing.setThumbBox({100, 70});
+        model.set_text_height(20);
+        model.set_scrolling(true); // no thumbnail batches
         model.set_cell_value_makers(gridCellValueMakers());
         proxy.setDynamicSortFilter(true);
         proxy.setSourceModel(&model);

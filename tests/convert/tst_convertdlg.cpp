@@ -53,12 +53,10 @@ struct Fixture
     QString out = root + QStringLiteral("/out");
     QString thumbs = root + QStringLiteral("/thumbs");
     QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.JPG"), QStringLiteral("*.png")};
-    QString ljiName = QStringLiteral(".showInfo.lji");
-    QStringList written;
     QSize thumbSize{100, 70};
-    QList<JpgInfo> list;
-    Lji_manager lji;
     BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager lji{&browsing};
     std::unique_ptr<ConvertDlg> dlg;
 
     Fixture()
@@ -68,11 +66,7 @@ struct Fixture
         QDir().mkpath(pics);
         QDir().mkpath(out);
         QDir().mkpath(thumbs);
-        lji.current_dir_ptr = &pics;
-        lji.list_jpginfo_ptr = &list;
-        lji.name_filters_ptr = &filters;
-        lji.lji_filename_ptr = &ljiName;
-        lji.written_dirs_ptr = &written;
+        browsing.setFolder(pics);
         browsing.setThumbFolder(thumbs);
         browsing.setThumbBox(thumbSize);
         browsing.setNameFilters(filters);

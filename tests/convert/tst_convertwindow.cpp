@@ -130,7 +130,8 @@ private slots:
         QVERIFY(QFileInfo::exists(folder + QStringLiteral("/b.jpg")));
         QCOMPARE(windowfixture::records(w).size(), before + 2);
         QCOMPARE(w->tableView->model()->rowCount(), before + 2);
-        QCOMPARE(w->lji_manager_ptr->list_jpginfo_ptr, w->list_jpginfo());
+        QCOMPARE(w->lji_manager_ptr->browsing(), windowfixture::browsing(w));
+        QCOMPARE(w->lji_manager_ptr->shown_folder(), windowfixture::shownFolder(w));
     }
 
     // "Delete Original" into another folder: the originals leave the folder's rows and list, and

@@ -307,6 +307,49 @@ private slots:
         QVERIFY(!w->file_operation_running());
     }
 
+    void paste_into_a_folder_of_the_shown_one_keeps_both_files_right_data()
+    {
+        QTest::addColumn<bool>("copy");
+        QTest::newRow("copy") << true;
+        QTest::newRow("cut") << false;
+    }
+
+    // Pasted into a folder row of the shown folder, the picture's record goes into that folder's
+    // information file; the shown folder's own file and list keep the other pictures' records,
+    // and lose the pasted one only for a cut.
+    void paste_into_a_folder_of_the_shown_one_keeps_both_files_right()
+    {
+        QFETCH(bool, copy);
+        QVERIFY(writeFile(path("A/a.jpg"), "picture a"));
+        QVERIFY(writeFile(path("A/b.jpg"), "picture b"));
+        QVERIFY(QDir().mkpath(path("A/album")));
+        open("A");
+        windowfixture::changeRecord(w, "a.jpg").rating = 3;
+        windowfixture::changeRecord(w, "b.jpg").rating = 4;
+        QVERIFY(w->save_list_jpginfo_current_dir());
+        select({"a.jpg"});
+        (copy ? w->actionCopy : w->actionCut)->trigger();
+        const QModelIndex album = windowfixture::tableIndex(w, "album");
+        QVERIFY(album.isValid());
+        w->tableView->selectionModel()->setCurrentIndex(album, QItemSelectionModel::ClearAndSelect |
+                                                                   QItemSelectionModel::Rows);
+        w->actionPaste->trigger();
+        QTRY_VERIFY(!w->file_operation_running());
+
+        QCOMPARE(readFile(path("A/album/a.jpg")), QByteArray("picture a"));
+        QCOMPARE(stored(path("A/album"), "a.jpg").rating, qint8(3));
+        QCOMPARE(stored(path("A"), "b.jpg").rating, qint8(4));
+        QCOMPARE(windowfixture::shownFolder(w), path("A"));
+        QCOMPARE(windowfixture::record(w, "b.jpg").rating, qint8(4));
+        QCOMPARE(QFileInfo::exists(path("A/a.jpg")), copy);
+        QCOMPARE(windowfixture::listRow(w, "a.jpg") >= 0, copy);
+        if (copy)
+            QCOMPARE(stored(path("A"), "a.jpg").rating, qint8(3));
+        else
+            QVERIFY(stored(path("A"), "a.jpg").filename.isEmpty());
+        QCOMPARE(windowfixture::listedNames(w).size(), w->proxyModel->rowCount());
+    }
+
     void paste_with_empty_clipboard_does_nothing()
     {
         QVERIFY(QDir().mkpath(path("A")));

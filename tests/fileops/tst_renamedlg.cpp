@@ -53,21 +53,19 @@ struct Folder
 {
     QTemporaryDir tmp;
     QString current = tmp.path();
-    QList<JpgInfo> list;
     QStringList filters{"*.jpg", "*.png"};
     QString thumbs = tmp.path() + "/.thumbs";
     QSize box{40, 30};
-    Lji_manager lji;
     BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager lji{&browsing};
 
     Folder()
     {
+        browsing.setFolder(current);
         browsing.setThumbFolder(thumbs);
         browsing.setThumbBox(box);
         browsing.setNameFilters(filters);
-        lji.current_dir_ptr = &current;
-        lji.list_jpginfo_ptr = &list;
-        lji.name_filters_ptr = &filters;
     }
     QString make(const QString &rel)
     {

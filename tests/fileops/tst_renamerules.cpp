@@ -4,6 +4,7 @@
 #include "fileops/renamerules.h"
 #include "platform/fileparts.h"
 #include "platform/files.h"
+#include "store/browsingcontext.h"
 #include "store/jpginfo.h"
 #include "store/lji_manager.h"
 
@@ -367,11 +368,9 @@ private slots:
     {
         QTemporaryDir dir;
         const QString a = dir.filePath("A"), b = dir.filePath("B");
-        QString current = dir.filePath("elsewhere");
-        QList<JpgInfo> currentList;
-        Lji_manager lji;
-        lji.current_dir_ptr = &current;
-        lji.list_jpginfo_ptr = &currentList;
+        BrowsingContext browsing;
+        browsing.setFolder(dir.filePath("elsewhere"));
+        Lji_manager lji(&browsing);
         makeFiles(dir.path(), {"A/p.jpg", "A/q.jpg", "A/r.jpg", "B/s.jpg"}, {});
         auto record = [](const QString &n, int rating) {
             JpgInfo e = JpgInfo::newEntry(n, false);

@@ -60,7 +60,7 @@ struct Host
     BrowsingContext browsing;
     const QStringList &filters = browsing.nameFilters();
     QString lji = QStringLiteral(".showInfo.lji");
-    Lji_manager store;
+    Lji_manager store{&browsing};
     const QSize &thumb_box = browsing.thumbBox();
     const QHash<int, QString> &categories = browsing.categories();
     const QList<int> &order = browsing.categoryOrder();
@@ -84,11 +84,7 @@ struct Host
         browsing.setThumbFolder(thumbs);
         browsing.setThumbBox(QSize(100, 70));
         browsing.setCategories({{3, QStringLiteral("Family")}, {5, QStringLiteral("Trips")}}, {5, 3});
-        store.name_filters_ptr = &filters;
-        store.lji_filename_ptr = &lji;
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &current_list;
-        store.categories_hash_ptr = &categories;
+        store.set_lji_file_name(lji);
         dlg = std::make_unique<SearchDialog>(nullptr, &browsing, &store, data_dir);
         dlg->last_selected_fn = [this] { return last_fn; };
         QObject::connect(dlg.get(), &SearchDialog::copy_cut_list_signal, dlg.get(),

@@ -3,6 +3,7 @@
 #include "exiffixtures.h"
 
 #include "metadata/searchthread.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 
 #include <QDateTime>
@@ -46,16 +47,15 @@ class Tree
 public:
     QTemporaryDir tmp;
     QString root;
-    Lji_manager store;
-    QStringList filters = kFilters;
-    QString lji = kLji;
+    BrowsingContext browsing;
+    Lji_manager store{&browsing};
 
     Tree()
     {
         root = tmp.path() + QStringLiteral("/root");
         QDir().mkpath(root);
-        store.name_filters_ptr = &filters;
-        store.lji_filename_ptr = &lji;
+        browsing.setNameFilters(kFilters);
+        store.set_lji_file_name(kLji);
     }
     QString path(const QString &rel) const { return root + QLatin1Char('/') + rel; }
     // Stores records for the named entries of a folder, the rest as the scan makes them.

@@ -143,18 +143,19 @@ class TestContactSheet : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> tmp;
-    QString current;
-    QList<JpgInfo> list;
+    BrowsingContext browsing;
+    const QString &current = browsing.folder();
+    QList<JpgInfo> &list = *browsing.records();
     QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.JPG")};
     QString thumbFolder;
     QSize thumbBox{100, 70};
-    Lji_manager store;
-    BrowsingContext browsing;
+    Lji_manager store{&browsing};
 
     // A folder of its own for each test, as the main window's current folder.
     QString freshFolder(const QString &name = QStringLiteral("Trip"))
     {
-        current = tmp->path() + QLatin1Char('/') + QString::number(++serial) + QLatin1Char('/') + name;
+        browsing.setFolder(tmp->path() + QLatin1Char('/') + QString::number(++serial) + QLatin1Char('/') +
+                           name);
         QDir().mkpath(current);
         list.clear();
         return current;
@@ -193,9 +194,7 @@ private slots:
     {
         tmp = std::make_unique<QTemporaryDir>();
         QVERIFY(tmp->isValid());
-        store.current_dir_ptr = &current;
-        store.list_jpginfo_ptr = &list;
-        store.name_filters_ptr = &filters;
+        browsing.setNameFilters(filters);
         store.saveShowInfo_on = [] { return false; };
         qApp->setQuitOnLastWindowClosed(false);
     }
@@ -1346,7 +1345,7 @@ private slots:
         d->fileTypeCombo->setCurrentIndex(index);
         d->setItems({QStringLiteral("a.png")});
         // Tests run as root, whom no permission stops: the folder the sheets go to is removed.
-        current = folder + QStringLiteral("/Gone");
+        browsing.setFolder(folder + QStringLiteral("/Gone"));
         QVERIFY(QDir().mkpath(current));
         QVERIFY(QDir(current).removeRecursively());
         QSignalSpy finished(d.get(), &ContactSheetDlg::creation_finished);

@@ -140,11 +140,10 @@ class TestPrintDialog : public QObject
 private:
     QTemporaryDir tmp;
     QString folder;
-    QString current_dir;
-    QList<JpgInfo> list;
-    QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.png")};
-    Lji_manager store;
     BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.png")};
+    Lji_manager store{&browsing};
 
     std::unique_ptr<PrintDialog> dialog()
     {
@@ -177,10 +176,8 @@ private slots:
         QVERIFY(tmp.isValid());
         folder = tmp.filePath(QStringLiteral("pics"));
         QVERIFY(QDir().mkpath(folder));
-        current_dir = folder;
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &list;
-        store.name_filters_ptr = &filters;
+        browsing.setFolder(folder);
+        browsing.setNameFilters(filters);
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty());
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty());
     }

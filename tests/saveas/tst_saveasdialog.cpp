@@ -55,17 +55,11 @@ bool touch(const QString &path, int bytes = 10)
 
 struct Fixture
 {
-    Fixture()
-    {
-        dlg = std::make_unique<SaveAsDialog>(&options, &lji, &browsing);
-        lji.current_dir_ptr = &currentDir;
-        lji.list_jpginfo_ptr = &list;
-    }
-    QString currentDir;
-    QList<JpgInfo> list;
-    Lji_manager lji;
-    SaveOptionDlg options{&lji, nullptr};
+    Fixture() { dlg = std::make_unique<SaveAsDialog>(&options, &lji, &browsing); }
     BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager lji{&browsing};
+    SaveOptionDlg options{&lji, nullptr};
     std::unique_ptr<SaveAsDialog> dlg;
 
     int typeIndex(const QString &key) const { return dlg->comboBox_type->findData(key); }
@@ -804,7 +798,7 @@ private slots:
             QVERIFY(testsupport::makePicture(older).save(thumbPath, "PNG"));
         Fixture f;
         f.browsing.setThumbFolder(thumbs);
-        f.currentDir = d;
+        f.browsing.setFolder(d);
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("pic.jpg"), false);
         record.rotation = rotation;
         f.list = {record};

@@ -3,6 +3,7 @@
 
 #include "print/printpicture.h"
 #include "saveas/saveoptiondlg.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "widgets/captions.h"
 
@@ -529,7 +530,6 @@ private slots:
         QImage white(80, 40, QImage::Format_RGB32);
         white.fill(Qt::white);
         QVERIFY(white.save(dir + "/t.png"));
-        QString current = dir;
         JpgInfo record = JpgInfo::newEntry(QStringLiteral("t.png"), false);
         record.rotation = 90;
         // Placed so that the dot's box lies inside the turned picture, where nothing moves it in.
@@ -537,10 +537,10 @@ private slots:
         t.caption = QStringLiteral("•");
         t.font.setPointSizeF(8);
         record.list_tiption = {t};
-        QList<JpgInfo> list{record};
-        Lji_manager lji;
-        lji.current_dir_ptr = &current;
-        lji.list_jpginfo_ptr = &list;
+        BrowsingContext browsing;
+        browsing.setFolder(dir);
+        browsing.setList({record});
+        Lji_manager lji(&browsing);
         SaveOptionDlg o(&lji, nullptr);
         o.buildWidgets();
         o.set_dirfn(dir + "/t.png");

@@ -2,6 +2,7 @@
 
 #include "modalanswers.h"
 #include "store/backuplji.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/thumbnailname.h"
@@ -64,20 +65,17 @@ QByteArray bytesOf(const QList<JpgInfo> &list)
 
 } // namespace
 
-// The main window's data around a data folder and a picture folder.
+// The browsing context and the store around a data folder and a picture folder.
 struct Fixture
 {
     QTemporaryDir tmp;
     QString data = tmp.filePath("data");
     QString pics = tmp.filePath("pics");
     QString thumbs = tmp.filePath("thumbs");
-    QString current_dir;
-    QList<JpgInfo> list_jpginfo;
-    QStringList name_filters{"*.jpg", "*.png"};
-    QString lji_name = QStringLiteral(".showInfo.lji");
-    QStringList written_dirs;
-    Lji_manager store;
-    BackupLji backups{data};
+    BrowsingContext browsing;
+    QList<JpgInfo> &list_jpginfo = *browsing.records();
+    Lji_manager store{&browsing};
+    BackupLji backups{data, &store, &browsing};
     QSignalSpy reloads{&backups, &BackupLji::reload_viewers_signal};
 
     Fixture()
@@ -87,12 +85,8 @@ struct Fixture
         QDir().mkpath(thumbs);
         touch(pics + "/a.jpg");
         touch(pics + "/b.png");
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &list_jpginfo;
-        store.name_filters_ptr = &name_filters;
-        store.lji_filename_ptr = &lji_name;
-        store.written_dirs_ptr = &written_dirs;
-        backups.init_pointers(&store, &list_jpginfo, &current_dir, &name_filters, &thumbs);
+        browsing.setNameFilters({"*.jpg", "*.png"});
+        browsing.setThumbFolder(thumbs);
     }
 
     QString lji(const QString &dir) const { return dir + "/.showInfo.lji"; }
@@ -301,7 +295,7 @@ private slots:
             QVERIFY(touch(thumbnailFilePath(f.thumbs, f.pics, name)));
         const QString otherThumb = thumbnailFilePath(f.thumbs, f.tmp.path(), "a.jpg");
         QVERIFY(touch(otherThumb));
-        f.current_dir = current ? f.pics : f.tmp.filePath("elsewhere");
+        f.browsing.setFolder(current ? f.pics : f.tmp.filePath("elsewhere"));
         f.list_jpginfo = {JpgInfo::newEntry("stale.jpg", false)};
 
         f.backups.setupUi();

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include "platform/savefile.h"
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "store/ljiquarantine.h"
@@ -81,25 +82,16 @@ struct Fixture
 {
     QTemporaryDir tmp;
     QString dir = tmp.path() + "/pictures";
-    QString current_dir;
-    QList<JpgInfo> list_jpginfo;
-    QStringList name_filters = {"*.jpg"};
-    QString lji_name = QStringLiteral(".showInfo.lji");
-    QStringList written_dirs;
-    QHash<int, QString> categories;
-    Lji_manager store;
+    BrowsingContext browsing;
+    Lji_manager store{&browsing};
+    const QStringList &written_dirs = store.written_dirs();
     QStringList kept;   // folder and copy of every damaged file reported
     QStringList failed; // folders reported as not saved
 
     Fixture()
     {
         QDir().mkpath(dir);
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &list_jpginfo;
-        store.name_filters_ptr = &name_filters;
-        store.lji_filename_ptr = &lji_name;
-        store.written_dirs_ptr = &written_dirs;
-        store.categories_hash_ptr = &categories;
+        browsing.setNameFilters({"*.jpg"});
         store.damaged_backup_dir = tmp.path() + "/data/backupLji";
         store.damaged_file_kept = [this](const QString &d, const QString &copy) { kept << d << copy; };
         store.save_failed = [this](const QString &d, const QString &) { failed << d; };

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "store/browsingcontext.h"
 #include "store/list_jpginfo_model.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
@@ -43,50 +44,33 @@ struct FileCall
 
 Q_DECLARE_METATYPE(Qt::DropAction)
 
-// The main window's data that the model borrows, around one temporary folder.
+// The browsing context the model reads, around one temporary folder.
 struct ModelFixture
 {
     QTemporaryDir tmp;
     QTemporaryDir thumbs;
     QString dir = tmp.path();
     QString thumb_dir = thumbs.path();
-    QList<JpgInfo> list;
     QSize box = QSize(120, 90);
-    int text_height = 18;
-    int smooth = 1;
-    int skin = 2;
-    QHash<int, QString> categories = {{1, "Family"}, {2, "Friends"}};
-    bool scrolling = false;
-    QStringList name_filters = {"*.jpg"};
-    QStringList proxy_filters;
-    QString lji_name = ".showInfo.lji";
-    QStringList written;
-    Lji_manager store;
-    List_jpgInfo_model model;
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager store{&browsing};
+    List_jpgInfo_model model{&browsing};
     QList<FolderCall> folderCalls;
     QList<FileCall> fileCalls;
 
     ModelFixture()
     {
-        store.current_dir_ptr = &dir;
-        store.list_jpginfo_ptr = &list;
-        store.name_filters_ptr = &name_filters;
-        store.lji_filename_ptr = &lji_name;
-        store.written_dirs_ptr = &written;
-        store.categories_hash_ptr = &categories;
+        browsing.setFolder(dir);
+        browsing.setThumbFolder(thumb_dir);
+        browsing.setThumbBox(box);
+        browsing.setNameFilters({"*.jpg"});
+        browsing.setCategories({{1, "Family"}, {2, "Friends"}}, {1, 2});
 
-        model.list_jpginfo = &list;
-        model.current_dir_ptr = &dir;
-        model.thumbnail_dir_ptr = &thumb_dir;
-        model.thumb_size_ptr = &box;
-        model.text_height_ptr = &text_height;
-        model.smooth_thumbnail_ptr = &smooth;
-        model.skin_style_ptr = &skin;
-        model.categories_hash_ptr = &categories;
+        model.set_text_height(18);
+        model.set_smooth_thumbnails(true);
+        model.set_skin_style(2);
         model.lji_manager_ptr = &store;
-        model.scrolling_flag_ptr = &scrolling;
-        model.name_filters_ptr = &name_filters;
-        model.proxy_filters_ptr = &proxy_filters;
 
         ListCellValueMakers makers;
         makers.rating = [](int stars, int max) { return QVariant(QSize(stars, max)); };
@@ -212,7 +196,7 @@ private slots:
         ModelFixture f;
         f.list = {entry("a.jpg", false), entry("B.jpg", false)};
         QVERIFY(f.cell(0, 8).toString().isNull());
-        f.proxy_filters = QStringList{"a.jpg", "b.jpg"};
+        f.browsing.setFilterNames({"a.jpg", "b.jpg"});
         QCOMPARE(f.cell(0, 8).toString(), QStringLiteral("yes"));
         QVERIFY(f.cell(1, 8).toString().isNull());
     }
@@ -249,9 +233,9 @@ private slots:
         QCOMPARE(QSize(d.w, d.h), f.box);
         QCOMPARE(d.text, 18);
         QCOMPARE(d.mode, 1);
-        QCOMPARE(d.skin, &f.skin);
+        QCOMPARE(*d.skin, 2);
 
-        f.smooth = 0;
+        f.model.set_smooth_thumbnails(false);
         QCOMPARE(f.cell(1, 3, Qt::DecorationRole), QVariant("file:a.jpg"));
         QCOMPARE(f.fileCalls.size(), 1);
         const FileCall &c = f.fileCalls.at(0);
@@ -260,7 +244,11 @@ private slots:
         QCOMPARE(c.name, QStringLiteral("a.jpg"));
         QCOMPARE(QSize(c.w, c.h), f.box);
         QCOMPARE(c.mode, 0);
-        QCOMPARE(c.skin, &f.skin);
+        QCOMPARE(*c.skin, 2);
+        // The cells paint with the skin of the moment.
+        f.model.set_skin_style(1);
+        QCOMPARE(*d.skin, 1);
+        QCOMPARE(*c.skin, 1);
 
         // No batch waits for its timer: nothing was missing.
         QTimer *batchTimer = f.model.findChild<QTimer *>();
@@ -325,9 +313,9 @@ private slots:
         ModelFixture f;
         f.list = {entry("a.jpg", false), entry("b.jpg", false)};
         QSignalSpy spy(&f.model, &List_jpgInfo_model::timer_viewportThumb_timeout_sig);
-        f.scrolling = true;
+        f.model.set_scrolling(true);
         f.cell(0, 0, Qt::DecorationRole);
-        f.scrolling = false;
+        f.model.set_scrolling(false);
         f.cell(1, 0, Qt::DecorationRole);
         f.model.rows_viewportItems_clear();
         f.model.timer_viewportThumb_timeout();

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 
@@ -47,29 +48,22 @@ JpgInfo entry(const QString &name, bool folder, int rating = 0, QList<qint16> id
 
 } // namespace
 
-// The main window's data that the store borrows, around one temporary folder.
+// The browsing context the store reads, around one temporary folder.
 struct Fixture
 {
     QTemporaryDir tmp;
     QString dir = tmp.path();
-    QString current_dir;
-    QList<JpgInfo> list_jpginfo;
-    QStringList name_filters = {"*.jpg", "*.png"};
-    QString lji_name = QStringLiteral(".showInfo.lji");
-    QStringList written_dirs;
-    QHash<int, QString> categories = {{3, "Travel"}};
+    BrowsingContext browsing;
+    QList<JpgInfo> &list_jpginfo = *browsing.records();
     bool saving = true;
-    Lji_manager store;
+    Lji_manager store{&browsing};
+    const QStringList &written_dirs = store.written_dirs();
 
     Fixture()
     {
-        store.current_dir_ptr = &current_dir;
-        store.list_jpginfo_ptr = &list_jpginfo;
+        browsing.setNameFilters({"*.jpg", "*.png"});
+        browsing.setCategories({{3, "Travel"}}, {3});
         store.saveShowInfo_on = [this] { return saving; };
-        store.name_filters_ptr = &name_filters;
-        store.lji_filename_ptr = &lji_name;
-        store.written_dirs_ptr = &written_dirs;
-        store.categories_hash_ptr = &categories;
     }
     QString lji() const { return dir + "/.showInfo.lji"; }
     QString path(const QString &name) const { return dir + "/" + name; }
@@ -315,7 +309,7 @@ private slots:
         f.saving = false;
         QVERIFY(f.store_file({entry("a.jpg", false)}, "a.jpg"));
         const QByteArray before = fileBytes(f.lji());
-        f.current_dir = f.dir;
+        f.browsing.setFolder(f.dir);
         f.list_jpginfo = {entry("a.jpg", false)};
         QList<JpgInfo> empty;
         QVERIFY(!f.store.save_list_jpginfo(f.dir, empty, false, ""));
@@ -366,7 +360,7 @@ private slots:
     void saveOfFolderOnShowUpdatesSharedList()
     {
         Fixture f;
-        f.current_dir = f.dir;
+        f.browsing.setFolder(f.dir);
         f.list_jpginfo = {entry("a.jpg", false)};
         QList<JpgInfo> copy = {entry("a.jpg", false, 3), entry("b.jpg", false)};
         QVERIFY(f.store.save_list_jpginfo(f.dir, copy, false, "a.jpg"));
@@ -512,7 +506,7 @@ private slots:
         QCOMPARE(f.store.get_jpginfo_by_path(f.path("a.jpg")).rating, qint8(4));
 
         // The folder on show answers from the shared list, not the file.
-        f.current_dir = f.dir;
+        f.browsing.setFolder(f.dir);
         f.list_jpginfo = {entry("a.jpg", false, 1)};
         QCOMPARE(f.store.get_jpginfo(f.dir, "a.jpg").rating, qint8(1));
     }
@@ -540,7 +534,7 @@ private slots:
 
         // For the folder on show the shared list follows.
         Fixture h;
-        h.current_dir = h.dir;
+        h.browsing.setFolder(h.dir);
         h.list_jpginfo = {entry("a.jpg", false)};
         h.store.put_jpginfo(h.dir, entry("b.jpg", false, 3));
         QCOMPARE(namesOf(h.list_jpginfo), (QStringList{"a.jpg", "b.jpg"}));

@@ -2,6 +2,7 @@
 
 // What a kill in the middle of a rename leaves, and what the next start of the program makes of it.
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/renamejournal.h"
 
@@ -67,13 +68,9 @@ private:
 // The folder's records as a fresh start of the program loads the folder (a saving scan).
 inline QList<JpgInfo> recordsAfterRestart(const QString &dir, const QStringList &filters)
 {
-    QString none;
-    QList<JpgInfo> list;
-    QStringList nameFilters = filters;
-    Lji_manager lji;
-    lji.current_dir_ptr = &none;
-    lji.list_jpginfo_ptr = &list;
-    lji.name_filters_ptr = &nameFilters;
+    BrowsingContext browsing;
+    browsing.setNameFilters(filters);
+    Lji_manager lji(&browsing);
     QString last;
     return lji.scan_list_jpginfo(dir, last, true);
 }

@@ -1,6 +1,7 @@
 #include "modalanswers.h"
 #include "testsupport.h"
 
+#include "store/browsingcontext.h"
 #include "store/lji_manager.h"
 #include "store/thumbnailname.h"
 #include "widgets/filetreewidget.h"
@@ -28,17 +29,17 @@ struct Fixture
     QString pics = root + QStringLiteral("/pics");
     QString thumbs = root + QStringLiteral("/thumbs");
     QStringList filters{QStringLiteral("*.jpg"), QStringLiteral("*.png")};
-    QList<JpgInfo> list;
-    Lji_manager lji;
+    BrowsingContext browsing;
+    QList<JpgInfo> &list = *browsing.records();
+    Lji_manager lji{&browsing};
     std::unique_ptr<FileTreeWidget> tree;
 
     Fixture()
     {
         QDir().mkpath(pics);
         QDir().mkpath(thumbs);
-        lji.current_dir_ptr = &pics;
-        lji.list_jpginfo_ptr = &list;
-        lji.name_filters_ptr = &filters;
+        browsing.setFolder(pics);
+        browsing.setNameFilters(filters);
         tree = std::make_unique<FileTreeWidget>(nullptr, &lji, &thumbs, &filters);
     }
 
