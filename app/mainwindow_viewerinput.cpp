@@ -103,8 +103,14 @@ void MainWindow::selectRect_zoom()
     v->delete_existing_selectRect();
     // The zoom command's own path, so that synchronised viewers follow.
     zoom_viewers(+1, percent);
-    // Where the zoom reads the picture again, at the zoom it reaches once shown.
-    v->when_shown([v, centre] { v->centerOn(centre * v->position_scale()); });
+    // Where the zoom reads the picture again, at the zoom it reaches once shown. The scroll bars
+    // the new size needs come in the next pass of the event loop and narrow the view: centred
+    // again after them, the selection stays in the middle.
+    v->when_shown([v, centre] {
+        v->centerOn(centre * v->position_scale());
+        QMetaObject::invokeMethod(
+            v, [v, centre] { v->centerOn(centre * v->position_scale()); }, Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::update_mouseMovementTimer()

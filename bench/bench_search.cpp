@@ -166,7 +166,6 @@ int runDialog(const QString &root, int pictures, int runs)
     browsing.setNameFilters(filters);
     Lji_manager store(&browsing);
     store.set_lji_file_name(lji);
-    const QString &current = browsing.folder();
     QList<JpgInfo> &list = *browsing.records();
     QString last;
     QSize thumbBox(100, 70);

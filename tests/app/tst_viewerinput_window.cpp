@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
-#include "windowfixture.h"
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
+#include "windowfixture.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -121,15 +121,16 @@ private slots:
         const double fw = sel.width() * s * zoom / before.width(),
                      fh = sel.height() * s * zoom / before.height();
         QVERIFY2(qMax(fw, fh) > 0.98 && qMax(fw, fh) <= 1.0, qPrintable(QString::number(qMax(fw, fh))));
-        const QPointF middle = v->mapToScene(v->viewport()->rect().center());
-        QVERIFY2(QLineF(middle, sel.center() * s).length() < 3,
-                 qPrintable(QStringLiteral("%1,%2 vs %3,%4 zoom %5 s %6")
-                                .arg(middle.x())
-                                .arg(middle.y())
-                                .arg(sel.center().x() * s)
-                                .arg(sel.center().y() * s)
-                                .arg(zoom)
-                                .arg(s)));
+        // Centred once the scroll bars the zoom brings are in place.
+        const auto middle = [v] { return v->mapToScene(v->viewport()->rect().center()); };
+        QTRY_VERIFY2(QLineF(middle(), sel.center() * s).length() < 3,
+                     qPrintable(QStringLiteral("%1,%2 vs %3,%4 zoom %5 s %6")
+                                    .arg(middle().x())
+                                    .arg(middle().y())
+                                    .arg(sel.center().x() * s)
+                                    .arg(sel.center().y() * s)
+                                    .arg(zoom)
+                                    .arg(s)));
         const float percent = v->get_percent();
         // A selection under one pixel is ignored.
         v->copy_rect = QRectF(5, 5, 0.5, 0.5);
