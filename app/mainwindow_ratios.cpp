@@ -18,6 +18,8 @@ void MainWindow::create_rectRatio_menu()
     connect(actionGroup_selectRect_mode, &QActionGroup::triggered, this,
             &MainWindow::set_actionGroup_selectRect_mode);
     connect(actionGroup_selectRect, &QActionGroup::triggered, this, &MainWindow::actionGroup_selectRect_triggered);
+    // After the ratio is taken: the viewers get it.
+    connect(actionGroup_selectRect, &QActionGroup::triggered, this, &MainWindow::hand_viewer_values);
     udTableDlg_rectRatio = new UdTableDlg(this);
     udTableDlg_rectRatio->table_type = UdTableDlg::SelectionRatios;
     udTableDlg_rectRatio->setWindowTitle(tr("Selection Rectangles"));
