@@ -133,7 +133,7 @@ void MainWindow::init()
         QMessageBox::warning(this, tr("Failed"), tr("Could not create %1").arg(data_dir));
     }
 
-    preferenceDlg = new PreferenceDlg(this, &data_dir, browsing);
+    preferenceDlg = new PreferenceDlg(this, data_dir, browsing);
 
     create_actions();
     current_skin_style = 0;

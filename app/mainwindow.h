@@ -1182,6 +1182,9 @@ private:
     void create_mouseMovementTimer();
     // The menus and hand-overs of viewer input; run once by init() after the wiring.
     void setup_viewer_input();
+    // Gives every viewer scale_magnify and selectRect_ratio as they are now; run whenever either
+    // changes.
+    void hand_viewer_values();
 private slots:
     void show_copy_refused(const QString &text);
 

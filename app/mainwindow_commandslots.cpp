@@ -321,6 +321,7 @@ void MainWindow::actionGroup_selectRect_triggered(QAction *action)
     } else {
         selectRect_ratio = ratio_from_text(k >= 0 ? actions.at(k)->text() : action->text());
     }
+    hand_viewer_values();
     if (actionGroup_selectRect_mode && actionGroup_selectRect_mode->actions().size() > 1)
         actionGroup_selectRect_mode->actions().at(1)->setChecked(true);
 }

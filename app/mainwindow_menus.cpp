@@ -269,7 +269,10 @@ void MainWindow::create_user_list_menus()
     udTableDlg_openWith = new UdTableDlg(this);
     udTableDlg_openWith->table_type = UdTableDlg::ExternalPrograms;
     udTableDlg_openWith->setWindowTitle(tr("External Programs"));
-    connect(udTableDlg_openWith, &UdTableDlg::tableEdited_sig, this, &MainWindow::reload_actions_openWith);
+    connect(udTableDlg_openWith, &UdTableDlg::tableEdited_sig, this, [this] {
+        list_openWith = udTableDlg_openWith->editedList();
+        reload_actions_openWith();
+    });
 
     reload_actions_openWith();
     reloadFavoritesMenu();
@@ -401,7 +404,7 @@ void MainWindow::edit_openWith()
 {
     const QScreen *screen = this->screen();
     const int h = screen ? screen->availableGeometry().height() : 600;
-    udTableDlg_openWith->buildWidgets(&list_openWith, {tr("Name"), tr("Command")}, QSize(800, int(h * 0.5)),
+    udTableDlg_openWith->buildWidgets(list_openWith, {tr("Name"), tr("Command")}, QSize(800, int(h * 0.5)),
                                       true, true, 0);
     udTableDlg_openWith->udTable->fill_table();
     udTableDlg_openWith->show();

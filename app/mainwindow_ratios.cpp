@@ -21,7 +21,10 @@ void MainWindow::create_rectRatio_menu()
     udTableDlg_rectRatio = new UdTableDlg(this);
     udTableDlg_rectRatio->table_type = UdTableDlg::SelectionRatios;
     udTableDlg_rectRatio->setWindowTitle(tr("Selection Rectangles"));
-    connect(udTableDlg_rectRatio, &UdTableDlg::tableEdited_sig, this, &MainWindow::reload_actions_rectRatio);
+    connect(udTableDlg_rectRatio, &UdTableDlg::tableEdited_sig, this, [this] {
+        list_rectRatio = udTableDlg_rectRatio->editedList();
+        reload_actions_rectRatio();
+    });
     reload_actions_rectRatio();
 }
 
@@ -61,7 +64,7 @@ void MainWindow::edit_rectRatio()
 {
     const QScreen *screen = this->screen();
     const int h = screen ? screen->geometry().height() : 600;
-    udTableDlg_rectRatio->buildWidgets(&list_rectRatio, {tr("Width") + QStringLiteral(" : ") + tr("Height")},
+    udTableDlg_rectRatio->buildWidgets(list_rectRatio, {tr("Width") + QStringLiteral(" : ") + tr("Height")},
                                        QSize(400, int(h * 0.8)), false, false, 3);
     udTableDlg_rectRatio->udTable->fill_table();
     udTableDlg_rectRatio->show();

@@ -58,11 +58,12 @@ void MainWindow::setup_viewer_input()
     create_rectRatio_menu();
 
     for (ImageViewer *v : image_viewer) {
-        v->set_input_pointers(&scale_magnify, actionSmooth, actionGroup_selectRect_mode, &selectRect_ratio);
+        v->set_input_pointers(actionSmooth, actionGroup_selectRect_mode);
         v->set_panel_pointers(main_menubar, toolBar, centralGroupBox, dock_treeView);
         connect(v, &ImageViewer::selectRect_zoom_signal, this, &MainWindow::selectRect_zoom);
         connect(v, &ImageViewer::copy_refused_signal, this, &MainWindow::show_copy_refused);
     }
+    hand_viewer_values();
     connect(actionCopy_Image, &QAction::triggered, this, &MainWindow::copyImage);
     connect(actionCopy_Image_This_Size, &QAction::triggered, this, &MainWindow::copyImage_this_size);
 
@@ -87,6 +88,15 @@ void MainWindow::copyImage_this_size()
 void MainWindow::change_magnify(QAction *action)
 {
     scale_magnify = action->data().toFloat();
+    hand_viewer_values();
+}
+
+void MainWindow::hand_viewer_values()
+{
+    for (ImageViewer *v : image_viewer) {
+        v->set_magnifier_scale(scale_magnify);
+        v->set_selectRect_ratio(selectRect_ratio);
+    }
 }
 
 void MainWindow::set_actionGroup_selectRect_mode(QAction *) {}

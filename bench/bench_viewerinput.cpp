@@ -87,7 +87,8 @@ int main(int argc, char *argv[])
     ImageViewer v;
     v.set_shared_list(&list);
     v.current_dir = dir.path();
-    v.set_input_pointers(&magnify, nullptr, nullptr, nullptr);
+    v.set_input_pointers(nullptr, nullptr);
+    v.set_magnifier_scale(magnify);
     v.set_view_zoom_mode(zoommath::FitBoth);
     v.resize(kViewer);
     v.show();
@@ -101,7 +102,7 @@ int main(int argc, char *argv[])
                         Qt::NoButton, Qt::NoModifier);
     // Factor 2 holds the picture below full size (0.5 of it here), factor 5 above it (1.25).
     for (const float factor : {2.0f, 5.0f}) {
-        magnify = factor;
+        v.set_magnifier_scale(factor);
         std::vector<double> first;
         first.push_back(timed([&] {
             QMouseEvent press(QEvent::MouseButtonPress, centre, vp->mapToGlobal(centre), Qt::LeftButton,
@@ -143,7 +144,7 @@ int main(int argc, char *argv[])
         while (v.magnify_pressed)
             app.processEvents();
     }
-    magnify = 2;
+    v.set_magnifier_scale(magnify);
 
     // Repeated magnifier presses reuse the full-size picture.
     std::vector<double> again;

@@ -14,8 +14,8 @@
 #include <QScopedValueRollback>
 #include <QTemporaryFile>
 
-PreferenceDlg::PreferenceDlg(QWidget *parent, const QString *config_dir, BrowsingContext *browsing)
-    : QDialog(parent), config_dir_ptr(config_dir ? config_dir : &own_config_dir),
+PreferenceDlg::PreferenceDlg(QWidget *parent, const QString &config_dir, BrowsingContext *browsing)
+    : QDialog(parent), config_dir(config_dir),
       browsing(browsing ? browsing : new BrowsingContext(this))
 {
     setupUi(this);
@@ -297,28 +297,28 @@ void PreferenceDlg::apply(const Preferences &p)
 void PreferenceDlg::readSettings_fontColor()
 {
     QScopedValueRollback<bool> guard(reading_settings, true);
-    fill_fontColor(Preferences::load(*config_dir_ptr));
+    fill_fontColor(Preferences::load(config_dir));
     take_widgets();
 }
 
 void PreferenceDlg::readSettings_options()
 {
     QScopedValueRollback<bool> guard(reading_settings, true);
-    fill_options(Preferences::load(*config_dir_ptr));
+    fill_options(Preferences::load(config_dir));
     take_widgets();
 }
 
 void PreferenceDlg::readSettings_slideShow()
 {
     QScopedValueRollback<bool> guard(reading_settings, true);
-    fill_slideShow(Preferences::load(*config_dir_ptr));
+    fill_slideShow(Preferences::load(config_dir));
     take_widgets();
 }
 
 void PreferenceDlg::readSettings_thumbnail()
 {
     QScopedValueRollback<bool> guard(reading_settings, true);
-    fill_thumbnail(Preferences::load(*config_dir_ptr));
+    fill_thumbnail(Preferences::load(config_dir));
     take_widgets();
 }
 

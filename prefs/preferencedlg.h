@@ -37,9 +37,10 @@ class PreferenceDlg : public QDialog, public Ui::preferenceBox, public DeleteOpt
     Q_OBJECT
 
 public:
-    // Both texts are owned by the main window and must outlive the dialog's settings reads; the
-    // thumbnail folder text is replaced when the settings are read and when the user picks a folder.
-    PreferenceDlg(QWidget *parent, const QString *config_dir_ptr, BrowsingContext *browsing);
+    // config_dir: the program's data folder, fixed for the run; the default thumbnail folder is in
+    // it. The thumbnail folder is set in the browsing context when the settings are read and when
+    // the user picks a folder.
+    PreferenceDlg(QWidget *parent, const QString &config_dir, BrowsingContext *browsing);
     ~PreferenceDlg() override;
 
     // Outcome of checking a folder before it becomes the thumbnail folder.
@@ -76,7 +77,7 @@ public:
     // "  family  size " with " Bold" and " Italic" appended as they apply.
     static QString font_label_text(const QFont &font);
 
-    const QString *config_dir_ptr;
+    const QString config_dir;
     // Where the thumbnail folder is set; a dialog of its own when none is given.
     BrowsingContext *browsing;
 
@@ -207,6 +208,4 @@ private:
 
     Preferences applied;
     bool reading_settings = false;
-    // Stand-ins when the owner passes no texts.
-    QString own_config_dir;
 };

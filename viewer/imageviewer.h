@@ -231,9 +231,14 @@ protected:
 
     // ---- Input, magnifier, selection rectangle, clipboard and full-screen edges ----
 public:
-    // Borrowed from the main window once after construction; any may stay null.
-    void set_input_pointers(float *magnifier_scale, QAction *smooth, QActionGroup *selectRect_mode,
-                            double *selectRect_ratio);
+    // The window's "Smooth" entry and mode group, borrowed once after construction; either may
+    // stay null.
+    void set_input_pointers(QAction *smooth, QActionGroup *selectRect_mode);
+    // The owner hands these over whenever they change: the magnifier factor (0 shows the
+    // picture's own pixels) and the height-to-width ratio that new selections and corner drags
+    // of the current one keep (0 or less: free).
+    void set_magnifier_scale(float scale) { magnifier_scale = scale; }
+    void set_selectRect_ratio(double ratio);
     void set_panel_pointers(QWidget *menuBar, QWidget *toolBar, QWidget *thumbPanel, QWidget *treeDock);
     void set_screen_size(const QSize &size) { screen_size = size; }
     QSize get_screen_size() const { return screen_size; }
@@ -316,10 +321,10 @@ private:
     void start_selectRect(const QPointF &scenePos);
 
     QPoint press_pos;
-    float *magnifier_scale_ptr = nullptr;
+    float magnifier_scale = 0.0f;
     QAction *actionSmooth_ptr = nullptr;
     QActionGroup *actionGroup_selectRect_mode_ptr = nullptr;
-    double *selectRect_ratio_ptr = nullptr;
+    double selectRect_ratio = -1.0;
     QPixmap *magnifier_pixmap = nullptr;
     // The full-size picture scaled once to a magnifier scale below 1, so that a drag only moves
     // it instead of scaling the whole picture again on every repaint.

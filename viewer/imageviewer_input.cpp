@@ -42,13 +42,18 @@ PressClass classOf(int type)
 
 } // namespace
 
-void ImageViewer::set_input_pointers(float *magnifier_scale, QAction *smooth, QActionGroup *selectRect_mode,
-                                     double *selectRect_ratio)
+void ImageViewer::set_input_pointers(QAction *smooth, QActionGroup *selectRect_mode)
 {
-    magnifier_scale_ptr = magnifier_scale;
     actionSmooth_ptr = smooth;
     actionGroup_selectRect_mode_ptr = selectRect_mode;
-    selectRect_ratio_ptr = selectRect_ratio;
+}
+
+void ImageViewer::set_selectRect_ratio(double ratio)
+{
+    selectRect_ratio = ratio;
+    // The rectangle there keeps the new ratio from its next corner drag on.
+    if (RectCutItem *rect = selectRect())
+        rect->set_ratio(ratio);
 }
 
 QPoint ImageViewer::clamp_pos_to_pixmap(const QPoint &pos)
@@ -90,7 +95,7 @@ QGraphicsItem *ImageViewer::classify_items_at(const QPoint &viewPos, bool last, 
 void ImageViewer::start_selectRect(const QPointF &scenePos)
 {
     delete_existing_selectRect();
-    auto *rect = new RectCutItem(selectRect_ratio_ptr);
+    auto *rect = new RectCutItem(selectRect_ratio);
     scene->addItem(rect);
     rect->setPos(scenePos);
     connect(rect, &RectCutItem::geometryChanged, this, &ImageViewer::set_selectRect_value);
@@ -275,7 +280,7 @@ void ImageViewer::show_magnified()
         magnifier_pixmap = new QPixmap(QPixmap::fromImage(std::move(image)));
         cursorstack::pop(cursorstack::Wait);
     }
-    const float m = magnifier_scale_ptr ? *magnifier_scale_ptr : 0.0f;
+    const float m = magnifier_scale;
     const QPointF P = mapToScene(press_pos);
     const JpgInfo *rec = current_record();
     const JpgInfo r = rec ? *rec : JpgInfo();

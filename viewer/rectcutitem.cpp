@@ -16,8 +16,8 @@ QCursor zoomInCursor()
     return QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2);
 }
 
-RectCutItem::RectCutItem(double *ratio_ptr, QGraphicsItem *parent)
-    : QObject(nullptr), QGraphicsRectItem(parent), select_draw_mode(RectSelectMode), ratio_ptr(ratio_ptr)
+RectCutItem::RectCutItem(double ratio, QGraphicsItem *parent)
+    : QObject(nullptr), QGraphicsRectItem(parent), select_draw_mode(RectSelectMode), ratio(ratio)
 {
     QPen pen;
     pen.setWidth(0); // one device pixel at every zoom
@@ -37,7 +37,7 @@ RectCutItem::~RectCutItem()
 void RectCutItem::rebuild_frame()
 {
     delete resizingItem;
-    resizingItem = new ResizingItem(&select_draw_mode, &frame_data, this, ratio_ptr);
+    resizingItem = new ResizingItem(&select_draw_mode, &frame_data, this, &ratio);
     connect(resizingItem, &ResizingItem::resized, this, &RectCutItem::resized_by_handle);
 }
 
@@ -84,9 +84,9 @@ void RectCutItem::mouseMoveEvent(QGraphicsSceneMouseEvent *event)
     const int dx = int(d.x()), dy = int(d.y());
     if (dx > 0 && dy > 0) {
         QRectF r = rect();
-        if (ratio_ptr && *ratio_ptr > 0) {
+        if (ratio > 0) {
             const double w = qMax(dx, dy);
-            r.setSize(QSizeF(w, *ratio_ptr * w));
+            r.setSize(QSizeF(w, ratio * w));
         } else {
             r.setSize(QSizeF(d.x(), d.y()));
         }

@@ -16,7 +16,8 @@ class RectCutItem : public QObject, public QGraphicsRectItem
 public:
     enum { Type = UserType + 441 };
 
-    RectCutItem(double *ratio_ptr, QGraphicsItem *parent = nullptr);
+    // ratio: the height-to-width ratio that drawing and corner drags keep; 0 or less is free.
+    explicit RectCutItem(double ratio, QGraphicsItem *parent = nullptr);
     ~RectCutItem() override;
 
     int type() const override { return Type; }
@@ -24,11 +25,13 @@ public:
     ResizingItem *frame() const { return resizingItem; }
     // Makes a new frame for the current rectangle, dropping the old one.
     void rebuild_frame();
+    void set_ratio(double r) { ratio = r; }
 
     int select_draw_mode;
     ResizingItem *resizingItem = nullptr;
     int frame_data = 0;
-    double *ratio_ptr;
+    // Its own copy, which the frame reads through its pointer on every corner drag.
+    double ratio;
 
 signals:
     void itemInserted(QGraphicsItem *item);

@@ -67,6 +67,13 @@ void UdTableDlg::buildWidgets(DataList *list, const QStringList &headerLabels_tm
     }
 }
 
+void UdTableDlg::buildWidgets(const DataList &list, const QStringList &headerLabels_tmp, const QSize &size,
+                              bool showHHeader, bool showVHeader, int num_const_entries_tmp)
+{
+    own_list = list;
+    buildWidgets(&own_list, headerLabels_tmp, size, showHHeader, showVHeader, num_const_entries_tmp);
+}
+
 namespace {
 
 // Why the texts of a program entry are refused (empty when they are not), and the command as it

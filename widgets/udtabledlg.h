@@ -10,8 +10,9 @@ class QItemSelection;
 class QPushButton;
 class UdTableWidget;
 
-// The modal editor of one of the owner's small lists of text pairs. It changes the list in place
-// and announces every change with tableEdited_sig(); storing the list stays with the owner.
+// The editor of one of the owner's small lists of text pairs. It edits either the owner's list in
+// place or a copy of its own, and announces every change with tableEdited_sig(); storing the
+// list stays with the owner.
 class UdTableDlg : public QDialog
 {
     Q_OBJECT
@@ -24,9 +25,15 @@ public:
 
     explicit UdTableDlg(QWidget *parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
 
-    // Builds the table and the buttons on the first call; later calls change nothing.
+    // Builds the table and the buttons on the first call, on the owner's list, which the table
+    // then edits in place; later calls change nothing.
     void buildWidgets(DataList *list, const QStringList &headerLabels, const QSize &size, bool showHHeader,
                       bool showVHeader, int num_const_entries);
+    // The same on a copy of the list, which every call takes again (refill the table after it).
+    // The owner's list is left alone: at each tableEdited_sig() the owner takes editedList().
+    void buildWidgets(const DataList &list, const QStringList &headerLabels, const QSize &size,
+                      bool showHHeader, bool showVHeader, int num_const_entries);
+    const DataList &editedList() const { return own_list; }
 
     // Checks the texts typed for an entry of a list of this type and pads them to two; false
     // (silently) for a ratio that does not read "W x H" or "W:H", a program that cannot be found
@@ -56,6 +63,7 @@ public slots:
     void down();
 
 private:
+    DataList own_list;
     // Runs the entry dialog; false when it was not accepted.
     bool runEditDialog(const QStringList &initial, QStringList *texts);
 };

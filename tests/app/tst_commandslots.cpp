@@ -396,8 +396,10 @@ private slots:
 
         // An edited list rebuilds the menu: marks back on the first entries, the ratio unchanged.
         wide->trigger();
-        w->list_rectRatio.append({QStringLiteral("5:4"), QString()});
-        emit w->udTableDlg_rectRatio->tableEdited_sig();
+        edit->trigger();
+        w->udTableDlg_rectRatio->udTable->selectRow(w->udTableDlg_rectRatio->udTable->rowCount() - 1);
+        windowfixture::insertTableEntry(w->udTableDlg_rectRatio, {QStringLiteral("5:4")});
+        w->udTableDlg_rectRatio->hide();
         const QList<QAction *> rebuilt = w->actionGroup_selectRect->actions();
         QCOMPARE(rebuilt.at(rebuilt.size() - 2)->text(), QStringLiteral("5:4"));
         QVERIFY(rebuilt.first()->isChecked());

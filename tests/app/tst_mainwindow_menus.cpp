@@ -12,6 +12,7 @@
 #include "prefs/subdirsizewidget.h"
 #include "store/favorites.h"
 #include "widgets/udtabledlg.h"
+#include "widgets/udtablewidget.h"
 
 #include <QActionGroup>
 #include <QClipboard>
@@ -449,8 +450,8 @@ private slots:
         w->menuOpen_With->actions().last()->trigger();
         QVERIFY(w->udTableDlg_openWith->isVisible());
         QVERIFY(w->findChildren<QProcess *>().isEmpty());
-        w->list_openWith.append({QStringLiteral("Other"), QStringLiteral("/bin/true")});
-        emit w->udTableDlg_openWith->tableEdited_sig();
+        w->udTableDlg_openWith->udTable->selectRow(0);
+        insertTableEntry(w->udTableDlg_openWith, {QStringLiteral("Other"), QStringLiteral("/bin/true")});
         QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Missing", "Other", "Edit..."}));
         w->udTableDlg_openWith->hide();
 
@@ -458,6 +459,32 @@ private slots:
         w->list_openWith.clear();
         w->reload_actions_openWith();
         QCOMPARE(texts(w->menuOpen_With->actions()), QStringList{"Edit..."});
+    }
+
+    // A program added in its table is in the menu at once, and again after a restart.
+    void addedProgramSurvivesARestart()
+    {
+        const QString program = tmp.filePath(QStringLiteral("show-it"));
+        {
+            QFile f(program);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+        }
+        QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        auto w = windowtest::startCleanWindow();
+        windowfixture::entry(w->menuOpen_With, QStringLiteral("Edit..."))->trigger();
+        insertTableEntry(w->udTableDlg_openWith, {QStringLiteral("Show it"), program});
+        QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Show it", "Edit..."}));
+        w->udTableDlg_openWith->pushButton_close->click();
+
+        w = restart(std::move(w));
+        QCOMPARE(texts(w->menuOpen_With->actions()), (QStringList{"Show it", "Edit..."}));
+        QCOMPARE(windowfixture::entry(w->menuOpen_With, QStringLiteral("Show it"))->data().toString(), program);
+        // The editor opens on the stored list.
+        windowfixture::entry(w->menuOpen_With, QStringLiteral("Edit..."))->trigger();
+        QCOMPARE(w->udTableDlg_openWith->udTable->rowCount(), 1);
+        QCOMPARE(w->udTableDlg_openWith->udTable->item(0, 1)->text(), program);
+        w->udTableDlg_openWith->pushButton_close->click();
     }
 
     void zoomListTexts()

@@ -4,6 +4,8 @@
 #include "prefs/preferencedlg.h"
 #include "viewer/imageviewer.h"
 #include "viewer/rectcutitem.h"
+#include "viewer/zoommath.h"
+#include "widgets/udtablewidget.h"
 #include "windowfixture.h"
 
 #include <QActionGroup>
@@ -22,6 +24,19 @@ void dragTo(QWidget *w, const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoMo
 {
     QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::LeftButton, mods);
     QApplication::sendEvent(w, &e);
+}
+
+// A move without a button, as the pointer arriving somewhere.
+void moveTo(QWidget *w, const QPoint &pos)
+{
+    QMouseEvent e(QEvent::MouseMove, pos, w->mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// The picture's width on the screen, in view pixels.
+double shownWidth(const ImageViewer *v)
+{
+    return v->transform().mapRect(v->get_pixmapItem()->sceneBoundingRect()).width();
 }
 
 } // namespace
@@ -80,6 +95,37 @@ private slots:
         QCOMPARE(w->scale_magnify, 0.0f);
         entries.at(10)->trigger();
         QCOMPARE(w->scale_magnify, 5.0f);
+    }
+
+    // A press in the fit view shows the picture as many times larger as the factor chosen in the
+    // menu; "Original Size" shows its own pixels.
+    void chosenFactorMagnifies_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<double>("factor"); // 0: the picture's own pixels
+        QTest::newRow("2") << "2" << 2.0;
+        QTest::newRow("0.5") << "0.5" << 0.5;
+        QTest::newRow("original size") << "Original Size" << 0.0;
+    }
+
+    void chosenFactorMagnifies()
+    {
+        QFETCH(QString, entry);
+        QFETCH(double, factor);
+        ImageViewer *v = viewer();
+        QCOMPARE(v->get_view_mode(), int(zoommath::FitView));
+        windowfixture::entry(w->magnifierMenu, entry)->trigger();
+        const double before = shownWidth(v);
+        const QPoint at = v->viewport()->rect().center();
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(v->magnify_pressed);
+        const double wanted = factor > 0 ? factor * before : 640;
+        QVERIFY2(qAbs(shownWidth(v) - wanted) < 2,
+                 qPrintable(QStringLiteral("%1 shown, %2 wanted").arg(shownWidth(v)).arg(wanted)));
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY(!v->magnify_pressed);
+        QVERIFY(qAbs(shownWidth(v) - before) < 1e-6);
+        windowfixture::entry(w->magnifierMenu, QStringLiteral("5"))->trigger();
     }
 
     void selectionModeStartsASelection()
@@ -175,6 +221,106 @@ private slots:
         QVERIFY(!w->main_menubar->isVisible());
         v->fullScreen_mode = false;
         w->main_menubar->show();
+    }
+
+    // The ratio chosen in the Selection menu is the shape of the selection drawn next.
+    void chosenRatioShapesTheSelection_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<double>("ratio"); // height / width
+        QTest::newRow("16:9") << "16:9" << 9.0 / 16;
+        QTest::newRow("1:1") << "1:1" << 1.0;
+        QTest::newRow("as the picture") << "Same as the original" << 480.0 / 640;
+        QTest::newRow("free: as drawn") << "Free Ratio" << 40.0 / 120;
+    }
+
+    void chosenRatioShapesTheSelection()
+    {
+        QFETCH(QString, entry);
+        QFETCH(double, ratio);
+        ImageViewer *v = viewer();
+        windowfixture::entry(w->menuSelection, entry)->trigger();
+        QVERIFY(w->actionSelection_Mode_ptr->isChecked());
+        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
+        const QPoint a = v->mapFromScene(mid - QPointF(60, 20)), b = v->mapFromScene(mid + QPointF(60, 20));
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+        dragTo(v->viewport(), b);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        QVERIFY(v->selectRect());
+        const QRectF sel = v->copy_rect;
+        QVERIFY(sel.width() > 10);
+        QVERIFY2(qAbs(sel.height() / sel.width() - ratio) < 0.03,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sel.width()).arg(sel.height())));
+        QTest::mouseClick(v->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+        QVERIFY(!v->selectRect());
+        windowfixture::entry(w->menuSelection, QStringLiteral("Normal Mode"))->trigger();
+    }
+
+    // A ratio chosen once the selection is there holds when a corner of it is dragged.
+    void ratioChosenLaterHoldsTheCorner()
+    {
+        ImageViewer *v = viewer();
+        windowfixture::entry(w->menuSelection, QStringLiteral("Free Ratio"))->trigger();
+        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
+        const QPoint a = v->mapFromScene(mid - QPointF(50, 10)), b = v->mapFromScene(mid + QPointF(10, 10));
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+        dragTo(v->viewport(), b);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        QVERIFY(v->selectRect());
+        windowfixture::entry(w->menuSelection, QStringLiteral("1:1"))->trigger();
+        windowfixture::entry(w->menuSelection, QStringLiteral("Normal Mode"))->trigger();
+
+        const QPoint corner = v->mapFromScene(v->selectRect()->sceneBoundingRect().bottomRight());
+        // The handle is under the mouse, as the frame checks before it hides its handles.
+        v->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(v->viewport()->mapToGlobal(corner));
+        moveTo(v->viewport(), corner);
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, corner);
+        dragTo(v->viewport(), corner + QPoint(30, 5));
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, corner + QPoint(30, 5));
+        v->setAttribute(Qt::WA_UnderMouse, false);
+        const QRectF sel = v->copy_rect;
+        QVERIFY(sel.width() > 10);
+        QVERIFY2(qAbs(sel.height() / sel.width() - 1) < 0.03,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sel.width()).arg(sel.height())));
+        QTest::mouseClick(v->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(1, 1));
+        windowfixture::entry(w->menuSelection, QStringLiteral("Free Ratio"))->trigger();
+        windowfixture::entry(w->menuSelection, QStringLiteral("Normal Mode"))->trigger();
+    }
+
+    // A ratio added in its table is in the Selection menu at once and after a restart, and a
+    // selection drawn with it has its shape.
+    void addedRatioSurvivesARestart()
+    {
+        windowfixture::entry(w->menuSelection, QStringLiteral("Edit..."))->trigger();
+        UdTableWidget *table = w->udTableDlg_rectRatio->udTable;
+        table->selectRow(table->rowCount() - 1);
+        windowfixture::insertTableEntry(w->udTableDlg_rectRatio, {QStringLiteral("5:4")});
+        const auto lastRatios = [this] {
+            QStringList out;
+            for (QAction *a : w->menuSelection->actions())
+                out << a->text();
+            return out.mid(out.size() - 3);
+        };
+        QCOMPARE(lastRatios(), (QStringList{"16:9", "5:4", "Edit..."}));
+        w->udTableDlg_rectRatio->close();
+
+        w = windowfixture::restart(std::move(w));
+        QVERIFY(windowfixture::openFolder(w, dir.path()));
+        QTRY_COMPARE(viewer()->get_current_fn(), QStringLiteral("a.png"));
+        QTRY_VERIFY(!viewer()->is_loading());
+        QCOMPARE(lastRatios(), (QStringList{"16:9", "5:4", "Edit..."}));
+        windowfixture::entry(w->menuSelection, QStringLiteral("5:4"))->trigger();
+        ImageViewer *v = viewer();
+        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
+        const QPoint a = v->mapFromScene(mid - QPointF(60, 20)), b = v->mapFromScene(mid + QPointF(60, 20));
+        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+        dragTo(v->viewport(), b);
+        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        QVERIFY(v->selectRect());
+        const QRectF sel = v->copy_rect;
+        QVERIFY2(sel.width() > 10 && qAbs(sel.height() / sel.width() - 0.8) < 0.03,
+                 qPrintable(QStringLiteral("%1 x %2").arg(sel.width()).arg(sel.height())));
     }
 };
 

@@ -270,7 +270,7 @@ class TestMusic : public QObject
 
     std::unique_ptr<PreferenceDlg> makeDialog()
     {
-        auto d = std::make_unique<PreferenceDlg>(nullptr, nullptr, nullptr);
+        auto d = std::make_unique<PreferenceDlg>(nullptr, QString(), nullptr);
         d->initMusicPlayer();
         d->groupBox_backgroundMusic->setChecked(true);
         d->setButtonsEnableDisable();
@@ -293,7 +293,7 @@ private slots:
     {
         QVERIFY(!libraryMapped("libQt5Multimedia"));
         const QString a = writeWav(tmp.filePath("first.wav"));
-        PreferenceDlg d(nullptr, nullptr, nullptr);
+        PreferenceDlg d(nullptr, QString(), nullptr);
         // Building the page, listing files and turning the volume load no sound library.
         d.initMusicPlayer();
         d.groupBox_backgroundMusic->setChecked(true);
@@ -437,7 +437,7 @@ private slots:
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        auto d = std::make_unique<PreferenceDlg>(&window, nullptr, nullptr);
+        auto d = std::make_unique<PreferenceDlg>(&window, QString(), nullptr);
         d->initMusicPlayer();
         d->groupBox_backgroundMusic->setChecked(true);
         d->player->useBackend(std::make_unique<SoundlessBackend>(false));
@@ -706,7 +706,7 @@ private slots:
 
         // A dialog whose page was never built does not wipe the stored list.
         {
-            PreferenceDlg d(nullptr, nullptr, nullptr);
+            PreferenceDlg d(nullptr, QString(), nullptr);
             d.close();
         }
         QCOMPARE(QSettings("turvanelo", "turva_preferencedlg").beginReadArray("list_dir_fn_pair_mp3_SE"), 2);
@@ -741,7 +741,7 @@ private slots:
     {
         QFETCH(int, seconds);
         QFETCH(int, msec);
-        PreferenceDlg d(nullptr, nullptr, nullptr);
+        PreferenceDlg d(nullptr, QString(), nullptr);
         d.hSlider_interval->setValue(seconds);
         QCOMPARE(d.hSlider_interval->value(), seconds);
         QCOMPARE(d.preferences().slideShow.interval_msec(), msec);
@@ -749,7 +749,7 @@ private slots:
 
     void pageBuiltOnce()
     {
-        PreferenceDlg d(nullptr, nullptr, nullptr);
+        PreferenceDlg d(nullptr, QString(), nullptr);
         QVERIFY(!d.tableWidget_mp3s);
         QVERIFY(!d.player);
         d.stopPlay();

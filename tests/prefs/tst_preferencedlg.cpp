@@ -301,7 +301,7 @@ class TestPreferenceDlg : public QObject
 
     std::unique_ptr<PreferenceDlg> make()
     {
-        return std::make_unique<PreferenceDlg>(nullptr, &configDir, &browsing);
+        return std::make_unique<PreferenceDlg>(nullptr, configDir, &browsing);
     }
 
     static QByteArray storeFileOnDisk()

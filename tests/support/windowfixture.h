@@ -6,6 +6,7 @@
 // the window's state can move without rewriting them.
 
 #include "mainwindowfixture.h"
+#include "modalanswers.h"
 #include "testsupport.h"
 
 #include "app/mainwindow.h"
@@ -20,9 +21,12 @@
 #include "store/lji_manager.h"
 #include "store/ljifile.h"
 #include "viewer/imageviewer.h"
+#include "widgets/udtabledlg.h"
+#include "widgets/udtableeditdlg.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDir>
 #include <QHash>
@@ -335,6 +339,21 @@ template <typename Holder> QAction *entry(const Holder *holder, const QString &t
         if (a->text() == text)
             return a;
     return nullptr;
+}
+
+// In an open list editor (the ratios, the external programs): "Insert...", the texts typed into
+// the entry dialog, OK.
+inline void insertTableEntry(UdTableDlg *editor, const QStringList &texts)
+{
+    QVERIFY(editor->isVisible());
+    modaltest::onNext<UdTableEditDlg>([texts](UdTableEditDlg *dialog) {
+        if (dialog->lineEdit_first)
+            dialog->lineEdit_first->setText(texts.value(0));
+        if (dialog->lineEdit_second)
+            dialog->lineEdit_second->setText(texts.value(1));
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    editor->pushButton_insert->click();
 }
 
 // Counts the writes of the current folder's list: the store asks the preference once per write.

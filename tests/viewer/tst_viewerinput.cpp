@@ -86,7 +86,9 @@ class TestViewerInput : public QObject
                      ViewerSettings s = {})
     {
         showViewer(v, list, dir.path(), size, zoomMode, s);
-        v.set_input_pointers(&magnify, smooth, modes, &ratio);
+        v.set_input_pointers(smooth, modes);
+        v.set_magnifier_scale(magnify);
+        v.set_selectRect_ratio(ratio);
         QVERIFY(showPicture(v, QStringLiteral("a.png")));
     }
 
@@ -370,7 +372,7 @@ private slots:
         ImageViewer v;
         setUpViewer(v, &list, zoommath::FitBoth);
         QVERIFY(v.get_fv_ratio3() < 1);
-        magnify = 0; // original size: 1:1 whatever the fit ratio
+        v.set_magnifier_scale(0); // original size: 1:1 whatever the fit ratio
         const QPoint at(200, 150);
         QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY(v.magnify_pressed);
@@ -388,7 +390,7 @@ private slots:
         QCOMPARE(v.get_pixmapItem()->pixmap().size(), v.get_current_pixmap().size());
 
         // Factor 1 at fit ratio 0.5 with smoothing: the picture is resampled to half size.
-        magnify = 1;
+        v.set_magnifier_scale(1);
         smooth->setChecked(true);
         QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
         QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(400, 300));
@@ -409,7 +411,7 @@ private slots:
         for (bool smoothing : {false, true}) {
             smooth->setChecked(smoothing);
             // Factor 1.5 at fit ratio 0.5: the picture is held at 0.75 and the view does not scale.
-            magnify = 1.5f;
+            v.set_magnifier_scale(1.5f);
             qint64 key = 0;
             for (int press = 0; press < 2; ++press) {
                 QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
@@ -426,7 +428,7 @@ private slots:
                 QTRY_VERIFY(!v.magnify_pressed);
             }
             // A factor of 1 or more is left to the view's own scaling of the full picture.
-            magnify = 4;
+            v.set_magnifier_scale(4);
             QTest::mousePress(v.viewport(), Qt::LeftButton, Qt::NoModifier, at);
             QCOMPARE(v.get_pixmapItem()->pixmap().size(), QSize(800, 600));
             QCOMPARE(v.transform(), QTransform::fromScale(2, 2));

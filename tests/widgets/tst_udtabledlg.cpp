@@ -64,23 +64,42 @@ QStringList column(const QTableWidget *table, int c)
     return out;
 }
 
-// An editor as an owner opens it: built, table refilled from the list.
+// An editor as an owner opens it: built, table refilled from the list. In place, the table edits
+// `list` itself; else the dialog edits its copy and `list` takes it at every announced change, as
+// the main window does.
 struct Editor
 {
     DataList list;
     UdTableDlg dlg;
+    QStringList labels;
+    int fixed;
+    bool inPlace;
 
-    Editor(int type, const DataList &entries, const QStringList &labels, int fixed) : list(entries)
+    Editor(int type, const DataList &entries, const QStringList &labels, int fixed, bool inPlace = false)
+        : list(entries), labels(labels), fixed(fixed), inPlace(inPlace)
     {
         dlg.table_type = type;
-        dlg.buildWidgets(&list, labels, QSize(400, 500), labels.size() > 1, labels.size() > 1, fixed);
+        if (!inPlace)
+            QObject::connect(&dlg, &UdTableDlg::tableEdited_sig, [this] { list = dlg.editedList(); });
+        open();
+    }
+
+    // As the owner's "Edit..." does, every time.
+    void open()
+    {
+        const QSize size(400, 500);
+        const bool headers = labels.size() > 1;
+        if (inPlace)
+            dlg.buildWidgets(&list, labels, size, headers, headers, fixed);
+        else
+            dlg.buildWidgets(list, labels, size, headers, headers, fixed);
         dlg.udTable->fill_table();
     }
 };
 
-Editor *ratios()
+Editor *ratios(bool inPlace = false)
 {
-    return new Editor(UdTableDlg::SelectionRatios, ratioList(), {"Width : Height"}, 3);
+    return new Editor(UdTableDlg::SelectionRatios, ratioList(), {"Width : Height"}, 3, inPlace);
 }
 
 } // namespace
@@ -109,6 +128,7 @@ private slots:
     void chooserFolderStoredOnOkOnly();
     void savedSettingsButtons();
     void secondBuildChangesNothing();
+    void copyLeavesTheOwnersList();
 };
 
 void TestUdTableDlg::tableSetUp()
@@ -165,7 +185,7 @@ void TestUdTableDlg::ratioTexts()
     QFETCH(bool, accepted);
     std::unique_ptr<Editor> ed(ratios());
     ed->list.removeAt(5); // no 16:9 yet
-    ed->dlg.udTable->fill_table();
+    ed->open();
     ed->dlg.udTable->selectRow(4);
     QSignalSpy spy(&ed->dlg, &UdTableDlg::tableEdited_sig);
     answerEntry({typed});
@@ -563,7 +583,7 @@ void TestUdTableDlg::savedSettingsButtons()
 
 void TestUdTableDlg::secondBuildChangesNothing()
 {
-    std::unique_ptr<Editor> ed(ratios());
+    std::unique_ptr<Editor> ed(ratios(true));
     UdTableWidget *table = ed->dlg.udTable;
     QCOMPARE(ed->dlg.size(), QSize(400, 500));
     QCOMPARE(table->columnWidth(0), 200);
@@ -578,6 +598,37 @@ void TestUdTableDlg::secondBuildChangesNothing()
     QCOMPARE(table->num_const_entries, 3);
     QCOMPARE(ed->dlg.size(), QSize(400, 500));
     QVERIFY(table->horizontalHeader()->isHidden());
+}
+
+// Built on a copy, the dialog edits only its own list, which it gives back; a second build takes
+// the owner's list again and changes nothing else.
+void TestUdTableDlg::copyLeavesTheOwnersList()
+{
+    const DataList owners = ratioList();
+    UdTableDlg dlg;
+    dlg.table_type = UdTableDlg::SelectionRatios;
+    dlg.buildWidgets(owners, {"Width : Height"}, QSize(400, 500), false, false, 3);
+    dlg.udTable->fill_table();
+    QSignalSpy spy(&dlg, &UdTableDlg::tableEdited_sig);
+    dlg.udTable->selectRow(5);
+    answerEntry({"5:4"});
+    dlg.insert();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(owners, ratioList());
+    QCOMPARE(firsts(dlg.editedList()), firsts(ratioList()) + QStringList{"5:4"});
+    QCOMPARE(column(dlg.udTable, 0), firsts(dlg.editedList()));
+
+    UdTableWidget *table = dlg.udTable;
+    const DataList other{{"Free Ratio", ""}, {"Same as the original", ""}, {"Screen Size", ""}, {"1:1", ""}};
+    dlg.buildWidgets(other, {"A", "B"}, QSize(900, 900), true, true, 0);
+    QCOMPARE(dlg.udTable, table);
+    QCOMPARE(dlg.editedList(), other);
+    dlg.udTable->fill_table();
+    QCOMPARE(column(dlg.udTable, 0), firsts(other));
+    QCOMPARE(table->columnCount(), 1);
+    QCOMPARE(dlg.num_const_entries, 3);
+    QCOMPARE(dlg.size(), QSize(400, 500));
+    QCOMPARE(spy.count(), 1);
 }
 
 VEMLARIX_TEST_MAIN(TestUdTableDlg)
