@@ -97,7 +97,8 @@ void MainWindow::create_views()
     iconView->setDefaultDropAction(Qt::CopyAction);
 
     auto *gridDelegate = new CustomItemDelegate(this);
-    gridDelegate->init_pointers(list_jpginfo(), proxyModel, &item_size, iconView->skipNextSelectionFlag());
+    gridDelegate->init_pointers(browsing, proxyModel, iconView->skipNextSelectionFlag());
+    gridDelegate->set_item_size(item_size);
     iconView->setItemDelegate(gridDelegate);
     // Its checkBoxClicked reaches tagClicked (create_mark_menus), its mouseDblClicked
     // thumbDblClicked (setup_command_slots).
@@ -281,6 +282,8 @@ void MainWindow::setIconSize()
     listModel->set_text_height(thumb_text_height);
     listModel->set_smooth_thumbnails(t.smooth);
     item_size = QSize(width + 12, height + textHeight + 12);
+    if (auto *cells = qobject_cast<CustomItemDelegate *>(iconView->itemDelegate()))
+        cells->set_item_size(item_size);
     thumb_spacing_x = spacing;
     thumb_spacing_y = spacing;
 

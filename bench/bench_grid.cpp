@@ -71,12 +71,12 @@ struct Folder
         for (int i = 0; i < Entries; ++i)
             proxy.random_keys[i] = std::rand();
 
-        view.reset(
-            new IconView(&context, nullptr, nullptr));
+        view.reset(new IconView(&context, nullptr, nullptr));
         view->set_capacity("99  MB");
         view->setGridSize(QSize(120, 110));
         view->setModel(&proxy);
-        delegate.init_pointers(&list, &proxy, &item_size, view->skipNextSelectionFlag());
+        delegate.init_pointers(&context, &proxy, view->skipNextSelectionFlag());
+        delegate.set_item_size(item_size);
         view->setItemDelegate(&delegate);
         view->resize(1920, 1080);
         view->show();

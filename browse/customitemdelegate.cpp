@@ -3,6 +3,7 @@
 #include "browse/customtypedir.h"
 #include "browse/customtypefile.h"
 #include "platform/logging.h"
+#include "store/browsingcontext.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -13,12 +14,11 @@ CustomItemDelegate::CustomItemDelegate(QObject *parent) : QStyledItemDelegate(pa
 
 CustomItemDelegate::~CustomItemDelegate() = default;
 
-void CustomItemDelegate::init_pointers(QList<JpgInfo> *list, QSortFilterProxyModel *proxy, QSize *itemSize,
+void CustomItemDelegate::init_pointers(const BrowsingContext *context, QSortFilterProxyModel *proxy,
                                        bool *skipNextSelection)
 {
-    list_jpginfo = list;
+    browsing = context;
     proxyModel = proxy;
-    item_size = itemSize;
     skip_next_selection = skipNextSelection;
 }
 
@@ -48,13 +48,14 @@ QRect CustomItemDelegate::selectionFrameRect(const QRect &cell, int margin)
 
 bool CustomItemDelegate::isTagged(const QModelIndex &index) const
 {
-    if (!list_jpginfo)
+    if (!browsing)
         return false;
+    const QList<JpgInfo> &list = browsing->list();
     const int row = proxyModel ? proxyModel->mapToSource(index).row() : index.row();
     // While a folder is being replaced the list and the model may disagree.
-    if (row < 0 || row >= list_jpginfo->size())
+    if (row < 0 || row >= list.size())
         return false;
-    return list_jpginfo->at(row).categories.contains(0);
+    return list.at(row).categories.contains(0);
 }
 
 namespace {
@@ -104,7 +105,7 @@ QSize CustomItemDelegate::sizeHint(const QStyleOptionViewItem &, const QModelInd
     const QVariant value = index.data(Qt::DecorationRole);
     if (value.userType() == qMetaTypeId<CustomTypeFile>())
         return value.value<CustomTypeFile>().sizeHint();
-    return item_size ? *item_size : QSize();
+    return item_size;
 }
 
 bool CustomItemDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

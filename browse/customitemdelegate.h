@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QStyledItemDelegate>
 
+class BrowsingContext;
 class QSortFilterProxyModel;
 
 // Draws the thumbnail grid's cells from the model's decoration values and turns presses on a
@@ -18,9 +19,12 @@ public:
     explicit CustomItemDelegate(QObject *parent = nullptr);
     ~CustomItemDelegate() override;
 
-    // All are the main window's; set once right after construction.
-    void init_pointers(QList<JpgInfo> *list, QSortFilterProxyModel *proxy, QSize *itemSize,
+    // The records come from the context, the rows through the proxy; the flag is the grid's. Set
+    // once right after construction.
+    void init_pointers(const BrowsingContext *browsing, QSortFilterProxyModel *proxy,
                        bool *skipNextSelection);
+    // The size of a cell without a thumbnail, as the window lays the grid out.
+    void set_item_size(const QSize &size) { item_size = size; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -34,9 +38,9 @@ public:
     static QRect checkHitRect(const QRect &cell, int boxHeight, int textHeight);
     static QRect selectionFrameRect(const QRect &cell, int margin);
 
-    QList<JpgInfo> *list_jpginfo = nullptr;
+    const BrowsingContext *browsing = nullptr;
     QSortFilterProxyModel *proxyModel = nullptr;
-    QSize *item_size = nullptr;
+    QSize item_size;
     bool *skip_next_selection = nullptr;
 
 signals:

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
@@ -298,6 +299,9 @@ private slots:
         w->setIconSize();
         QCOMPARE(w->thumb_box(), QSize(width, height));
         QCOMPARE(w->item_size, cell);
+        // A cell the grid draws without a thumbnail of its own takes that size.
+        QStandardItemModel bare(1, 1);
+        QCOMPARE(w->iconView->itemDelegate()->sizeHint(QStyleOptionViewItem(), bare.index(0, 0)), cell);
         QCOMPARE(w->thumb_text_height, text);
         QCOMPARE(w->thumb_spacing_x, spacing);
         QCOMPARE(w->thumb_spacing_y, spacing);

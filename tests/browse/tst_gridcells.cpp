@@ -271,12 +271,14 @@ void TestGridCells::tagBandAndCheckBox()
     proxy.setSourceModel(&model);
     proxy.sort(0, Qt::DescendingOrder); // view rows differ from list rows
 
-    QList<JpgInfo> list = {JpgInfo::newEntry("a.jpg", false), JpgInfo::newEntry("b.jpg", false)};
+    BrowsingContext context;
+    QList<JpgInfo> &list = *context.records();
+    list = {JpgInfo::newEntry("a.jpg", false), JpgInfo::newEntry("b.jpg", false)};
     list[1].categories = {3, 0};
-    QSize itemSize(112, 102);
     bool skip = false;
     CustomItemDelegate delegate;
-    delegate.init_pointers(&list, &proxy, &itemSize, &skip);
+    delegate.init_pointers(&context, &proxy, &skip);
+    delegate.set_item_size(QSize(112, 102));
 
     for (int listRow = 0; listRow < 2; ++listRow) {
         const QModelIndex viewIndex = proxy.mapFromSource(model.index(listRow, 0));
@@ -309,10 +311,12 @@ void TestGridCells::untaggedWhenRowOutsideList()
     model.setData(model.index(2, 0),
                   QVariant::fromValue(CustomTypeFile(path, "c.jpg", 100, 70, 20, 0, nullptr)),
                   Qt::DecorationRole);
+    BrowsingContext context;
     QList<JpgInfo> list = {JpgInfo::newEntry("a.jpg", false)};
     list[0].categories = {0};
+    context.setList(list);
     CustomItemDelegate delegate;
-    delegate.list_jpginfo = &list;
+    delegate.init_pointers(&context, nullptr, nullptr);
     QStyleOptionViewItem option;
     option.rect = QRect(0, 0, 112, 102);
     QImage canvas = transparentCanvas(QSize(112, 102));
@@ -334,9 +338,9 @@ void TestGridCells::sizeHints()
     QStandardItemModel model(2, 1);
     model.setData(model.index(0, 0), QVariant::fromValue(CustomTypeFile("", "a", 120, 90, 18, 0, nullptr)),
                   Qt::DecorationRole);
-    QSize itemSize(77, 66);
+    const QSize itemSize(77, 66);
     CustomItemDelegate delegate;
-    delegate.item_size = &itemSize;
+    delegate.set_item_size(itemSize);
     QCOMPARE(delegate.sizeHint(QStyleOptionViewItem(), model.index(0, 0)), QSize(132, 120));
     QCOMPARE(delegate.sizeHint(QStyleOptionViewItem(), model.index(1, 0)), itemSize);
     QCOMPARE(CustomTypeDir("d", 100, 70, 20, 0, nullptr).sizeHint(), QSize(112, 102));
@@ -457,7 +461,8 @@ void TestGridCells::checkMarkPressKeepsSelection()
     view.setGridSize(QSize(120, 110));
     view.setModel(&proxy);
     CustomItemDelegate delegate;
-    delegate.init_pointers(&list, &proxy, &itemSize, view.skipNextSelectionFlag());
+    delegate.init_pointers(&context, &proxy, view.skipNextSelectionFlag());
+    delegate.set_item_size(itemSize);
     view.setItemDelegate(&delegate);
     // The main window toggles the tag of the row the delegate names.
     connect(&delegate, &CustomItemDelegate::checkBoxClicked, [&](const QModelIndex &index) {
@@ -553,14 +558,17 @@ void TestGridCells::brokenMarkWordsFit_data()
 {
     QTest::addColumn<QString>("reason");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("damaged") << "Cannot read this picture: the file is damaged or not a picture" << "Damaged";
+    QTest::newRow("damaged") << "Cannot read this picture: the file is damaged or not a picture"
+                             << "Damaged";
     QTest::newRow("not supported")
-        << "Cannot read this picture: this kind of picture is not supported here (DDS)" << "Not supported";
-    QTest::newRow("too large") << "Cannot read this picture: it is too large (50000 x 50000)" << "Too large";
-    QTest::newRow("raw decoder failed")
-        << "Cannot read this picture: the camera-raw decoder failed" << "Raw decoder failed";
-    QTest::newRow("raw decoder too slow")
-        << "Cannot read this picture: the camera-raw decoder took too long" << "Raw decoder failed";
+        << "Cannot read this picture: this kind of picture is not supported here (DDS)"
+        << "Not supported";
+    QTest::newRow("too large") << "Cannot read this picture: it is too large (50000 x 50000)"
+                               << "Too large";
+    QTest::newRow("raw decoder failed") << "Cannot read this picture: the camera-raw decoder failed"
+                                        << "Raw decoder failed";
+    QTest::newRow("raw decoder too slow") << "Cannot read this picture: the camera-raw decoder took too long"
+                                          << "Raw decoder failed";
 }
 
 void TestGridCells::brokenMarkWordsFit()
@@ -568,7 +576,8 @@ void TestGridCells::brokenMarkWordsFit()
     QFETCH(QString, reason);
     QFETCH(QString, shown);
     const ListCellValueMakers makers = gridCellValueMakers([reason](const QString &) { return reason; });
-    const CustomTypeFile file = makers.file(QString(), "bad.jpg", 100, 70, 20, 0, nullptr).value<CustomTypeFile>();
+    const CustomTypeFile file =
+        makers.file(QString(), "bad.jpg", 100, 70, 20, 0, nullptr).value<CustomTypeFile>();
     QCOMPARE(file.broken_reason, reason);
     QCOMPARE(file.shownReason(), shown);
 
@@ -576,8 +585,11 @@ void TestGridCells::brokenMarkWordsFit()
     QImage canvas = transparentCanvas(file.sizeHint());
     QPainter painter(&canvas);
     const QFontMetrics metrics(CustomTypeFile::reasonFont(painter.font()));
-    const QRect words = CustomTypeFile::reasonRect(CustomTypeFile::markRect(QRect(QPoint(0, 0), file.sizeHint()), 100, 70, 20));
-    const auto laidOut = [&](const QString &text) { return metrics.boundingRect(words, CustomTypeFile::ReasonFlags, text); };
+    const QRect words = CustomTypeFile::reasonRect(
+        CustomTypeFile::markRect(QRect(QPoint(0, 0), file.sizeHint()), 100, 70, 20));
+    const auto laidOut = [&](const QString &text) {
+        return metrics.boundingRect(words, CustomTypeFile::ReasonFlags, text);
+    };
     QVERIFY2(words.contains(laidOut(shown)), qPrintable(shown));
     QVERIFY(!words.contains(laidOut(reason)));
 }
