@@ -96,7 +96,8 @@ MainWindow::~MainWindow()
     }
     // The drive watch ends before the children go.
     stop_usb_detector();
-    // Views still on these models drop them when they go.
+    // Views still on these models drop them when they go: the folder's model goes here, before
+    // the context that holds it and the views.
     delete proxyModel;
     delete listModel;
     delete startup_timer;

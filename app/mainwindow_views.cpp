@@ -47,7 +47,8 @@ void MainWindow::create_views()
         new ThumbnailWriter(browsing, exifInfo, [prefs] { return prefs->preferences().viewer.autoRotate; });
     is_scrolling = false;
 
-    listModel = new List_jpgInfo_model(browsing);
+    // The folder's model is the context's: it reads everything it shows there.
+    listModel = new List_jpgInfo_model(browsing, browsing);
     listModel->set_text_height(thumb_text_height);
     listModel->set_smooth_thumbnails(smooth_thumbnail != 0);
     listModel->set_skin_style(current_skin_style);
