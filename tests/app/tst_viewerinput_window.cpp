@@ -26,6 +26,16 @@ void dragTo(QWidget *w, const QPoint &pos, Qt::KeyboardModifiers mods = Qt::NoMo
     QApplication::sendEvent(w, &e);
 }
 
+// Drags a selection over the picture from `from` to `to`, scene offsets from its middle.
+void dragSelection(ImageViewer *v, const QPointF &from, const QPointF &to)
+{
+    const QPointF mid = v->get_pixmapItem()->boundingRect().center();
+    const QPoint a = v->mapFromScene(mid + from), b = v->mapFromScene(mid + to);
+    QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
+    dragTo(v->viewport(), b);
+    QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+}
+
 // A move without a button, as the pointer arriving somewhere.
 void moveTo(QWidget *w, const QPoint &pos)
 {
@@ -138,11 +148,7 @@ private slots:
         first.at(1)->trigger();
         ImageViewer *v = viewer();
         // In the middle of the picture, so that zooming can centre it.
-        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
-        const QPoint a = v->mapFromScene(mid - QPointF(25, 15)), b = v->mapFromScene(mid + QPointF(25, 15));
-        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
-        dragTo(v->viewport(), b);
-        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        dragSelection(v, QPointF(-25, -15), QPointF(25, 15));
         QVERIFY(v->selectRect());
         QVERIFY(v->copy_rect.width() > 0);
         first.at(0)->trigger();
@@ -241,11 +247,7 @@ private slots:
         ImageViewer *v = viewer();
         windowfixture::entry(w->menuSelection, entry)->trigger();
         QVERIFY(w->actionSelection_Mode_ptr->isChecked());
-        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
-        const QPoint a = v->mapFromScene(mid - QPointF(60, 20)), b = v->mapFromScene(mid + QPointF(60, 20));
-        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
-        dragTo(v->viewport(), b);
-        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        dragSelection(v, QPointF(-60, -20), QPointF(60, 20));
         QVERIFY(v->selectRect());
         const QRectF sel = v->copy_rect;
         QVERIFY(sel.width() > 10);
@@ -261,11 +263,7 @@ private slots:
     {
         ImageViewer *v = viewer();
         windowfixture::entry(w->menuSelection, QStringLiteral("Free Ratio"))->trigger();
-        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
-        const QPoint a = v->mapFromScene(mid - QPointF(50, 10)), b = v->mapFromScene(mid + QPointF(10, 10));
-        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
-        dragTo(v->viewport(), b);
-        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        dragSelection(v, QPointF(-50, -10), QPointF(10, 10));
         QVERIFY(v->selectRect());
         windowfixture::entry(w->menuSelection, QStringLiteral("1:1"))->trigger();
         windowfixture::entry(w->menuSelection, QStringLiteral("Normal Mode"))->trigger();
@@ -312,11 +310,7 @@ private slots:
         QCOMPARE(lastRatios(), (QStringList{"16:9", "5:4", "Edit..."}));
         windowfixture::entry(w->menuSelection, QStringLiteral("5:4"))->trigger();
         ImageViewer *v = viewer();
-        const QPointF mid = v->get_pixmapItem()->boundingRect().center();
-        const QPoint a = v->mapFromScene(mid - QPointF(60, 20)), b = v->mapFromScene(mid + QPointF(60, 20));
-        QTest::mousePress(v->viewport(), Qt::LeftButton, Qt::NoModifier, a);
-        dragTo(v->viewport(), b);
-        QTest::mouseRelease(v->viewport(), Qt::LeftButton, Qt::NoModifier, b);
+        dragSelection(v, QPointF(-60, -20), QPointF(60, 20));
         QVERIFY(v->selectRect());
         const QRectF sel = v->copy_rect;
         QVERIFY2(sel.width() > 10 && qAbs(sel.height() / sel.width() - 0.8) < 0.03,
