@@ -8,7 +8,7 @@
 #include "browse/tableview.h"
 #include "browse/treemodel.h"
 #include "metadata/searchdialog.h"
-#include "store/categories.h"
+#include "store/browsingcontext.h"
 #include "viewer/cursorpause.h"
 #include "viewer/imageviewer.h"
 
@@ -39,9 +39,9 @@ void MainWindow::create_search_dialog()
     connect(searchDialog, &SearchDialog::dirSelectedSignal, this, &MainWindow::dirSelected_by_searchdialog);
     connect(searchDialog, &SearchDialog::fileSelectedSignal, this,
             QOverload<const QStringList &, const QStringList &>::of(&MainWindow::fileSelected));
-    if (categoriesDlg)
-        connect(categoriesDlg, &Categories::categories_edited, this,
-                &MainWindow::reload_category_actions_on_mainwindows_searchdlg);
+    // Every change of the category names, from the editor or an import, reaches both menus.
+    connect(browsing, &BrowsingContext::categoriesChanged, this,
+            &MainWindow::reload_category_actions_on_mainwindows_searchdlg);
 }
 
 void MainWindow::search()

@@ -13,7 +13,6 @@
 #include "browse/treemodel.h"
 #include "platform/logging.h"
 #include "prefs/preferencedlg.h"
-#include "store/categories.h"
 #include "store/folderlist.h"
 #include "store/list_jpginfo_model.h"
 #include "store/listcolumns.h"
@@ -91,8 +90,6 @@ void MainWindow::create_mark_menus()
     assignCategoryMenu = new QMenu(tr("Assign Category"), this);
     for (QMenu *menu : {categoryMenu, assignCategoryMenu})
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::build_category_actions_once);
-    connect(categoriesDlg, &Categories::categories_edited, this,
-            &MainWindow::reload_category_actions_on_mainwindows_searchdlg);
     category_actions_built = false;
 
     // The viewers' rating entries, with shortcuts that work anywhere in the window.

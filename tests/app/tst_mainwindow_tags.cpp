@@ -232,9 +232,8 @@ private slots:
         QVERIFY(w->set_category_actionList.at(1)->isCheckable());
         QVERIFY(!w->actionGroup_category->isExclusive());
 
-        // The editor's signal rebuilds the lists from the table as it is now.
+        // A change of the names, as the editor makes it, rebuilds the lists from them.
         windowfixture::browsing(w)->setCategories({}, {});
-        emit w->categoriesDlg->categories_edited();
         QCOMPARE(texts(w->set_category_actionList), QStringList{"None=0"});
         QCOMPARE(texts(w->remove_category_actionList), QStringList{"Clear=0"});
         QVERIFY(w->add_category_actionList.isEmpty());
